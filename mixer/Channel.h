@@ -139,8 +139,9 @@ public:
                           bool openEditor);
     /** Stores slot k's bypass in the record at once (the tick writes the model's again). */
     void storeInsertBypass (int k, bool bypassed) { record.insertBypassed[(size_t) k].store (bypassed); }
-    /** A bypass set by the user on slot k: switching on a hosted plug-in that was switched off
-        for failing gives it one more try; the record takes the bypass at once. */
+    /** A bypass set by the user on slot k: the model takes it (its views follow), switching on a
+        hosted plug-in that was switched off for failing gives it one more try, and the record
+        takes the bypass at once. */
     void setInsertBypass (int k, bool bypassed);
     /** A copy of the built-in effect from (another channel's, or this one's): a fresh effect of
         its code with its parameters, key sources and state values, prepared for the engine

@@ -262,6 +262,13 @@ bool ChannelModel::setSendMuted (int k, bool muted)
     return setSend (k, value);
 }
 
+bool ChannelModel::setSendPre (int k, bool pre)
+{
+    auto value = send (k);
+    value.pre = pre;
+    return setSend (k, value);
+}
+
 bool ChannelModel::setInsertSlot (int k, int id, bool bypassed)
 {
     if (k < 0 || k >= ChannelSettings::numInserts)
@@ -270,6 +277,13 @@ bool ChannelModel::setInsertSlot (int k, int id, bool bypassed)
     settings.insertId[(size_t) k] = id;
     settings.insertBypassed[(size_t) k] = bypassed;
     return setSettings (settings);
+}
+
+bool ChannelModel::setInsertBypassed (int k, bool bypassed)
+{
+    if (k < 0 || k >= ChannelSettings::numInserts)
+        return false;
+    return setInsertSlot (k, settingsState.insertId[(size_t) k], bypassed);
 }
 
 ChannelSettings ChannelModel::capture() const

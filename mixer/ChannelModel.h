@@ -14,12 +14,13 @@
 // made, changed, saved and restored with no component.
 //
 // The strip is a view over it. The fader, the filters, the four switches, the
-// phase and the mono monitor are set by their gestures through the setters
-// here (setFader, setFilter, setSwitch, setPhase, the mono's live value) and
-// the controls follow the model; the other controls the engine sync reads on
-// every tick (input and output, input gain, pan, the shown slots' and sends'
-// choices and switches, the shown sends' levels) still write their values
-// through to the model's live values as they are set. The sync, the per-tick
+// phase, the mono monitor, the slots' bypass and the sends' pre/post and mute
+// are set by their gestures through the setters here (setFader, setFilter,
+// setSwitch, setPhase, the mono's live value, setInsertBypassed, setSendPre,
+// setSendMuted) and the controls follow the model; the other controls the
+// engine sync reads on every tick (input and output, input gain, pan, the
+// shown slots' and sends' choices, the shown sends' levels) still write their
+// values through to the model's live values as they are set. The sync, the per-tick
 // readouts and the web remote's state read the live values.
 // The live values of the single controls (fader, filters, phase, input and
 // output, input gain, pan, width and mode) and of the shown slots and sends
@@ -220,6 +221,8 @@ public:
         the slots hold beside (the effects, their values and preset names, the hosted plug-ins'
         states) is in inserts(), and capture() reads it. */
     bool setInsertSlot (int k, int id, bool bypassed);
+    /** Sets insert slot k's (0..7) bypass alone, as setInsertSlot. */
+    bool setInsertBypassed (int k, bool bypassed);
 
     /** The insert slots' effects and hosted plug-in bookkeeping, owned here. The channel changes
         them through its own steps (the engine must learn of each effect); changing them
@@ -266,6 +269,8 @@ public:
     bool setSend (int k, const Send& value);
     /** Sets the mute of send k (0..7) alone, as setSend. */
     bool setSendMuted (int k, bool muted);
+    /** Sets whether send k (0..7) takes the signal before the fader, alone, as setSend. */
+    bool setSendPre (int k, bool pre);
 
     /** Sets several parts at once, notifying once for all that changed. */
     bool setState (const Identity& identity, const Links& links, const Switches& switches, const ChannelSettings& settings,

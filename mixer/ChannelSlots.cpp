@@ -126,6 +126,7 @@ void Channel::setInsertBypass (int k, bool bypassed)
         return;
     if (auto* effect = effects()[(size_t) k].get(); effect != nullptr && ! bypassed && pluginLoading != nullptr)
         pluginLoading->switchOnAgain (*effect);
+    model().setInsertBypassed (k, bypassed);
     storeInsertBypass (k, bypassed);
 }
 

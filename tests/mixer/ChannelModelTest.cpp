@@ -475,6 +475,19 @@ TEST (ChannelModel, theEightSendsSurviveASaveAndTheShownOnesAreWhatTheSyncReads)
     // The next change of the send brings the level's live value back from the one not finite.
     EXPECT_EQ (heard.calls, (std::vector<int> { shownAndLive }));
     EXPECT_DOUBLE_EQ (model.live (Live::sendLevel, 1), -20.0);
+
+    // The pre/post alone, as the send's menu and a restore set it: a shown send's live value
+    // moves with it, a hidden send's change tells of the settings alone, and a send out of
+    // range changes nothing.
+    heard.calls.clear();
+    EXPECT_TRUE (model.setSendPre (1, false));
+    EXPECT_FALSE (model.setSendPre (1, false));
+    EXPECT_EQ (model.send (1), (Send { 4, -20.0, false, true }));
+    EXPECT_FALSE (model.liveOn (Live::sendPre, 1));
+    EXPECT_TRUE (model.setSendPre (6, true));
+    EXPECT_TRUE (model.send (6).pre);
+    EXPECT_FALSE (model.setSendPre (8, true));
+    EXPECT_EQ (heard.calls, (std::vector<int> { shownAndLive, ChannelModel::settingsAspect }));
     model.removeListener (&heard);
 }
 
@@ -527,6 +540,16 @@ TEST (ChannelModel, theInsertSlotsIdsAndBypassAreWhatTheSyncReadsForTheShownOnes
     model.setLive (Live::bypass, 2, 1.0);
     EXPECT_EQ (model.settings().insertId[2], 12);
     EXPECT_TRUE (model.settings().insertBypassed[2]);
+
+    // The bypass alone, as the slot's button and a failed plug-in set it: the effect id stays.
+    EXPECT_TRUE (model.setInsertBypassed (2, false));
+    EXPECT_FALSE (model.setInsertBypassed (2, false));
+    EXPECT_EQ (model.settings().insertId[2], 12);
+    EXPECT_FALSE (model.liveOn (Live::bypass, 2));
+    EXPECT_TRUE (model.setInsertBypassed (7, true));
+    EXPECT_TRUE (model.settings().insertBypassed[7]);
+    EXPECT_FALSE (model.setInsertBypassed (8, true));
+    EXPECT_FALSE (model.setInsertBypassed (-1, true));
 }
 
 TEST (ChannelModel, remoteAndLearnedControlsReachOnlyTheFourShownSlotsAndSends)

@@ -318,7 +318,7 @@ private:
             const auto row = (size_t) (send.row - 1);
             choose (s.sends.sendBoxes[row], send.id, "Send " + juce::String (send.id));
             s.sends.sendKnobs[row].setLevel ((float) send.levelDb);
-            s.sends.sendPrePostButtons[row].setToggleState (send.pre, juce::dontSendNotification);
+            s.channel().model().setSendPre ((int) row, send.pre);
         }
         for (const auto& insert : options.inserts)
         {

@@ -60,7 +60,7 @@ public:
         s.sends.refreshSendChoices (nullptr, false);
         s.sends.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
         s.sends.sendKnobs[0].setLevel (-10.0f);
-        s.sends.sendKnobs[0].dimmed = true;
+        s.channel().model().setSendMuted (0, true);
         s.channel().model().setSwitch (&ChannelModel::Switches::safe, true);
         s.channel().model().setFader (-3.0);
         StripListQueue::updateVisibleInsertSlots (&s);

@@ -120,9 +120,10 @@ void StripSync::syncSoloSafeMark()
 void StripSync::syncSendRowMarks (int slot)
 {
     const auto i = (size_t) slot;
+    // The mute button shows the model's mute of the send.
     const bool muted = strip.sends.sendMuted (slot);
-    if (channel.model().liveOn (ChannelModel::Live::sendMute, (int) i) != muted)
-        strip.sends.sendMuteButtons[i].setToggleState (muted, juce::dontSendNotification);
+    if (auto& mute = strip.sends.sendMuteButtons[i]; mute.getToggleState() != muted)
+        mute.setToggleState (muted, juce::dontSendNotification);
     auto& box = strip.sends.sendBoxes[i];
     const int mark = muted && channel.model().liveInt (ChannelModel::Live::sendId, (int) i) >= 2 ? 2 : 0;
     if (std::exchange (syncSeen.sendMark[i], mark) == mark)

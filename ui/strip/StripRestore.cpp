@@ -162,7 +162,9 @@ void StripDocument::applySettings (const ChannelSettings& given)
             const auto clamped = juce::jlimit (knob.getMinimum(), knob.getMaximum(), level);
             if (! juce::approximatelyEqual (clamped, knob.getLevel()))
                 knob.setLevel (clamped);
+            strip.channel().model().setSendPre (i, s.sendPre[(size_t) i]);
             strip.sends.sendPrePostButtons[(size_t) i].setToggleState (s.sendPre[(size_t) i], juce::dontSendNotification);
+            strip.channel().model().setSendMuted (i, s.sendMuted[(size_t) i]);
             strip.sends.sendMuteButtons[(size_t) i].setToggleState (s.sendMuted[(size_t) i], juce::dontSendNotification);
             if (knob.dimmed != s.sendMuted[(size_t) i])
             {

@@ -8,11 +8,12 @@
 // and its readouts (StripReadouts.cpp).
 //
 // An idle strip's tick reads its channel's tick line, its meters' taps and its
-// readouts' keys and writes nothing. The fader's, filters' and switches'
-// gestures call the model's setters; the choosers' and slot switches' values
-// reach the model through their mirrors (synced, plain numbers kept current
-// as the controls are set, each raising the model's count), so the channel's
-// tick reads the model alone. Message thread only.
+// readouts' keys and writes nothing. The fader's, filters', switches', the
+// slots' bypass and the sends' pre/post and mute gestures call the model's
+// setters; the choosers' values reach the model through their mirrors
+// (synced, plain numbers kept current as the controls are set, each raising
+// the model's count), so the channel's tick reads the model alone. Message
+// thread only.
 //
 // Here too, the strip's own walks the channel's tick asks for: the VCA heads
 // above a strip and the strips linked to it (the selection, an enabled
@@ -108,15 +109,11 @@ void StripSync::attachSyncedControls()
     {
         const auto i = (size_t) k;
         c.insertId[i] = MirroredValue::attach (strip.insertsSection.insertBoxes[i].getSelectedIdAsValue(), channel.model(), Live::insertId, k);
-        c.bypass[i] = MirroredValue::attach (strip.insertsSection.bypassButtons[i].getToggleStateValue(), channel.model(), Live::bypass, k);
         c.sendId[i] = MirroredValue::attach (strip.sends.sendBoxes[i].getSelectedIdAsValue(), channel.model(), Live::sendId, k);
-        c.sendPre[i] = MirroredValue::attach (strip.sends.sendPrePostButtons[i].getToggleStateValue(), channel.model(), Live::sendPre, k);
-        c.sendMute[i] = MirroredValue::attach (strip.sends.sendMuteButtons[i].getToggleStateValue(), channel.model(), Live::sendMute, k);
         mirrorLevel (strip.sends.sendKnobs[i], Live::sendLevel, k);
-        // A send's mute is its knob's dimmed look, and every write of it reaches the model.
-        channel.model().setSendMuted (k, strip.sends.sendKnobs[i].dimmed);
-        strip.sends.sendKnobs[i].dimmed.onWrite = [this, k] (bool muted)
-        { channel.model().setSendMuted (k, muted); };
+        // A send's mute is the model's: its gestures call the model, and the knob's dimmed look
+        // follows it (StripFollow), starting from what it holds.
+        strip.sends.sendKnobs[i].dimmed = channel.model().send (k).muted;
     }
 }
 

@@ -92,15 +92,15 @@ public:
     /** Raised whenever a strip is made or goes (the channels' count, Channel::channelsMadeOrGone). */
     static inline juce::uint64& stripsMadeOrGone = Channel::channelsMadeOrGone;
 
-    /** The sources behind the choosers and slot switches the engine sync reads on every tick
-        (MirroredValue), which write each change through to the model's live values, so that a
-        tick reads plain numbers from the model. Attached once the controls exist; the fader,
-        filters, switches and phase have none: their gestures call the model's setters, and
-        attachSyncedControls shows the model's values in them. */
+    /** The sources behind the choosers the engine sync reads on every tick (MirroredValue),
+        which write each change through to the model's live values, so that a tick reads plain
+        numbers from the model. Attached once the controls exist; the fader, filters, switches,
+        phase, the slots' bypass and the sends' pre/post and mute have none: their gestures call
+        the model's setters, and attachSyncedControls shows the model's values in them. */
     struct SyncedControls
     {
         MirroredValue::Ptr input, output;
-        std::array<MirroredValue::Ptr, 4> insertId, bypass, sendId, sendPre, sendMute;
+        std::array<MirroredValue::Ptr, 4> insertId, sendId;
         /** The preset chooser, which writes to the model's extras (the chosen preset's name,
             none while nothing is chosen). */
         MirroredValue::Ptr preset;

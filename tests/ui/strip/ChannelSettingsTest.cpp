@@ -262,9 +262,9 @@ TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
     const int sends[] = { 3, 10, 1, 1 };
     strip.sends.refreshSendChoices (sends, false);
     strip.sends.sendKnobs[0].setLevel (-12.0f);
-    strip.sends.sendPrePostButtons[0].setToggleState (true, juce::dontSendNotification);
+    strip.channel().model().setSendPre (0, true);
     strip.sends.sendKnobs[1].setLevel (-3.0f);
-    strip.sends.sendKnobs[1].dimmed = true;
+    strip.channel().model().setSendMuted (1, true);
 
     const auto captured = strip.channel().captureSettings();
     EXPECT_EQ (captured.insertId[2], pluginCode);

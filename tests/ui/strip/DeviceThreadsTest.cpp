@@ -139,7 +139,7 @@ TEST_F (StripSyncThreads, syncTicksAndEffectChangesRunAgainstTheDeviceThread)
                     choose (s, (int) (random() % 4), codes[random() % codes.size()]);
                 break;
             case 2:
-                s.insertsSection.bypassButtons[random() % 4].setToggleState (random() % 2 == 0, juce::dontSendNotification);
+                s.channel().model().setInsertBypassed (random() % 4, random() % 2 == 0);
                 break;
             case 3:
                 s.channel().model().setFader (-(double) (random() % 60));

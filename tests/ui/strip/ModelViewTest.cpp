@@ -58,7 +58,7 @@ TEST_F (ModelView, theGesturesOfTheControlsTheSyncReadsReachTheModel)
     s.filterSection.hpfKnob.setValue (150.0, juce::sendNotificationSync);
     s.faderSection.muteButton.setToggleState (true, juce::sendNotificationSync);
     s.inputSection.invButton.setToggleState (true, juce::sendNotificationSync);
-    s.sends.sendPrePostButtons[2].setToggleState (true, juce::dontSendNotification);
+    s.channel().model().setSendPre (2, true);
     EXPECT_DOUBLE_EQ (s.channel().model().live (Live::fader), -12.5);
     EXPECT_DOUBLE_EQ (s.channel().model().live (Live::hpf), 150.0);
     EXPECT_TRUE (s.channel().model().liveOn (Live::mute));
@@ -693,7 +693,7 @@ TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
     s.sends.setSendPre (0, true);
     s.sends.flipSendMute (0);
     held (0, { 3, -6.0, true, true }, "gestures");
-    s.sends.sendKnobs[0].dimmed = false;
+    s.channel().model().setSendMuted (0, false);
     held (0, { 3, -6.0, true, false }, "swiped");
 
     // A settings record with a hidden send: the model holds it and the engine hears it.
@@ -790,7 +790,7 @@ TEST_F (ModelView, theInsertSlotsIdsAndBypassAreTheModels)
     // A shown slot chosen and bypassed through its controls, a hidden one set as a restore does.
     s.insertsSection.ensureInsertSlotItem (0, 4, {});
     s.insertsSection.setInsertSlotChoice (0, 4, false);
-    s.insertsSection.bypassButtons[0].setToggleState (true, juce::dontSendNotification);
+    s.channel().model().setInsertBypassed (0, true);
     s.insertsSection.setInsertSlotChoice (5, 49, true);
     EXPECT_EQ (s.channel().model().settings().insertId[0], 4);
     EXPECT_TRUE (s.channel().model().settings().insertBypassed[0]);

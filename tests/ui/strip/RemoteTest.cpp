@@ -82,7 +82,7 @@ TEST_F (Remote, theStateObjectReportsTheStripWithLevelsToTenthsHalvesToEven)
     s.inputSection.gainKnob.setLevel (1.25f);
     s.faderSection.meterLevelL = -12.35f;
     auto& fx = compressorIn (s, 2);
-    s.insertsSection.bypassButtons[2].setToggleState (true, juce::dontSendNotification);
+    s.channel().model().setInsertBypassed (2, true);
     s.sends.refreshSendChoices (nullptr, false);
     s.sends.sendBoxes[1].setSelectedId (3, juce::dontSendNotification);
     s.sends.sendKnobs[1].setLevel (-6.5f);

@@ -249,7 +249,7 @@ TEST_F (SlotOps, anEffectPushedOutIsRetiredARingingOneAtTheFaderGain)
     {
         auto& s = *row[0];
         arrange (s, { compressor, eq, gate, reverb });
-        s.insertsSection.bypassButtons[3].setToggleState (c.bypassed, juce::dontSendNotification);
+        s.channel().model().setInsertBypassed (3, c.bypassed);
         s.channel().engine().muted.store (c.muted);
         s.channel().engine().faderGain.store (0.5f);
         auto* pushedOut = s.channel().effects()[3].get();
@@ -293,7 +293,7 @@ TEST_F (SlotOps, aBuiltInCopyCarriesItsValuesKeySourcesAndState)
     comp.extraKeySources[0].store (-5);
     comp.extraKeySources[1].store (9999);
     comp.extraKeySources[2].store (5003);
-    a.insertsSection.bypassButtons[0].setToggleState (true, juce::dontSendNotification);
+    a.channel().model().setInsertBypassed (0, true);
     auto& denoise = *a.channel().effects()[1];
     ASSERT_EQ (denoise.stateValueCount(), 258);
     for (int i = 0; i < denoise.stateValueCount(); ++i)
@@ -443,7 +443,7 @@ TEST_F (SlotOps, aSwipePaintsRowsAndStripsAndADoubleClickSetsAllFour)
         }
     }
     auto& a = *row[0];
-    a.sends.sendKnobs[2].dimmed = true; // send 3 starts muted
+    a.channel().model().setSendMuted (2, true); // send 3 starts muted
     auto rowPoint = [] (ChannelStrip& s, int r)
     { return s.sends.sendContent.localPointToGlobal (juce::Point<int> (10, r * 22 + 5)); };
     auto press = [&a] (juce::Point<int> screen, int clicks)
@@ -462,7 +462,7 @@ TEST_F (SlotOps, aSwipePaintsRowsAndStripsAndADoubleClickSetsAllFour)
         EXPECT_TRUE (a.sends.sendKnobs[(size_t) r].dimmed) << r;
     a.switches.continueToggleSwipe (rowPoint (a, 1));
     EXPECT_TRUE (a.sends.sendKnobs[2].dimmed); // its own earlier state
-    a.sends.sendKnobs[2].dimmed = false;
+    a.channel().model().setSendMuted (2, false);
     a.switches.continueToggleSwipe (rowPoint (a, 2));
     a.switches.continueToggleSwipe (rowPoint (a, 1));
     EXPECT_FALSE (a.sends.sendKnobs[2].dimmed); // back as it was before the swipe reached it
@@ -482,7 +482,7 @@ TEST_F (SlotOps, aSwipePaintsRowsAndStripsAndADoubleClickSetsAllFour)
     // A double-click: all four take the row's state (the first click flipped it already).
     a.insertsSection.insertBoxes[1].addItem ("EQ", eq);
     a.insertsSection.insertBoxes[1].setSelectedId (eq, juce::dontSendNotification);
-    a.insertsSection.bypassButtons[1].setToggleState (true, juce::dontSendNotification);
+    a.channel().model().setInsertBypassed (1, true);
     a.switches.beginToggleSwipe (false, 1, press (rowPoint (a, 0), 2));
     EXPECT_FALSE (a.switches.toggleSwipe.active);
     EXPECT_EQ (announced().back(), "All inserts bypassed");

@@ -167,7 +167,7 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
     s.channel().model().setFader (-96.0);
     s.sends.sendKnobs[0].setLevel (s.sends.sendKnobs[0].getMinimum() + 0.01f);
     s.sends.sendKnobs[1].setLevel (-6.0f);
-    s.sends.sendPrePostButtons[1].setToggleState (true, juce::dontSendNotification);
+    s.channel().model().setSendPre (1, true);
     s.syncToEngine();
     EXPECT_EQ (r.faderGain.load(), 0.0f);
     EXPECT_EQ (r.sendLevel[0].load(), 0.0f);
@@ -278,12 +278,12 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           { c.channel().model().setPhase (on); },
           [] (const EngineChannel& e, bool on)
           { return e.phaseInvert.load() == on; } },
-        { "send 3 pre, silent set", [] (ChannelStrip& c, bool on)
-          { c.sends.sendPrePostButtons[2].setToggleState (on, juce::dontSendNotification); },
+        { "send 3 pre, set in the model", [] (ChannelStrip& c, bool on)
+          { c.channel().model().setSendPre (2, on); },
           [] (const EngineChannel& e, bool on)
           { return e.sendPre[2].load() == on; } },
-        { "insert 2 bypass, silent set", [] (ChannelStrip& c, bool on)
-          { c.insertsSection.bypassButtons[1].setToggleState (on, juce::dontSendNotification); },
+        { "insert 2 bypass, set in the model", [] (ChannelStrip& c, bool on)
+          { c.channel().model().setInsertBypassed (1, on); },
           [] (const EngineChannel& e, bool on)
           { return e.insertBypassed[1].load() == on; } },
         { "input, silent choice", [] (ChannelStrip& c, bool on)
@@ -310,8 +310,8 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
                                       { x.appMono = on; }); },
           [] (const EngineChannel& e, bool on)
           { return e.appMono.load() == on; } },
-        { "send 2 mute, its knob dimmed", [] (ChannelStrip& c, bool on)
-          { c.sends.sendKnobs[1].dimmed = on; },
+        { "send 2 mute, set in the model", [] (ChannelStrip& c, bool on)
+          { c.channel().model().setSendMuted (1, on); },
           [] (const EngineChannel& e, bool on)
           { return e.sendMute[1].load() == on; } },
         { "send 6, hidden", [] (ChannelStrip& c, bool on)
@@ -516,7 +516,7 @@ TEST_F (SyncStrips, theSlotsFollowTheirChoosersAndAGeneratorIsHeardOnlyUnbypasse
     s.syncToEngine();
     EXPECT_EQ (s.channel().effects()[0].get(), made); // the same choice makes nothing new
 
-    s.insertsSection.bypassButtons[0].setToggleState (true, juce::dontSendNotification);
+    s.channel().model().setInsertBypassed (0, true);
     s.syncToEngine();
     EXPECT_FALSE (s.channel().engine().generatorActive.load());
     EXPECT_TRUE (s.channel().engine().insertBypassed[0].load());
@@ -653,7 +653,7 @@ TEST_F (SyncStrips, theReadoutsShowLatencyTheSafeMarkAndTheSendMarks)
     EXPECT_EQ (s.faderSection.soloButton.getDescription(), "Solo Safe is on.");
 
     // A muted send is marked only with a target.
-    s.sends.sendKnobs[0].dimmed = true;
+    s.channel().model().setSendMuted (0, true);
     s.syncToEngine();
     EXPECT_TRUE (s.sends.sendMuteButtons[0].getToggleState());
     EXPECT_EQ ((int) s.sends.sendBoxes[0].getProperties()["slotOff"], 0);
@@ -707,6 +707,6 @@ TEST_F (SyncStrips, aTestToneOnAStripWithoutInputIsHeardAndBypassedIsNot)
         return std::sqrt (sum / (3.0 * 7.0 * 256.0));
     };
     EXPECT_GT (outputRms(), 0.001);
-    s.insertsSection.bypassButtons[0].setToggleState (true, juce::dontSendNotification);
+    s.channel().model().setInsertBypassed (0, true);
     EXPECT_LT (outputRms(), 1.0e-6);
 }

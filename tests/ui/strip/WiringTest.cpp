@@ -172,7 +172,7 @@ TEST_F (Row, aCtrlDragOverInsertSlotsPaintsBypassAndRestoresWhatItLeaves)
 {
     auto& s = *row[0];
     fillSlots (s);
-    s.insertsSection.bypassButtons[2].setToggleState (true, juce::dontSendNotification);
+    s.channel().model().setInsertBypassed (2, true);
     auto& first = s.insertsSection.insertBoxes[0];
     const juce::Point<float> down (10.0f, 10.0f);
 

@@ -164,6 +164,7 @@ void InsertsSection::hostedFailureChanged (int k, bool failed, const juce::Strin
     // The slot shows the plug-in switched off, with the reason; the user is told once.
     if (k < 4)
     {
+        channel().model().setInsertBypassed (k, true);
         bypassButtons[slot].setToggleState (true, juce::dontSendNotification);
         insertBoxes[slot].setTooltip (tr ("Switched off: the plug-in's output stayed invalid after three recoveries. Switch it on to try again."));
         host.controlsParent().repaint();
@@ -179,6 +180,7 @@ void InsertsSection::setInsertSlotChoice (int k, int id, bool bypassed)
     if (k >= 0 && k < 4)
     {
         insertBoxes[(size_t) k].setSelectedId (id, juce::dontSendNotification);
+        channel().model().setInsertBypassed (k, bypassed);
         bypassButtons[(size_t) k].setToggleState (bypassed, juce::dontSendNotification);
     }
     else
@@ -214,6 +216,7 @@ void InsertsSection::insertSlotChanged (int slot)
         return;
     if (id <= 1)
     {
+        channel().model().setInsertBypassed (slot, false);
         bypassButtons[(size_t) slot].setToggleState (false, juce::dontSendNotification);
         channel().model().setEditorSize (slot, { 0, 0 });
         channel().inserts().absentPluginId[(size_t) slot] = 0;

@@ -320,6 +320,8 @@ void SendsSection::setSendPre (int slot, bool pre)
     targets.push_back (&host.thisStrip());
     for (auto* s : targets)
     {
+        // The model's change is heard by the strip, whose button follows it.
+        s->channel().model().setSendPre (slot, pre);
         s->sends.sendPrePostButtons[(size_t) slot].setToggleState (pre, juce::dontSendNotification);
         s->channel().setSendPre (slot, pre);
     }
@@ -327,18 +329,11 @@ void SendsSection::setSendPre (int slot, bool pre)
 
 void SendsSection::flipSendMute (int slot)
 {
-    auto& knob = sendKnobs[(size_t) slot];
-    knob.dimmed = ! knob.dimmed;
-    knob.repaint();
+    // Into this channel's model and the linked ones'; each strip's knob follows its model.
+    const bool muted = ! sendMuted (slot);
+    channel().model().setSendMuted (slot, muted);
     for (auto* s : host.linkedStrips())
-    {
-        auto& k = s->sends.sendKnobs[(size_t) slot];
-        if (k.dimmed != knob.dimmed)
-        {
-            k.dimmed = knob.dimmed;
-            k.repaint();
-        }
-    }
+        s->channel().model().setSendMuted (slot, muted);
 }
 
 juce::String SendsSection::sendBubbleText (const SendLevelKnob& knob)
@@ -414,7 +409,9 @@ bool SendsSection::copySendFrom (ChannelStrip& source, int from, int to)
     box.setSelectedId (id, juce::dontSendNotification);
     auto& target = sendKnobs[(size_t) to];
     target.setLevel (std::clamp (level, target.getMinimum(), target.getMaximum()));
+    channel().model().setSendPre (to, pre);
     sendPrePostButtons[(size_t) to].setToggleState (pre, juce::dontSendNotification);
+    channel().model().setSendMuted (to, muted);
     target.dimmed = muted;
     sendMuteButtons[(size_t) to].setToggleState (muted, juce::dontSendNotification);
     target.repaint();
