@@ -15,7 +15,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
+class ChannelStrip;
 class SendLevelKnob;
 
 class StripHost
@@ -46,6 +48,9 @@ public:
     virtual void onFadersAsKnobsChanged (bool knobs) { juce::ignoreUnused (knobs); }
     /** "Pan as Slider" was toggled (panSlider2 holds the new style). */
     virtual void panStyleHook() {}
+    /** The strips a change of those settings lays out again: the strip area's, in its order
+        (a strip made later reads the settings when made). The default host shows none. */
+    virtual std::vector<ChannelStrip*> shownStrips() { return {}; }
 
     //==============================================================================================
     // Selection and painting.
