@@ -11,6 +11,8 @@ juce::PropertiesFile* MainStripHost::settings() const { return main.appPropertie
 
 juce::PropertiesFile* MainStripHost::viewSettings() const { return keepsViewSettings ? settings() : nullptr; }
 
+std::vector<ChannelStrip*> MainStripHost::shownStrips() { return main.mixer.stripList(); }
+
 void MainStripHost::onSectionOrderChanged()
 {
     auto* s = viewSettings();

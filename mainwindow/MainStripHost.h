@@ -28,6 +28,8 @@ public:
     void onSectionVisibilityChanged() override;
     void onSectionSizeChanged (int slot, int extra) override;
     void onInsertSendsSplitChanged (int split) override;
+    /** The mixer controller's strips, in display order. */
+    std::vector<ChannelStrip*> shownStrips() override;
     void onFadersAsKnobsChanged (bool knobs) override;
     void panStyleHook() override;
     void onSelectionChanged() override;

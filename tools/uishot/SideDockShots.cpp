@@ -12,6 +12,7 @@
 #include "ui/meters/MeterSuiteMenus.h"
 #include "ui/meters/SideDocks.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripHost.h"
 
 #include <cmath>
 
@@ -39,9 +40,23 @@ void feed (MeterSuiteEffect& suite, double seconds)
     }
 }
 
-/** Strips that hold pinned suites, so the meter headings name a channel. */
-struct SuiteStrips
+/** Strips that hold pinned suites, so the meter headings name a channel: the strip host while
+    they live, showing them as the strip area's host shows its strips. */
+struct SuiteStrips : StripHost
 {
+    SuiteStrips() { install (this); }
+    ~SuiteStrips() override { uninstall (this); }
+    SuiteStrips (const SuiteStrips&) = delete;
+    SuiteStrips& operator= (const SuiteStrips&) = delete;
+
+    std::vector<ChannelStrip*> shownStrips() override
+    {
+        std::vector<ChannelStrip*> list;
+        for (auto& s : strips)
+            list.push_back (s.get());
+        return list;
+    }
+
     MeterSuiteEffect& add (const juce::String& channel, bool underPlayer)
     {
         auto& strip = *strips.emplace_back (std::make_unique<ChannelStrip> (ChannelStrip::Audio, (int) strips.size() + 1));

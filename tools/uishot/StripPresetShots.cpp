@@ -8,6 +8,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/PresetPartsChooser.h"
+#include "ui/strip/StripHost.h"
 
 namespace
 {
@@ -136,12 +137,14 @@ std::unique_ptr<juce::Component> copyPartsShot()
     return pictureOf (image);
 }
 
-/** A strip on the strip area with its insert and sends divider held and dragged a slot down. */
+/** A strip on the strip area with its insert and sends divider held and dragged a slot down;
+    its host shows the strip, as the strip area's does, so the drag lays it out again. */
 class DividerHeld : public juce::Component
 {
 public:
     DividerHeld()
     {
+        StripHost::install (&host);
         strip.identity.setChannelName ("Vocals");
         strip.insertsSection.ensureInsertSlotItem (0, 4, {});
         strip.insertsSection.setInsertSlotChoice (0, 4, false);
@@ -163,11 +166,20 @@ public:
     {
         strip.insertSendsSplitHandle->removeBubble();
         StripView::setInsertSendsSplit (10);
+        StripHost::uninstall (&host);
     }
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (stripAreaBg)); }
 
+    struct ShownStrip : StripHost
+    {
+        explicit ShownStrip (ChannelStrip& s) : strip (s) {}
+        std::vector<ChannelStrip*> shownStrips() override { return { &strip }; }
+        ChannelStrip& strip;
+    };
+
     ChannelStrip strip { ChannelStrip::Audio, 1 };
+    ShownStrip host { strip };
 };
 
 const uishot::Registration presetPopup ({ "strip-preset-popup", { 300, 260 }, Placement::window, presetPopupShot });

@@ -15,6 +15,7 @@
 #include "ui/meters/MeterPaint.h"
 #include "ui/meters/MeterSuiteMenus.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripHost.h"
 
 namespace SideDocks
 {
@@ -34,7 +35,7 @@ juce::String channelHolding (const MeterSuiteEffect* suite)
 {
     if (suite == nullptr)
         return {};
-    for (auto* strip : StripView::allStrips)
+    for (auto* strip : StripHost::current().shownStrips())
         if (strip != nullptr)
             for (const auto& slot : strip->channel().effects())
                 if (slot.get() == suite)

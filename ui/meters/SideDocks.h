@@ -86,7 +86,8 @@ private:
     friend class juce::WeakReference<MeterPanel>;
 };
 
-/** The name of the first strip one of whose insert slots holds the suite; empty when none. */
+/** The name of the first strip the StripHost shows one of whose insert slots holds the suite;
+    empty when none. */
 juce::String channelHolding (const MeterSuiteEffect* suite);
 
 class RightBar : public juce::Component, private juce::Timer

@@ -135,7 +135,6 @@ ChannelStrip::~ChannelStrip()
     JUCE_ASSERT_MESSAGE_THREAD
     channel().model().removeListener (this);
     insertsSection.insertViewport.onViewChanged = sends.sendViewport.onViewChanged = nullptr;
-    StripView::allStrips.erase (std::remove (StripView::allStrips.begin(), StripView::allStrips.end(), this), StripView::allStrips.end());
     ++StripSync::stripsMadeOrGone;
     removeMouseListener (&presses.childClickSelect);
     if (StripPresses::dragSelectStrip == this)
@@ -194,7 +193,6 @@ void ChannelStrip::buildChildren()
 
     // The insert area: the instrument outputs button and four slots with their bypass buttons.
     insertsSection.addControlsTo();
-    StripView::allStrips.push_back (this);
     ++StripSync::stripsMadeOrGone;
     for (int i = 0; i < 4; ++i)
     {

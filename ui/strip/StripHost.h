@@ -1,13 +1,14 @@
 #pragma once
 
 // What the channel strips ask of the program around them: to keep the
-// strip-wide view settings and the pan style after a change, to follow the
-// selection, whether a knob shows its bubble, and the Output Router's four
-// outputs (sinks 1..4) in a strip's output list. The main window implements it
-// and installs its host while it lives; tests and pictures install small
-// hosts of their own. With none installed a default host answers as the
-// program without a main window does: nothing is kept, no sink has a device or
-// a menu, and a knob shows its bubble while hovered or dragged.
+// strip-wide view settings and the pan style after a change, which strips
+// those settings lay out (the strip area's), to follow the selection, whether
+// a knob shows its bubble, and the Output Router's four outputs (sinks 1..4)
+// in a strip's output list. The main window implements it and installs its
+// host while it lives; tests and pictures install small hosts of their own.
+// With none installed a default host answers as the program without a main
+// window does: nothing is kept, no strip is shown, no sink has a device or a
+// menu, and a knob shows its bubble while hovered or dragged.
 //
 // Message thread only: every strip calls it from there, and install and
 // uninstall run there too.
@@ -15,7 +16,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
+class ChannelStrip;
 class SendLevelKnob;
 
 class StripHost
@@ -46,6 +49,9 @@ public:
     virtual void onFadersAsKnobsChanged (bool knobs) { juce::ignoreUnused (knobs); }
     /** "Pan as Slider" was toggled (panSlider2 holds the new style). */
     virtual void panStyleHook() {}
+    /** The strips a change of those settings lays out again: the strip area's, in its order
+        (a strip made later reads the settings when made). The default host shows none. */
+    virtual std::vector<ChannelStrip*> shownStrips() { return {}; }
 
     //==============================================================================================
     // Selection and painting.

@@ -166,8 +166,8 @@ void StripSync::syncMeters()
                                        { &rec.peakL, &rec.peakR } };
     float db[2] = { takePeakDb (*taps[tap][0]), takePeakDb (*taps[tap][1]) };
     if (channel.links().vcaHead)
-        for (auto* s : StripView::allStrips)
-            if (s != &strip && s->place.vcaMaster.getComponent() == &strip)
+        for (const auto& member : strip.place.vcaMembers)
+            if (auto* s = member.getComponent(); s != nullptr && s != &strip)
             {
                 db[0] = std::max (db[0], s->faderSection.meterLevelL);
                 db[1] = std::max (db[1], s->faderSection.meterLevelR);

@@ -16,6 +16,7 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/RoutingListModel.h"
+#include "ui/strip/StripHost.h"
 #include "ui/strip/StripListQueue.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -527,7 +528,7 @@ void StripRoutingLists::setDeviceChannels (int inputs, int outputs, const juce::
     hardwareInputNames = inputNames;
     hardwareOutputNames = outputNames;
     if (changed)
-        for (auto* s : StripView::allStrips)
+        for (auto* s : StripHost::current().shownStrips())
             StripListQueue::queueListRebuild (s, true);
 }
 

@@ -1,6 +1,6 @@
 // The strip-wide view settings: section order, visibility, the six section
 // extra sizes, the insert/sends split and faders as knobs, with their menus.
-// Every change re-lays out all strips and reports itself to the StripHost,
+// Every change re-lays out the StripHost's strips and reports itself to the StripHost,
 // which keeps the setting.
 
 #include "ui/strip/StripView.h"
@@ -16,7 +16,6 @@
 
 #include <algorithm>
 
-std::vector<ChannelStrip*> StripView::allStrips;
 int StripView::sectionOrderRevision = 0;
 std::array<bool, 11> StripView::sectionShown { true, true, true, true, true, true, true, true, true, true, true };
 std::array<int, 6> StripView::sectionSizes {};
@@ -120,7 +119,7 @@ int StripView::sectionBaseHeight (int slot)
 
 void StripView::relayoutAll()
 {
-    for (auto* s : allStrips)
+    for (auto* s : StripHost::current().shownStrips())
     {
         s->resized();
         s->repaint();
@@ -279,9 +278,10 @@ void StripView::setSectionSize (int slot, int extra)
 void StripView::setInsertSendsSplit (int split)
 {
     int b = 0;
-    if (! allStrips.empty())
+    const auto strips = StripHost::current().shownStrips();
+    if (! strips.empty())
     {
-        b = allStrips.front()->bands.spareHeight;
+        b = strips.front()->bands.spareHeight;
     }
     else
     {
@@ -317,7 +317,7 @@ void StripView::setFadersAsKnobs (bool knobs)
     if (fadersAsKnobs == knobs)
         return;
     fadersAsKnobs = knobs;
-    for (auto* s : allStrips)
+    for (auto* s : StripHost::current().shownStrips())
     {
         s->faderSection.fader.knobMode = knobs;
         s->faderSection.fader.setSliderStyle (knobs ? juce::Slider::RotaryHorizontalVerticalDrag : juce::Slider::LinearVertical);

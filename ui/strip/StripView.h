@@ -3,10 +3,9 @@
 // ui/strip: the view settings every channel strip shares (the section order,
 // which sections show, the six sections' extra sizes, the insert/sends split,
 // faders as knobs, the mixer's insert and send rows, the strip in preset mode)
-// with the list of strips they lay out, the view menu and its commands.
-// Program-wide state: one set for every strip. Each setter that changes a value
-// re-lays out every strip, announces the change and tells the StripHost, which
-// keeps the setting; the raw fields are what the start-up read and the shots
+// with the view menu and its commands. Program-wide state: one set for every
+// strip. Each setter that changes a value re-lays out the strips the StripHost
+// shows, announces the change and tells the StripHost, which keeps the setting; the raw fields are what the start-up read and the shots
 // set directly. Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,8 +20,6 @@ class StripView
 public:
     StripView() = delete;
 
-    /** Every strip that exists, in the order they were made (the strip adds and removes itself). */
-    static std::vector<ChannelStrip*> allStrips;
     static std::vector<int>& sectionOrder();
     static const std::vector<int>& defaultSectionOrder();
     static int sectionOrderRevision;
@@ -57,5 +54,6 @@ public:
     /** Where a section menu opens: the keyboard menu point while the mouse has not moved
         more than 2 px from where it was when that point was set, else the mouse. */
     static juce::Point<int> elementMenuPoint();
+    /** Lays out again the strips the StripHost shows (StripHost::shownStrips). */
     static void relayoutAll();
 };

@@ -13,6 +13,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/meters/MeterPaint.h"
 #include "ui/meters/MeterSuiteMenus.h"
+#include "ui/strip/StripHost.h"
 
 #include <gtest/gtest.h>
 
@@ -279,16 +280,26 @@ struct MeterPanels : Announcing
     void TearDown() override
     {
         panel.reset();
+        StripHost::uninstall (&host);
         strip.reset();
         Announcing::TearDown();
     }
+    /** Shows the strip, as the strip area's host shows its strips. */
+    struct OneStripHost : StripHost
+    {
+        explicit OneStripHost (MeterPanels& f) : fixture (f) {}
+        std::vector<ChannelStrip*> shownStrips() override { return { fixture.strip.get() }; }
+        MeterPanels& fixture;
+    };
     std::unique_ptr<ChannelStrip> strip = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
+    OneStripHost host { *this };
     MeterSuiteEffect* suite = nullptr;
     std::unique_ptr<MeterPanel> panel;
 
     void SetUp() override
     {
         Announcing::SetUp();
+        StripHost::install (&host);
         strip->identity.setChannelName ("LEAD VOCAL");
         auto owned = meterstest::preparedSuite();
         suite = owned.get();

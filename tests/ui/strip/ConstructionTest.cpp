@@ -71,7 +71,8 @@ TEST_F (Construction, aNewStripShowsItsDefaults)
     EXPECT_EQ (s.channel().settings().meterSrc, 2);
     EXPECT_TRUE ((bool) s.getProperties()["channelStrip"]);
     EXPECT_TRUE ((bool) s.filterSection.lpfKnob.getProperties()["arcFromEnd"]);
-    EXPECT_EQ (std::count (StripView::allStrips.begin(), StripView::allStrips.end(), &s), 1);
+    EXPECT_EQ (s.place.mixer, &mixerModel);
+    EXPECT_EQ (s.place.stripFor (s.channel()), &s);
 
     uiLanguage.store (1);
     auto& id = make();

@@ -4,7 +4,8 @@
 // records the view, pan style and selection callbacks, shows the bubble of
 // the knobs a test lists (all others: the default), and answers the Output
 // Router from a table of sink device names, with a "Use on this channel" menu
-// per sink and actions and edits it records and finishes at once.
+// per sink and actions and edits it records and finishes at once. It shows the
+// strips of the host it replaced, and puts that host back when it goes.
 
 #include "ui/strip/StripHost.h"
 
@@ -15,8 +16,14 @@
 
 struct FakeStripHost : StripHost
 {
-    FakeStripHost() { install (this); }
-    ~FakeStripHost() override { uninstall (this); }
+    FakeStripHost() : replaced (current()) { install (this); }
+    ~FakeStripHost() override
+    {
+        if (&current() == this)
+            install (&replaced);
+    }
+
+    std::vector<ChannelStrip*> shownStrips() override { return replaced.shownStrips(); }
 
     void onSectionOrderChanged() override { ++orderChanges; }
     void onSectionVisibilityChanged() override { ++visibilityChanges; }
@@ -51,6 +58,7 @@ struct FakeStripHost : StripHost
         done();
     }
 
+    StripHost& replaced;
     int orderChanges = 0, visibilityChanges = 0, panStyleChanges = 0, selectionChanges = 0;
     std::vector<std::pair<int, int>> sizeChanges;
     std::vector<int> splitChanges;

@@ -1,7 +1,8 @@
 #pragma once
 
 // Puts the strip's program-wide state back around every test: the view
-// settings, the default strip host, the selection and clipboard, the settings the layout reads, the
+// settings, the strip host (one that shows the fixture's strips, as the strip
+// area's host shows its own), the selection and clipboard, the settings the layout reads, the
 // language, the look variables, the announcement sink (a recording one) and
 // the routing lists' name source (a fake); and closes the menus and modal
 // windows a test left open.
@@ -35,6 +36,7 @@ struct StripFixture : ::testing::Test
         closeMenusAndModals();
         strips.clear();
         resetStatics();
+        StripHost::install (nullptr);
         A11y::setSink (nullptr);
     }
 
@@ -67,7 +69,7 @@ struct StripFixture : ::testing::Test
         StripView::sectionSizes.fill (0);
         StripView::insertSendsSplit = 10;
         StripView::fadersAsKnobs = false;
-        StripHost::install (nullptr);
+        StripHost::install (&stripsHost);
         mixerModel.selection().clear();
         mixerModel.selection().clearAnchor();
         StripSelection::clipboardHoldsChannel = false;
@@ -93,6 +95,20 @@ struct StripFixture : ::testing::Test
         sink.active = true;
         A11y::setSink (&sink);
     }
+
+    /** The default host but for the strips it shows: the fixture's, in the order made. */
+    struct StripsHost : StripHost
+    {
+        explicit StripsHost (StripFixture& f) : fixture (f) {}
+        std::vector<ChannelStrip*> shownStrips() override
+        {
+            std::vector<ChannelStrip*> list;
+            for (auto& s : fixture.strips)
+                list.push_back (s.get());
+            return list;
+        }
+        StripFixture& fixture;
+    };
 
     ChannelStrip& make (ChannelStrip::ChannelType type = ChannelStrip::Audio, int index = 1, int width = 100, int height = 800)
     {
@@ -177,4 +193,5 @@ struct StripFixture : ::testing::Test
     /** The mixer model the strips' channels are in (their groups are its). */
     MixerModel mixerModel;
     std::vector<std::unique_ptr<ChannelStrip>> strips;
+    StripsHost stripsHost { *this };
 };

@@ -622,6 +622,7 @@ TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
     head.channel().setLink (&ChannelModel::Links::vcaHead, true);
     s.channel().setLink (&ChannelModel::Links::vcaOf, 1);
     s.place.vcaMaster = &head;
+    head.place.vcaMembers.emplace_back (&s);
     head.syncToEngine();
     EXPECT_FLOAT_EQ (head.faderSection.meterLevelL, s.faderSection.meterLevelL);
 
