@@ -105,7 +105,7 @@ MixerController::~MixerController()
     channels.removeListener (follower);
     // The strips outlive the controller: none keeps its way to the model.
     for (auto* strip : strips)
-        strip->place.leaveMixer();
+        strip->leaveMixer();
 }
 
 //==================================================================================================
@@ -125,8 +125,8 @@ void MixerController::StripsFollower::channelAdded (Channel&, int position)
 {
     auto* strip = mixer.strips.insert (position, new ChannelStrip (mixer.channels.holder (position)));
     stripOfChannel[&strip->channel()] = strip;
-    strip->place.joinMixer (mixer.channels, [this] (const Channel& channel)
-                            { return mixer.stripFor (channel); });
+    strip->joinMixer (mixer.channels, [this] (const Channel& channel)
+                      { return mixer.stripFor (channel); });
 }
 
 void MixerController::StripsFollower::channelRemoved (Channel& channel, int position)

@@ -29,14 +29,11 @@
 // The rest of the program asks the strip through its operations, not its
 // parts' controls.
 //
-// The parts, each documented in its own header: the sections (InputSection,
-// FilterSection, InsertsSection, SendsSection, OutputSection, FaderSection);
-// menus and dialogs (StripContextMenu, StripAreaMenus, StripInsertMenus,
-// StripLearnMenus, StripRoutingMenus, StripGroupMenu, StripScPanel,
-// StripPresetDialogs); routing (StripRouting, StripRoutingLists,
-// StripRoutingGraph); gestures (StripPresses, StripSlots, StripSlotSwitches,
-// StripEditors); state and entry points (StripIdentity, StripDocument,
-// StripPresets, StripSync, StripFollow, StripRemote, StripHooks, StripPlace).
+// The parts, each documented in its own header: the sections (ui/strip/sections), the menus and
+// dialogs (Strip*Menu(s), StripScPanel, StripPresetDialogs), routing (StripRouting*), gestures
+// (StripPresses, StripSlots, StripSlotSwitches, StripEditors), state and entry points
+// (StripIdentity, StripDocument, StripPresets, StripSync, StripFollow, StripRemote, StripHooks,
+// StripPlace).
 
 #include "mixer/Channel.h"
 #include "mixer/ChannelModel.h"
@@ -157,6 +154,9 @@ public:
     void restoreState (const juce::var& channelDocument);
     void applySettings (const ChannelSettings& settings);
     std::uint64_t stripSerial() const noexcept;
+    /** Joins a strip area: its mixer model and the way to the strip it shows for a channel. */
+    void joinMixer (MixerModel& mixer, StripSelection::StripFinder stripFor) { place.joinMixer (mixer, std::move (stripFor)); }
+    void leaveMixer() { place.leaveMixer(); }
     std::uint64_t documentStamp() const;
     std::vector<ChannelStrip*> collectVcaMasters() const;
     ChannelModel::Send channelSend (int k) const noexcept;
@@ -188,13 +188,10 @@ public:
     StripBands bands { *this };
 
     // ---- the channel model ----------------------------------------------------------------------
-    /** The channel this strip is a view over: its model (the channel's state without the view)
-        and its engine record, shared so that the channel outlives the strip. The synced controls
-        write through to the model's live values (attachSyncedControls), so a tick and a capture
-        read the model; links, identity, the MIDI input, the sidechain following, the meter
-        source, the eight sends and the insert slots' effects are the model's alone, and what
-        shows them follows every change (StripFollow, StripRemote). Declared before the
-        controls, so the channel outlives them; a const strip's channel is still changed. */
+    /** The channel this strip is a view over: its model and its engine record, shared so that
+        the channel outlives the strip. Gestures call the model and what shows it follows every
+        change (StripFollow, StripRemote); the choosers StripSync names still write their picks
+        through. Declared before the controls; a const strip's channel is still changed. */
     Channel& channel() const noexcept { return *channelHolder; }
     const std::shared_ptr<Channel> channelHolder;
     /** The MIDI input of an instrument (the model's): port identifier ("*" all, empty none)
