@@ -7,6 +7,7 @@
 #include "mixer/IoNames.h"
 #include "mixer/MixerModel.h"
 #include "mixer/RouteNames.h"
+#include "tools/uishot/ShotStrips.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
@@ -42,14 +43,7 @@ struct Mixer
         container.setSize (600, 800);
         auto add = [this] (ChannelStrip::ChannelType type, int index, const juce::String& name, int in, int out)
         {
-            auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> (type, index));
-            model.append (s.channelHolder);
-            s.place.joinMixer (model, [this] (const Channel& channel) -> ChannelStrip*
-                               {
-                for (auto& strip : strips)
-                    if (&strip->channel() == &channel)
-                        return strip.get();
-                return nullptr; });
+            auto& s = uishot::addShotStrip (model, strips, type, index);
             s.identity.setChannelName (name);
             s.setBounds ((int) (strips.size() - 1) * 100, 0, 100, 800);
             container.addAndMakeVisible (s);

@@ -3,6 +3,7 @@
 // with members, a stack head, lit meters and a send bubble.
 
 #include "mixer/MixerModel.h"
+#include "tools/uishot/ShotStrips.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
 #include "ui/strip/ChannelStrip.h"
@@ -20,15 +21,7 @@ class StripRow : public juce::Component
 public:
     ChannelStrip& add (ChannelStrip::ChannelType type, int index, const juce::String& name = {})
     {
-        auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> (type, index));
-        // The strips of one mixer, as the strip area makes them.
-        model.append (s.channelHolder);
-        s.place.joinMixer (model, [this] (const Channel& channel) -> ChannelStrip*
-                           {
-            for (auto& strip : strips)
-                if (&strip->channel() == &channel)
-                    return strip.get();
-            return nullptr; });
+        auto& s = uishot::addShotStrip (model, strips, type, index);
         if (name.isNotEmpty())
             s.identity.setChannelName (name);
         addAndMakeVisible (s);
