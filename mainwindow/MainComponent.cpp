@@ -209,6 +209,7 @@ MainComponent::MainComponent()
                         tr ("Another Zantu Mix is using the same settings. This one will not save its settings."));
     // The web remote, the key commands and the last project.
     webRemoteControl.setUp();
+    setupControl.setWebRemote (&webRemoteControl);
     // A settings file that did not read whole (the web remote's among them) was kept aside: said
     // once, when the window shows.
     for (const auto& aside : takeSetAsideSettings())

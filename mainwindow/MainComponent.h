@@ -306,7 +306,7 @@ public:
     /** The strip area's view: the viewport's set-up and empty area menu, the strip drag, the
         strip width, the focused zoom, selection stepping and the eased scroll. */
     MainStripAreaHost stripAreaHost { *this };
-    StripsController stripsControl { stripAreaHost, stripViewport, stripContainer, mixer.channels, mixer.strips };
+    StripsController stripsControl { stripAreaHost, mixer, stripViewport, stripContainer, mixer.channels, mixer.strips };
     MixerCommands mixerCommands { commands, *sceneDocument, *document, mixer, stripsControl };
     // After the engine, device manager, strip area and mixer they are handed.
     /** The audio status readout and sample-rate indicator with their menus, and the engine

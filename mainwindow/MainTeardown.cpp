@@ -76,6 +76,7 @@ MainComponent::~MainComponent()
     update.releaseFlow();
     midiRouter.closeAll();
     widgets.cpuMeter.window.reset();
+    setupControl.setWebRemote (nullptr);
     webRemoteControl.shutDown();
     step ("empty hooks");
     panels.tearDown (PanelRegistry::Teardown::beforeHooksEmptied);

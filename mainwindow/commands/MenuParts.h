@@ -45,6 +45,17 @@ public:
     virtual void languageChanged() {}
 };
 
+/** The Setup menu's Web Remote item (the web remote controller's). */
+class WebRemoteItem
+{
+public:
+    virtual ~WebRemoteItem() = default;
+    /** The web remote's server exists (its window can open). */
+    virtual bool webRemoteAvailable() const = 0;
+    /** The web remote window with its pairing code. */
+    virtual void showWebRemote() = 0;
+};
+
 /** The Key Commands window the Setup menu opens (the keys controller's). */
 class KeyCommandsItem
 {

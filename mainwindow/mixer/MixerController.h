@@ -18,6 +18,7 @@
 
 #include "document/ChannelImport.h"
 #include "document/ui/NewTrackRequest.h"
+#include "mainwindow/strips/StripsController.h"
 #include "mixer/MixerModel.h"
 #include "ui/strip/ChannelStrip.h"
 
@@ -36,7 +37,7 @@ class SceneDocument;
 class SmoothViewport;
 struct HardwareSetup;
 
-class MixerController
+class MixerController : public StripsController::Channels
 {
 public:
     /** What the channels reach of the main window. */
@@ -95,7 +96,7 @@ public:
     /** Makes a channel and its strip at the end of the list, shown in the container and wired. */
     ChannelStrip* appendChannel (int type, int index);
     /** Puts the channels in the order of the strips given (every strip of the list, once). */
-    void reorderChannels (const std::vector<ChannelStrip*>& order);
+    void reorderChannels (const std::vector<ChannelStrip*>& order) override;
     /** Puts a new channel into the list at the position; its strip is shown in the container
         and wired. */
     ChannelStrip* insertChannel (std::shared_ptr<Channel> channel, int position);
@@ -107,16 +108,16 @@ public:
     // Stacks, VCA links and folders.
 
     /** Links each strip with vcaOf above 0 to the VCA head with that vcaNum. */
-    void relinkVcas();
+    void relinkVcas() override;
     /** True when the strip lies in the head's stack, directly or through nested stacks. */
-    bool isInStack (const ChannelStrip* strip, const ChannelStrip* head) const;
+    bool isInStack (const ChannelStrip* strip, const ChannelStrip* head) const override;
     /** The number of stacks enclosing a strip, at most 384. */
     int stackDepth (const ChannelStrip* strip) const;
     /** Gives the head's members their output from before they joined (else the head's output)
         and takes them out of the stack; heads among `removed` are skipped. */
     void dissolveStack (ChannelStrip* head, const juce::Array<ChannelStrip*>& removed);
     /** The strip's VCA masters that are not folders. */
-    std::vector<ChannelStrip*> collectLinkedStrips (const ChannelStrip* strip) const;
+    std::vector<ChannelStrip*> collectLinkedStrips (const ChannelStrip* strip) const override;
     /** (folder number, head name) of every stack head in display order. */
     std::vector<std::pair<int, juce::String>> folderList() const;
     /** Whether any strip uses the Sum bus as input, output, extra output or send. */
@@ -139,7 +140,7 @@ public:
 
     /** Makes a strip of the type numbered after the highest of its type: a Master at the end,
         another type after the last selected strip or before a trailing Master. */
-    ChannelStrip* addChannel (ChannelStrip::ChannelType type);
+    ChannelStrip* addChannel (ChannelStrip::ChannelType type) override;
     /** Set while the Media channel is added: addChannel then places it at the end. */
     bool addingMediaChannel = false;
     /** Selects the Sample Pads channel alone and scrolls it into view, adding an Audio strip
@@ -205,7 +206,7 @@ public:
     void importChannels (const std::vector<ChannelImport::Item>& items, const std::vector<int>& order, const juce::Array<int>& ticked);
 
     /** The new-track wizard over this mixer. */
-    void showNewTrackWizard();
+    void showNewTrackWizard() override;
     /** Makes the requested channels, at most 8 per message-loop turn; then selects them. */
     void createNewChannels (const std::vector<NewTrackRequest>& requests);
     int channelCapacity (int type) const;

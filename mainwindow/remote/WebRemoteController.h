@@ -10,6 +10,7 @@
 #include "control/WebRemote.h"
 #include "document/SceneDocument.h"
 #include "engine/media/SamplePads.h"
+#include "mainwindow/commands/MenuParts.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -17,7 +18,7 @@
 #include <functional>
 #include <memory>
 
-class WebRemoteController
+class WebRemoteController : public MenuParts::WebRemoteItem
 {
 public:
     /** The strips in the mixer's order, the scene list, the engine's pads, the toolbar's undo
@@ -36,6 +37,8 @@ public:
 
     /** The web remote window: opened again with fresh contents after every button but Close. */
     void showWindow();
+    bool webRemoteAvailable() const override { return server() != nullptr; }
+    void showWebRemote() override { showWindow(); }
     /** The remote's addresses for a port; empty: the machine's interfaces (tests inject theirs). */
     std::function<juce::StringArray (int port)> localAddressesHook;
 

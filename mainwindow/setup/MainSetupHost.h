@@ -1,8 +1,8 @@
 #pragma once
 
 // The Setup menu's actions on the rest of the main window as the setup controller sees
-// them (SetupController::Host): the web remote, the hardware session's record and the
-// stored MIDI ports.
+// them (SetupController::Host): the hardware session's record and the stored MIDI
+// ports.
 // MainComponent holds it beside its setup controller. Message thread.
 
 #include "mainwindow/setup/SetupController.h"
@@ -13,9 +13,6 @@ class MainSetupHost : public SetupController::Host
 {
 public:
     explicit MainSetupHost (MainComponent& main);
-
-    bool webRemoteAvailable() override;
-    void showWebRemote() override;
 
     HardwareWindowHost makeHardwareWindowHost() override;
     void saveDisabledPorts() override;

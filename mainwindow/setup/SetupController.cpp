@@ -256,7 +256,7 @@ juce::PopupMenu SetupController::buildSetupMenu() const
     menu.addItem (setupItem (keyCommandsItem, tr ("Key Commands")));
     menu.addItem (setupItem (onlineBellItem, tr ("Orvix Link notification sound"), orvixBellEnabled.load()));
     menu.addItem (setupItem (onlineDockItem, tr ("Orvix Link"), main.online.orvixDockShown));
-    menu.addItem (setupItem (webRemoteItem, tr ("Web Remote"), false, host.webRemoteAvailable()));
+    menu.addItem (setupItem (webRemoteItem, tr ("Web Remote"), false, webRemote != nullptr && webRemote->webRemoteAvailable()));
     menu.addItem (setupItem (recordingItem, tr ("Recording")));
     menu.addSeparator();
 
@@ -296,7 +296,8 @@ void SetupController::handleSetupMenu (int id)
             showRecordingSetup();
             break;
         case webRemoteItem:
-            host.showWebRemote();
+            if (webRemote != nullptr)
+                webRemote->showWebRemote();
             break;
         case resetItem:
             showResetWindow();

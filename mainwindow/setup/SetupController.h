@@ -75,17 +75,11 @@ public:
         OnlineController& online;
     };
 
-    /** The Setup menu's actions on the rest of the window: the web remote, the hardware
-        session's record and the stored MIDI ports (tests stand in for them). */
+    /** The Setup menu's actions on the rest of the window: the hardware session's record and the stored MIDI ports (tests stand in for them). */
     class Host
     {
     public:
         virtual ~Host() = default;
-
-        /** The web remote exists (its window can open). */
-        virtual bool webRemoteAvailable() = 0;
-        /** The web remote window with its pairing code. */
-        virtual void showWebRemote() = 0;
 
         /** The record the Audio Hardware window is handed. */
         virtual HardwareWindowHost makeHardwareWindowHost() = 0;
@@ -113,6 +107,8 @@ public:
     void setMedia (MediaController* media) noexcept override { mediaControl = media; }
     /** The Key Commands window's opener; null while there is none. */
     void setKeyCommands (MenuParts::KeyCommandsItem* keys) noexcept { keyCommands = keys; }
+    /** The web remote, built after the setup; null while there is none. */
+    void setWebRemote (MenuParts::WebRemoteItem* remote) noexcept { webRemote = remote; }
 
     //==============================================================================================
     // The Help and Setup menus' choices.
@@ -216,6 +212,7 @@ private:
     MediaController::Recorder* retroRecorder = nullptr;
     MediaController* mediaControl = nullptr;
     MenuParts::KeyCommandsItem* keyCommands = nullptr;
+    MenuParts::WebRemoteItem* webRemote = nullptr;
     AudioEngine& engine;
     juce::AudioDeviceManager& deviceManager;
     PanelRegistry& panels;

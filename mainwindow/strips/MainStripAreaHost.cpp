@@ -19,19 +19,7 @@ juce::Point<int> MainStripAreaHost::pointerScreen() { return main.heartbeat.cloc
 
 void MainStripAreaHost::pushUndoIfChanged() { main.document->pushUndoIfChanged(); }
 
-void MainStripAreaHost::relinkVcas() { main.mixer.relinkVcas(); }
-
-bool MainStripAreaHost::isInStack (const ChannelStrip* strip, const ChannelStrip* head) { return main.mixer.isInStack (strip, head); }
-
-std::vector<ChannelStrip*> MainStripAreaHost::collectLinkedStrips (const ChannelStrip* strip) { return main.mixer.collectLinkedStrips (strip); }
-
-void MainStripAreaHost::reorderChannels (const std::vector<ChannelStrip*>& order) { main.mixer.reorderChannels (order); }
-
 void MainStripAreaHost::beginBigMenu() { main.lookAndFeel.beginBigMenu(); }
-
-ChannelStrip* MainStripAreaHost::addChannel (ChannelStrip::ChannelType type) { return main.mixer.addChannel (type); }
-
-void MainStripAreaHost::showNewTrackWizard() { main.mixer.showNewTrackWizard(); }
 
 //==================================================================================================
 void MainComponent::paintOverChildren (juce::Graphics& g)

@@ -14,9 +14,9 @@ constexpr int pasteChannelId = 6;
 constexpr int addChannelId = 1;
 } // namespace
 
-StripsController::StripsController (Host& h, SmoothViewport& viewport, StripContainer& container, MixerModel& model,
+StripsController::StripsController (Host& h, Channels& linked, SmoothViewport& viewport, StripContainer& container, MixerModel& model,
                                     juce::OwnedArray<ChannelStrip>& list)
-    : host (h), stripViewport (viewport), stripContainer (container), channels (model), strips (list)
+    : host (h), mixerChannels (linked), stripViewport (viewport), stripContainer (container), channels (model), strips (list)
 {
 }
 
@@ -77,12 +77,12 @@ void StripsController::handleEmptyAreaMenu (int result)
         if (! StripSelection::clipboardHoldsChannel)
             return;
         StripSelection::clearSelection (channels);
-        auto* strip = host.addChannel ((ChannelStrip::ChannelType) juce::jlimit (0, 4, StripClipboard::channelClipboardType));
+        auto* strip = mixerChannels.addChannel ((ChannelStrip::ChannelType) juce::jlimit (0, 4, StripClipboard::channelClipboardType));
         StripSelection::pasteFromClipboard (*strip);
     }
     else if (result == addChannelId)
     {
-        host.showNewTrackWizard();
+        mixerChannels.showNewTrackWizard();
     }
 }
 

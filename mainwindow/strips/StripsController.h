@@ -40,23 +40,32 @@ public:
         virtual juce::Point<int> pointerScreen() = 0;
         /** Records an undo step of the mixer when it changed since the last one. */
         virtual void pushUndoIfChanged() = 0;
-        // The channel links a drag reads and repairs (MainChannels.cpp).
-        virtual void relinkVcas() = 0;
-        virtual bool isInStack (const ChannelStrip* strip, const ChannelStrip* head) = 0;
-        virtual std::vector<ChannelStrip*> collectLinkedStrips (const ChannelStrip* strip) = 0;
-        /** Puts the channels in the order of the strips given (every strip of the list, once):
-            the mixer's channels move, and the strip list with them. */
-        virtual void reorderChannels (const std::vector<ChannelStrip*>& order) = 0;
         // The empty area menu's items.
         /** Gives the next popup menu the big menu look. */
         virtual void beginBigMenu() = 0;
+    };
+
+    /** The channels the strip area reorders, links and adds to (the mixer controller's; the
+        tests' own stands in for it). */
+    class Channels
+    {
+    public:
+        virtual ~Channels() = default;
+        // The channel links a drag reads and repairs.
+        virtual void relinkVcas() = 0;
+        virtual bool isInStack (const ChannelStrip* strip, const ChannelStrip* head) const = 0;
+        virtual std::vector<ChannelStrip*> collectLinkedStrips (const ChannelStrip* strip) const = 0;
+        /** Puts the channels in the order of the strips given (every strip of the list, once):
+            the mixer's channels move, and the strip list with them. */
+        virtual void reorderChannels (const std::vector<ChannelStrip*>& order) = 0;
+        // The empty area menu's Add and Paste.
         virtual ChannelStrip* addChannel (ChannelStrip::ChannelType type) = 0;
         virtual void showNewTrackWizard() = 0;
     };
 
     /** The references outlive the controller; none is used before setupStripViewport. channels is
         the mixer model the strips are shown for (its selection is the strips' selection). */
-    StripsController (Host& host, SmoothViewport& stripViewport, StripContainer& stripContainer, MixerModel& channels,
+    StripsController (Host& host, Channels& mixerChannels, SmoothViewport& stripViewport, StripContainer& stripContainer, MixerModel& channels,
                       juce::OwnedArray<ChannelStrip>& strips);
 
     //==============================================================================================
@@ -160,11 +169,9 @@ private:
     juce::PropertiesFile* settings() const { return host.settings(); }
     void layoutStrips (bool full) { host.layOutStrips (full); }
     void repaint() { host.window().repaint(); }
-    void relinkVcas() { host.relinkVcas(); }
-    bool isInStack (const ChannelStrip* strip, const ChannelStrip* head) const { return host.isInStack (strip, head); }
-    std::vector<ChannelStrip*> collectLinkedStrips (const ChannelStrip* strip) const { return host.collectLinkedStrips (strip); }
 
     Host& host;
+    Channels& mixerChannels;
     SmoothViewport& stripViewport;
     StripContainer& stripContainer;
     MixerModel& channels;

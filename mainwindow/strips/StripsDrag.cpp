@@ -119,7 +119,7 @@ void StripsController::beginStripDrag (ChannelStrip* source)
         bool keep = holds (set, x);
         if (! keep && (x->channel().links().stackHead ? x->channel().links().stackParent : x->channel().links().stackOf) > 0)
             for (auto* h : set)
-                keep = keep || (h->channel().links().stackHead && host.isInStack (x, h));
+                keep = keep || (h->channel().links().stackHead && mixerChannels.isInStack (x, h));
         if (! keep)
             for (auto* m : x->place.collectVcaMasters())
                 keep = keep || (m->channel().links().vcaHead && m->channel().links().vcaFolder && holds (set, m));
@@ -203,7 +203,7 @@ void StripsController::dropStrips (ChannelStrip* source, juce::Point<int> screen
         if (std::find (moved.begin(), moved.end(), s) == moved.end())
             order.push_back (s);
     order.insert (order.begin() + juce::jlimit (0, (int) order.size(), q), moved.begin(), moved.end());
-    host.reorderChannels (order);
+    mixerChannels.reorderChannels (order);
     cancelStripDrag();
 
     if (stripList() != before && ! moved.empty())
@@ -240,7 +240,7 @@ void StripsController::edgeScrollDuringDrag()
 
 void StripsController::updateFolderMembershipAfterMove (const std::vector<ChannelStrip*>& moved)
 {
-    host.relinkVcas();
+    mixerChannels.relinkVcas();
     const int first = strips.indexOf (moved.front());
     ChannelStrip* prev = first > 0 ? strips[first - 1] : nullptr;
     const int after = first + (int) moved.size();
@@ -265,7 +265,7 @@ void StripsController::updateFolderMembershipAfterMove (const std::vector<Channe
 
     auto linkedSet = [this] (const ChannelStrip* s)
     {
-        const auto list = host.collectLinkedStrips (s);
+        const auto list = mixerChannels.collectLinkedStrips (s);
         return std::set<const ChannelStrip*> (list.begin(), list.end());
     };
 
@@ -316,7 +316,7 @@ void StripsController::updateFolderMembershipAfterMove (const std::vector<Channe
         m->channel().setLink (&ChannelModel::Links::vcaOf, plain);
         message = m->channel().identity().name + tr (" moved out of ") + c->channel().identity().name;
     }
-    host.relinkVcas();
+    mixerChannels.relinkVcas();
     if (message.isNotEmpty())
         A11y::announce (message);
 }

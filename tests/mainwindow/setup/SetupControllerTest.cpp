@@ -25,8 +25,6 @@ namespace
 /** The rest of a window that is not there: it answers nothing. */
 struct NothingElseHost : SetupController::Host
 {
-    bool webRemoteAvailable() override { return false; }
-    void showWebRemote() override {}
     HardwareWindowHost makeHardwareWindowHost() override { return {}; }
     void saveDisabledPorts() override {}
 };

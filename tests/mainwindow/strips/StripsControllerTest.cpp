@@ -17,7 +17,7 @@ namespace
 {
 /** A host over a settings file and a plain window of its own, counting what the controller
     asks of it; no channel is stacked or linked. */
-struct AloneHost : testkit::WindowAndSettingsHost<StripsController::Host>
+struct AloneHost : testkit::WindowAndSettingsHost<StripsController::Host>, StripsController::Channels
 {
     explicit AloneHost (const juce::File& path) : WindowAndSettingsHost (path)
     {
@@ -29,8 +29,8 @@ struct AloneHost : testkit::WindowAndSettingsHost<StripsController::Host>
     juce::Point<int> pointerScreen() override { return pointer; }
     void pushUndoIfChanged() override { ++undoSteps; }
     void relinkVcas() override {}
-    bool isInStack (const ChannelStrip*, const ChannelStrip*) override { return false; }
-    std::vector<ChannelStrip*> collectLinkedStrips (const ChannelStrip*) override { return {}; }
+    bool isInStack (const ChannelStrip*, const ChannelStrip*) const override { return false; }
+    std::vector<ChannelStrip*> collectLinkedStrips (const ChannelStrip*) const override { return {}; }
     /** Reorders the test's list as the mixer's channels would move its strips. */
     void reorderChannels (const std::vector<ChannelStrip*>& order) override
     {
@@ -55,7 +55,7 @@ struct StripsAlone : ::testing::Test
     /** The strips' mixer (its selection is theirs); it outlives them. */
     MixerModel channels;
     juce::OwnedArray<ChannelStrip> strips;
-    StripsController control { host, stripViewport, stripContainer, channels, strips };
+    StripsController control { host, host, stripViewport, stripContainer, channels, strips };
 
     void SetUp() override
     {
