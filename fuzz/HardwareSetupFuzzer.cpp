@@ -4,6 +4,7 @@
 // that is one of the devices whenever there are devices) and reads back the same once written.
 
 #include "hardware/HardwareSetup.h"
+#include "platform/TextFiles.h"
 #include "ui/look/text/JsonText.h"
 
 #include <cstdint>
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     // Raw bytes, as every reader of outside JSON hands them over: checked whole before any of
     // them becomes a string.
-    const auto text = juce::String::createStringFromData (data, (int) size);
+    const auto text = platform::textFromBytes (data, size);
     const HardwareSetup setup = hardwareSetupFromJson (JsonText::parseBytes (data, size));
     for (const auto& d : setup.devices)
         if (d.ins < 0 || d.ins > 512 || d.outs < 0 || d.outs > 512)

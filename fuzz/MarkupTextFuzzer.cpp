@@ -3,6 +3,7 @@
 // strict XML reader accepts must write out as a document it accepts again, and whatever the
 // JSON reader accepts must write out as text it reads back.
 
+#include "platform/TextFiles.h"
 #include "ui/look/text/JsonText.h"
 #include "ui/look/text/XmlText.h"
 
@@ -21,7 +22,7 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto text = juce::String::createStringFromData (data, (int) size);
+    const auto text = platform::textFromBytes (data, size);
 
     if (auto root = XmlText::parseStrict (text))
     {

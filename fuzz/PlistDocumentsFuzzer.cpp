@@ -3,6 +3,7 @@
 // write out as a document that reads back to the same value.
 
 #include "document/plist/Plist.h"
+#include "platform/TextFiles.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
-    const auto text = juce::String::createStringFromData (data, (int) size);
+    const auto text = platform::textFromBytes (data, size);
     const auto value = readPlistText (text);
     if (value.isVoid())
         return 0;

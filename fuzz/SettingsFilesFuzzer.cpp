@@ -4,6 +4,7 @@
 // host's preferences and known list. No input may crash, hang or recurse without limit.
 
 #include "common/base/DataFolders.h"
+#include "platform/TextFiles.h"
 #include "plugins/PluginHost.h"
 #include "ui/look/Themes.h"
 
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         {
             ThemeValues values;
             juce::String name;
-            readThemeLook (values, juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()), &name);
+            readThemeLook (values, platform::textFromBytes (bytes.getData(), bytes.getSize()), &name);
             break;
         }
         default:

@@ -5,6 +5,7 @@
 // \u escapes. No input may crash or hang; a payload signed with the listed key is refused only
 // for what it holds, and a release that passes has the fields it promises.
 
+#include "platform/TextFiles.h"
 #include "update/Ota.h"
 
 #include <openssl/evp.h>
@@ -99,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     // Copied first: the text reader takes a UTF-16 byte-order mark as leave to read aligned
     // 16-bit units, which the fuzzer's buffer after its first byte is not.
     const juce::MemoryBlock bytes (data + 1, size - 1);
-    const auto text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+    const auto text = platform::textFromBytes (bytes.getData(), bytes.getSize());
     if (data[0] % 3 == 0)
     {
         const auto r = Ota::verifyRelease (text, "1.0.0", keys, Ota::applicationId, Ota::platformId, base);

@@ -2,14 +2,26 @@
 
 #include "platform/RegularFile.h"
 
+#include <limits>
+
 namespace platform
 {
+juce::String textFromBytes (const void* data, size_t bytes)
+{
+    const auto* b = static_cast<const unsigned char*> (data);
+    if (b == nullptr || bytes == 0 || bytes > (size_t) std::numeric_limits<int>::max())
+        return {};
+    if (bytes == 3 && b[0] == 0xef && b[1] == 0xbb && b[2] == 0xbf)
+        return {};
+    return juce::String::createStringFromData (data, (int) bytes);
+}
+
 std::optional<juce::String> readTextFile (const juce::File& file, juce::int64 maxBytes)
 {
     const auto data = readRegularFile (file, maxBytes);
     if (! data)
         return std::nullopt;
-    return juce::String::createStringFromData (data->getData(), (int) data->getSize());
+    return textFromBytes (data->getData(), data->getSize());
 }
 
 bool writeTextFile (const juce::File& file, const juce::String& text)

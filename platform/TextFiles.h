@@ -15,6 +15,11 @@ namespace platform
     unreadable file, or one larger than the cap, also when it grew while being read. */
 std::optional<juce::String> readTextFile (const juce::File& file, juce::int64 maxBytes);
 
+/** Bytes from outside as text: UTF-8, or UTF-16 with its byte-order mark; a UTF-8 byte-order
+    mark is dropped. Empty for no bytes or a byte-order mark alone (the framework's reader looks
+    one byte past such a mark). */
+juce::String textFromBytes (const void* data, size_t bytes);
+
 /** Writes the text as UTF-8 to a temporary file beside the target and moves it over the
     target only when the whole text was written; false leaves the old file as it was. */
 bool writeTextFile (const juce::File& file, const juce::String& text);

@@ -1,6 +1,7 @@
 #include "update/Ota.h"
 
 #include "platform/HttpsRequest.h"
+#include "platform/TextFiles.h"
 #include "ui/look/text/JsonText.h"
 
 #include <openssl/evp.h>
@@ -698,7 +699,7 @@ Fetched fetchText (const juce::String& url, int byteLimit, const std::atomic<boo
     f.reachable = status == 0 || (status >= 200 && status <= 299);
     if (f.reachable)
     {
-        f.text = juce::String::createStringFromData (body.getData(), (int) body.getDataSize());
+        f.text = platform::textFromBytes (body.getData(), body.getDataSize());
         f.bytes.assign (static_cast<const char*> (body.getData()), body.getDataSize());
     }
     return f;

@@ -25,6 +25,14 @@ TEST (TextFiles, readsOnlyRegularFilesWithinTheCap)
     ASSERT_TRUE (utf16.replaceWithData (bytes, sizeof (bytes)));
     EXPECT_EQ (platform::readTextFile (utf16, 100).value_or ("-"), "hi");
 
+    // A UTF-8 byte-order mark is dropped; a file of the mark alone is empty text (the framework's
+    // reader looked one byte past it).
+    const auto marked = folder.getChildFile ("marked.txt");
+    ASSERT_TRUE (marked.replaceWithData ("\xef\xbb\xbfhi", 5));
+    EXPECT_EQ (platform::readTextFile (marked, 100).value_or ("-"), "hi");
+    ASSERT_TRUE (marked.replaceWithData ("\xef\xbb\xbf", 3));
+    EXPECT_EQ (platform::readTextFile (marked, 100).value_or ("-"), "");
+
     EXPECT_FALSE (platform::readTextFile (folder.getChildFile ("missing.txt"), 100).has_value());
     EXPECT_FALSE (platform::readTextFile (folder, 1 << 20).has_value());
     EXPECT_FALSE (platform::readTextFile (juce::File(), 100).has_value());
