@@ -23,8 +23,6 @@
 
 #include <cmath>
 
-static_assert (BuiltInEffects::firstHostedCode == firstPluginTypeCode);
-
 namespace
 {
 /** A stored key-source code: truncated, negative (or not finite) gives -1, at most 6000. */

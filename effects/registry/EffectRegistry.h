@@ -14,6 +14,7 @@
 // without this registry), codes from 0x40000000 name hosted plug-ins, every
 // other code is empty.
 
+#include "effects/core/BuiltInEffects.h"
 #include "effects/core/EffectFactory.h"
 #include "effects/core/InsertEffect.h"
 
@@ -22,7 +23,7 @@
 #include <vector>
 
 /** First type code of a hosted plug-in (codes are compared as signed 32-bit numbers). */
-inline constexpr int firstPluginTypeCode = 0x40000000;
+inline constexpr int firstPluginTypeCode = BuiltInEffects::firstHostedCode;
 
 /** Number of kinds in the FX Chain's catalogue (kinds 0..numEffectKinds - 1). */
 inline constexpr int numEffectKinds = 72;
