@@ -1,5 +1,6 @@
 #include "document/MixerDocument.h"
 
+#include "effects/core/BuiltInEffects.h"
 #include "platform/PlatformPaths.h"
 #include "platform/TextFiles.h"
 #include "ui/look/text/XmlText.h"
@@ -17,7 +18,6 @@ constexpr int maxDeviceXmlChars = 256 * 1024;
 constexpr int maxIoNamesChars = 256 * 1024;
 constexpr double maxDeviceRateHz = 1.0e6;
 constexpr int maxDeviceBufferSize = 1 << 16;
-constexpr int hostedPluginCode = 0x40000000;
 
 /** A number read from a state: finite numbers only (text, void and NaN give nothing). */
 std::optional<double> finiteNumber (const juce::var& value)
@@ -277,7 +277,7 @@ bool MixerDocument::stripNeedsFade (MixerHost::ChannelKey strip, const juce::var
         const auto& then = i < next.size() ? next[i] : empty;
         if (now.typeCode != then.typeCode || now.bypassed != then.bypassed)
             return true;
-        if (now.typeCode >= hostedPluginCode)
+        if (now.typeCode >= BuiltInEffects::firstHostedCode)
         {
             const auto resolved = host.resolveParamString (then.stateText);
             const auto running = host.runningPluginState (strip, (int) i);

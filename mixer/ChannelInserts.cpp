@@ -1,11 +1,11 @@
 #include "mixer/ChannelInserts.h"
 
+#include "effects/core/BuiltInEffects.h"
+
 #include <juce_events/juce_events.h>
 
 namespace
 {
-constexpr int firstHostedCode = 0x40000000;
-
 /** A remembered state text in the capture's form: a full capture never holds a
     pooled reference (one the pool lost is no state), a pooled capture keeps one.
     Without a plug-in host there is no pool, and the text stays as it is. */
@@ -37,7 +37,7 @@ void ChannelInserts::capture (ChannelSettings& s) const
         if (effect != nullptr)
             s.insertPresetName[i] = effect->presetName;
 
-        if (s.insertId[i] >= firstHostedCode)
+        if (s.insertId[i] >= BuiltInEffects::firstHostedCode)
         {
             const auto hostedName = effect != nullptr && hostedStates != nullptr ? hostedStates->hostedName (*effect) : std::nullopt;
             if (hostedName.has_value())

@@ -1,5 +1,6 @@
 #include "mixer/ChannelSettings.h"
 
+#include "effects/core/BuiltInEffects.h"
 #include "effects/registry/EffectRegistry.h"
 
 #include <algorithm>
@@ -10,8 +11,6 @@ bool capturePluginStateInFull = true;
 
 namespace
 {
-constexpr int firstHostedCode = 0x40000000;
-
 // ---- value tests and conversions -------------------------------------------------------------
 // A number that is not finite counts as a value of the wrong type everywhere.
 
@@ -155,7 +154,7 @@ void migrateNoteValues (ChannelSettings& s)
     {
         const int code = s.insertId[(size_t) j];
         auto& values = s.insertParams[(size_t) j];
-        if (code < 2 || code >= firstHostedCode || values.empty())
+        if (code < 2 || code >= BuiltInEffects::firstHostedCode || values.empty())
             continue;
         std::unique_ptr<InsertEffect> effect;
         createInsertEffect (effect, code);

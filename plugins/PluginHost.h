@@ -20,6 +20,7 @@
 
 #include "plugins/OutOfProcessScanner.h"
 
+#include "effects/core/BuiltInEffects.h"
 #include "effects/core/InsertEffect.h"
 
 class HostedPluginEffect;
@@ -67,7 +68,7 @@ public:
         PluginScanning::Limits scanLimits;
     };
 
-    static constexpr int firstHostedCode = 0x40000000;
+    static constexpr int firstHostedCode = BuiltInEffects::firstHostedCode;
     static constexpr int lastHostedCode = 0x7FFFFFFF;
     static constexpr int maxRecent = 5;
 
