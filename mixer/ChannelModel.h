@@ -298,10 +298,11 @@ public:
         switchesAspect for mute, solo or safe). */
     void setLive (Live control, int slot, double value);
 
-    /** The choices of the strip's choosers, as a pick sets them: the main input and output (routing
-        ids), shown insert slot k's (0..3) effect id, shown send k's (0..3) destination (1 for
-        none). Each sets the live value and the settings' field together, as setLive does. */
-    /** Another k changes nothing. */
+    /** The choices of the strip's choosers, as a pick or the program's change of a choice sets
+        them: the main input and output (routing ids), shown insert slot k's (0..3) effect id,
+        shown send k's (0..3) destination (1 for none); another k changes nothing. Each sets the
+        live value and the settings' field together and notifies as setLive does. The engine
+        hears on the next sync tick (Channel::setInput and setOutput store the record at once). */
     void setInputChoice (int id) { setLive (Live::input, 0, id); }
     void setOutputChoice (int id) { setLive (Live::output, 0, id); }
     void setInsertChoice (int k, int id)
