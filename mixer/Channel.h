@@ -213,7 +213,7 @@ public:
     static ChannelSettings readSettings (const juce::var& object) { return ChannelSettings::read (object); }
 
     /** The id insert slot k (0..7) should hold, and its bypass: the model's (a shown slot's
-        chooser and bypass button write them through; the hidden slots 5 to 8 have none). */
+        chooser and bypass button set them; the hidden slots 5 to 8 have none). */
     int insertSlotId (int k) const;
     bool insertSlotBypassed (int k) const;
 

@@ -17,11 +17,14 @@
 // phase, the mono monitor, the slots' bypass and the sends' pre/post and mute
 // are set by their gestures through the setters here (setFader, setFilter,
 // setSwitch, setPhase, the mono's live value, setInsertBypassed, setSendPre,
-// setSendMuted) and the controls follow the model; the other controls the
-// engine sync reads on every tick (input and output, input gain, pan, the
-// shown slots' and sends' choices, the shown sends' levels) still write their
-// values through to the model's live values as they are set. The sync, the per-tick
-// readouts and the web remote's state read the live values.
+// setSendMuted), and so are the choices of the input and output, the shown
+// slots' effects and the shown sends' destinations (setInputChoice,
+// setOutputChoice, setInsertChoice, setSendChoice, as a chooser's pick or the
+// program's change of a choice calls them); the controls follow the model.
+// The other controls the engine sync reads on every tick (input gain, pan,
+// the shown sends' levels) still write their values through to the model's
+// live values as they are set. The sync, the per-tick readouts and the web
+// remote's state read the live values.
 // The live values of the single controls (fader, filters, phase, input and
 // output, input gain, pan, width and mode) and of the shown slots and sends
 // are the settings' values of them: setting either sets both, so a model with
@@ -37,7 +40,7 @@
 // (ChannelInserts): the strip makes, loads and retires the effects there, and
 // a capture reads their values, preset names and plug-in states. The
 // switches and the document's extras are the model's as well: the strip's
-// switch buttons call the setters, its preset chooser writes through as it is set,
+// switch buttons call the setters, its preset chooser's picks name the preset,
 // and its insert editors' sizes are kept here alone. The identity and the
 // links are the model's alone too: the strip reads and sets them here, and
 // writes and restores the channel document through the model. The remote's
@@ -294,6 +297,24 @@ public:
         control, a shown slot's id or bypass, or a shown send's destination, pre/post or level;
         switchesAspect for mute, solo or safe). */
     void setLive (Live control, int slot, double value);
+
+    /** The choices of the strip's choosers, as a pick or the program's change of a choice sets
+        them: the main input and output (routing ids), shown insert slot k's (0..3) effect id,
+        shown send k's (0..3) destination (1 for none); another k changes nothing. Each sets the
+        live value and the settings' field together and notifies as setLive does. The engine
+        hears on the next sync tick (Channel::setInput and setOutput store the record at once). */
+    void setInputChoice (int id) { setLive (Live::input, 0, id); }
+    void setOutputChoice (int id) { setLive (Live::output, 0, id); }
+    void setInsertChoice (int k, int id)
+    {
+        if (k >= 0 && k < ChannelSettings::numShownSlots)
+            setLive (Live::insertId, k, id);
+    }
+    void setSendChoice (int k, int id)
+    {
+        if (k >= 0 && k < ChannelSettings::numShownSlots)
+            setLive (Live::sendId, k, id);
+    }
 
     /** Raised by one on every change that notified. */
     juce::uint64 changeCount() const noexcept { return changes; }

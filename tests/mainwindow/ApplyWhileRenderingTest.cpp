@@ -159,7 +159,7 @@ struct ManualRender
             return nullptr;
         if (strip->inputSection.inputBox.indexOfItemId (1) < 0)
             strip->inputSection.inputBox.addItem ("1", 1);
-        strip->inputSection.inputBox.setSelectedId (1, juce::dontSendNotification);
+        strip->channel().model().setInputChoice (1);
         strip->channel().engine().inputId.store (1);
         main.engine.requestOrderUpdate();
         // A user's doing, as the menu click would note it: without it, a change settling within

@@ -334,7 +334,7 @@ TEST_F (ChannelLife, anInstrumentWithThreeOutputPairsGetsTwoAuxStripsThatHearThe
     auto effect = std::make_unique<SixOutputs>();
     effect->allocateMeteringBuffers();
     inst.insertsSection.insertBoxes[0].addItem ("Six Outputs", SixOutputs::code);
-    inst.insertsSection.insertBoxes[0].setSelectedId (SixOutputs::code, juce::dontSendNotification);
+    inst.channel().model().setInsertChoice (0, SixOutputs::code);
     inst.insertsSection.setInsertEffect (0, std::move (effect));
 
     // The menu opens on the effect's own answer; creating all stereo Aux strips makes two.

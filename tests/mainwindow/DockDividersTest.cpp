@@ -305,7 +305,7 @@ TEST_F (DockDividers, aPinnedMeterSuiteShowsUnderThePadsAndTheLayoutComesBack)
     // The slot's chooser makes the suite, as the insert menu does.
     constexpr int meterSuiteCode = 115;
     at (0).insertsSection.suppressEditorOpen[0] = true;
-    at (0).insertsSection.insertBoxes[0].setSelectedId (meterSuiteCode, juce::dontSendNotification);
+    at (0).channel().model().setInsertChoice (0, meterSuiteCode);
     ASSERT_TRUE (testkit::pumpUntil ([this]
                                      { return at (0).channel().effects()[0] != nullptr; },
                                      10000));
@@ -344,7 +344,7 @@ TEST_F (DockDividers, aPinnedMeterSuiteShowsUnderThePadsAndTheLayoutComesBack)
     EXPECT_FLOAT_EQ (main->rightBar.shares[1], 0.3f);
     EXPECT_TRUE (main->stripRail.collapsed);
     EXPECT_EQ ((int) layout["rightBottomTab"], 1);
-    at (0).insertsSection.insertBoxes[0].setSelectedId (1, juce::dontSendNotification);
+    at (0).channel().model().setInsertChoice (0, 1);
     EXPECT_TRUE (testkit::pumpUntil ([this]
                                      { return main->rightBar.meterPanels.empty(); },
                                      10000));

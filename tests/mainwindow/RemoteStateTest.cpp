@@ -215,8 +215,8 @@ TEST_F (RemoteState, theControlListOffersStripsScenesAndKeyCommands)
     auto& s = audio (1);
     s.identity.setChannelName ("Vox");
     s.sends.refreshSendChoices (nullptr, false);
-    s.sends.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
-    s.sends.sendBoxes[2].setSelectedId (3, juce::dontSendNotification);
+    s.channel().model().setSendChoice (0, 3);
+    s.channel().model().setSendChoice (2, 3);
     place (s, 1, 4, fakeWith (2));
 
     const auto list = juce::JSON::parse (main->webRemoteControl.buildControlList());
@@ -272,7 +272,7 @@ TEST_F (RemoteState, stripCommandsRoundAndLimitAsTheirControls)
     }
 
     first.sends.refreshSendChoices (nullptr, false);
-    first.sends.sendBoxes[1].setSelectedId (3, juce::dontSendNotification);
+    first.channel().model().setSendChoice (1, 3);
     first.sends.sendKnobs[1].setLevel (-10.0f);
     send ("{\"c\":\"send\",\"t\":0,\"i\":2,\"s\":1}");
     EXPECT_FLOAT_EQ (first.sends.sendKnobs[1].getLevel(), -96.0f) << "a send without a level goes to -96";
@@ -413,7 +413,7 @@ TEST_F (RemoteState, badNumbersChangeNothing)
 {
     auto& s = audio (1);
     audio (2).sends.refreshSendChoices (nullptr, false);
-    audio (2).sends.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
+    audio (2).channel().model().setSendChoice (0, 3);
     s.channel().model().setFader (-20.0);
     const char* const commands[] = {
         "{\"c\":\"fader\",\"t\":1e12,\"i\":1,\"db\":-3}",
@@ -583,7 +583,7 @@ TEST_F (RemoteState, stripMenusCarryTheLearnItemsAndEffectsTheirSlotPath)
     EXPECT_TRUE (fader.contains ("10|MIDI / Key Learn|on|"));
     EXPECT_TRUE (fader.contains ("70|" + hint + "|off|"));
     s.sends.refreshSendChoices (nullptr, false);
-    s.sends.sendBoxes[2].setSelectedId (3, juce::dontSendNotification);
+    s.channel().model().setSendChoice (2, 3);
     EXPECT_TRUE (dumpMenu (s.routingMenus.sendSlotMenu (2)).contains ("20|MIDI / Key Learn|on|"));
 
     // A right-click in an effect's window learns the parameter of the slot that holds it.

@@ -83,7 +83,8 @@ juce::File saveProject (const juce::File& home, int channels, int inserts)
             {
                 strip->insertsSection.suppressEditorOpen[(size_t) i] = true;
                 strip->insertMenus.refreshInsertSlotMenu (i);
-                strip->insertsSection.insertBoxes[(size_t) i].setSelectedId (effectCodes[i], juce::sendNotificationSync);
+                strip->insertsSection.insertBoxes[(size_t) i].showTaken (effectCodes[i], juce::sendNotificationSync, [strip, i, &effectCodes]
+                                                                         { strip->channel().model().setInsertChoice (i, effectCodes[i]); });
             }
         juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
         if (main->sceneDocument->writeProjectFile (file))

@@ -180,12 +180,15 @@ bool parse (int argc, char** argv, Options& o, juce::String& error)
     return true;
 }
 
-/** Selects id in a chooser, adding an item for it when the list lacks one, as a user's pick. */
-void choose (juce::ComboBox& box, int id, const juce::String& text)
+/** Chooses send row's target id as a user's pick does, adding an item for it when the list
+    lacks one: the channel takes it, and the chooser shows it and tells its change at once. */
+void chooseSend (ChannelStrip& strip, size_t row, int id, const juce::String& text)
 {
+    auto& box = strip.sends.sendBoxes[row];
     if (box.indexOfItemId (id) < 0)
         box.addItem (text, id);
-    box.setSelectedId (id, juce::sendNotificationSync);
+    box.showTaken (id, juce::sendNotificationSync, [&strip, row, id]
+                   { strip.channel().model().setSendChoice ((int) row, id); });
 }
 
 class Rig
@@ -316,7 +319,7 @@ private:
         for (const auto& send : options.sends)
         {
             const auto row = (size_t) (send.row - 1);
-            choose (s.sends.sendBoxes[row], send.id, "Send " + juce::String (send.id));
+            chooseSend (s, row, send.id, "Send " + juce::String (send.id));
             s.sends.sendKnobs[row].setLevel ((float) send.levelDb);
             s.channel().model().setSendPre ((int) row, send.pre);
         }

@@ -198,6 +198,7 @@ int run (int channels, double seconds)
             // In the second slot: the tone of the last run comes before it.
             auto& first = *m.mixer.strips[0];
             first.insertsSection.suppressEditorOpen[1] = true;
+            first.channel().model().setInsertChoice (1, meterSuiteCode);
             first.insertsSection.insertBoxes[1].setSelectedId (meterSuiteCode, juce::dontSendNotification);
             pump (500);
             if (first.channel().effects()[1] != nullptr)
@@ -209,6 +210,7 @@ int run (int channels, double seconds)
         for (auto* strip : m.mixer.strips)
         {
             strip->insertsSection.suppressEditorOpen[0] = true;
+            strip->channel().model().setInsertChoice (0, testToneCode);
             strip->insertsSection.insertBoxes[0].setSelectedId (testToneCode, juce::dontSendNotification);
         }
         pump (500);

@@ -72,9 +72,14 @@ void choose (juce::ComboBox& box, const juce::String& text, int id)
 void inUse (ChannelStrip& s, float levelDb)
 {
     if (s.channel().identity().type == ChannelStrip::Audio || s.channel().identity().type == ChannelStrip::Aux)
+    {
         choose (s.inputSection.inputBox, "In 1 + 2", 9);
+        s.channel().model().setInputChoice (9);
+    }
     choose (s.insertsSection.insertBoxes[0], "Compressor", 2);
+    s.channel().model().setInsertChoice (0, 2);
     choose (s.sends.sendBoxes[0], "Aux 1", 2);
+    s.channel().model().setSendChoice (0, 2);
     s.sends.sendKnobs[0].setLevel (-8.0f);
     s.inputSection.gainKnob.setLevel (2.5f);
     s.filterSection.hpfKnob.setValue (80.0, juce::sendNotificationSync);

@@ -398,10 +398,17 @@ void ChannelStrip::wirePresetRow()
             if (s->presets.loadPresetFile (presetName))
             {
                 s->presetBox.setText (presetName, juce::dontSendNotification);
+                s->sync.writePresetToModel();
                 StripPresets::refreshPresetTooltip (s);
             }
     };
-    auto stepPreset = [this] (int direction)
+    // The model names the preset stepped to before the chooser's change loads it.
+    const auto choosePreset = [this] (int id)
+    {
+        presetBox.showTaken (id, juce::sendNotificationSync, [this, id]
+                             { channel().model().setPresetName (sync.presetNameOf (id)); });
+    };
+    auto stepPreset = [this, choosePreset] (int direction)
     {
         const auto n = presets.presetCount;
         if (n <= 0)
@@ -412,13 +419,13 @@ void ChannelStrip::wirePresetRow()
                 ids.add (presetBox.getItemId (i));
         if (ids.isEmpty())
         {
-            presetBox.setSelectedId (0, juce::sendNotificationSync);
+            choosePreset (0);
             return;
         }
         const auto c = std::max (0, ids.indexOf (presetBox.getSelectedId()));
         const auto count = ids.size();
         const auto next = ((count + c + direction) % count + count) % count;
-        presetBox.setSelectedId (ids[next], juce::sendNotificationSync);
+        choosePreset (ids[next]);
     };
     presetPrevButton.onClick = [stepPreset]
     { stepPreset (-1); };

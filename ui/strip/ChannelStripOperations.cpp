@@ -24,6 +24,7 @@ void ChannelStrip::chooseInputQuietly (int id)
     auto& box = inputSection.inputBox;
     if (box.indexOfItemId (id) < 0)
         box.addItem (juce::String (id), id);
+    channel().model().setInputChoice (id);
     box.setSelectedId (id, juce::dontSendNotification);
 }
 

@@ -132,5 +132,5 @@ void InsertSlotBox::showPopup()
         return;
     if (openHook != nullptr && openHook())
         return;
-    juce::ComboBox::showPopup();
+    showFrameworkPopup();
 }

@@ -50,7 +50,7 @@ void PresetComboBox::menuFinished (int result, bool voided)
                                                  hook(); });
         return;
     }
-    setSelectedId (result, juce::sendNotificationAsync);
+    pickAsUser (result, juce::sendNotificationAsync);
 }
 
 std::vector<ScenePicker::Row> PresetComboBox::pickerRows() const
@@ -87,7 +87,7 @@ void PresetComboBox::showPopup()
         host.onPick = [self] (int id)
         {
             if (self != nullptr)
-                self->setSelectedId (id, juce::sendNotificationAsync);
+                self->pickAsUser (id, juce::sendNotificationAsync);
         };
         host.onDelete = onDelete;
         host.onRename = onRename;

@@ -11,6 +11,7 @@
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -107,9 +108,10 @@ void StripFollow::showModelSettings()
         strip.repaint();
         strip.faderSection.meterOverlay.repaint();
     }
-    // The shown slots' bypass and sends, unless a restore sets them itself.
+    // The shown slots' bypass and sends and the choosers, unless a restore sets them itself.
     if (strip.document.restoringDocument)
         return;
+    showModelChoices();
     for (size_t i = 0; i < strip.insertsSection.bypassButtons.size(); ++i)
         if (auto& bypass = strip.insertsSection.bypassButtons[i]; s.insertBypassed[i] != bypass.getToggleState())
             bypass.setToggleState (s.insertBypassed[i], juce::dontSendNotification);
@@ -125,6 +127,25 @@ void StripFollow::showModelSettings()
             knob.dimmed = s.sendMuted[i];
             knob.repaint();
         }
+    }
+}
+
+void StripFollow::showModelChoices()
+{
+    // A chooser's pick wrote the model as the chooser took it, so it finds its choice shown. A
+    // choice the chooser's list lacks is left for the list's next fill, which shows it.
+    const auto show = [] (juce::ComboBox& box, int id)
+    {
+        if (currentIdOf (box) != id && box.indexOfItemId (id) >= 0)
+            box.setSelectedId (id, juce::dontSendNotification);
+    };
+    const auto& s = strip.channel().model().settings();
+    show (strip.inputSection.inputBox, s.inputId);
+    show (strip.outputSection.outputBox, s.outputId);
+    for (size_t i = 0; i < strip.insertsSection.insertBoxes.size(); ++i)
+    {
+        show (strip.insertsSection.insertBoxes[i], s.insertId[i]);
+        show (strip.sends.sendBoxes[i], s.sendId[i]);
     }
 }
 

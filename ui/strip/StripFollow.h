@@ -3,7 +3,8 @@
 // ui/strip: what shows a channel strip's model follows it. The model's MIDI
 // input, the filters' sidechain following, the meter source and the sends
 // live in the model alone; on every change of them the choosers, badges,
-// meter and send controls that show them are brought to the model's. The
+// meter and send controls that show them are brought to the model's, and so
+// are the input, output, slot and send choosers (whose picks call the model). The
 // single controls and the switches follow every change of the model too, set
 // without their notifications; a change the strip handed to its model (a
 // remote or learned one) also moves what it moves beside them. Also the
@@ -46,6 +47,9 @@ public:
         the meter, the send knobs and switches) to the model's, whoever changed them, but while
         a restore sets them itself (restoringDocument). */
     void showModelSettings();
+    /** Brings the input, output, slot and send choosers to the model's choices, without their
+        notifications (part of showModelSettings). */
+    void showModelChoices();
     juce::String shownMidiPort;
     int shownMeterSource = 2;
     std::array<ChannelSettings::FilterSc, 2> shownFilterSc;

@@ -103,6 +103,8 @@ void StripInsertMenus::refreshInsertSlotMenu (int slot)
         box.addItem (host.nameForCode (id).isNotEmpty() ? name : tr ("(missing) ") + name, id);
     }
     box.setSelectedId (id, juce::dontSendNotification);
+    // What the slot showed is its choice (none when it showed nothing).
+    strip.channel().model().setInsertChoice (slot, id);
 }
 
 void StripInsertMenus::buildInsertMenu (juce::ComboBox& box, int slot, int currentId)

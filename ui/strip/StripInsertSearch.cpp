@@ -60,7 +60,8 @@ void StripInsertMenus::openInsertSearch (int k, int command)
                                                                       return;
                                                                   s->insertMenus.refreshInsertSlotMenu (k);
                                                                   s->insertsSection.insertChosenByUser[(size_t) k] = true;
-                                                                  s->insertsSection.insertBoxes[(size_t) k].setSelectedId (id, juce::sendNotificationSync); });
+                                                                  s->insertsSection.insertBoxes[(size_t) k].showTaken (id, juce::sendNotificationSync, [s, k, id]
+                                                                                                                       { s->channel().model().setInsertChoice (k, id); }); });
     auto& box = strip.insertsSection.insertBoxes[(size_t) k];
     GlassPopup::launch (std::move (panel), box.getScreenBounds());
 }

@@ -53,6 +53,7 @@ void StripPresets::refreshPresetList (const juce::String& nameToSelect)
     presetCount = strip.presetBox.getNumItems();
     presetSelectedId = selectId;
     strip.presetBox.setSelectedId (selectId, juce::dontSendNotification);
+    strip.sync.writePresetToModel();
     refreshPresetTooltip (&strip);
 }
 
@@ -116,10 +117,10 @@ void StripPresets::selectAdjacentPreset (int delta)
         return;
     const int current = std::max (0, strip.presetBox.getSelectedItemIndex());
     const int target = (delta % n + n + current) % n;
-    if (target >= 0 && target < strip.presetBox.getNumItems())
-        strip.presetBox.setSelectedItemIndex (target, juce::sendNotificationSync);
-    else
-        strip.presetBox.setSelectedId (0, juce::sendNotificationSync);
+    // The model names the preset before the chooser's change loads it.
+    const int id = target >= 0 && target < strip.presetBox.getNumItems() ? strip.presetBox.getItemId (target) : 0;
+    strip.presetBox.showTaken (id, juce::sendNotificationSync, [this, id]
+                               { strip.channel().model().setPresetName (strip.sync.presetNameOf (id)); });
 }
 
 juce::File StripPresets::presetFolder (bool instrument)

@@ -45,8 +45,8 @@ std::map<juce::String, std::pair<juce::int64, juce::String>>& presetMatchCache()
 void StripDocument::applySettings (const ChannelSettings& given)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    // The controls write each value through to the model as they take it: the model's own
-    // settings, when given, are read from a copy.
+    // Each value goes into the model as its control takes it (the choosers' where their lists
+    // choose them): the model's own settings, when given, are read from a copy.
     const ChannelSettings s = given;
     const bool inputCapable = strip.channel().identity().type == ChannelStrip::Audio || strip.channel().identity().type == ChannelStrip::Aux;
     const bool bulk = ChannelStrip::bulkApplyDepth > 0;

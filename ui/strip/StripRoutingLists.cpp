@@ -72,6 +72,13 @@ struct GraphScope
     StripRoutingGraph::RoutingGraph graph;
     bool installed = false;
 };
+/** Shows the input a fill chooses (the list's fallback for one it lacks), which is the
+    channel's from then on. */
+void chooseInput (ChannelStrip& strip, int id)
+{
+    strip.channel().model().setInputChoice (id);
+    strip.inputSection.inputBox.setSelectedId (id, juce::dontSendNotification);
+}
 } // namespace
 
 //==================================================================================================
@@ -228,7 +235,7 @@ void StripRoutingLists::refreshInputList (int in, bool quick, const std::vector<
         // An instrument's extra output feeding this Aux: shown, never changed here.
         list.add (inputDisplayName (in), in);
         list.fill (strip.inputSection.inputBox);
-        strip.inputSection.inputBox.setSelectedId (in, juce::dontSendNotification);
+        chooseInput (strip, in);
         strip.inputSection.inputBox.setEnabled (false);
         refreshExtraApps();
         return;
@@ -239,7 +246,7 @@ void StripRoutingLists::refreshInputList (int in, bool quick, const std::vector<
         const int id = in > 0 ? in : inPairId (1);
         list.add (inputDisplayName (id), id, true);
         list.fill (strip.inputSection.inputBox);
-        strip.inputSection.inputBox.setSelectedId (id, juce::dontSendNotification);
+        chooseInput (strip, id);
         refreshExtraApps();
         return;
     }
@@ -354,7 +361,7 @@ void StripRoutingLists::refreshInputList (int in, bool quick, const std::vector<
             list.disable (auxBase + k);
 
     list.fill (strip.inputSection.inputBox);
-    strip.inputSection.inputBox.setSelectedId (in > 0 ? in : inPairId (1), juce::dontSendNotification);
+    chooseInput (strip, in > 0 ? in : inPairId (1));
     refreshExtraApps();
 }
 
@@ -488,6 +495,8 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
     }
 
     list.fill (strip.outputSection.outputBox);
+    // The output chosen (the list's fallback for one it lacks) is the channel's.
+    strip.channel().model().setOutputChoice (out >= 2 ? out : 1);
     strip.outputSection.outputBox.setSelectedId (out >= 2 ? out : 1, juce::dontSendNotification);
     const int r = strip.outputSection.outputBox.getSelectedId();
 

@@ -269,6 +269,13 @@ juce::PopupMenu::Options menuOptionsAtMouse()
         .withTargetScreenArea (juce::Rectangle<int> (StripView::elementMenuPoint(), StripView::elementMenuPoint()).withSize (1, 1))
         .withStandardItemHeight (30);
 }
+/** An input a menu chose: the channel takes it and the chooser shows it, telling what its
+    change runs as notification says (a synchronous one after the channel took it). */
+void takeInput (ChannelStrip& strip, int id, juce::NotificationType notification)
+{
+    strip.inputSection.inputBox.showTaken (id, notification, [&strip, id]
+                                           { strip.channel().model().setInputChoice (id); });
+}
 } // namespace
 
 //==================================================================================================
@@ -506,7 +513,7 @@ void StripRoutingMenus::setMainInput (int id)
 {
     if (strip.inputSection.inputBox.indexOfItemId (id) < 0)
         strip.routingLists.refreshRoutingChoices (id, -1, false);
-    strip.inputSection.inputBox.setSelectedId (id, juce::dontSendNotification);
+    takeInput (strip, id, juce::dontSendNotification);
 }
 
 void StripRoutingMenus::chooseInput (int id)
@@ -586,7 +593,7 @@ void StripRoutingMenus::chooseInput (int id)
         {
             if (strip.inputSection.inputBox.indexOfItemId (id) < 0)
                 strip.routingLists.refreshRoutingChoices (id, -1, false);
-            strip.inputSection.inputBox.setSelectedId (id, juce::sendNotificationSync);
+            takeInput (strip, id, juce::sendNotificationSync);
             strip.routingLists.refreshExtraApps();
         }
         return;
@@ -674,7 +681,7 @@ void StripRoutingMenus::toggleInputStereo()
     else if (const int p = inPairOf (main); p > 0)
         target = inMonoId (2 * p - 1);
     if (target > 0 && strip.inputSection.inputBox.indexOfItemId (target) >= 0)
-        strip.inputSection.inputBox.setSelectedId (target, juce::sendNotificationSync);
+        takeInput (strip, target, juce::sendNotificationSync);
 }
 
 void StripRoutingMenus::inputBoxChanged (bool option)
@@ -841,7 +848,7 @@ void StripRoutingMenus::chooseAppEntry (int id)
         const int routingId = appBase + (id & 0x0FFFFFFF);
         if (strip.inputSection.inputBox.indexOfItemId (routingId) < 0)
             strip.routingLists.refreshRoutingChoices (routingId, -1, false);
-        strip.inputSection.inputBox.setSelectedId (routingId, juce::sendNotificationSync);
+        takeInput (strip, routingId, juce::sendNotificationSync);
     }
     strip.routingLists.refreshExtraApps();
     strip.repaint();
@@ -918,7 +925,8 @@ bool StripRoutingMenus::showSendMenu (int k)
         auto& box = s->sends.sendBoxes[(size_t) k];
         if (id > 1 && id == box.getSelectedId())
             id = 1;
-        box.setSelectedId (id, juce::sendNotificationAsync);
+        box.showTaken (id, juce::sendNotificationAsync, [s, k, id]
+                       { s->channel().model().setSendChoice (k, id); });
         refresh();
         juce::MessageManager::callAsync (refresh);
     };

@@ -234,7 +234,10 @@ void StripSelection::resetChannel (ChannelStrip& strip)
         defaults.outputId = defaultMasterOut;
     strip.document.applySettings (defaults);
     if (! strip.presets.presetFolder().getChildFile ("Default.plist").existsAsFile())
+    {
         strip.presetBox.setSelectedId (1, juce::dontSendNotification);
+        strip.sync.writePresetToModel();
+    }
 }
 
 void StripSelection::copyToClipboard (ChannelStrip& strip, unsigned mask)

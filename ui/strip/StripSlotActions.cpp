@@ -53,7 +53,11 @@ bool StripSlots::handleInsertMenuCommand (int k, int id)
     else if (strip.channel().inserts().absentPluginId[slot] != 0)
         restore = strip.channel().inserts().absentPluginId[slot];
     if (restore != 0 && box.indexOfItemId (restore) >= 0)
+    {
+        // A search or view entry chooses no effect: the slot keeps what it holds.
+        strip.channel().model().setInsertChoice (k, restore);
         box.setSelectedId (restore, juce::dontSendNotification);
+    }
 
     if (id == viewByMaker || id == viewByCategory || id == flipGroupBuiltIn)
     {

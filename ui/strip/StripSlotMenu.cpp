@@ -97,5 +97,6 @@ void StripInsertMenus::handleInsertMenuFromResult (int k, int c, int r)
         strip.insertsSection.editorPositionUntil[slot] = InsertsSection::editorClock() + positionKeptMs;
     }
     strip.insertsSection.insertChosenByUser[slot] = true;
-    strip.insertsSection.insertBoxes[slot].setSelectedId (r, juce::sendNotificationSync);
+    strip.insertsSection.insertBoxes[slot].showTaken (r, juce::sendNotificationSync, [this, k, r]
+                                                      { strip.channel().model().setInsertChoice (k, r); });
 }

@@ -10,10 +10,9 @@
 // An idle strip's tick reads its channel's tick line, its meters' taps and its
 // readouts' keys and writes nothing. The fader's, filters', switches', the
 // slots' bypass and the sends' pre/post and mute gestures call the model's
-// setters; the choosers' values reach the model through their mirrors
-// (synced, plain numbers kept current as the controls are set, each raising
-// the model's count), so the channel's tick reads the model alone. Message
-// thread only.
+// setters, and so do the choosers' picks, as the choosers take them (a
+// change of the program's choice calls them where it is made). The channel's
+// tick reads the model alone. Message thread only.
 //
 // Here too, the strip's own walks the channel's tick asks for: the VCA heads
 // above a strip and the strips linked to it (the selection, an enabled
@@ -21,7 +20,7 @@
 
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/MirroredValue.h"
+#include "ui/strip/StripGlobals.h"
 
 #include <cmath>
 #include <vector>
@@ -53,11 +52,16 @@ void StripSync::writePresetToModel()
     channel.model().setPresetName (strip.presetBox.getSelectedId() > 0 ? strip.presetBox.getText() : juce::String());
 }
 
+juce::String StripSync::presetNameOf (int id) const
+{
+    const int index = strip.presetBox.indexOfItemId (id);
+    return id > 0 && index >= 0 ? strip.presetBox.getItemText (index) : juce::String();
+}
+
 void StripSync::attachSyncedControls()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     using Live = ChannelModel::Live;
-    auto& c = synced;
     // The switches, the phase and the mono monitor are the model's: their gestures call its
     // setters and the buttons follow it (StripFollow), starting from what it holds.
     const auto show = [] (bool on, juce::Button& toggle)
@@ -81,11 +85,21 @@ void StripSync::attachSyncedControls()
     show (channel.model().liveOn (Live::mono), strip.inputSection.monoButton);
     if (channel.model().liveOn (Live::mono))
         strip.inputSection.monoButton.setButtonText (tr ("MONO"));
-    c.input = MirroredValue::attach (strip.inputSection.inputBox.getSelectedIdAsValue(), channel.model(), Live::input);
-    c.output = MirroredValue::attach (strip.outputSection.outputBox.getSelectedIdAsValue(), channel.model(), Live::output);
-    // The chooser's text is the chosen item's by the time its id is written.
-    c.preset = MirroredValue::attach (strip.presetBox.getSelectedIdAsValue(), [this] (double)
-                                      { writePresetToModel(); });
+    // The input, output, slot and send choosers' picks are the model's: a pick calls its setter
+    // as the chooser takes it, before the tick that follows, and the choosers follow the model
+    // (StripFollow). The channel starts at what a new strip's choosers show (no input, Master 1).
+    auto& model = channel.model();
+    model.setInputChoice (currentIdOf (strip.inputSection.inputBox));
+    model.setOutputChoice (currentIdOf (strip.outputSection.outputBox));
+    strip.inputSection.inputBox.onPick = [this] (int id)
+    { channel.model().setInputChoice (id); };
+    strip.outputSection.outputBox.onPick = [this] (int id)
+    { channel.model().setOutputChoice (id); };
+    // So is the preset chooser's: the model names the preset picked (none for none), starting
+    // from what a new strip's chooser shows.
+    writePresetToModel();
+    strip.presetBox.onPick = [this] (int id)
+    { channel.model().setPresetName (presetNameOf (id)); };
     // The level knobs keep their own value and report every change of it (a gesture, a
     // setLevel, a restore), as a value source would.
     const auto mirrorLevel = [this] (SendLevelKnob& knob, Live control, int slot)
@@ -108,8 +122,12 @@ void StripSync::attachSyncedControls()
     for (int k = 0; k < 4; ++k)
     {
         const auto i = (size_t) k;
-        c.insertId[i] = MirroredValue::attach (strip.insertsSection.insertBoxes[i].getSelectedIdAsValue(), channel.model(), Live::insertId, k);
-        c.sendId[i] = MirroredValue::attach (strip.sends.sendBoxes[i].getSelectedIdAsValue(), channel.model(), Live::sendId, k);
+        model.setInsertChoice (k, currentIdOf (strip.insertsSection.insertBoxes[i]));
+        model.setSendChoice (k, currentIdOf (strip.sends.sendBoxes[i]));
+        strip.insertsSection.insertBoxes[i].onPick = [this, k] (int id)
+        { channel.model().setInsertChoice (k, id); };
+        strip.sends.sendBoxes[i].onPick = [this, k] (int id)
+        { channel.model().setSendChoice (k, id); };
         mirrorLevel (strip.sends.sendKnobs[i], Live::sendLevel, k);
         // A send's mute is the model's: its gestures call the model, and the knob's dimmed look
         // follows it (StripFollow), starting from what it holds.

@@ -14,7 +14,6 @@
 
 #include "mixer/Channel.h"
 #include "mixer/MixerModel.h"
-#include "ui/strip/MirroredValue.h"
 #include "ui/strip/StripPlace.h"
 
 #include <juce_core/juce_core.h>
@@ -92,22 +91,17 @@ public:
     /** Raised whenever a strip is made or goes (the channels' count, Channel::channelsMadeOrGone). */
     static inline juce::uint64& stripsMadeOrGone = Channel::channelsMadeOrGone;
 
-    /** The sources behind the choosers the engine sync reads on every tick (MirroredValue),
-        which write each change through to the model's live values, so that a tick reads plain
-        numbers from the model. Attached once the controls exist; the fader, filters, switches,
-        phase, the slots' bypass and the sends' pre/post and mute have none: their gestures call
-        the model's setters, and attachSyncedControls shows the model's values in them. */
-    struct SyncedControls
-    {
-        MirroredValue::Ptr input, output;
-        std::array<MirroredValue::Ptr, 4> insertId, sendId;
-        /** The preset chooser, which writes to the model's extras (the chosen preset's name,
-            none while nothing is chosen). */
-        MirroredValue::Ptr preset;
-    } synced;
+    /** Starts the controls the sync reads from the model: the fader, filters, switches, phase,
+        the slots' bypass and the sends' pre/post and mute are shown as it holds them, and their
+        gestures call its setters; so do the choosers' picks (onPick), which start the model from
+        what a new strip's choosers show; the level knobs and the pan write each change of theirs
+        to the model's live values. Once the controls exist. */
     void attachSyncedControls();
-    /** The preset chooser's choice as the model's preset name. */
+    /** The preset chooser's choice as the model's preset name (none while nothing is chosen):
+        for a change of the choice the program made. */
     void writePresetToModel();
+    /** The name of the preset chooser's item id (none for 0 or an id it lacks). */
+    juce::String presetNameOf (int id) const;
     /** Program-wide: seconds a raised peak hold stays (setting "peakHoldSec"; 0 = until reset). */
     static int peakHoldSec;
 

@@ -252,3 +252,70 @@ TEST_F (ComboTest, aCommandPressRoutesItsDragAndReleaseToTheHooks)
     EXPECT_EQ (events, (std::vector<juce::String> { "press", "drag", "release", "hover", "hover" }));
     EXPECT_FALSE (box.isPopupActive());
 }
+
+TEST_F (ComboTest, thePickHookHearsEveryUserPickAsTheBoxTakesItAndNoSetOfTheProgram)
+{
+    std::vector<juce::String> events;
+    box.onPick = [&] (int id)
+    { events.push_back ("pick " + juce::String (id) + " shown " + juce::String (box.getSelectedId())); };
+    box.onChange = [&]
+    { events.push_back ("change " + juce::String (box.getSelectedId())); };
+    const auto heard = [&]
+    {
+        auto got = events;
+        events.clear();
+        return got;
+    };
+    using Events = std::vector<juce::String>;
+
+    // The program's sets, with or without their notification, are no picks.
+    box.setSelectedId (2, juce::dontSendNotification);
+    box.setSelectedId (3, juce::sendNotificationSync);
+    box.setText ("Item 1", juce::dontSendNotification);
+    box.setSelectedItemIndex (1, juce::sendNotificationSync);
+    box.clear (juce::dontSendNotification);
+    for (int i = 1; i <= 3; ++i)
+        box.addItem ("Item " + juce::String (i), i);
+    box.setSelectedId (1, juce::dontSendNotification);
+    EXPECT_EQ (heard(), (Events { "change 3", "change 2" }));
+
+    // Down: the pick at once, onChange posted after it. Command-Right: onChange at once, after the pick.
+    EXPECT_TRUE (box.keyPressed (key (juce::KeyPress::downKey)));
+    EXPECT_EQ (heard(), (Events { "pick 2 shown 2" }));
+    testkit::pumpFor (20);
+    EXPECT_EQ (heard(), (Events { "change 2" }));
+    EXPECT_TRUE (box.keyPressed (key (juce::KeyPress::rightKey, command)));
+    EXPECT_EQ (heard(), (Events { "pick 3 shown 3", "change 3" }));
+    // A step past the end picks nothing.
+    EXPECT_TRUE (box.keyPressed (key (juce::KeyPress::downKey)));
+    testkit::pumpFor (20);
+    EXPECT_EQ (heard(), Events {});
+
+    // Each step of the wheel is a pick.
+    box.setScrollWheelEnabled (true);
+    box.setSelectedId (1, juce::dontSendNotification);
+    box.mouseWheelMove (mouseAt (box, { 5.0f, 5.0f }, {}), notch (-0.5f));
+    EXPECT_EQ (heard(), (Events { "pick 2 shown 2", "pick 3 shown 3" }));
+    testkit::pumpFor (20);
+    EXPECT_EQ (heard(), (Events { "change 3" }));
+
+    // An item picked in the framework's menu: the pick as the menu closes, before onChange. A
+    // menu dismissed picks nothing, and leaves no pick behind for a later set of the program.
+    const auto menuAnswers = [&] (int result)
+    {
+        box.showPopup();
+        ASSERT_TRUE (testkit::pumpUntil ([this]
+                                         { return box.isPopupActive(); },
+                                         300));
+        juce::ModalComponentManager::getInstance()->getModalComponent (0)->exitModalState (result);
+        testkit::pumpFor (30);
+    };
+    menuAnswers (1);
+    EXPECT_FALSE (box.isPopupActive());
+    EXPECT_EQ (heard(), (Events { "pick 1 shown 1", "change 1" }));
+    menuAnswers (0);
+    menuAnswers (1);
+    box.setSelectedId (2, juce::dontSendNotification);
+    EXPECT_EQ (heard(), Events {});
+    EXPECT_EQ (box.getSelectedId(), 2);
+}

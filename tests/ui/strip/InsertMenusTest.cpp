@@ -182,9 +182,11 @@ TEST_F (InsertMenus, aChoiceMakesTheEffectAndOpensItsEditorOnce)
     auto& box = s.insertsSection.insertBoxes[1];
     EXPECT_FALSE (s.insertsSection.openInsertEditor (1)); // empty slot: the menu shows instead
     box.showPopup(); // builds the menu first
-    juce::PopupMenu::dismissAllActiveMenus();
-    testkit::pumpFor (10);
-    box.setSelectedId (4, juce::sendNotificationSync); // Compressor, as a click in the menu
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return box.isPopupActive(); },
+                                     300));
+    juce::ModalComponentManager::getInstance()->getModalComponent (0)->exitModalState (4); // Compressor, clicked in the menu
+    testkit::pumpFor (20);
     s.syncToEngine();
     ASSERT_NE (s.channel().effects()[1], nullptr);
     EXPECT_EQ (s.channel().effects()[1]->typeCode(), 4);

@@ -150,8 +150,8 @@ TEST_F (KeyCommands, slotSwitchesNeedTheLeadsSlotAndLevelsStepTheSendsInUse)
     EXPECT_FALSE (c->insertsSection.bypassButtons[1].getToggleState());
     EXPECT_EQ (announced().back(), "Insert 2 active");
 
-    a->sends.sendBoxes[0].setSelectedId (10, juce::dontSendNotification);
-    c->sends.sendBoxes[0].setSelectedId (11, juce::dontSendNotification);
+    a->channel().model().setSendChoice (0, 10);
+    c->channel().model().setSendChoice (0, 11);
     EXPECT_TRUE (StripKeyCommands::apply (all(), "sendMute1"));
     EXPECT_TRUE (a->sends.sendKnobs[0].dimmed && a->sends.sendMuteButtons[0].getToggleState());
     EXPECT_TRUE (c->sends.sendKnobs[0].dimmed);

@@ -5,6 +5,9 @@
 
 #include "StripFixture.h"
 
+#include "tests/support/MessagePump.h"
+#include "tests/ui/controls/ControlEvents.h"
+
 #include "effects/core/InsertEffect.h"
 #include "engine/core/ProgramFlags.h"
 #include "engine/core/RoutingIds.h"
@@ -820,6 +823,95 @@ TEST_F (ModelView, theInsertSlotsIdsAndBypassAreTheModels)
     EXPECT_EQ (again.insertsSection.insertBoxes[0].getSelectedId(), 4);
 }
 
+TEST_F (ModelView, aChoosersPickWritesTheModelBeforeTheNextTickAndTheChooserOnlyFollowsTheModel)
+{
+    auto& s = make();
+    auto& model = s.channel().model();
+    s.sends.refreshSendChoices (nullptr, false);
+    s.insertMenus.refreshInsertSlotMenu (2);
+    auto& send = s.sends.sendBoxes[0];
+    auto& input = s.inputSection.inputBox;
+    auto& slot = s.insertsSection.insertBoxes[2];
+    ASSERT_GT (send.getNumItems(), 2);
+    ASSERT_GT (input.getNumItems(), 2);
+    ASSERT_GE (slot.indexOfItemId (4), 0);
+    const int firstTarget = send.getItemId (1), secondTarget = send.getItemId (2);
+    const int inputHeld = model.liveInt (Live::input), otherInput = input.getItemId (input.getNumItems() - 1);
+    ASSERT_NE (otherInput, inputHeld);
+
+    // The program showing a choice in a chooser, with or without its notification, writes
+    // nothing to the model.
+    const auto changes = model.changeCount();
+    send.setSelectedId (firstTarget, juce::dontSendNotification);
+    send.setSelectedId (secondTarget, juce::sendNotificationSync);
+    input.setSelectedId (otherInput, juce::dontSendNotification);
+    slot.setSelectedId (4, juce::dontSendNotification);
+    EXPECT_EQ (model.changeCount(), changes);
+    EXPECT_EQ (model.liveInt (Live::sendId, 0), 1);
+    EXPECT_EQ (model.liveInt (Live::input), inputHeld);
+    EXPECT_EQ (model.liveInt (Live::insertId, 2), 1);
+
+    // A change of the model shows in the choosers, without their notifications.
+    int sendChanges = 0;
+    send.onChange = [&]
+    { ++sendChanges; };
+    model.setSendChoice (0, firstTarget);
+    model.setInsertChoice (2, 4);
+    model.setInputChoice (otherInput);
+    model.setInputChoice (inputHeld);
+    EXPECT_EQ (send.getSelectedId(), firstTarget);
+    EXPECT_EQ (slot.getSelectedId(), 4);
+    EXPECT_EQ (currentIdOf (input), inputHeld);
+    model.setSendChoice (0, 1);
+    EXPECT_EQ (send.getSelectedId(), 1);
+    EXPECT_EQ (sendChanges, 0);
+
+    // A user's pick (Command-Right steps the chooser) is the model's at once, and the tick that
+    // follows carries it to the engine.
+    send.keyPressed (controltest::key (juce::KeyPress::rightKey, controltest::command));
+    EXPECT_EQ (send.getSelectedId(), firstTarget);
+    EXPECT_EQ (model.liveInt (Live::sendId, 0), firstTarget);
+    EXPECT_EQ (model.settings().sendId[0], firstTarget);
+    EXPECT_EQ (sendChanges, 1);
+    s.syncToEngine();
+    EXPECT_EQ (s.channel().engine().sendTarget[0].load(), firstTarget);
+}
+
+TEST_F (ModelView, anInsertPickedInTheSlotsMenuIsTheModelsAsTheMenuCloses)
+{
+    auto& s = make();
+    juce::Component window;
+    window.setBounds (0, 0, 120, 820);
+    window.addAndMakeVisible (s);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    auto& slot = s.insertsSection.insertBoxes[0];
+    s.insertsSection.suppressEditorOpen[0] = true;
+    bool heldBeforeChange = false;
+    slot.onChange = [&]
+    {
+        heldBeforeChange = s.channel().model().liveInt (Live::insertId, 0) == 4;
+        s.insertsSection.insertSlotChanged (0);
+    };
+
+    slot.showPopup();
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return slot.isPopupActive(); },
+                                     300));
+    juce::ModalComponentManager::getInstance()->getModalComponent (0)->exitModalState (4);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return s.channel().model().liveInt (Live::insertId, 0) == 4; },
+                                     300));
+    EXPECT_EQ (slot.getSelectedId(), 4);
+    EXPECT_EQ (s.channel().model().settings().insertId[0], 4);
+    testkit::pumpFor (20);
+    EXPECT_TRUE (heldBeforeChange);
+    s.syncToEngine();
+    ASSERT_NE (s.channel().effects()[0], nullptr);
+    EXPECT_EQ (s.channel().effects()[0]->typeCode(), 4);
+    window.removeChildComponent (&s);
+}
+
 TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTheModelWhoeverSetsThem)
 {
     auto& s = make();
@@ -992,13 +1084,15 @@ TEST_F (ModelView, theSwitchesAndTheDocumentExtrasAreTheModelsWhoeverSetsThem)
           [] (const ChannelModel& m)
           { return ! m.switches().arm; },
           "arm", false },
-        { "no preset chosen", [] (ChannelStrip& strip)
-          { strip.presetBox.setSelectedId (0, juce::dontSendNotification); },
+        { "no preset named", [] (ChannelStrip& strip)
+          {
+              strip.presetBox.setSelectedId (0, juce::dontSendNotification);
+              strip.channel().model().setPresetName ({}); },
           [] (const ChannelModel& m)
           { return m.extras().presetName.isEmpty(); },
           "preset", juce::var() },
-        { "a preset chosen", [] (ChannelStrip& strip)
-          { strip.presetBox.setSelectedId (1, juce::sendNotificationSync); },
+        { "a preset picked in the menu", [] (ChannelStrip& strip)
+          { strip.presetBox.menuFinished (1, false); },
           [presetText] (const ChannelModel& m)
           { return m.extras().presetName == presetText; },
           "preset", presetText },

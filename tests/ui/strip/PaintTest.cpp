@@ -126,7 +126,7 @@ TEST_F (Paint, badgesNameTheSourceAndTheRouting)
     for (const auto& c : inputs)
     {
         s.inputSection.inputBox.addItem ("x", c.id);
-        s.inputSection.inputBox.setSelectedId (c.id, juce::dontSendNotification);
+        s.channel().model().setInputChoice (c.id);
         s.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
                                   { x.appMono = c.appMono; });
         EXPECT_EQ (s.inputSection.inputBadge(), c.badge) << juce::String::toHexString (c.id);

@@ -59,7 +59,7 @@ TEST_F (Remote, settersRoundClampAndIgnoreValuesThatAreNotFinite)
     s.remote().setSendLevelFromRemote (0, -10.0);
     EXPECT_NE (s.sends.sendKnobs[0].getLevel(), -10.0f);
     s.sends.refreshSendChoices (nullptr, false);
-    s.sends.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
+    s.channel().model().setSendChoice (0, 3);
     s.remote().setSendLevelFromRemote (0, -10.04);
     EXPECT_FLOAT_EQ (s.sends.sendKnobs[0].getLevel(), -10.0f);
 
@@ -84,7 +84,7 @@ TEST_F (Remote, theStateObjectReportsTheStripWithLevelsToTenthsHalvesToEven)
     auto& fx = compressorIn (s, 2);
     s.channel().model().setInsertBypassed (2, true);
     s.sends.refreshSendChoices (nullptr, false);
-    s.sends.sendBoxes[1].setSelectedId (3, juce::dontSendNotification);
+    s.channel().model().setSendChoice (1, 3);
     s.sends.sendKnobs[1].setLevel (-6.5f);
 
     const auto state = s.remote().writeRemoteState();

@@ -94,7 +94,7 @@ TEST_F (Restore, theDocumentWritesItsKeysAndOnlyTheOptionalOnesThatHold)
 {
     auto& s = make (ChannelStrip::Aux, 3);
     s.channel().setIdentityField (&ChannelModel::Identity::colour, 0);
-    s.presetBox.setSelectedId (0, juce::dontSendNotification);
+    s.channel().model().setPresetName ({});
     auto doc = s.channel().writeIdentity();
     EXPECT_EQ (doc["colour"].toString(), "0");
     EXPECT_EQ (keysOf (doc), (juce::StringArray { "type", "index", "name", "colour", "icon", "group", "mute", "solo", "safe", "arm", "settings" }));

@@ -231,12 +231,12 @@ TEST_F (SlotActions, aChosenBusIsToldToTheMainWindowAndSendsDroppedPushTheRowsDo
 
     auto target = [] (ChannelStrip& s, int r)
     { return s.sends.sendBoxes[(size_t) r].getSelectedId(); };
-    a.sends.sendBoxes[0].setSelectedId (2, juce::dontSendNotification);
-    a.sends.sendBoxes[1].setSelectedId (3, juce::dontSendNotification);
+    a.channel().model().setSendChoice (0, 2);
+    a.channel().model().setSendChoice (1, 3);
     a.sends.sendKnobs[1].setLevel (-7.0f);
     a.channel().model().setSendMuted (1, true);
-    b.sends.sendBoxes[0].setSelectedId (4, juce::dontSendNotification);
-    b.sends.sendBoxes[1].setSelectedId (5, juce::dontSendNotification);
+    b.channel().model().setSendChoice (0, 4);
+    b.channel().model().setSendChoice (1, 5);
     a.slots.slotSelected[4] = a.slots.slotSelected[5] = true;
     // Regression: the moved rows were emptied with a notification, which carried the empty rows
     // to the linked strips: b, selected with a, lost what it had just received.
@@ -260,7 +260,7 @@ TEST_F (SlotActions, aChosenBusIsToldToTheMainWindowAndSendsDroppedPushTheRowsDo
     auto& c = *row[2];
     for (int r = 0; r < 3; ++r)
     {
-        a.sends.sendBoxes[(size_t) r].setSelectedId (2 + r, juce::dontSendNotification);
+        a.channel().model().setSendChoice (r, 2 + r);
         a.slots.slotSelected[(size_t) (4 + r)] = true;
     }
     EXPECT_EQ (SendsSection::dropSendRows (a, 0, c, 2, false), (std::vector<int> { 0, 1 }));

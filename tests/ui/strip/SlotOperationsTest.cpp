@@ -410,7 +410,7 @@ TEST_F (SlotOps, aBypassReachesLinkedStripsOnlyWhereTheSameEffectSits)
     StripSlotSwitches::setSlotSwitch (*row[2], false, 0, true);
     EXPECT_FALSE (row[2]->insertsSection.bypassButtons[0].getToggleState());
     row[2]->sends.sendBoxes[1].addItem ("Bus 2", 3);
-    row[2]->sends.sendBoxes[1].setSelectedId (3, juce::dontSendNotification);
+    row[2]->channel().model().setSendChoice (1, 3);
     StripSlotSwitches::setSlotSwitch (*row[2], true, 1, true);
     EXPECT_TRUE (row[2]->sends.sendKnobs[1].dimmed && row[2]->sends.sendMuteButtons[1].getToggleState());
     StripSlotSwitches::setSlotSwitch (*row[2], true, 1, true);
@@ -439,7 +439,7 @@ TEST_F (SlotOps, aSwipePaintsRowsAndStripsAndADoubleClickSetsAllFour)
         for (int r = 0; r < 4; ++r)
         {
             s->sends.sendBoxes[(size_t) r].addItem ("Bus", 2 + r);
-            s->sends.sendBoxes[(size_t) r].setSelectedId (2 + r, juce::dontSendNotification);
+            s->channel().model().setSendChoice (r, 2 + r);
         }
     }
     auto& a = *row[0];
@@ -481,7 +481,7 @@ TEST_F (SlotOps, aSwipePaintsRowsAndStripsAndADoubleClickSetsAllFour)
 
     // A double-click: all four take the row's state (the first click flipped it already).
     a.insertsSection.insertBoxes[1].addItem ("EQ", eq);
-    a.insertsSection.insertBoxes[1].setSelectedId (eq, juce::dontSendNotification);
+    a.channel().model().setInsertChoice (1, eq);
     a.channel().model().setInsertBypassed (1, true);
     a.switches.beginToggleSwipe (false, 1, press (rowPoint (a, 0), 2));
     EXPECT_FALSE (a.switches.toggleSwipe.active);
@@ -532,11 +532,11 @@ TEST_F (SlotOps, sendsTransferredGoOnTopAndAMoveLeavesWhatTheTargetRefused)
             t[(size_t) r] = s.sends.sendBoxes[(size_t) r].getSelectedId();
         return t;
     };
-    a.sends.sendBoxes[0].setSelectedId (2, juce::dontSendNotification);
-    a.sends.sendBoxes[2].setSelectedId (3, juce::dontSendNotification);
+    a.channel().model().setSendChoice (0, 2);
+    a.channel().model().setSendChoice (2, 3);
     a.sends.sendKnobs[2].setLevel (-7.0f);
     for (int r = 0; r < 3; ++r)
-        b.sends.sendBoxes[(size_t) r].setSelectedId (4 + r, juce::dontSendNotification);
+        b.channel().model().setSendChoice (r, 4 + r);
     EXPECT_EQ (a.transferSlots (b, 2, true), 2);
     EXPECT_EQ (target (b), (std::array<int, 4> { 2, 3, 4, 5 })); // [A, B] onto [X, Y, Z]: Z dropped
     EXPECT_FLOAT_EQ (b.sends.sendKnobs[1].getLevel(), -7.0f);
@@ -556,7 +556,7 @@ TEST_F (SlotOps, sendsTransferredGoOnTopAndAMoveLeavesWhatTheTargetRefused)
     // A bus the target does not offer is not copied and stays on the source.
     auto& c = *row[2];
     c.sends.refreshSendChoices (nullptr, true); // only its current (empty) rows
-    a.sends.sendBoxes[0].setSelectedId (2, juce::dontSendNotification);
+    a.channel().model().setSendChoice (0, 2);
     EXPECT_EQ (a.transferSlots (c, 2, false), 0);
     EXPECT_EQ (target (a)[0], 2);
     EXPECT_EQ (announced().back(), "Nothing to move");

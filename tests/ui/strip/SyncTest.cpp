@@ -659,7 +659,7 @@ TEST_F (SyncStrips, theReadoutsShowLatencyTheSafeMarkAndTheSendMarks)
     EXPECT_TRUE (s.sends.sendMuteButtons[0].getToggleState());
     EXPECT_EQ ((int) s.sends.sendBoxes[0].getProperties()["slotOff"], 0);
     s.sends.refreshSendChoices (nullptr, false);
-    s.sends.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
+    s.channel().model().setSendChoice (0, 3);
     s.syncToEngine();
     EXPECT_EQ ((int) s.sends.sendBoxes[0].getProperties()["slotOff"], 2);
     EXPECT_TRUE (s.channel().engine().sendMute[0].load());

@@ -64,10 +64,10 @@ juce::String dumpMenuLines (const juce::PopupMenu& menu)
 
 void fillSlots (ChannelStrip& s)
 {
-    for (auto& box : s.insertsSection.insertBoxes)
+    for (int k = 0; k < 4; ++k)
     {
-        box.addItem ("EQ", 2);
-        box.setSelectedId (2, juce::dontSendNotification);
+        s.insertsSection.insertBoxes[(size_t) k].addItem ("EQ", 2);
+        s.channel().model().setInsertChoice (k, 2);
     }
 }
 } // namespace
@@ -200,7 +200,7 @@ TEST_F (Row, anEmptiedSendGoesToItsFloor)
 {
     auto& s = *row[0];
     s.sends.sendBoxes[1].addItem ("Aux 1", 2);
-    s.sends.sendBoxes[1].setSelectedId (2, juce::dontSendNotification);
+    s.channel().model().setSendChoice (1, 2);
     s.sends.sendKnobs[1].setLevel (-10.0f);
     s.sends.sendBoxes[1].setSelectedId (1, juce::sendNotificationSync);
     EXPECT_EQ (s.sends.sendKnobs[1].getLevel(), -96.0f);

@@ -179,6 +179,7 @@ void InsertsSection::setInsertSlotChoice (int k, int id, bool bypassed)
 {
     if (k >= 0 && k < 4)
     {
+        channel().model().setInsertChoice (k, id);
         insertBoxes[(size_t) k].setSelectedId (id, juce::dontSendNotification);
         channel().model().setInsertBypassed (k, bypassed);
         bypassButtons[(size_t) k].setToggleState (bypassed, juce::dontSendNotification);
@@ -238,7 +239,8 @@ void InsertsSection::insertSlotChanged (int slot)
         if (slot == 0 && s->channel().identity().type == ChannelStrip::Instrument && channel().identity().type != ChannelStrip::Instrument)
             continue;
         s->insertsSection.suppressEditorOpen[(size_t) slot] = id != 1; // the editor opens on the user's strip only
-        other.setSelectedId (id, juce::sendNotificationSync);
+        other.showTaken (id, juce::sendNotificationSync, [s, slot, id]
+                         { s->channel().model().setInsertChoice (slot, id); });
         ++changed;
     }
     propagating = false;

@@ -293,6 +293,8 @@ void SendsSection::refreshSendChoices (const int* keepIds, bool quick)
             box.addItem (text + " (n/a)", d);
         }
         box.setSelectedId (std::max (d, 1), juce::dontSendNotification);
+        // The target kept (none for a bus a Master cannot send to) is the channel's.
+        channel().model().setSendChoice (s, std::max (d, 1));
     }
     if (ownGraph)
         host.routingGraphCache() = nullptr;
@@ -397,6 +399,7 @@ bool SendsSection::copySendFrom (ChannelStrip& source, int from, int to)
     if (id <= 1 || box.indexOfItemId (id) < 0)
     {
         box.setSelectedId (1, juce::dontSendNotification);
+        channel().model().setSendChoice (to, 1);
         host.updateSendRows();
         return false;
     }
@@ -407,6 +410,7 @@ bool SendsSection::copySendFrom (ChannelStrip& source, int from, int to)
     const bool muted = knob.dimmed;
 
     box.setSelectedId (id, juce::dontSendNotification);
+    channel().model().setSendChoice (to, id);
     auto& target = sendKnobs[(size_t) to];
     target.setLevel (std::clamp (level, target.getMinimum(), target.getMaximum()));
     channel().model().setSendPre (to, pre);
@@ -432,6 +436,7 @@ void SendsSection::clearSendRow (int row)
     // linked strips, the target of a transfer among them.
     auto& box = sendBoxes[(size_t) row];
     box.setSelectedId (1, juce::dontSendNotification);
+    channel().model().setSendChoice (row, 1);
     auto& knob = sendKnobs[(size_t) row];
     knob.setLevel (knob.getMinimum());
     updateVisibleSendRowsFromSlots();
