@@ -16,5 +16,5 @@ public:
         on and its dialogs' owner. */
     virtual juce::Component& window() = 0;
     /** The main settings file, null without one. */
-    virtual juce::PropertiesFile* settings() = 0;
+    virtual juce::PropertiesFile* settings() const = 0;
 };

@@ -59,26 +59,10 @@ juce::String keyMapJson (const std::map<juce::String, juce::String>& map)
 }
 } // namespace
 
-HeartbeatController::FrameClocks HeartbeatController::FrameClocks::system()
-{
-    FrameClocks c;
-    c.msCounter = []
-    { return juce::Time::getMillisecondCounter(); };
-    c.hiResMs = []
-    { return juce::Time::getMillisecondCounterHiRes(); };
-    c.wallMs = []
-    { return juce::Time::currentTimeMillis(); };
-    c.lastPressWallMs = []
-    { return juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime().toMilliseconds(); };
-    c.pointerScreen = []
-    { return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt(); };
-    return c;
-}
-
-HeartbeatController::HeartbeatController (Host& h, AudioEngine& e, juce::AudioDeviceManager& devices, const MixerModel& m,
+HeartbeatController::HeartbeatController (Host& h, FrameClocks& frameClocks, AudioEngine& e, juce::AudioDeviceManager& devices, const MixerModel& m,
                                           const juce::OwnedArray<ChannelStrip>& s, juce::Viewport& viewport, MidiRouter& router,
                                           juce::Label& midiLabel, SyncIndicator& sync, CpuMeter& cpu)
-    : host (h), engine (e), deviceManager (devices), mixer (m), strips (s), stripViewport (viewport), midiRouter (router),
+    : clocks (frameClocks), host (h), engine (e), deviceManager (devices), mixer (m), strips (s), stripViewport (viewport), midiRouter (router),
       ccLabel (midiLabel), syncIndicator (sync), cpuMeter (cpu)
 {
 }

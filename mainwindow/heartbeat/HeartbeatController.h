@@ -5,8 +5,8 @@
 // tick (the mixer model's: their effects and engine records) and the strips'
 // readouts of it, the engine order, learned MIDI and a running MIDI
 // learn, the saved maps, the readouts, the web remote's state and the undo
-// check; heavier steps run on their own phase of the tick count. It owns the
-// tick's clocks and its count, the learned controls seen, the MIDI label's,
+// check; heavier steps run on their own phase of the tick count. It reads the
+// window's clocks (FrameClocks.h) and owns its count, the learned controls seen, the MIDI label's,
 // sync indicator's and CPU readout's last shown state, the settings-save check
 // and the application capture pass, and reaches the rest of the window only
 // through its Host. The window starts it once the device is open and stops it
@@ -14,6 +14,7 @@
 
 #include "document/SceneHost.h"
 #include "engine/core/AudioEngine.h"
+#include "mainwindow/heartbeat/FrameClocks.h"
 #include "ui/meters/CpuMeter.h"
 #include "ui/meters/StatusBadges.h"
 
@@ -73,20 +74,10 @@ public:
         virtual void tell (SceneQuestion::Icon icon, const juce::String& title, const juce::String& text) = 0;
     };
 
-    /** The clocks and the pointer the tick reads; tests put their own in. */
-    struct FrameClocks
-    {
-        std::function<juce::uint32()> msCounter;
-        std::function<double()> hiResMs;
-        std::function<juce::int64()> wallMs;
-        /** Wall-clock time of the main pointer's last button press. */
-        std::function<juce::int64()> lastPressWallMs;
-        std::function<juce::Point<int>()> pointerScreen;
-        static FrameClocks system();
-    };
+    using FrameClocks = ::FrameClocks;
 
     /** The references outlive the controller; none is used before the timer starts. */
-    HeartbeatController (Host& host, AudioEngine& engine, juce::AudioDeviceManager& deviceManager, const MixerModel& mixer,
+    HeartbeatController (Host& host, FrameClocks& clocks, AudioEngine& engine, juce::AudioDeviceManager& deviceManager, const MixerModel& mixer,
                          const juce::OwnedArray<ChannelStrip>& strips,
                          juce::Viewport& stripViewport, MidiRouter& midiRouter, juce::Label& ccLabel,
                          SyncIndicator& syncIndicator, CpuMeter& cpuMeter);
@@ -98,7 +89,8 @@ public:
         the label as every tick after it does. */
     void showMidiActivity (bool learning);
 
-    FrameClocks clocks = FrameClocks::system();
+    /** The clocks and the pointer the tick reads (the window's). */
+    FrameClocks& clocks;
     /** The ticks so far; unsigned, so the phases of the tick's steps stay whole when it wraps. */
     juce::uint32 tickCount = 0;
 

@@ -19,7 +19,6 @@
 #include "hardware/ui/HardwareSetupWindow.h"
 #include "hardware/ui/RecordingSetupWindow.h"
 #include "hardware/ui/ResetWindow.h"
-#include "mainwindow/ControllerHost.h"
 #include "mainwindow/PanelRegistry.h"
 #include "mainwindow/commands/CommandTable.h"
 #include "mainwindow/commands/MenuParts.h"
@@ -36,6 +35,7 @@
 
 class AppCaptureManager;
 class ChannelStrip;
+class LearnHost;
 class MidiInputPorts;
 class OnlineController;
 class SceneDocument;
@@ -65,6 +65,8 @@ public:
         /** Application capture and the MIDI inputs of the system, each null while there is none. */
         std::unique_ptr<AppCaptureManager>& appCapture;
         std::unique_ptr<MidiInputPorts>& midiPorts;
+        /** Stores the MIDI ports the user disabled in the Audio Hardware window. */
+        LearnHost& learn;
         /** The boxes the setup's warnings and notices go to. */
         SceneHost& boxes;
         /** The scenes: their unsaved question before a reset and the processing precision. */
@@ -75,16 +77,14 @@ public:
         OnlineController& online;
     };
 
-    /** The Setup menu's actions on the rest of the window: the hardware session's record and the stored MIDI ports (tests stand in for them). */
+    /** The record the Audio Hardware window is handed: the window's hardware side implements
+        it (MainHardwareHost); tests stand in for it. */
     class Host
     {
     public:
         virtual ~Host() = default;
 
-        /** The record the Audio Hardware window is handed. */
         virtual HardwareWindowHost makeHardwareWindowHost() = 0;
-        /** Stores the MIDI ports the user disabled. */
-        virtual void saveDisabledPorts() = 0;
     };
 
     /** The window, the host, the engine and device whose figures the glitch log reports, and

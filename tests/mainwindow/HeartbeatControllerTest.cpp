@@ -55,7 +55,8 @@ struct Heartbeat : ::testing::Test
     juce::Label midiLabel;
     SyncIndicator sync;
     CpuMeter cpu;
-    HeartbeatController heartbeat { host, engine, devices, channels, strips, viewport, router, midiLabel, sync, cpu };
+    FrameClocks clocks = FrameClocks::system();
+    HeartbeatController heartbeat { host, clocks, engine, devices, channels, strips, viewport, router, midiLabel, sync, cpu };
 
     void SetUp() override
     {
