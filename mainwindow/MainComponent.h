@@ -232,8 +232,6 @@ public:
 
     /** Told of every learned target the tick runs (the web remote's echo; tests). */
     std::function<void (const juce::String& target, int value, bool pressed)> learnedActionHook;
-    /** The insert slots the transposer link reads each tick, kept so that their storage is reused. */
-    std::vector<InsertEffect*> tickTransposeSlots;
 
     //==============================================================================================
     // Software update (update/UpdateController.h): the checks, the notice and the flow.
@@ -322,10 +320,6 @@ public:
         following a sound server's buffer size (status/AudioStatusController.h). */
     AudioStatusController audioStatus { *this, deviceManager, engine, widgets.statusLabel, widgets.rateIndicator, [this] (const juce::String& text)
                                         { stripHost.showStatusNotice (text); } };
-    /** The heartbeat (mainwindow/heartbeat): thirty ticks a second from the open device on,
-        stopped when the window's inputs stop. */
-    MainHeartbeatHost heartbeatHost { *this };
-    HeartbeatController heartbeat { heartbeatHost, clocks, engine, deviceManager, mixer.channels, channelStrips, stripViewport, midiRouter, widgets.ccLabel, widgets.syncIndicator, widgets.cpuMeter };
     /** The UI zoom, its button's label and menu, and the window kept in its display's work
         area and fitted to the strips (zoom/ZoomController.h). */
     ZoomController zoom { *this, appProperties, widgets.uiZoomButton, mixer, commands };
@@ -341,6 +335,10 @@ public:
     /** The tempo, the sync source and its menu, and the transposer link, over the tempo label,
         the sync indicator and the key buttons. */
     TempoController tempoControl { appProperties, clocks.hiResMs, engine, mixer.strips, { widgets.tempoLabel, widgets.syncIndicator, widgets.keyDownButton, widgets.keyButton, widgets.keyUpButton }, commands };
+    /** The heartbeat (mainwindow/heartbeat): thirty ticks a second from the open device on,
+        stopped when the window's inputs stop; after the tempo, whose steps it runs. */
+    MainHeartbeatHost heartbeatHost { *this };
+    HeartbeatController heartbeat { heartbeatHost, tempoControl, clocks, { appProperties, settingsLock, sceneHost }, engine, deviceManager, mixer.channels, channelStrips, stripViewport, midiRouter, widgets.ccLabel, widgets.syncIndicator, widgets.cpuMeter };
     SingleButtonLearnClicker duckingLearn { widgets.duckingButton, "app/ducking" }, keyDownLearn { widgets.keyDownButton, "app/transposeDown" },
         keyUpLearn { widgets.keyUpButton, "app/transposeUp" };
     TapLearn tapLearn;

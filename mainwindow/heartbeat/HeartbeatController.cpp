@@ -21,6 +21,7 @@
 #include "mainwindow/LearnedKeys.h"
 #include "mixer/MixerModel.h"
 #include "platform/A11y.h"
+#include "platform/FolderLock.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/DisplayRates.h"
@@ -59,10 +60,10 @@ juce::String keyMapJson (const std::map<juce::String, juce::String>& map)
 }
 } // namespace
 
-HeartbeatController::HeartbeatController (Host& h, FrameClocks& frameClocks, AudioEngine& e, juce::AudioDeviceManager& devices, const MixerModel& m,
+HeartbeatController::HeartbeatController (Host& h, Tempo& t, FrameClocks& frameClocks, Settings settingsIn, AudioEngine& e, juce::AudioDeviceManager& devices, const MixerModel& m,
                                           const juce::OwnedArray<ChannelStrip>& s, juce::Viewport& viewport, MidiRouter& router,
                                           juce::Label& midiLabel, SyncIndicator& sync, CpuMeter& cpu)
-    : clocks (frameClocks), host (h), engine (e), deviceManager (devices), mixer (m), strips (s), stripViewport (viewport), midiRouter (router),
+    : clocks (frameClocks), host (h), tempo (t), settings (settingsIn), engine (e), deviceManager (devices), mixer (m), strips (s), stripViewport (viewport), midiRouter (router),
       ccLabel (midiLabel), syncIndicator (sync), cpuMeter (cpu)
 {
 }
@@ -73,7 +74,7 @@ void HeartbeatController::timerCallback()
     // The transposer link, each channel's processing (its insert effects and engine record, the
     // mixer model's) with its strip's readouts right after it (channels whose strips are off
     // screen and unselected every second tick), then the engine's order and delay compensation.
-    host.syncTransposeLink();
+    tempo.syncTransposeLink();
     collectStripsToSync (tickCount % 2 == 1, tickStrips);
     tickChannels.clear();
     for (auto* strip : tickStrips)
@@ -90,10 +91,10 @@ void HeartbeatController::timerCallback()
 
     // The drag's edge scroll and the readouts.
     host.edgeScrollDuringDrag();
-    const float tempo = ProgramFlags::programTempo.load();
+    const float bpm = ProgramFlags::programTempo.load();
     const bool automatic = ProgramFlags::tempoSource.load() != ProgramFlags::tempoFromUser;
-    if (std::isfinite (tempo))
-        host.followTempo (tempo, automatic);
+    if (std::isfinite (bpm))
+        tempo.followTempo (bpm, automatic);
     updateSyncIndicator();
     host.updateWindowToggles();
     host.updateRecIndicators();
@@ -157,8 +158,8 @@ void HeartbeatController::checkSettingsSaved()
 {
     // The settings save themselves 3 s after a change. Still unsaved well after that, they could
     // not be written (a read-only or full folder): tried once more, then said once.
-    auto* appProperties = host.settings();
-    if (appProperties == nullptr || appProperties->getFile() == juce::File() || host.settingsHeldElsewhere() || settingsUnsavedSaid)
+    auto* appProperties = settings.file.get();
+    if (appProperties == nullptr || appProperties->getFile() == juce::File() || settings.lock->heldElsewhere() || settingsUnsavedSaid)
         return;
     if (! appProperties->needsToBeSaved())
     {
@@ -171,9 +172,9 @@ void HeartbeatController::checkSettingsSaved()
     if (now - *settingsUnsavedSince < (juce::uint32) settingsSaveGraceMs || appProperties->saveIfNeeded())
         return;
     settingsUnsavedSaid = true;
-    host.tell (SceneQuestion::warning, tr ("Settings Not Saved"),
-               tr ("The settings could not be saved in \"") + appProperties->getFile().getParentDirectory().getFullPathName()
-                   + tr ("\". Changes made from now on are lost when the program quits."));
+    settings.boxes.tell (SceneQuestion::warning, tr ("Settings Not Saved"),
+                         tr ("The settings could not be saved in \"") + appProperties->getFile().getParentDirectory().getFullPathName()
+                             + tr ("\". Changes made from now on are lost when the program quits."));
 }
 
 void HeartbeatController::startAppCapture()
@@ -192,7 +193,7 @@ void HeartbeatController::startAppCapture()
     }
     if (! appCaptureManager->synchronise (wanted))
         return;
-    if (auto* s = host.settings())
+    if (auto* s = settings.file.get())
     {
         s->setValue ("appInputs", AppRegistry::storedText());
         s->saveIfNeeded();
@@ -275,7 +276,7 @@ void HeartbeatController::saveLearnedMaps()
 {
     if (! FaderMidi::mapsChanged().exchange (false))
         return;
-    if (auto* s = host.settings())
+    if (auto* s = settings.file.get())
     {
         s->setValue ("faderCcMap", learnedMapJson (FaderMidi::ccMap()));
         s->setValue ("faderKeyMap", keyMapJson (FaderMidi::keyMap()));
@@ -322,7 +323,7 @@ void HeartbeatController::updateStatusBlock()
         cpuMeter.setDescription (juce::String (juce::roundToInt (load * 100.0f)) + tr (" percent") + (xr > 0 ? ", " + juce::String (xr) + tr (" dropouts") : juce::String()));
         cpuMeter.repaint();
     }
-    host.updateTransposeDisplay();
+    tempo.updateTransposeDisplay();
 
     const int workers = engine.workerCount;
     cpuMeter.statusText = cpuStatusText (xr, workers, ProgramFlags::processing64.load(), ProgramFlags::liveMode.load(), ProgramFlags::pdcEnabled.load());

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -31,6 +32,10 @@ class Channel;
 class ChannelStrip;
 class MidiRouter;
 class MixerModel;
+namespace platform
+{
+class FolderLock;
+}
 
 class HeartbeatController : public juce::Timer
 {
@@ -43,18 +48,13 @@ public:
     public:
         virtual ~Host() = default;
 
-        /** The transposer link follows the strips' insert slots. */
-        virtual void syncTransposeLink() = 0;
         /** Carries out one learned value (0..127; pressed on an on edge). */
         virtual void applyLearnedValue (const juce::String& target, int value, bool pressed) = 0;
         /** Scrolls the strips while a strip drag nears the strip view's left or right edge. */
         virtual void edgeScrollDuringDrag() = 0;
-        /** The tempo readout shows the program's tempo once it moved from what it shows. */
-        virtual void followTempo (float tempo, bool automatic) = 0;
         /** The toolbar's window buttons show which windows are open. */
         virtual void updateWindowToggles() = 0;
         virtual void updateRecIndicators() = 0;
-        virtual void updateTransposeDisplay() = 0;
         /** The web remote's state while someone listens, and its list of controls. */
         virtual void publishRemoteState (juce::uint32 tickCount, const std::function<juce::uint32()>& msCounter) = 0;
         /** The undo change check and the window title. */
@@ -67,17 +67,38 @@ public:
         /** A sound server's buffer size changed outside is followed. */
         virtual void followServerBuffer() = 0;
         virtual void offerAudioDiagnostics() = 0;
-        /** The main settings file, null without one; whether another copy of the program holds it. */
-        virtual juce::PropertiesFile* settings() = 0;
-        virtual bool settingsHeldElsewhere() = 0;
+        /** The application capture the capture pass synchronises; null without one. */
         virtual AppCaptureManager* appCapture() = 0;
-        virtual void tell (SceneQuestion::Icon icon, const juce::String& title, const juce::String& text) = 0;
     };
 
     using FrameClocks = ::FrameClocks;
 
+    /** The tempo's steps of the tick; the tempo controller implements it, tests stand in. */
+    class Tempo
+    {
+    public:
+        virtual ~Tempo() = default;
+
+        /** The transposer link follows the strips' insert slots. */
+        virtual void syncTransposeLink() = 0;
+        /** The tempo readout shows the program's tempo once it moved from what it shows. */
+        virtual void followTempo (float tempo, bool automatic) = 0;
+        /** The key buttons show the transposer link's key. */
+        virtual void updateTransposeDisplay() = 0;
+    };
+
+    /** The settings file the tick checks is saved and the capture pass writes (null without
+        one), the lock that says another copy of the program holds it, and the boxes a failed
+        save is told in. */
+    struct Settings
+    {
+        std::unique_ptr<juce::PropertiesFile>& file;
+        std::unique_ptr<platform::FolderLock>& lock;
+        SceneHost& boxes;
+    };
+
     /** The references outlive the controller; none is used before the timer starts. */
-    HeartbeatController (Host& host, FrameClocks& clocks, AudioEngine& engine, juce::AudioDeviceManager& deviceManager, const MixerModel& mixer,
+    HeartbeatController (Host& host, Tempo& tempo, FrameClocks& clocks, Settings settings, AudioEngine& engine, juce::AudioDeviceManager& deviceManager, const MixerModel& mixer,
                          const juce::OwnedArray<ChannelStrip>& strips,
                          juce::Viewport& stripViewport, MidiRouter& midiRouter, juce::Label& ccLabel,
                          SyncIndicator& syncIndicator, CpuMeter& cpuMeter);
@@ -106,6 +127,8 @@ public:
 
 private:
     Host& host;
+    Tempo& tempo;
+    Settings settings;
     AudioEngine& engine;
     juce::AudioDeviceManager& deviceManager;
     /** The channels, which run their tick; strips are their views, one for each in the same order. */

@@ -7,23 +7,12 @@
 #include "hardware/RoundTrip.h"
 #include "hardware/capture/AppCaptureManager.h"
 #include "mainwindow/MainComponent.h"
-#include "platform/FolderLock.h"
 
 MainHeartbeatHost::MainHeartbeatHost (MainComponent& m) : main (m) {}
 
-void MainHeartbeatHost::syncTransposeLink() { main.tempoControl.syncTransposeLink (main.tickTransposeSlots); }
-
 void MainHeartbeatHost::applyLearnedValue (const juce::String& target, int value, bool pressed) { main.learnHost.applyLearnedValue (target, value, pressed); }
 
-void MainHeartbeatHost::followTempo (float tempo, bool automatic)
-{
-    if (std::abs (tempo - main.tempoControl.shownBpm) > 0.049f || main.tempoControl.shownBpmAuto != automatic)
-        main.tempoControl.updateTempoDisplay (automatic, tempo);
-}
-
 void MainHeartbeatHost::updateRecIndicators() { main.retroControl.updateRecIndicators(); }
-
-void MainHeartbeatHost::updateTransposeDisplay() { main.tempoControl.updateTransposeDisplay(); }
 
 void MainHeartbeatHost::publishRemoteState (juce::uint32 tickCount, const std::function<juce::uint32()>& msCounter)
 {
@@ -57,13 +46,7 @@ void MainHeartbeatHost::followServerBuffer()
 
 void MainHeartbeatHost::offerAudioDiagnostics() { main.setupControl.offerAudioDiagnostics(); }
 
-juce::PropertiesFile* MainHeartbeatHost::settings() { return main.settings(); }
-
-bool MainHeartbeatHost::settingsHeldElsewhere() { return main.settingsLock->heldElsewhere(); }
-
 AppCaptureManager* MainHeartbeatHost::appCapture() { return main.appCaptureManager.get(); }
-
-void MainHeartbeatHost::tell (SceneQuestion::Icon icon, const juce::String& title, const juce::String& text) { main.sceneHost.tell (icon, title, text); }
 
 void MainHeartbeatHost::edgeScrollDuringDrag() { main.stripsControl.edgeScrollDuringDrag(); }
 

@@ -8,6 +8,8 @@
 #include "engine/core/AudioEngine.h"
 #include "engine/core/ProgramFlags.h"
 #include "mixer/MixerModel.h"
+#include "platform/FolderLock.h"
+#include "tests/document/FakeSceneHost.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/strip/ChannelStrip.h"
 
@@ -15,7 +17,7 @@
 
 namespace
 {
-struct RecordingHost : HeartbeatController::Host
+struct RecordingHost : HeartbeatController::Host, HeartbeatController::Tempo
 {
     std::vector<juce::String> steps;
 
@@ -33,14 +35,11 @@ struct RecordingHost : HeartbeatController::Host
     void tidyPads() override { steps.push_back ("pads"); }
     void followServerBuffer() override { steps.push_back ("buffer"); }
     void offerAudioDiagnostics() override { steps.push_back ("diagnostics"); }
-    juce::PropertiesFile* settings() override { return nullptr; }
-    bool settingsHeldElsewhere() override { return false; }
     AppCaptureManager* appCapture() override
     {
         steps.push_back ("capture");
         return nullptr;
     }
-    void tell (SceneQuestion::Icon, const juce::String&, const juce::String&) override { steps.push_back ("tell"); }
 };
 
 struct Heartbeat : ::testing::Test
@@ -56,7 +55,10 @@ struct Heartbeat : ::testing::Test
     SyncIndicator sync;
     CpuMeter cpu;
     FrameClocks clocks = FrameClocks::system();
-    HeartbeatController heartbeat { host, clocks, engine, devices, channels, strips, viewport, router, midiLabel, sync, cpu };
+    std::unique_ptr<juce::PropertiesFile> noSettings;
+    std::unique_ptr<platform::FolderLock> noLock;
+    FakeSceneHost boxes;
+    HeartbeatController heartbeat { host, host, clocks, { noSettings, noLock, boxes }, engine, devices, channels, strips, viewport, router, midiLabel, sync, cpu };
 
     void SetUp() override
     {
