@@ -50,7 +50,7 @@
 #include "mainwindow/commands/CommandsController.h"
 #include "mainwindow/commands/MixerCommands.h"
 #include "mainwindow/docks/DocksController.h"
-#include "mainwindow/heartbeat/MainHeartbeatHost.h"
+#include "mainwindow/heartbeat/HeartbeatController.h"
 #include "mainwindow/keys/KeysController.h"
 #include "mainwindow/media/MediaController.h"
 #include "mainwindow/mixer/MainMixerHost.h"
@@ -335,10 +335,6 @@ public:
     /** The tempo, the sync source and its menu, and the transposer link, over the tempo label,
         the sync indicator and the key buttons. */
     TempoController tempoControl { appProperties, clocks.hiResMs, engine, mixer.strips, { widgets.tempoLabel, widgets.syncIndicator, widgets.keyDownButton, widgets.keyButton, widgets.keyUpButton }, commands };
-    /** The heartbeat (mainwindow/heartbeat): thirty ticks a second from the open device on,
-        stopped when the window's inputs stop; after the tempo, whose steps it runs. */
-    MainHeartbeatHost heartbeatHost { *this };
-    HeartbeatController heartbeat { heartbeatHost, tempoControl, clocks, { appProperties, settingsLock, sceneHost }, engine, deviceManager, mixer.channels, channelStrips, stripViewport, midiRouter, widgets.ccLabel, widgets.syncIndicator, widgets.cpuMeter };
     SingleButtonLearnClicker duckingLearn { widgets.duckingButton, "app/ducking" }, keyDownLearn { widgets.keyDownButton, "app/transposeDown" },
         keyUpLearn { widgets.keyUpButton, "app/transposeUp" };
     TapLearn tapLearn;
@@ -378,7 +374,10 @@ public:
                                                      { mixer.resetPeaksAndXruns(); } } };
     /** The toolbar's widgets: their set-up, texts, tooltips and titles, which show, the ducking
         key and the account button; after every controller their clicks reach. */
-    ToolbarWidgetsController toolbarWidgetsControl { *this, appProperties, delayedCalls, widgets, { tempoControl, audioStatus, docks, padsControl, mediaControl, mixer, zoom, themesControl, retroControl, sceneBoxControl, stripsControl, toolbarControl, update, online, setupControl, startupControl, learnHost }, { duckingLearn, keyDownLearn, keyUpLearn, tapLearn } };
+    ToolbarWidgetsController toolbarWidgetsControl { *this, appProperties, delayedCalls, widgets, panels, rightBar, { tempoControl, audioStatus, docks, padsControl, mediaControl, mixer, zoom, themesControl, retroControl, sceneBoxControl, stripsControl, toolbarControl, update, online, setupControl, startupControl, learnHost }, { duckingLearn, keyDownLearn, keyUpLearn, tapLearn } };
+    /** The heartbeat (mainwindow/heartbeat): thirty ticks a second from the open device on,
+        stopped when the window's inputs stop; built last, after every part whose steps it runs. */
+    HeartbeatController heartbeat { { tempoControl, learnHost, stripsControl, toolbarWidgetsControl, retroControl, webRemoteControl, mixerCommands, startupControl, docks, padsControl, audioStatus, setupControl }, clocks, { appProperties, settingsLock, sceneHost }, engine, deviceManager, mixer.channels, channelStrips, stripViewport, midiRouter, widgets.ccLabel, widgets.syncIndicator, widgets.cpuMeter };
 
 private:
     void fillHooks();

@@ -9,12 +9,13 @@
 // window's clocks (FrameClocks.h) and owns its count, the learned controls seen, the MIDI label's,
 // sync indicator's and CPU readout's last shown state, the settings-save check
 // and the application capture pass, and reaches the rest of the window only
-// through its Host. The window starts it once the device is open and stops it
+// through the steps' parts (HeartbeatSteps.h) and the references it is handed. The window starts it once the device is open and stops it
 // when its inputs stop. Message thread.
 
 #include "document/SceneHost.h"
 #include "engine/core/AudioEngine.h"
 #include "mainwindow/heartbeat/FrameClocks.h"
+#include "mainwindow/heartbeat/HeartbeatSteps.h"
 #include "ui/meters/CpuMeter.h"
 #include "ui/meters/StatusBadges.h"
 
@@ -42,49 +43,24 @@ class HeartbeatController : public juce::Timer
 public:
     static constexpr int timerIntervalMs = 33;
 
-    /** What the tick reaches of the main window. */
-    class Host
-    {
-    public:
-        virtual ~Host() = default;
-
-        /** Carries out one learned value (0..127; pressed on an on edge). */
-        virtual void applyLearnedValue (const juce::String& target, int value, bool pressed) = 0;
-        /** Scrolls the strips while a strip drag nears the strip view's left or right edge. */
-        virtual void edgeScrollDuringDrag() = 0;
-        /** The toolbar's window buttons show which windows are open. */
-        virtual void updateWindowToggles() = 0;
-        virtual void updateRecIndicators() = 0;
-        /** The web remote's state while someone listens, and its list of controls. */
-        virtual void publishRemoteState (juce::uint32 tickCount, const std::function<juce::uint32()>& msCounter) = 0;
-        /** The undo change check and the window title. */
-        virtual void tickDocument() = 0;
-        virtual void rebuildMidiRoutes() = 0;
-        /** The strip sections bar follows the strips. */
-        virtual void pollStripRail() = 0;
-        /** Retired pad samples freed and the kit stored once it changed. */
-        virtual void tidyPads() = 0;
-        /** A sound server's buffer size changed outside is followed. */
-        virtual void followServerBuffer() = 0;
-        virtual void offerAudioDiagnostics() = 0;
-        /** The application capture the capture pass synchronises; null without one. */
-        virtual AppCaptureManager* appCapture() = 0;
-    };
-
     using FrameClocks = ::FrameClocks;
 
-    /** The tempo's steps of the tick; the tempo controller implements it, tests stand in. */
-    class Tempo
+    /** The parts of the window that perform the tick's other steps (HeartbeatSteps.h), each
+        the part that does the work; tests stand in for them. */
+    struct Steps
     {
-    public:
-        virtual ~Tempo() = default;
-
-        /** The transposer link follows the strips' insert slots. */
-        virtual void syncTransposeLink() = 0;
-        /** The tempo readout shows the program's tempo once it moved from what it shows. */
-        virtual void followTempo (float tempo, bool automatic) = 0;
-        /** The key buttons show the transposer link's key. */
-        virtual void updateTransposeDisplay() = 0;
+        HeartbeatSteps::Tempo& tempo;
+        HeartbeatSteps::Learned& learned;
+        HeartbeatSteps::StripDrag& stripDrag;
+        HeartbeatSteps::WindowButtons& windowButtons;
+        HeartbeatSteps::RecIndicators& recIndicators;
+        HeartbeatSteps::Remote& remote;
+        HeartbeatSteps::Document& document;
+        HeartbeatSteps::MidiRoutes& midiRoutes;
+        HeartbeatSteps::Rail& rail;
+        HeartbeatSteps::Pads& pads;
+        HeartbeatSteps::ServerBuffer& serverBuffer;
+        HeartbeatSteps::Setup& setup;
     };
 
     /** The settings file the tick checks is saved and the capture pass writes (null without
@@ -98,7 +74,7 @@ public:
     };
 
     /** The references outlive the controller; none is used before the timer starts. */
-    HeartbeatController (Host& host, Tempo& tempo, FrameClocks& clocks, Settings settings, AudioEngine& engine, juce::AudioDeviceManager& deviceManager, const MixerModel& mixer,
+    HeartbeatController (Steps steps, FrameClocks& clocks, Settings settings, AudioEngine& engine, juce::AudioDeviceManager& deviceManager, const MixerModel& mixer,
                          const juce::OwnedArray<ChannelStrip>& strips,
                          juce::Viewport& stripViewport, MidiRouter& midiRouter, juce::Label& ccLabel,
                          SyncIndicator& syncIndicator, CpuMeter& cpuMeter);
@@ -126,8 +102,7 @@ public:
     static juce::String cpuStatusText (int xr, int workers, bool processing64, bool live, bool pdc);
 
 private:
-    Host& host;
-    Tempo& tempo;
+    Steps steps;
     Settings settings;
     AudioEngine& engine;
     juce::AudioDeviceManager& deviceManager;

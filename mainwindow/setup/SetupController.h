@@ -22,6 +22,7 @@
 #include "mainwindow/PanelRegistry.h"
 #include "mainwindow/commands/CommandTable.h"
 #include "mainwindow/commands/MenuParts.h"
+#include "mainwindow/heartbeat/HeartbeatSteps.h"
 #include "mainwindow/media/MediaController.h"
 #include "platform/FileReveal.h"
 
@@ -46,7 +47,8 @@ class FolderLock;
 }
 
 class SetupController : public MenuParts::SetupItems,
-                        public MediaController::RecordSettings
+                        public MediaController::RecordSettings,
+                        public HeartbeatSteps::Setup
 {
 public:
     /** What the setup is handed of the window, built before it; every reference outlives the
@@ -191,7 +193,8 @@ public:
     /** The main timer's turn (twice a second): a report with new dropouts goes to the glitch
         log's writer (written off this thread, at most every few seconds); with none new, a
         report held back is written at once. */
-    void offerAudioDiagnostics();
+    void offerAudioDiagnostics() override;
+    AppCaptureManager* appCapture() override { return main.appCapture.get(); }
     /** The teardown's last word: the newest report, written before the writer stops. */
     void finishAudioDiagnostics();
     /** The report file: "AudioDiagnostics.txt" in the library folder. */

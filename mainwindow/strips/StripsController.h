@@ -17,6 +17,7 @@
 #include "mainwindow/StripContainer.h"
 #include "mainwindow/commands/MenuParts.h"
 #include "mainwindow/heartbeat/FrameClocks.h"
+#include "mainwindow/heartbeat/HeartbeatSteps.h"
 #include "mixer/MixerModel.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/SmoothViewport.h"
@@ -27,7 +28,8 @@
 
 class ZantuMixLookAndFeel;
 
-class StripsController : public MenuParts::StripWidthItems
+class StripsController : public MenuParts::StripWidthItems,
+                         public HeartbeatSteps::StripDrag
 {
 public:
     /** What the strip area reaches of the main window, which implements it (tests stand in). */
@@ -105,7 +107,7 @@ public:
     ChannelStrip* stripOf (const Channel& channel) const;
     /** Scrolls the strips while a strip drag nears the viewport's left or right edge (each tick
         of the main timer). */
-    void edgeScrollDuringDrag();
+    void edgeScrollDuringDrag() override;
     /** The drop marker and the dragged strips' picture, over the window's children. */
     void paintDrag (juce::Graphics& g);
 

@@ -12,7 +12,7 @@
 #include "mainwindow/ToolbarLogic.h"
 #include "mainwindow/TransposeLink.h"
 #include "mainwindow/commands/CommandTable.h"
-#include "mainwindow/heartbeat/HeartbeatController.h"
+#include "mainwindow/heartbeat/HeartbeatSteps.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -23,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-class TempoController : public HeartbeatController::Tempo
+class TempoController : public HeartbeatSteps::Tempo
 {
 public:
     /** The tempo label, the sync indicator the sync menu stands at and the key buttons, in the

@@ -1,5 +1,5 @@
-// The heartbeat without a main window: over a host that records what it is
-// asked, a tick runs the window's steps in their fixed order and each heavier
+// The heartbeat without a main window: over parts that record the steps they
+// are asked for, a tick runs the window's steps in their fixed order and each heavier
 // step on its own phase of the tick count, and a tempo that is not a number
 // reaches no readout.
 
@@ -17,7 +17,19 @@
 
 namespace
 {
-struct RecordingHost : HeartbeatController::Host, HeartbeatController::Tempo
+/** Every part whose steps the tick runs, recording each step it is asked for. */
+struct RecordingHost : HeartbeatSteps::Tempo,
+                       HeartbeatSteps::Learned,
+                       HeartbeatSteps::StripDrag,
+                       HeartbeatSteps::WindowButtons,
+                       HeartbeatSteps::RecIndicators,
+                       HeartbeatSteps::Remote,
+                       HeartbeatSteps::Document,
+                       HeartbeatSteps::MidiRoutes,
+                       HeartbeatSteps::Rail,
+                       HeartbeatSteps::Pads,
+                       HeartbeatSteps::ServerBuffer,
+                       HeartbeatSteps::Setup
 {
     std::vector<juce::String> steps;
 
@@ -28,7 +40,7 @@ struct RecordingHost : HeartbeatController::Host, HeartbeatController::Tempo
     void updateWindowToggles() override { steps.push_back ("toggles"); }
     void updateRecIndicators() override { steps.push_back ("rec"); }
     void updateTransposeDisplay() override { steps.push_back ("key"); }
-    void publishRemoteState (juce::uint32, const std::function<juce::uint32()>&) override { steps.push_back ("remote"); }
+    void publishState (juce::uint32, const std::function<juce::uint32()>&) override { steps.push_back ("remote"); }
     void tickDocument() override { steps.push_back ("document"); }
     void rebuildMidiRoutes() override { steps.push_back ("routes"); }
     void pollStripRail() override { steps.push_back ("rail"); }
@@ -58,7 +70,7 @@ struct Heartbeat : ::testing::Test
     std::unique_ptr<juce::PropertiesFile> noSettings;
     std::unique_ptr<platform::FolderLock> noLock;
     FakeSceneHost boxes;
-    HeartbeatController heartbeat { host, host, clocks, { noSettings, noLock, boxes }, engine, devices, channels, strips, viewport, router, midiLabel, sync, cpu };
+    HeartbeatController heartbeat { { host, host, host, host, host, host, host, host, host, host, host, host }, clocks, { noSettings, noLock, boxes }, engine, devices, channels, strips, viewport, router, midiLabel, sync, cpu };
 
     void SetUp() override
     {
