@@ -14,8 +14,10 @@
 // sample-rate menus (mainwindow/status), the web remote
 // (mainwindow/remote), the Sample Pads (mainwindow/pads), the Media window
 // (mainwindow/media), the online side (mainwindow/online), the heartbeat
-// (mainwindow/heartbeat) and the start-up steps (mainwindow/startup), each over a small host interface or the few
-// references it needs; its constructor builds them in a fixed order, installs
+// (mainwindow/heartbeat) and the start-up steps (mainwindow/startup), each
+// handed the controllers and objects it uses, built before it (the window
+// implements the hosts of its frame, strip area and recolouring, which tests
+// stand in for); its constructor builds them in a fixed order, installs
 // its answers to the libraries below as their host interfaces (the strip host,
 // the routing lists' name source, the learn host, the window host, each one
 // member adapter), opens the audio device, makes the engine the device's audio
@@ -27,9 +29,9 @@
 // -----------
 // Members are declared (and so built) in the order the program relies on:
 // the widgets first, then the settings, device manager and engine, then the
-// strips and the look and feel. The reverse order of destruction would free
-// the look and feel first and leave the engine running into freed strips, so
-// the destructor first detaches the engine, empties the hooks, removes the
+// look and feel and the strips, and the heartbeat last. The reverse order of
+// destruction would free the heartbeat, the controllers and the strips while
+// the engine still ran into them, so the destructor first detaches the engine, empties the hooks, removes the
 // listeners registered with longer-lived owners and clears both uses of the
 // look and feel, and only then lets the members go.
 

@@ -13,8 +13,9 @@
 // hands effect tails to the engine, the repairs made before channels are
 // deleted and the carrying of hardware ports to another setup. The strip
 // area's view (placement, drag, zoom) stays with the main window, which it
-// reaches only through its Host and the few references it is handed. Message thread; delayed steps hold the
-// controller by weak reference and its strips by SafePointer.
+// reaches only through its Host and the few references it is handed. Message
+// thread; delayed steps hold the controller by weak reference and its strips
+// by SafePointer.
 
 #include "document/ChannelImport.h"
 #include "document/ui/NewTrackRequest.h"
