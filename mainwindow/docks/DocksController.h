@@ -17,7 +17,6 @@
 // ("windowset.N") of the command table it is handed. It reaches the window
 // only through its frame (Host) and the few references it is given, which outlive it. Message thread; delayed work holds weak references.
 
-#include "mainwindow/ControllerHost.h"
 #include "mainwindow/PadDockDivider.h"
 #include "mainwindow/PanelRegistry.h"
 #include "mainwindow/commands/CommandTable.h"

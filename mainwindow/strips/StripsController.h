@@ -13,7 +13,6 @@
 // It reaches the window only through its Host (the window implements it) and
 // the few references it is given, which outlive it. Message thread; delayed work holds weak references.
 
-#include "mainwindow/ControllerHost.h"
 #include "mainwindow/StripContainer.h"
 #include "mainwindow/commands/MenuParts.h"
 #include "mainwindow/heartbeat/FrameClocks.h"
@@ -33,10 +32,15 @@ class StripsController : public MenuParts::StripWidthItems,
 {
 public:
     /** What the strip area reaches of the main window, which implements it (tests stand in). */
-    class Host : public ControllerHost
+    class Host
     {
     public:
-        // window(): the viewport's parent, the drag's picture and marker are drawn over it.
+        virtual ~Host() = default;
+
+        /** The main window: the viewport's parent; the drag's picture and marker are drawn over it. */
+        virtual juce::Component& window() = 0;
+        /** The main settings file (the strip width and the focused zoom's width), null without one. */
+        virtual juce::PropertiesFile* settings() const = 0;
         /** Lays the strips out again; in full also relinks and folds them (MainComponent::layoutStrips). */
         virtual void layoutStrips (bool full) = 0;
         /** Records an undo step of the mixer when it changed since the last one. */
