@@ -31,9 +31,10 @@
 // the widgets first, then the settings, device manager and engine, then the
 // look and feel and the strips, and the heartbeat last. The reverse order of
 // destruction would free the heartbeat, the controllers and the strips while
-// the engine still ran into them, so the destructor first detaches the engine, empties the hooks, removes the
-// listeners registered with longer-lived owners and clears both uses of the
-// look and feel, and only then lets the members go.
+// the engine still ran into them, so the destructor first detaches the
+// engine, empties the hooks, removes the listeners registered with
+// longer-lived owners and clears both uses of the look and feel, and only
+// then lets the members go.
 
 #include "control/MidiRouter.h"
 #include "document/MixerDocument.h"

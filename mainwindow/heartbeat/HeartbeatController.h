@@ -6,11 +6,13 @@
 // readouts of it, the engine order, learned MIDI and a running MIDI
 // learn, the saved maps, the readouts, the web remote's state and the undo
 // check; heavier steps run on their own phase of the tick count. It reads the
-// window's clocks (FrameClocks.h) and owns its count, the learned controls seen, the MIDI label's,
-// sync indicator's and CPU readout's last shown state, the settings-save check
-// and the application capture pass, and reaches the rest of the window only
-// through the steps' parts (HeartbeatSteps.h) and the references it is handed. The window starts it once the device is open and stops it
-// when its inputs stop. Message thread.
+// window's clocks (FrameClocks.h) and owns its count, the learned controls
+// seen, the MIDI label's, sync indicator's and CPU readout's last shown
+// state, the settings-save check and the application capture pass; it
+// reaches the rest of the window only through the parts that perform its
+// other steps (HeartbeatSteps.h) and the references it is handed. The window
+// builds it last, starts it once the device is open and stops it when its
+// inputs stop. Message thread.
 
 #include "document/SceneHost.h"
 #include "engine/core/AudioEngine.h"

@@ -11,7 +11,8 @@
 // the window's: this controller reads and reorders the list it is given.
 //
 // It reaches the window only through its Host (the window implements it) and
-// the few references it is given, which outlive it. Message thread; delayed work holds weak references.
+// the few references it is given (the window's clocks, its look and feel),
+// which outlive it. Message thread; delayed work holds weak references.
 
 #include "mainwindow/StripContainer.h"
 #include "mainwindow/commands/MenuParts.h"

@@ -1,7 +1,7 @@
 // The heartbeat without a main window: over parts that record the steps they
-// are asked for, a tick runs the window's steps in their fixed order and each heavier
-// step on its own phase of the tick count, and a tempo that is not a number
-// reaches no readout.
+// are asked for, a tick runs the window's steps in their fixed order and each
+// heavier step on its own phase of the tick count, and a tempo that is not a
+// number reaches no readout.
 
 #include "mainwindow/heartbeat/HeartbeatController.h"
 #include "control/MidiRouter.h"
