@@ -1,6 +1,8 @@
 // What the strips ask of the main window: their callbacks, which reach the
 // mixer's channel commands (mainwindow/mixer/MixerController.h) and the strip
-// drag, and the strip layout.
+// drag, and the strip layout; the strip area as the mixer and strips
+// controllers see it, and the painting over the window's children, which the
+// strip drag draws into.
 
 #include "mainwindow/MainComponent.h"
 #include "mainwindow/StripLayout.h"
@@ -48,6 +50,20 @@ void MainComponent::setupStripCallbacks (ChannelStrip* strip)
     hooks.onToggleInstrumentOutputs = [this, strip]
     { mixer.toggleInstrumentFold (strip); };
     strip->setHooks (std::move (hooks));
+}
+
+void MainComponent::showStrip (ChannelStrip& strip)
+{
+    stripContainer.addAndMakeVisible (&strip);
+    setupStripCallbacks (&strip);
+}
+
+void MainComponent::pushUndoIfChanged() { document->pushUndoIfChanged(); }
+
+void MainComponent::paintOverChildren (juce::Graphics& g)
+{
+    toolbarControl.paintToolbarDropMarker (g);
+    stripsControl.paintDrag (g);
 }
 
 //==================================================================================================

@@ -14,8 +14,10 @@
 // sample-rate menus (mainwindow/status), the web remote
 // (mainwindow/remote), the Sample Pads (mainwindow/pads), the Media window
 // (mainwindow/media), the online side (mainwindow/online), the heartbeat
-// (mainwindow/heartbeat) and the start-up steps (mainwindow/startup), each over a small host interface or the few
-// references it needs; its constructor builds them in a fixed order, installs
+// (mainwindow/heartbeat) and the start-up steps (mainwindow/startup), each
+// handed the controllers and objects it uses, built before it (the window
+// implements the hosts of its frame, strip area and recolouring, which tests
+// stand in for); its constructor builds them in a fixed order, installs
 // its answers to the libraries below as their host interfaces (the strip host,
 // the routing lists' name source, the learn host, the window host, each one
 // member adapter), opens the audio device, makes the engine the device's audio
@@ -27,11 +29,12 @@
 // -----------
 // Members are declared (and so built) in the order the program relies on:
 // the widgets first, then the settings, device manager and engine, then the
-// strips and the look and feel. The reverse order of destruction would free
-// the look and feel first and leave the engine running into freed strips, so
-// the destructor first detaches the engine, empties the hooks, removes the
-// listeners registered with longer-lived owners and clears both uses of the
-// look and feel, and only then lets the members go.
+// look and feel and the strips, and the heartbeat last. The reverse order of
+// destruction would free the heartbeat, the controllers and the strips while
+// the engine still ran into them, so the destructor first detaches the
+// engine, empties the hooks, removes the listeners registered with
+// longer-lived owners and clears both uses of the look and feel, and only
+// then lets the members go.
 
 #include "control/MidiRouter.h"
 #include "document/MixerDocument.h"
@@ -50,19 +53,18 @@
 #include "mainwindow/commands/CommandsController.h"
 #include "mainwindow/commands/MixerCommands.h"
 #include "mainwindow/docks/DocksController.h"
-#include "mainwindow/heartbeat/MainHeartbeatHost.h"
+#include "mainwindow/heartbeat/HeartbeatController.h"
 #include "mainwindow/keys/KeysController.h"
 #include "mainwindow/media/MediaController.h"
-#include "mainwindow/mixer/MainMixerControllerHost.h"
 #include "mainwindow/mixer/MainMixerHost.h"
+#include "mainwindow/mixer/MixerController.h"
 #include "mainwindow/online/OnlineController.h"
 #include "mainwindow/outputs/DeviceOutsController.h"
 #include "mainwindow/pads/PadsController.h"
 #include "mainwindow/remote/WebRemoteController.h"
-#include "mainwindow/setup/MainSetupHost.h"
 #include "mainwindow/startup/StartupController.h"
 #include "mainwindow/status/AudioStatusController.h"
-#include "mainwindow/strips/MainStripAreaHost.h"
+#include "mainwindow/strips/StripsController.h"
 #include "mainwindow/tempo/TempoController.h"
 #include "mainwindow/toolbar/LearnClickers.h"
 #include "mainwindow/toolbar/RetroTransportController.h"
@@ -98,7 +100,9 @@ class MainComponent : public juce::Component,
                       public juce::KeyListener,
                       public juce::ChangeListener,
                       public ThemesController::Host,
-                      public DocksController::Host
+                      public DocksController::Host,
+                      public MixerController::Host,
+                      public StripsController::Host
 {
 public:
     static constexpr int defaultWidth = 1400, defaultHeight = 800;
@@ -128,6 +132,12 @@ public:
     // Channels and the mixer document.
 
     void setupStripCallbacks (ChannelStrip* strip);
+    /** The strip area as the mixer and the strip view see it (MainChannels.cpp): this window,
+        a new strip added to the container with the callbacks above, an undo step of the
+        mixer document. */
+    juce::Component& window() override { return *this; }
+    void showStrip (ChannelStrip& strip) override;
+    void pushUndoIfChanged() override;
     bool isApplyingMixerState() const noexcept { return document != nullptr && document->isApplyingMixerState(); }
 
     //==============================================================================================
@@ -160,7 +170,7 @@ public:
         empty, opened in the constructor's body, and declared ahead of every controller handed it. */
     std::unique_ptr<platform::FolderLock> settingsLock;
     std::unique_ptr<juce::PropertiesFile> appProperties;
-    juce::PropertiesFile* settings() const { return appProperties.get(); }
+    juce::PropertiesFile* settings() const override { return appProperties.get(); }
     void writeSetting (const juce::String& key, const juce::var& value, bool saveNow);
     /** The strips in display order. */
     std::vector<ChannelStrip*> stripList() const;
@@ -204,7 +214,7 @@ public:
 
     using PadDockDivider = ::PadDockDivider;
 
-    /** The toolbar's drop marker, then the strip drag's marker and picture (strips/MainStripAreaHost.cpp). */
+    /** The toolbar's drop marker, then the strip drag's marker and picture (MainChannels.cpp). */
     void paintOverChildren (juce::Graphics& g) override;
 
     /** When the window was made: pinning the player in the first 20 s adds no Media channel. */
@@ -225,8 +235,6 @@ public:
 
     /** Told of every learned target the tick runs (the web remote's echo; tests). */
     std::function<void (const juce::String& target, int value, bool pressed)> learnedActionHook;
-    /** The insert slots the transposer link reads each tick, kept so that their storage is reused. */
-    std::vector<InsertEffect*> tickTransposeSlots;
 
     //==============================================================================================
     // Software update (update/UpdateController.h): the checks, the notice and the flow.
@@ -290,33 +298,31 @@ public:
         Recording setup window and the Media window's Recorder, the glitch log, the help
         settings and the interface language; after the engine and device
         manager it is handed, and so it goes before the setup windows it shows. */
-    MainSetupHost setupHost { *this };
-    SetupController setupControl { { *this, appProperties, settingsLock, widgets.helpBalloonsButton, channelStrips, appCaptureManager, midiPorts, sceneHost, sceneDocument, update, online }, setupHost, engine, deviceManager, panels, commands };
+    SetupController setupControl { { *this, appProperties, settingsLock, widgets.helpBalloonsButton, channelStrips, appCaptureManager, midiPorts, learnHost, sceneHost, sceneDocument, update, online }, hardwareHost, engine, deviceManager, panels, commands };
     /** The web remote's server, state, commands and pairing window; made with the window, its
         server set up with the key commands and stopped before the hooks are emptied. */
     WebRemoteController webRemoteControl { channelStrips, *sceneDocument, engine.pads, widgets.undoButton, widgets.redoButton, [this] (const juce::String& id)
                                            { return commands.perform (id); } };
     SmoothViewport stripViewport;
     StripContainer stripContainer;
+    /** The clocks and pointer of the strip area's scroll and drag, the heartbeat and the tempo tap
+        (tests put their own functions in). */
+    FrameClocks clocks = FrameClocks::system();
+    /** The look and feel, ahead of the controllers whose menus take its big items. */
+    ZantuMixLookAndFeel lookAndFeel;
     /** The mixer's channels in order and their life (mainwindow/mixer), over this window's
         strip area; the teardown clears its strips at the strips step. */
-    MainMixerControllerHost mixerControllerHost { *this };
-    MixerController mixer { mixerControllerHost, engine, stripViewport, *document, *sceneDocument, channelStrips };
+    MixerController mixer { *this, lookAndFeel, sceneHost, engine, stripViewport, *document, *sceneDocument, channelStrips };
 
     /** The strip area's view: the viewport's set-up and empty area menu, the strip drag, the
         strip width, the focused zoom, selection stepping and the eased scroll. */
-    MainStripAreaHost stripAreaHost { *this };
-    StripsController stripsControl { stripAreaHost, mixer, stripViewport, stripContainer, mixer.channels, mixer.strips };
+    StripsController stripsControl { *this, clocks, lookAndFeel, mixer, stripViewport, stripContainer, mixer.channels, mixer.strips };
     MixerCommands mixerCommands { commands, *sceneDocument, *document, mixer, stripsControl };
     // After the engine, device manager, strip area and mixer they are handed.
     /** The audio status readout and sample-rate indicator with their menus, and the engine
         following a sound server's buffer size (status/AudioStatusController.h). */
     AudioStatusController audioStatus { *this, deviceManager, engine, widgets.statusLabel, widgets.rateIndicator, [this] (const juce::String& text)
                                         { stripHost.showStatusNotice (text); } };
-    /** The heartbeat (mainwindow/heartbeat): thirty ticks a second from the open device on,
-        stopped when the window's inputs stop. */
-    MainHeartbeatHost heartbeatHost { *this };
-    HeartbeatController heartbeat { heartbeatHost, engine, deviceManager, mixer.channels, channelStrips, stripViewport, midiRouter, widgets.ccLabel, widgets.syncIndicator, widgets.cpuMeter };
     /** The UI zoom, its button's label and menu, and the window kept in its display's work
         area and fitted to the strips (zoom/ZoomController.h). */
     ZoomController zoom { *this, appProperties, widgets.uiZoomButton, mixer, commands };
@@ -324,7 +330,6 @@ public:
         frame, the right column, the strip rail and the strip viewport; the controllers built
         after it are handed to it in the constructor's body, with the window sets' other places. */
     DocksController docks { *this, appProperties, *this, panels, engine, rightBar, stripRail, stripViewport, channelStrips, commands };
-    ZantuMixLookAndFeel lookAndFeel;
     /** The Output Router's outputs' settings and menus (outputs/DeviceOutsController.h), after
         the router, the engine and the look and feel it is handed. */
     DeviceOutsController deviceOuts { *this, appProperties, outputRouter, engine, lookAndFeel };
@@ -332,7 +337,7 @@ public:
     // Toolbar, themes and pads.
     /** The tempo, the sync source and its menu, and the transposer link, over the tempo label,
         the sync indicator and the key buttons. */
-    TempoController tempoControl { appProperties, heartbeat.clocks.hiResMs, engine, mixer.strips, { widgets.tempoLabel, widgets.syncIndicator, widgets.keyDownButton, widgets.keyButton, widgets.keyUpButton }, commands };
+    TempoController tempoControl { appProperties, clocks.hiResMs, engine, mixer.strips, { widgets.tempoLabel, widgets.syncIndicator, widgets.keyDownButton, widgets.keyButton, widgets.keyUpButton }, commands };
     SingleButtonLearnClicker duckingLearn { widgets.duckingButton, "app/ducking" }, keyDownLearn { widgets.keyDownButton, "app/transposeDown" },
         keyUpLearn { widgets.keyUpButton, "app/transposeUp" };
     TapLearn tapLearn;
@@ -372,7 +377,10 @@ public:
                                                      { mixer.resetPeaksAndXruns(); } } };
     /** The toolbar's widgets: their set-up, texts, tooltips and titles, which show, the ducking
         key and the account button; after every controller their clicks reach. */
-    ToolbarWidgetsController toolbarWidgetsControl { *this, appProperties, delayedCalls, widgets, { tempoControl, audioStatus, docks, padsControl, mediaControl, mixer, zoom, themesControl, retroControl, sceneBoxControl, stripsControl, toolbarControl, update, online, setupControl, startupControl, learnHost }, { duckingLearn, keyDownLearn, keyUpLearn, tapLearn } };
+    ToolbarWidgetsController toolbarWidgetsControl { *this, appProperties, delayedCalls, widgets, panels, rightBar, { tempoControl, audioStatus, docks, padsControl, mediaControl, mixer, zoom, themesControl, retroControl, sceneBoxControl, stripsControl, toolbarControl, update, online, setupControl, startupControl, learnHost }, { duckingLearn, keyDownLearn, keyUpLearn, tapLearn } };
+    /** The heartbeat (mainwindow/heartbeat): thirty ticks a second from the open device on,
+        stopped when the window's inputs stop; built last, after every part whose steps it runs. */
+    HeartbeatController heartbeat { { tempoControl, learnHost, stripsControl, toolbarWidgetsControl, retroControl, webRemoteControl, mixerCommands, startupControl, docks, padsControl, audioStatus, setupControl }, clocks, { appProperties, settingsLock, sceneHost }, engine, deviceManager, mixer.channels, channelStrips, stripViewport, midiRouter, widgets.ccLabel, widgets.syncIndicator, widgets.cpuMeter };
 
 private:
     void fillHooks();

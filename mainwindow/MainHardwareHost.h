@@ -3,15 +3,17 @@
 // The main window as the hardware operations see it: HardwareHost over
 // MainComponent's device manager, settings file, strips, undo history and
 // message boxes; and the window's side of the hardware: the record the Audio
-// Hardware window is handed and the open device's channels handed to the
-// strips' routing lists. Message thread.
+// Hardware window is handed (the setup's Host, which opens that window) and
+// the open device's channels handed to the strips' routing lists. Message
+// thread.
 
 #include "hardware/HardwareSession.h"
+#include "mainwindow/setup/SetupController.h"
 
 class MainComponent;
-struct HardwareWindowHost;
 
-class MainHardwareHost : public HardwareHost
+class MainHardwareHost : public HardwareHost,
+                         public SetupController::Host
 {
 public:
     explicit MainHardwareHost (MainComponent& main);
@@ -36,7 +38,7 @@ public:
     void refreshDeviceChannels();
     /** The record the Audio Hardware window is handed: this window's device manager and
         callbacks that check the window still exists (applySetup is posted). */
-    HardwareWindowHost makeHardwareWindowHost();
+    HardwareWindowHost makeHardwareWindowHost() override;
 
 private:
     MainComponent& main;

@@ -10,10 +10,12 @@
 // Message thread.
 
 #include "control/LearnHost.h"
+#include "mainwindow/heartbeat/HeartbeatSteps.h"
 
 class MainComponent;
 
-class MainLearnHost : public LearnHost
+class MainLearnHost : public LearnHost,
+                      public HeartbeatSteps::Learned
 {
 public:
     explicit MainLearnHost (MainComponent& main);
@@ -42,7 +44,7 @@ public:
     void midiPanic();
     /** Carries out one learned value (0..127; pressed on an on edge): "app/" actions on a
         press, "pads/gainN" at any value, else the strip whose channel key heads the path. */
-    void applyLearnedValue (const juce::String& target, int value, bool pressed);
+    void applyLearnedValue (const juce::String& target, int value, bool pressed) override;
 
 private:
     /** The key command the key press is the key of (the user's keys read first); empty for none. */

@@ -19,6 +19,8 @@ MixerCommands::MixerCommands (CommandTable& commands, SceneDocument& scenes, Mix
     addStripAreaCommands();
 }
 
+void MixerCommands::tickDocument() { document.timerTick(); }
+
 void MixerCommands::addFileCommands()
 {
     commandEntries.add ("file.new", [this]

@@ -10,13 +10,14 @@
 // controllers it is handed outlive it. Message thread.
 
 #include "mainwindow/commands/CommandTable.h"
+#include "mainwindow/heartbeat/HeartbeatSteps.h"
 
 class MixerController;
 class MixerDocument;
 class SceneDocument;
 class StripsController;
 
-class MixerCommands
+class MixerCommands : public HeartbeatSteps::Document
 {
 public:
     /** The parts mask of a whole strip copy. */
@@ -25,6 +26,9 @@ public:
 
     MixerCommands (CommandTable& commands, SceneDocument& sceneDocument, MixerDocument& document, MixerController& mixer,
                    StripsController& strips);
+
+    /** The tick's undo change check and window title, through the document. */
+    void tickDocument() override;
 
 private:
     void addFileCommands();

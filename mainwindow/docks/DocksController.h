@@ -17,11 +17,11 @@
 // ("windowset.N") of the command table it is handed. It reaches the window
 // only through its frame (Host) and the few references it is given, which outlive it. Message thread; delayed work holds weak references.
 
-#include "mainwindow/ControllerHost.h"
 #include "mainwindow/PadDockDivider.h"
 #include "mainwindow/PanelRegistry.h"
 #include "mainwindow/commands/CommandTable.h"
 #include "mainwindow/commands/MenuParts.h"
+#include "mainwindow/heartbeat/HeartbeatSteps.h"
 #include "mainwindow/pads/PadsController.h"
 #include "ui/meters/ChannelSidebar.h"
 #include "ui/meters/MeterStripHost.h"
@@ -46,7 +46,8 @@ class ZoomController;
 struct StartupSettings;
 
 class DocksController : public MenuParts::WindowItems,
-                        public PadsController::Host
+                        public PadsController::Host,
+                        public HeartbeatSteps::Rail
 {
 public:
     /** The main window's frame, which implements it: the area the docks share out and the
@@ -104,6 +105,8 @@ public:
     void layoutContent();
     /** The content layout and the strips', while the window has a content area. */
     void layoutContentIfShown();
+    /** The tick's look at the strip sections bar, which follows the strips. */
+    void pollStripRail() override { stripRail.poll(); }
 
     bool channelsDocked = false;
     int channelDockWidth = 220;

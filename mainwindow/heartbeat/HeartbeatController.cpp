@@ -21,6 +21,7 @@
 #include "mainwindow/LearnedKeys.h"
 #include "mixer/MixerModel.h"
 #include "platform/A11y.h"
+#include "platform/FolderLock.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/DisplayRates.h"
@@ -59,26 +60,10 @@ juce::String keyMapJson (const std::map<juce::String, juce::String>& map)
 }
 } // namespace
 
-HeartbeatController::FrameClocks HeartbeatController::FrameClocks::system()
-{
-    FrameClocks c;
-    c.msCounter = []
-    { return juce::Time::getMillisecondCounter(); };
-    c.hiResMs = []
-    { return juce::Time::getMillisecondCounterHiRes(); };
-    c.wallMs = []
-    { return juce::Time::currentTimeMillis(); };
-    c.lastPressWallMs = []
-    { return juce::Desktop::getInstance().getMainMouseSource().getLastMouseDownTime().toMilliseconds(); };
-    c.pointerScreen = []
-    { return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt(); };
-    return c;
-}
-
-HeartbeatController::HeartbeatController (Host& h, AudioEngine& e, juce::AudioDeviceManager& devices, const MixerModel& m,
+HeartbeatController::HeartbeatController (Steps stepsIn, FrameClocks& frameClocks, Settings settingsIn, AudioEngine& e, juce::AudioDeviceManager& devices, const MixerModel& m,
                                           const juce::OwnedArray<ChannelStrip>& s, juce::Viewport& viewport, MidiRouter& router,
                                           juce::Label& midiLabel, SyncIndicator& sync, CpuMeter& cpu)
-    : host (h), engine (e), deviceManager (devices), mixer (m), strips (s), stripViewport (viewport), midiRouter (router),
+    : clocks (frameClocks), steps (stepsIn), settings (settingsIn), engine (e), deviceManager (devices), mixer (m), strips (s), stripViewport (viewport), midiRouter (router),
       ccLabel (midiLabel), syncIndicator (sync), cpuMeter (cpu)
 {
 }
@@ -89,7 +74,7 @@ void HeartbeatController::timerCallback()
     // The transposer link, each channel's processing (its insert effects and engine record, the
     // mixer model's) with its strip's readouts right after it (channels whose strips are off
     // screen and unselected every second tick), then the engine's order and delay compensation.
-    host.syncTransposeLink();
+    steps.tempo.syncTransposeLink();
     collectStripsToSync (tickCount % 2 == 1, tickStrips);
     tickChannels.clear();
     for (auto* strip : tickStrips)
@@ -105,34 +90,34 @@ void HeartbeatController::timerCallback()
     saveLearnedMaps();
 
     // The drag's edge scroll and the readouts.
-    host.edgeScrollDuringDrag();
-    const float tempo = ProgramFlags::programTempo.load();
+    steps.stripDrag.edgeScrollDuringDrag();
+    const float bpm = ProgramFlags::programTempo.load();
     const bool automatic = ProgramFlags::tempoSource.load() != ProgramFlags::tempoFromUser;
-    if (std::isfinite (tempo))
-        host.followTempo (tempo, automatic);
+    if (std::isfinite (bpm))
+        steps.tempo.followTempo (bpm, automatic);
     updateSyncIndicator();
-    host.updateWindowToggles();
-    host.updateRecIndicators();
+    steps.windowButtons.updateWindowToggles();
+    steps.recIndicators.updateRecIndicators();
 
     // The web remote's state while someone listens, and its list of controls.
-    host.publishRemoteState (tickCount, clocks.msCounter);
+    steps.remote.publishState (tickCount, clocks.msCounter);
 
     // The undo change check and the window title go through the document.
-    host.tickDocument();
+    steps.document.tickDocument();
 
     // The MIDI routes on their own phase.
     if (tickCount % 15 == 7)
-        host.rebuildMidiRoutes();
+        steps.midiRoutes.rebuildMidiRoutes();
 
     // The MIDI label's text and activity colour.
     showMidiActivity (learning);
 
     // The strip sections bar follows the strips (scrolled, resized, sections shown).
     if (tickCount % railEveryTicks == 0)
-        host.pollStripRail();
+        steps.rail.pollStripRail();
 
     // Retired pad samples freed.
-    host.tidyPads();
+    steps.pads.tidyPads();
 
     // The meters repaint themselves when their levels move (StripSync::syncMeters).
 
@@ -145,13 +130,13 @@ void HeartbeatController::timerCallback()
     if (tickCount % 15 == 0)
     {
         // A sound server's buffer size changed outside tells the device manager nothing.
-        host.followServerBuffer();
+        steps.serverBuffer.followServerBuffer();
         updateStatusBlock();
         checkSettingsSaved();
         // A display list rebuilt by the framework (a changed scale or font resolution) loses
         // the refresh rates given to displays without one.
         DisplayRates::fillMissingOnDesktop();
-        host.offerAudioDiagnostics();
+        steps.setup.offerAudioDiagnostics();
     }
 }
 
@@ -173,8 +158,8 @@ void HeartbeatController::checkSettingsSaved()
 {
     // The settings save themselves 3 s after a change. Still unsaved well after that, they could
     // not be written (a read-only or full folder): tried once more, then said once.
-    auto* appProperties = host.settings();
-    if (appProperties == nullptr || appProperties->getFile() == juce::File() || host.settingsHeldElsewhere() || settingsUnsavedSaid)
+    auto* appProperties = settings.file.get();
+    if (appProperties == nullptr || appProperties->getFile() == juce::File() || settings.lock->heldElsewhere() || settingsUnsavedSaid)
         return;
     if (! appProperties->needsToBeSaved())
     {
@@ -187,14 +172,14 @@ void HeartbeatController::checkSettingsSaved()
     if (now - *settingsUnsavedSince < (juce::uint32) settingsSaveGraceMs || appProperties->saveIfNeeded())
         return;
     settingsUnsavedSaid = true;
-    host.tell (SceneQuestion::warning, tr ("Settings Not Saved"),
-               tr ("The settings could not be saved in \"") + appProperties->getFile().getParentDirectory().getFullPathName()
-                   + tr ("\". Changes made from now on are lost when the program quits."));
+    settings.boxes.tell (SceneQuestion::warning, tr ("Settings Not Saved"),
+                         tr ("The settings could not be saved in \"") + appProperties->getFile().getParentDirectory().getFullPathName()
+                             + tr ("\". Changes made from now on are lost when the program quits."));
 }
 
 void HeartbeatController::startAppCapture()
 {
-    auto* appCaptureManager = host.appCapture();
+    auto* appCaptureManager = steps.setup.appCapture();
     if (appCaptureManager == nullptr)
         return;
     std::set<int> wanted;
@@ -208,7 +193,7 @@ void HeartbeatController::startAppCapture()
     }
     if (! appCaptureManager->synchronise (wanted))
         return;
-    if (auto* s = host.settings())
+    if (auto* s = settings.file.get())
     {
         s->setValue ("appInputs", AppRegistry::storedText());
         s->saveIfNeeded();
@@ -255,7 +240,7 @@ void HeartbeatController::runLearnedMidi()
             const int value = table.value[(size_t) entry].load();
             const int before = seenLearnValues[(size_t) entry];
             const bool press = entry < 128 ? (value >= 64 && before < 64) : (value >= 1 && before == 0);
-            host.applyLearnedValue (target, value, press);
+            steps.learned.applyLearnedValue (target, value, press);
         }
         copySeenLearnTable();
         return;
@@ -291,7 +276,7 @@ void HeartbeatController::saveLearnedMaps()
 {
     if (! FaderMidi::mapsChanged().exchange (false))
         return;
-    if (auto* s = host.settings())
+    if (auto* s = settings.file.get())
     {
         s->setValue ("faderCcMap", learnedMapJson (FaderMidi::ccMap()));
         s->setValue ("faderKeyMap", keyMapJson (FaderMidi::keyMap()));
@@ -338,7 +323,7 @@ void HeartbeatController::updateStatusBlock()
         cpuMeter.setDescription (juce::String (juce::roundToInt (load * 100.0f)) + tr (" percent") + (xr > 0 ? ", " + juce::String (xr) + tr (" dropouts") : juce::String()));
         cpuMeter.repaint();
     }
-    host.updateTransposeDisplay();
+    steps.tempo.updateTransposeDisplay();
 
     const int workers = engine.workerCount;
     cpuMeter.statusText = cpuStatusText (xr, workers, ProgramFlags::processing64.load(), ProgramFlags::liveMode.load(), ProgramFlags::pdcEnabled.load());

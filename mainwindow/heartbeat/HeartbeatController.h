@@ -5,15 +5,19 @@
 // tick (the mixer model's: their effects and engine records) and the strips'
 // readouts of it, the engine order, learned MIDI and a running MIDI
 // learn, the saved maps, the readouts, the web remote's state and the undo
-// check; heavier steps run on their own phase of the tick count. It owns the
-// tick's clocks and its count, the learned controls seen, the MIDI label's,
-// sync indicator's and CPU readout's last shown state, the settings-save check
-// and the application capture pass, and reaches the rest of the window only
-// through its Host. The window starts it once the device is open and stops it
-// when its inputs stop. Message thread.
+// check; heavier steps run on their own phase of the tick count. It reads the
+// window's clocks (FrameClocks.h) and owns its count, the learned controls
+// seen, the MIDI label's, sync indicator's and CPU readout's last shown
+// state, the settings-save check and the application capture pass; it
+// reaches the rest of the window only through the parts that perform its
+// other steps (HeartbeatSteps.h) and the references it is handed. The window
+// builds it last, starts it once the device is open and stops it when its
+// inputs stop. Message thread.
 
 #include "document/SceneHost.h"
 #include "engine/core/AudioEngine.h"
+#include "mainwindow/heartbeat/FrameClocks.h"
+#include "mainwindow/heartbeat/HeartbeatSteps.h"
 #include "ui/meters/CpuMeter.h"
 #include "ui/meters/StatusBadges.h"
 
@@ -22,6 +26,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -30,63 +35,48 @@ class Channel;
 class ChannelStrip;
 class MidiRouter;
 class MixerModel;
+namespace platform
+{
+class FolderLock;
+}
 
 class HeartbeatController : public juce::Timer
 {
 public:
     static constexpr int timerIntervalMs = 33;
 
-    /** What the tick reaches of the main window. */
-    class Host
-    {
-    public:
-        virtual ~Host() = default;
+    using FrameClocks = ::FrameClocks;
 
-        /** The transposer link follows the strips' insert slots. */
-        virtual void syncTransposeLink() = 0;
-        /** Carries out one learned value (0..127; pressed on an on edge). */
-        virtual void applyLearnedValue (const juce::String& target, int value, bool pressed) = 0;
-        /** Scrolls the strips while a strip drag nears the strip view's left or right edge. */
-        virtual void edgeScrollDuringDrag() = 0;
-        /** The tempo readout shows the program's tempo once it moved from what it shows. */
-        virtual void followTempo (float tempo, bool automatic) = 0;
-        /** The toolbar's window buttons show which windows are open. */
-        virtual void updateWindowToggles() = 0;
-        virtual void updateRecIndicators() = 0;
-        virtual void updateTransposeDisplay() = 0;
-        /** The web remote's state while someone listens, and its list of controls. */
-        virtual void publishRemoteState (juce::uint32 tickCount, const std::function<juce::uint32()>& msCounter) = 0;
-        /** The undo change check and the window title. */
-        virtual void tickDocument() = 0;
-        virtual void rebuildMidiRoutes() = 0;
-        /** The strip sections bar follows the strips. */
-        virtual void pollStripRail() = 0;
-        /** Retired pad samples freed and the kit stored once it changed. */
-        virtual void tidyPads() = 0;
-        /** A sound server's buffer size changed outside is followed. */
-        virtual void followServerBuffer() = 0;
-        virtual void offerAudioDiagnostics() = 0;
-        /** The main settings file, null without one; whether another copy of the program holds it. */
-        virtual juce::PropertiesFile* settings() = 0;
-        virtual bool settingsHeldElsewhere() = 0;
-        virtual AppCaptureManager* appCapture() = 0;
-        virtual void tell (SceneQuestion::Icon icon, const juce::String& title, const juce::String& text) = 0;
+    /** The parts of the window that perform the tick's other steps (HeartbeatSteps.h), each
+        the part that does the work; tests stand in for them. */
+    struct Steps
+    {
+        HeartbeatSteps::Tempo& tempo;
+        HeartbeatSteps::Learned& learned;
+        HeartbeatSteps::StripDrag& stripDrag;
+        HeartbeatSteps::WindowButtons& windowButtons;
+        HeartbeatSteps::RecIndicators& recIndicators;
+        HeartbeatSteps::Remote& remote;
+        HeartbeatSteps::Document& document;
+        HeartbeatSteps::MidiRoutes& midiRoutes;
+        HeartbeatSteps::Rail& rail;
+        HeartbeatSteps::Pads& pads;
+        HeartbeatSteps::ServerBuffer& serverBuffer;
+        HeartbeatSteps::Setup& setup;
     };
 
-    /** The clocks and the pointer the tick reads; tests put their own in. */
-    struct FrameClocks
+    /** The settings file the tick checks is saved and the capture pass writes (null without
+        one), the lock that says another copy of the program holds it, and the boxes a failed
+        save is told in. */
+    struct Settings
     {
-        std::function<juce::uint32()> msCounter;
-        std::function<double()> hiResMs;
-        std::function<juce::int64()> wallMs;
-        /** Wall-clock time of the main pointer's last button press. */
-        std::function<juce::int64()> lastPressWallMs;
-        std::function<juce::Point<int>()> pointerScreen;
-        static FrameClocks system();
+        std::unique_ptr<juce::PropertiesFile>& file;
+        std::unique_ptr<platform::FolderLock>& lock;
+        SceneHost& boxes;
     };
 
     /** The references outlive the controller; none is used before the timer starts. */
-    HeartbeatController (Host& host, AudioEngine& engine, juce::AudioDeviceManager& deviceManager, const MixerModel& mixer,
+    HeartbeatController (Steps steps, FrameClocks& clocks, Settings settings, AudioEngine& engine, juce::AudioDeviceManager& deviceManager, const MixerModel& mixer,
                          const juce::OwnedArray<ChannelStrip>& strips,
                          juce::Viewport& stripViewport, MidiRouter& midiRouter, juce::Label& ccLabel,
                          SyncIndicator& syncIndicator, CpuMeter& cpuMeter);
@@ -98,7 +88,8 @@ public:
         the label as every tick after it does. */
     void showMidiActivity (bool learning);
 
-    FrameClocks clocks = FrameClocks::system();
+    /** The clocks and the pointer the tick reads (the window's). */
+    FrameClocks& clocks;
     /** The ticks so far; unsigned, so the phases of the tick's steps stay whole when it wraps. */
     juce::uint32 tickCount = 0;
 
@@ -113,7 +104,8 @@ public:
     static juce::String cpuStatusText (int xr, int workers, bool processing64, bool live, bool pdc);
 
 private:
-    Host& host;
+    Steps steps;
+    Settings settings;
     AudioEngine& engine;
     juce::AudioDeviceManager& deviceManager;
     /** The channels, which run their tick; strips are their views, one for each in the same order. */

@@ -8,6 +8,7 @@
 
 #include "document/MixerDocument.h"
 #include "document/SceneDocument.h"
+#include "document/SceneHost.h"
 #include "mainwindow/ImportChannelsPanel.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
@@ -25,7 +26,7 @@ void MixerController::importChannelsFromScene (int source)
     { return tr (text); };
     if (items->empty())
     {
-        host.tellInfo (tr ("Import from other scene"), "\"" + scene.name + tr ("\" has no channels to import."));
+        boxes.tell (SceneQuestion::info, tr ("Import from other scene"), "\"" + scene.name + tr ("\" has no channels to import."));
         return;
     }
     const auto rows = ChannelImport::buildRows (*items, translate);

@@ -16,6 +16,7 @@
 #include "mixer/RouteNames.h"
 #include "platform/A11y.h"
 #include "ui/look/DialogUtil.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/SmoothViewport.h"
 #include "ui/strip/StripGlobals.h"
@@ -421,7 +422,7 @@ void MixerController::showVstiOutsMenu (ChannelStrip* strip)
     const int pairs = juce::jmax (0, extraOutputPairsQuery() (*strip->channel().effects()[0]));
     if (pairs == 0)
         return;
-    host.beginBigMenu();
+    lookAndFeel.beginBigMenu();
     const auto at = StripView::elementMenuPoint();
     buildVstiOutsMenu (*strip, pairs)
         .showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ at.x, at.y, 1, 1 }).withStandardItemHeight (menuItemHeight),

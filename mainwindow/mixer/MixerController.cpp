@@ -93,9 +93,9 @@ int groupOutputId (int g)
     return g <= 4 ? g + 1 : g + 9;
 }
 
-MixerController::MixerController (Host& h, AudioEngine& e, SmoothViewport& viewport, MixerDocument& d, SceneDocument& s,
+MixerController::MixerController (Host& h, ZantuMixLookAndFeel& look, SceneHost& sceneBoxes, AudioEngine& e, SmoothViewport& viewport, MixerDocument& d, SceneDocument& s,
                                   juce::OwnedArray<ChannelStrip>& list)
-    : strips (list), host (h), engine (e), stripViewport (viewport), document (d), sceneDocument (s)
+    : strips (list), host (h), lookAndFeel (look), boxes (sceneBoxes), engine (e), stripViewport (viewport), document (d), sceneDocument (s)
 {
     channels.addListener (follower);
 }

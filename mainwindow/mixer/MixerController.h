@@ -13,8 +13,9 @@
 // hands effect tails to the engine, the repairs made before channels are
 // deleted and the carrying of hardware ports to another setup. The strip
 // area's view (placement, drag, zoom) stays with the main window, which it
-// reaches only through its Host. Message thread; delayed steps hold the
-// controller by weak reference and its strips by SafePointer.
+// reaches only through its Host and the few references it is handed. Message
+// thread; delayed steps hold the controller by weak reference and its strips
+// by SafePointer.
 
 #include "document/ChannelImport.h"
 #include "document/ui/NewTrackRequest.h"
@@ -31,6 +32,8 @@
 #include <vector>
 
 class AudioEngine;
+class SceneHost;
+class ZantuMixLookAndFeel;
 class InsertEffect;
 class MixerDocument;
 class SceneDocument;
@@ -40,7 +43,8 @@ struct HardwareSetup;
 class MixerController : public StripsController::Channels
 {
 public:
-    /** What the channels reach of the main window. */
+    /** What the channels reach of the main window's strip area; the window implements it, tests
+        stand in for it. */
     class Host
     {
     public:
@@ -52,14 +56,12 @@ public:
         virtual void showStrip (ChannelStrip& strip) = 0;
         /** Lays the strip area out again (the main window's layoutStrips). */
         virtual void layoutStrips (bool full) = 0;
-        /** The next menu is a big one (the look and feel's taller items). */
-        virtual void beginBigMenu() = 0;
-        /** An information box of the scene list (an import with nothing to import). */
-        virtual void tellInfo (const juce::String& title, const juce::String& message) = 0;
     };
 
-    /** The references outlive the controller; strips is the list it fills and empties. */
-    MixerController (Host& host, AudioEngine& engine, SmoothViewport& stripViewport, MixerDocument& document, SceneDocument& scenes,
+    /** The references outlive the controller; strips is the list it fills and empties. The look
+        and feel gives the channel menus their big items; the scene list's boxes tell an import
+        with nothing to import. */
+    MixerController (Host& host, ZantuMixLookAndFeel& lookAndFeel, SceneHost& boxes, AudioEngine& engine, SmoothViewport& stripViewport, MixerDocument& document, SceneDocument& scenes,
                      juce::OwnedArray<ChannelStrip>& strips);
     ~MixerController();
 
@@ -239,6 +241,8 @@ private:
 
     StripsFollower follower { *this };
     Host& host;
+    ZantuMixLookAndFeel& lookAndFeel;
+    SceneHost& boxes;
     AudioEngine& engine;
     SmoothViewport& stripViewport;
     MixerDocument& document;

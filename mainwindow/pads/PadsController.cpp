@@ -48,6 +48,12 @@ void PadsController::restorePadKit()
         samplePadsFromVar (pads, kit);
 }
 
+void PadsController::tidyPads()
+{
+    pads.purgeRetiredSamples();
+    storePadKitIfMarked();
+}
+
 void PadsController::storePadKitIfMarked()
 {
     if (! padKitMarked)

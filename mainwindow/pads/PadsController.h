@@ -8,6 +8,7 @@
 // the docks' (which implement the Host). Message thread.
 
 #include "mainwindow/PanelRegistry.h"
+#include "mainwindow/heartbeat/HeartbeatSteps.h"
 #include "pads/ui/PadDock.h"
 #include "pads/ui/PadWindow.h"
 #include "ui/meters/SideDocks.h"
@@ -20,7 +21,7 @@
 class ChannelStrip;
 class SamplePads;
 
-class PadsController
+class PadsController : public HeartbeatSteps::Pads
 {
 public:
     /** The right column's width, as the docks keep it. */
@@ -52,6 +53,8 @@ public:
         applied mixer state marked it (main timer). */
     void restorePadKit();
     void storePadKitIfMarked();
+    /** The tick's tidying: retired samples freed, then the kit stored once it changed. */
+    void tidyPads() override;
 
     bool padDockShown = false, padsPinned = false;
     /** The kit changed since it was last written into the settings. */

@@ -11,6 +11,7 @@
 #include "document/SceneDocument.h"
 #include "engine/media/SamplePads.h"
 #include "mainwindow/commands/MenuParts.h"
+#include "mainwindow/heartbeat/HeartbeatSteps.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,7 +19,8 @@
 #include <functional>
 #include <memory>
 
-class WebRemoteController : public MenuParts::WebRemoteItem
+class WebRemoteController : public MenuParts::WebRemoteItem,
+                            public HeartbeatSteps::Remote
 {
 public:
     /** The strips in the mixer's order, the scene list, the engine's pads, the toolbar's undo
@@ -51,7 +53,7 @@ public:
     void handleCommand (const juce::var& command);
     /** The main timer's turn: every third tick while a client listens or polled lately, the
         state; the control list at 5 of 60. msCounter is the tick's millisecond clock. */
-    void publishState (juce::uint32 tickCount, const std::function<juce::uint32()>& msCounter);
+    void publishState (juce::uint32 tickCount, const std::function<juce::uint32()>& msCounter) override;
     /** The first strip of that type and index in the mixer's order, or null. */
     ChannelStrip* remoteStrip (int type, int index) const;
     /** "#" and six hex digits: palette colours 0..7, others the pad's default by place. */

@@ -9,6 +9,7 @@
 #include "mainwindow/setup/SetupController.h"
 
 #include "common/base/DataFolders.h"
+#include "control/LearnHost.h"
 #include "control/MidiRouter.h"
 #include "document/RemoteHelpGate.h"
 #include "document/SceneDocument.h"
@@ -391,7 +392,7 @@ std::unique_ptr<HardwareSetupWindow> SetupController::makeHardwareWindow()
     midi.portsChanged = [safe]
     {
         if (safe != nullptr)
-            safe->host.saveDisabledPorts();
+            safe->main.learn.saveDisabledHook();
     };
     auto window = std::make_unique<HardwareSetupWindow> (host.makeHardwareWindowHost(), std::move (midi));
     window->centreAroundComponent (&main.frame, window->getWidth(), window->getHeight());

@@ -19,10 +19,10 @@
 #include "hardware/ui/HardwareSetupWindow.h"
 #include "hardware/ui/RecordingSetupWindow.h"
 #include "hardware/ui/ResetWindow.h"
-#include "mainwindow/ControllerHost.h"
 #include "mainwindow/PanelRegistry.h"
 #include "mainwindow/commands/CommandTable.h"
 #include "mainwindow/commands/MenuParts.h"
+#include "mainwindow/heartbeat/HeartbeatSteps.h"
 #include "mainwindow/media/MediaController.h"
 #include "platform/FileReveal.h"
 
@@ -36,6 +36,7 @@
 
 class AppCaptureManager;
 class ChannelStrip;
+class LearnHost;
 class MidiInputPorts;
 class OnlineController;
 class SceneDocument;
@@ -46,7 +47,8 @@ class FolderLock;
 }
 
 class SetupController : public MenuParts::SetupItems,
-                        public MediaController::RecordSettings
+                        public MediaController::RecordSettings,
+                        public HeartbeatSteps::Setup
 {
 public:
     /** What the setup is handed of the window, built before it; every reference outlives the
@@ -65,6 +67,8 @@ public:
         /** Application capture and the MIDI inputs of the system, each null while there is none. */
         std::unique_ptr<AppCaptureManager>& appCapture;
         std::unique_ptr<MidiInputPorts>& midiPorts;
+        /** Stores the MIDI ports the user disabled in the Audio Hardware window. */
+        LearnHost& learn;
         /** The boxes the setup's warnings and notices go to. */
         SceneHost& boxes;
         /** The scenes: their unsaved question before a reset and the processing precision. */
@@ -75,16 +79,14 @@ public:
         OnlineController& online;
     };
 
-    /** The Setup menu's actions on the rest of the window: the hardware session's record and the stored MIDI ports (tests stand in for them). */
+    /** The record the Audio Hardware window is handed: the window's hardware side implements
+        it (MainHardwareHost); tests stand in for it. */
     class Host
     {
     public:
         virtual ~Host() = default;
 
-        /** The record the Audio Hardware window is handed. */
         virtual HardwareWindowHost makeHardwareWindowHost() = 0;
-        /** Stores the MIDI ports the user disabled. */
-        virtual void saveDisabledPorts() = 0;
     };
 
     /** The window, the host, the engine and device whose figures the glitch log reports, and
@@ -191,7 +193,8 @@ public:
     /** The main timer's turn (twice a second): a report with new dropouts goes to the glitch
         log's writer (written off this thread, at most every few seconds); with none new, a
         report held back is written at once. */
-    void offerAudioDiagnostics();
+    void offerAudioDiagnostics() override;
+    AppCaptureManager* appCapture() override { return main.appCapture.get(); }
     /** The teardown's last word: the newest report, written before the writer stops. */
     void finishAudioDiagnostics();
     /** The report file: "AudioDiagnostics.txt" in the library folder. */

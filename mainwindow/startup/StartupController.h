@@ -12,6 +12,7 @@
 
 #include "mainwindow/MainSettings.h"
 #include "mainwindow/commands/MenuParts.h"
+#include "mainwindow/heartbeat/HeartbeatSteps.h"
 #include "mainwindow/toolbar/ThemesController.h"
 #include "media/ui/PlayerLib.h"
 #include "ui/meters/CpuMeter.h"
@@ -89,7 +90,8 @@ struct StartupParts
 };
 
 class StartupController : private StartupParts,
-                          public MenuParts::ProjectOpener
+                          public MenuParts::ProjectOpener,
+                          public HeartbeatSteps::MidiRoutes
 {
 public:
     using Parts = StartupParts;
@@ -115,7 +117,7 @@ public:
     void finishStartup();
     void emptyStartupHooks();
     /** The route list of the strips, pads, learn and sync source, and the ports they need. */
-    void rebuildMidiRoutes();
+    void rebuildMidiRoutes() override;
     /** Opens a project file (recorded in projectOpenRequest); "Open Failed" when it is not one. */
     void openFile (const juce::File& file) override;
     /** The CPU meter's figures now. */

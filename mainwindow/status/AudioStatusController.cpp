@@ -32,6 +32,19 @@ AudioStatusController::AudioStatusController (juce::Component& contentOfMenus, j
 }
 
 //==================================================================================================
+void AudioStatusController::followServerBuffer()
+{
+    auto* device = deviceManager.getCurrentAudioDevice();
+    if (device == nullptr || ! runsOnSoundServer (*device))
+        return;
+    if (device->getCurrentBufferSizeSamples() != statusBufferSize && ! followServerBufferSize())
+        refreshAudioStatus();
+    // The engine is prepared again only for a size past its blocks, but its output delay (which
+    // the picture of a video waits for) is the server's as it runs now, a smaller size's too;
+    // read at each look, it also takes port latencies the server settles after the size.
+    engine.followOutputLatency (*device);
+}
+
 bool AudioStatusController::followServerBufferSize()
 {
     auto* device = deviceManager.getCurrentAudioDevice();

@@ -10,6 +10,8 @@
 // in and a call that shows a notice in the readout; all outlive it. Message
 // thread; a menu's answer and the delayed readout hold a SafePointer.
 
+#include "mainwindow/heartbeat/HeartbeatSteps.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,7 +20,7 @@
 class AudioEngine;
 class SampleRateIndicator;
 
-class AudioStatusController
+class AudioStatusController : public HeartbeatSteps::ServerBuffer
 {
 public:
     AudioStatusController (juce::Component& content, juce::AudioDeviceManager& deviceManager, AudioEngine& engine, juce::Label& statusLabel,
@@ -34,6 +36,9 @@ public:
         so that what waits for the sound (a video's picture) follows a smaller buffer too.
         Message thread. */
     bool followServerBufferSize();
+    /** The tick's look at a sound server's buffer: a size the status bar does not show is
+        followed, and the engine's output latency read again. */
+    void followServerBuffer() override;
     /** The buffer sizes up to 1024 that are powers of two or current, each with its round trip. */
     static juce::PopupMenu buildBufferMenu (const juce::Array<int>& sizes, int current, double rate, int inputLatency, int outputLatency);
     static constexpr int maxBufferMenuSize = 1024;

@@ -4,6 +4,7 @@
 
 #include "mainwindow/strips/StripsController.h"
 
+#include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 
 namespace
@@ -14,9 +15,9 @@ constexpr int pasteChannelId = 6;
 constexpr int addChannelId = 1;
 } // namespace
 
-StripsController::StripsController (Host& h, Channels& linked, SmoothViewport& viewport, StripContainer& container, MixerModel& model,
+StripsController::StripsController (Host& h, const FrameClocks& frameClocks, ZantuMixLookAndFeel& look, Channels& linked, SmoothViewport& viewport, StripContainer& container, MixerModel& model,
                                     juce::OwnedArray<ChannelStrip>& list)
-    : host (h), mixerChannels (linked), stripViewport (viewport), stripContainer (container), channels (model), strips (list)
+    : host (h), clocks (frameClocks), lookAndFeel (look), mixerChannels (linked), stripViewport (viewport), stripContainer (container), channels (model), strips (list)
 {
 }
 
@@ -58,7 +59,7 @@ juce::PopupMenu StripsController::buildEmptyAreaMenu() const
 
 void StripsController::showEmptyAreaMenu()
 {
-    host.beginBigMenu();
+    lookAndFeel.beginBigMenu();
     const auto at = StripView::elementMenuPoint();
     buildEmptyAreaMenu().showMenuAsync (juce::PopupMenu::Options()
                                             .withTargetScreenArea ({ at.x, at.y, 1, 1 })

@@ -10,12 +10,14 @@
 // (StripsZoom.cpp). The strips themselves, their list and their layout are
 // the window's: this controller reads and reorders the list it is given.
 //
-// It reaches the window only through its Host and the few references it is
-// given, which outlive it. Message thread; delayed work holds weak references.
+// It reaches the window only through its Host (the window implements it) and
+// the few references it is given (the window's clocks, its look and feel),
+// which outlive it. Message thread; delayed work holds weak references.
 
-#include "mainwindow/ControllerHost.h"
 #include "mainwindow/StripContainer.h"
 #include "mainwindow/commands/MenuParts.h"
+#include "mainwindow/heartbeat/FrameClocks.h"
+#include "mainwindow/heartbeat/HeartbeatSteps.h"
 #include "mixer/MixerModel.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/SmoothViewport.h"
@@ -24,25 +26,26 @@
 
 #include <vector>
 
-class StripsController : public MenuParts::StripWidthItems
+class ZantuMixLookAndFeel;
+
+class StripsController : public MenuParts::StripWidthItems,
+                         public HeartbeatSteps::StripDrag
 {
 public:
-    /** What the strip area reaches of the main window. */
-    class Host : public ControllerHost
+    /** What the strip area reaches of the main window, which implements it (tests stand in). */
+    class Host
     {
     public:
-        // window(): the viewport's parent, the drag's picture and marker are drawn over it.
+        virtual ~Host() = default;
+
+        /** The main window: the viewport's parent; the drag's picture and marker are drawn over it. */
+        virtual juce::Component& window() = 0;
+        /** The main settings file (the strip width and the focused zoom's width), null without one. */
+        virtual juce::PropertiesFile* settings() const = 0;
         /** Lays the strips out again; in full also relinks and folds them (MainComponent::layoutStrips). */
-        virtual void layOutStrips (bool full) = 0;
-        /** The high-resolution clock the scroll eases by and the pointer the drag's edge scroll
-            follows (tests put their own in). */
-        virtual double hiResMs() = 0;
-        virtual juce::Point<int> pointerScreen() = 0;
+        virtual void layoutStrips (bool full) = 0;
         /** Records an undo step of the mixer when it changed since the last one. */
         virtual void pushUndoIfChanged() = 0;
-        // The empty area menu's items.
-        /** Gives the next popup menu the big menu look. */
-        virtual void beginBigMenu() = 0;
     };
 
     /** The channels the strip area reorders, links and adds to (the mixer controller's; the
@@ -63,9 +66,11 @@ public:
         virtual void showNewTrackWizard() = 0;
     };
 
-    /** The references outlive the controller; none is used before setupStripViewport. channels is
-        the mixer model the strips are shown for (its selection is the strips' selection). */
-    StripsController (Host& host, Channels& mixerChannels, SmoothViewport& stripViewport, StripContainer& stripContainer, MixerModel& channels,
+    /** The references outlive the controller; none is used before setupStripViewport. The clocks
+        ease the scroll and give the pointer the drag's edge scroll follows; the look and feel
+        gives the empty area's menu its big items; channels is the mixer model the strips are
+        shown for (its selection is the strips' selection). */
+    StripsController (Host& host, const FrameClocks& clocks, ZantuMixLookAndFeel& lookAndFeel, Channels& mixerChannels, SmoothViewport& stripViewport, StripContainer& stripContainer, MixerModel& channels,
                       juce::OwnedArray<ChannelStrip>& strips);
 
     //==============================================================================================
@@ -107,7 +112,7 @@ public:
     ChannelStrip* stripOf (const Channel& channel) const;
     /** Scrolls the strips while a strip drag nears the viewport's left or right edge (each tick
         of the main timer). */
-    void edgeScrollDuringDrag();
+    void edgeScrollDuringDrag() override;
     /** The drop marker and the dragged strips' picture, over the window's children. */
     void paintDrag (juce::Graphics& g);
 
@@ -167,10 +172,12 @@ private:
     void updateFolderMembershipAfterMove (const std::vector<ChannelStrip*>& moved);
     std::vector<ChannelStrip*> stripList() const;
     juce::PropertiesFile* settings() const { return host.settings(); }
-    void layoutStrips (bool full) { host.layOutStrips (full); }
+    void layoutStrips (bool full) { host.layoutStrips (full); }
     void repaint() { host.window().repaint(); }
 
     Host& host;
+    const FrameClocks& clocks;
+    ZantuMixLookAndFeel& lookAndFeel;
     Channels& mixerChannels;
     SmoothViewport& stripViewport;
     StripContainer& stripContainer;

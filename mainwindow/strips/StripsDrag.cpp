@@ -218,7 +218,7 @@ void StripsController::edgeScrollDuringDrag()
 {
     if (stripDragSource == nullptr)
         return;
-    const auto pointer = host.pointerScreen();
+    const auto pointer = clocks.pointerScreen();
     const auto view = stripViewport.getScreenBounds();
     const int left = view.getX(), width = view.getWidth();
     int step = 0;

@@ -166,7 +166,7 @@ void StripsController::ScrollAnim::start (ChannelStrip* strip)
 {
     target = strip;
     startX = owner.stripViewport.getViewPositionX();
-    startMs = owner.host.hiResMs();
+    startMs = owner.clocks.hiResMs();
     if (! isTimerRunning())
         startTimerHz (60);
 }
@@ -179,7 +179,7 @@ void StripsController::ScrollAnim::timerCallback()
         return;
     }
     auto& view = owner.stripViewport;
-    const double t = juce::jlimit (0.0, 1.0, (owner.host.hiResMs() - startMs) / FrameZoom::scrollMs);
+    const double t = juce::jlimit (0.0, 1.0, (owner.clocks.hiResMs() - startMs) / FrameZoom::scrollMs);
     const int maxX = juce::jmax (0, owner.stripContainer.getWidth() - view.getViewWidth());
     const int targetX = juce::jlimit (0, maxX, target->getX() + target->getWidth() / 2 - view.getViewWidth() / 2);
     view.setViewPosition ((int) std::lround (startX + (targetX - startX) * FrameZoom::scrollEase (t)), view.getViewPositionY());

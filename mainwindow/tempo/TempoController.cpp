@@ -40,15 +40,21 @@ std::vector<InsertEffect*> TempoController::transposeSlots() const
     return slots;
 }
 
-void TempoController::syncTransposeLink (std::vector<InsertEffect*>& slots)
+void TempoController::syncTransposeLink()
 {
     // The tick's list is filled in place: its storage stays from one tick to the next.
-    slots.clear();
+    tickSlots.clear();
     for (auto* strip : strips)
         for (size_t k = 0; k < 4; ++k)
-            slots.push_back (strip->channel().effects()[k].get());
-    if (transposeLink.sync (slots))
+            tickSlots.push_back (strip->channel().effects()[k].get());
+    if (transposeLink.sync (tickSlots))
         updateTransposeDisplay();
+}
+
+void TempoController::followTempo (float bpm, bool automatic)
+{
+    if (std::abs (bpm - shownBpm) > 0.049f || shownBpmAuto != automatic)
+        updateTempoDisplay (automatic, bpm);
 }
 
 void TempoController::bumpTranspose (int delta)

@@ -12,6 +12,7 @@
 #include "mainwindow/ToolbarLogic.h"
 #include "mainwindow/TransposeLink.h"
 #include "mainwindow/commands/CommandTable.h"
+#include "mainwindow/heartbeat/HeartbeatSteps.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -22,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-class TempoController
+class TempoController : public HeartbeatSteps::Tempo
 {
 public:
     /** The tempo label, the sync indicator the sync menu stands at and the key buttons, in the
@@ -41,11 +42,13 @@ public:
 
     /** The insert effects of every strip in display order, slots 0 to 3. */
     std::vector<InsertEffect*> transposeSlots() const;
-    /** The tick's pass of the transposer link over every strip's slots, filled into the list given
-        (emptied first, so that its storage is reused from one tick to the next). */
-    void syncTransposeLink (std::vector<InsertEffect*>& slots);
+    /** The tick's pass of the transposer link over every strip's slots. */
+    void syncTransposeLink() override;
     void bumpTranspose (int delta);
-    void updateTransposeDisplay();
+    void updateTransposeDisplay() override;
+    /** The tick's tempo: the label is set again only when the tempo or its source moved from what
+        it shows. */
+    void followTempo (float bpm, bool automatic) override;
 
     void setTempoBpm (double bpm, bool save);
     void setSyncSource (const juce::String& choice, bool save);
@@ -72,6 +75,8 @@ private:
     const juce::OwnedArray<ChannelStrip>& strips;
     Widgets widgets;
     CommandTable::Entries commandEntries;
+    /** The insert slots the tick's pass reads, kept so that their storage is reused. */
+    std::vector<InsertEffect*> tickSlots;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TempoController)
 };

@@ -11,6 +11,7 @@
 
 #include "engine/core/AudioEngine.h"
 #include "mainwindow/commands/CommandTable.h"
+#include "mainwindow/heartbeat/HeartbeatSteps.h"
 #include "mainwindow/media/MediaController.h"
 #include "ui/controls/TransportButton.h"
 #include "ui/strip/ChannelStrip.h"
@@ -26,7 +27,8 @@
 class PanelRegistry;
 class SetupController;
 
-class RetroTransportController : public MediaController::Recorder
+class RetroTransportController : public MediaController::Recorder,
+                                 public HeartbeatSteps::RecIndicators
 {
 public:
     /** What the transport reaches of the main window; every reference outlives the controller. */

@@ -12,6 +12,7 @@
 #include "mainwindow/FrameZoom.h"
 #include "mainwindow/HelpMenu.h"
 #include "mainwindow/MainLearnHost.h"
+#include "mainwindow/MainPanels.h"
 #include "mainwindow/MainSettings.h"
 #include "mainwindow/ToolbarLogic.h"
 #include "mainwindow/docks/DocksController.h"
@@ -40,13 +41,26 @@
 #include "ui/strip/StripGlobals.h"
 
 ToolbarWidgetsController::ToolbarWidgetsController (juce::Component& f, std::unique_ptr<juce::PropertiesFile>& p, DelayedCalls& d, ToolbarWidgets& w,
-                                                    const Controllers& c, const Learners& l)
-    : ToolbarWidgetControllers (c), ToolbarWidgetLearners (l), frame (f), appProperties (p), delayedCalls (d), widgets (w)
+                                                    PanelRegistry& r, SideDocks::RightBar& bar, const Controllers& c, const Learners& l)
+    : ToolbarWidgetControllers (c), ToolbarWidgetLearners (l), frame (f), appProperties (p), delayedCalls (d), widgets (w), panels (r),
+      rightBar (bar)
 {
     setupControl.addLanguageListener (*this);
 }
 
 ToolbarWidgetsController::~ToolbarWidgetsController() { setupControl.removeLanguageListener (*this); }
+
+void ToolbarWidgetsController::updateWindowToggles()
+{
+    const auto shown = [] (const auto& w)
+    { return w != nullptr && w->isVisible(); };
+    // A panel docked or pinned into the main window is shown as much as its window would be.
+    widgets.mediaButton.setToggleState (shown (panels[PanelNames::mediaWindow]) || mediaControl.playerPinned, juce::dontSendNotification);
+    widgets.channelsButton.setToggleState (shown (panels[PanelNames::channelsWindow]) || panels[PanelNames::channelsDock] != nullptr, juce::dontSendNotification);
+    widgets.metersButton.setToggleState (shown (panels[PanelNames::meterStripWindow]) || docks.meterDock != nullptr, juce::dontSendNotification);
+    widgets.visualiserButton.setToggleState (shown (panels[PanelNames::visualiserWindow]) || rightBar.visualiser != nullptr, juce::dontSendNotification);
+    widgets.padsButton.setToggleState (shown (panels[PanelNames::padWindow]) || padsControl.padDockShown, juce::dontSendNotification);
+}
 
 void ToolbarWidgetsController::helpSettingsApplied()
 {

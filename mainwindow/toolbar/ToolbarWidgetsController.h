@@ -11,6 +11,7 @@
 // references it is given, each built before it. Message thread.
 
 #include "mainwindow/commands/MenuParts.h"
+#include "mainwindow/heartbeat/HeartbeatSteps.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -20,6 +21,7 @@
 #include <vector>
 
 class AudioStatusController;
+class PanelRegistry;
 class DelayedCalls;
 class DocksController;
 class MainLearnHost;
@@ -40,6 +42,10 @@ class ToolbarController;
 class UpdateController;
 class ZoomController;
 struct ToolbarWidgets;
+namespace SideDocks
+{
+class RightBar;
+}
 
 /** The controllers the toolbar widgets' clicks and texts reach; each outlives the
     ToolbarWidgetsController, which holds these references as a private base (as it holds the
@@ -79,7 +85,8 @@ struct ToolbarWidgetLearners
 
 class ToolbarWidgetsController : private ToolbarWidgetControllers,
                                  private ToolbarWidgetLearners,
-                                 public MenuParts::LanguageListener
+                                 public MenuParts::LanguageListener,
+                                 public HeartbeatSteps::WindowButtons
 {
 public:
     using Controllers = ToolbarWidgetControllers;
@@ -90,9 +97,11 @@ public:
 
     /** The window that holds the widgets (it hears their presses and is laid out again when
         which of them show changes), its settings file (null without one), its delayed calls, the
-        widgets and the references outlive the controller. */
+        widgets, the panels and the right column the window buttons show, and the references
+        outlive the controller. */
     ToolbarWidgetsController (juce::Component& frame, std::unique_ptr<juce::PropertiesFile>& appProperties, DelayedCalls& delayedCalls,
-                              ToolbarWidgets& widgets, const Controllers& controllers, const Learners& learners);
+                              ToolbarWidgets& widgets, PanelRegistry& panels, SideDocks::RightBar& rightBar, const Controllers& controllers,
+                              const Learners& learners);
     /** Leaves the setup's listeners. */
     ~ToolbarWidgetsController() override;
 
@@ -116,10 +125,15 @@ public:
     void installToolbarTooltips();
     /** The toolbar buttons' texts in the interface language (set up, and again on a language change). */
     void applyToolbarTexts();
+    /** The window buttons are on while their window is open, or its panel docked or pinned in
+        the main window (each tick). */
+    void updateWindowToggles() override;
 
 private:
     juce::Component& frame;
     std::unique_ptr<juce::PropertiesFile>& appProperties;
     DelayedCalls& delayedCalls;
     ToolbarWidgets& widgets;
+    PanelRegistry& panels;
+    SideDocks::RightBar& rightBar;
 };

@@ -1,13 +1,15 @@
-// The heartbeat without a main window: over a host that records what it is
-// asked, a tick runs the window's steps in their fixed order and each heavier
-// step on its own phase of the tick count, and a tempo that is not a number
-// reaches no readout.
+// The heartbeat without a main window: over parts that record the steps they
+// are asked for, a tick runs the window's steps in their fixed order and each
+// heavier step on its own phase of the tick count, and a tempo that is not a
+// number reaches no readout.
 
 #include "mainwindow/heartbeat/HeartbeatController.h"
 #include "control/MidiRouter.h"
 #include "engine/core/AudioEngine.h"
 #include "engine/core/ProgramFlags.h"
 #include "mixer/MixerModel.h"
+#include "platform/FolderLock.h"
+#include "tests/document/FakeSceneHost.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/strip/ChannelStrip.h"
 
@@ -15,7 +17,19 @@
 
 namespace
 {
-struct RecordingHost : HeartbeatController::Host
+/** Every part whose steps the tick runs, recording each step it is asked for. */
+struct RecordingHost : HeartbeatSteps::Tempo,
+                       HeartbeatSteps::Learned,
+                       HeartbeatSteps::StripDrag,
+                       HeartbeatSteps::WindowButtons,
+                       HeartbeatSteps::RecIndicators,
+                       HeartbeatSteps::Remote,
+                       HeartbeatSteps::Document,
+                       HeartbeatSteps::MidiRoutes,
+                       HeartbeatSteps::Rail,
+                       HeartbeatSteps::Pads,
+                       HeartbeatSteps::ServerBuffer,
+                       HeartbeatSteps::Setup
 {
     std::vector<juce::String> steps;
 
@@ -26,21 +40,18 @@ struct RecordingHost : HeartbeatController::Host
     void updateWindowToggles() override { steps.push_back ("toggles"); }
     void updateRecIndicators() override { steps.push_back ("rec"); }
     void updateTransposeDisplay() override { steps.push_back ("key"); }
-    void publishRemoteState (juce::uint32, const std::function<juce::uint32()>&) override { steps.push_back ("remote"); }
+    void publishState (juce::uint32, const std::function<juce::uint32()>&) override { steps.push_back ("remote"); }
     void tickDocument() override { steps.push_back ("document"); }
     void rebuildMidiRoutes() override { steps.push_back ("routes"); }
     void pollStripRail() override { steps.push_back ("rail"); }
     void tidyPads() override { steps.push_back ("pads"); }
     void followServerBuffer() override { steps.push_back ("buffer"); }
     void offerAudioDiagnostics() override { steps.push_back ("diagnostics"); }
-    juce::PropertiesFile* settings() override { return nullptr; }
-    bool settingsHeldElsewhere() override { return false; }
     AppCaptureManager* appCapture() override
     {
         steps.push_back ("capture");
         return nullptr;
     }
-    void tell (SceneQuestion::Icon, const juce::String&, const juce::String&) override { steps.push_back ("tell"); }
 };
 
 struct Heartbeat : ::testing::Test
@@ -55,7 +66,11 @@ struct Heartbeat : ::testing::Test
     juce::Label midiLabel;
     SyncIndicator sync;
     CpuMeter cpu;
-    HeartbeatController heartbeat { host, engine, devices, channels, strips, viewport, router, midiLabel, sync, cpu };
+    FrameClocks clocks = FrameClocks::system();
+    std::unique_ptr<juce::PropertiesFile> noSettings;
+    std::unique_ptr<platform::FolderLock> noLock;
+    FakeSceneHost boxes;
+    HeartbeatController heartbeat { { host, host, host, host, host, host, host, host, host, host, host, host }, clocks, { noSettings, noLock, boxes }, engine, devices, channels, strips, viewport, router, midiLabel, sync, cpu };
 
     void SetUp() override
     {

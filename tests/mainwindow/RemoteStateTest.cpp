@@ -545,16 +545,16 @@ TEST_F (RemoteState, transposersFollowTheToolbarKey)
     auto& s = audio (2);
     auto& a = place (s, 0, 32, transposer (0.0f));
     auto& b = place (s, 1, 32, transposer (0.0f));
-    main->tempoControl.syncTransposeLink (main->tickTransposeSlots);
+    main->tempoControl.syncTransposeLink();
     // Both known, both turned to 2 in their editors: the toolbar key follows.
     a.setParamClamped (0, 2.0f);
     b.setParamClamped (0, 2.0f);
-    main->tempoControl.syncTransposeLink (main->tickTransposeSlots);
+    main->tempoControl.syncTransposeLink();
     EXPECT_EQ (main->tempoControl.transposeLink.getKey(), 2);
     EXPECT_EQ (a.getParam (0), 2.0f);
     EXPECT_EQ (b.getParam (0), 2.0f);
     auto& c = place (s, 2, 32, transposer (5.0f));
-    main->tempoControl.syncTransposeLink (main->tickTransposeSlots);
+    main->tempoControl.syncTransposeLink();
     EXPECT_EQ (c.getParam (0), 2.0f) << "a newly linked transposer is pulled to the key";
 
     for (int k = 0; k < 15; ++k)

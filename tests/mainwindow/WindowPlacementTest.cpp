@@ -162,7 +162,7 @@ TEST_F (PlacementWindow, theMeterStripAndTheVisualiserLiveInTheirTwoPlaces)
     EXPECT_TRUE (main->rightBar.holdsPanel());
     EXPECT_TRUE (main->rightBar.isVisible());
     EXPECT_GT (main->panels[PanelNames::visualiserPanel]->getHeight(), 0);
-    main->heartbeatHost.updateWindowToggles();
+    main->toolbarWidgetsControl.updateWindowToggles();
     EXPECT_TRUE (main->widgets.visualiserButton.getToggleState()) << "the toolbar's button is lit for the pinned Visualiser";
     main->docks.setVisualiserPinned (false);
     EXPECT_EQ (main->rightBar.visualiser, nullptr);

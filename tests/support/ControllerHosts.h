@@ -37,7 +37,7 @@ struct WindowAndSettingsHost : Host
     explicit WindowAndSettingsHost (const juce::File& path) : file (settingsFileAt (path)) {}
 
     juce::Component& window() override { return windowComponent; }
-    juce::PropertiesFile* settings() override { return file.get(); }
+    juce::PropertiesFile* settings() const override { return file.get(); }
 
     juce::Component windowComponent;
     std::unique_ptr<juce::PropertiesFile> file;

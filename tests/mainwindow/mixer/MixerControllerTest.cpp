@@ -16,6 +16,7 @@
 #include "tests/document/FakeSceneHost.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/strip/SmoothViewport.h"
 
 #include <gtest/gtest.h>
@@ -35,13 +36,10 @@ struct StripAreaHost : MixerController::Host
         ++shown[&strip];
     }
     void layoutStrips (bool full) override { ++(full ? fullLayouts : quickLayouts); }
-    void beginBigMenu() override {}
-    void tellInfo (const juce::String& title, const juce::String& message) override { told.add (title + ": " + message); }
 
     juce::Component windowComponent, container;
     std::map<const ChannelStrip*, int> shown;
     int fullLayouts = 0, quickLayouts = 0;
-    juce::StringArray told;
 };
 
 struct MixerAlone : ::testing::Test
@@ -55,7 +53,8 @@ struct MixerAlone : ::testing::Test
     FakeSceneHost sceneHost;
     SceneDocument scenes { document, documentHost, sceneHost };
     juce::OwnedArray<ChannelStrip> strips;
-    std::unique_ptr<MixerController> mixer = std::make_unique<MixerController> (host, engine, viewport, document, scenes, strips);
+    ZantuMixLookAndFeel lookAndFeel;
+    std::unique_ptr<MixerController> mixer = std::make_unique<MixerController> (host, lookAndFeel, sceneHost, engine, viewport, document, scenes, strips);
 
     ~MixerAlone() override
     {

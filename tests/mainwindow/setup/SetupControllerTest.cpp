@@ -6,6 +6,7 @@
 #include "mainwindow/setup/SetupController.h"
 
 #include "common/base/DataFolders.h"
+#include "control/LearnHost.h"
 #include "control/MidiRouter.h"
 #include "document/SceneDocument.h"
 #include "hardware/capture/AppCaptureManager.h"
@@ -22,11 +23,10 @@
 
 namespace
 {
-/** The rest of a window that is not there: it answers nothing. */
+/** The hardware side of a window that is not there: it answers nothing. */
 struct NothingElseHost : SetupController::Host
 {
     HardwareWindowHost makeHardwareWindowHost() override { return {}; }
-    void saveDisabledPorts() override {}
 };
 
 /** The retrospective recorder, counting the indicators' updates. */
@@ -50,6 +50,7 @@ struct SetupAlone : ::testing::Test
     juce::OwnedArray<ChannelStrip> noStrips;
     std::unique_ptr<AppCaptureManager> noCapture;
     std::unique_ptr<MidiInputPorts> noPorts;
+    LearnHost noLearn;
     juce::Label noticeLabel;
     FakeSceneHost boxes;
     std::unique_ptr<SceneDocument> noScenes;
@@ -64,7 +65,7 @@ struct SetupAlone : ::testing::Test
     AudioEngine engine;
     juce::AudioDeviceManager devices;
     CommandTable commands;
-    SetupController setup { { window, file, noLock, helpButton, noStrips, noCapture, noPorts, boxes, noScenes, update, online }, host, engine, devices, panels, commands };
+    SetupController setup { { window, file, noLock, helpButton, noStrips, noCapture, noPorts, noLearn, boxes, noScenes, update, online }, host, engine, devices, panels, commands };
 
     void SetUp() override { setup.setRecorder (&recorder); }
 };

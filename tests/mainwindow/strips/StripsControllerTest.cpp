@@ -9,6 +9,7 @@
 #include "mainwindow/FrameZoom.h"
 #include "tests/support/ControllerHosts.h"
 #include "tests/support/TempDataFolder.h"
+#include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/strip/StripGlobals.h"
 
 #include <gtest/gtest.h>
@@ -24,9 +25,7 @@ struct AloneHost : testkit::WindowAndSettingsHost<StripsController::Host>, Strip
         windowComponent.setSize (1000, 700);
     }
 
-    void layOutStrips (bool) override { ++stripLayouts; }
-    double hiResMs() override { return 0.0; }
-    juce::Point<int> pointerScreen() override { return pointer; }
+    void layoutStrips (bool) override { ++stripLayouts; }
     void pushUndoIfChanged() override { ++undoSteps; }
     void relinkVcas() override {}
     bool isInStack (const ChannelStrip*, const ChannelStrip*) const override { return false; }
@@ -37,12 +36,10 @@ struct AloneHost : testkit::WindowAndSettingsHost<StripsController::Host>, Strip
         for (int k = 0; k < (int) order.size(); ++k)
             strips->move (strips->indexOf (order[(size_t) k]), k);
     }
-    void beginBigMenu() override {}
     ChannelStrip* addChannel (ChannelStrip::ChannelType) override { return nullptr; }
     void showNewTrackWizard() override { ++wizardsOpened; }
 
     juce::OwnedArray<ChannelStrip>* strips = nullptr;
-    juce::Point<int> pointer;
     int stripLayouts = 0, undoSteps = 0, wizardsOpened = 0;
 };
 
@@ -55,7 +52,16 @@ struct StripsAlone : ::testing::Test
     /** The strips' mixer (its selection is theirs); it outlives them. */
     MixerModel channels;
     juce::OwnedArray<ChannelStrip> strips;
-    StripsController control { host, host, stripViewport, stripContainer, channels, strips };
+    /** The pointer the drag's edge scroll follows, and a clock that stands still. */
+    juce::Point<int> pointer;
+    FrameClocks clocks { {}, []
+                         { return 0.0; },
+                         {},
+                         {},
+                         [this]
+                         { return pointer; } };
+    ZantuMixLookAndFeel lookAndFeel;
+    StripsController control { host, clocks, lookAndFeel, host, stripViewport, stripContainer, channels, strips };
 
     void SetUp() override
     {
@@ -107,7 +113,7 @@ TEST_F (StripsAlone, aDragNearTheViewportsEdgesScrollsTheStrips)
 {
     stripContainer.setSize (3000, 600);
     const auto view = stripViewport.getScreenBounds();
-    host.pointer = { view.getRight() - 1, view.getY() + 100 };
+    pointer = { view.getRight() - 1, view.getY() + 100 };
     control.edgeScrollDuringDrag();
     EXPECT_EQ (stripViewport.getViewPositionX(), 0) << "no drag, no scroll";
 
@@ -117,10 +123,10 @@ TEST_F (StripsAlone, aDragNearTheViewportsEdgesScrollsTheStrips)
     EXPECT_EQ (stripViewport.getViewPositionX(), 4 + 55 / 2);
     EXPECT_EQ (control.stripDropSlot, 3) << "the drop slot follows the scrolled strips";
     // In the middle nothing moves; at the left edge it scrolls back, stopping at the start.
-    host.pointer = view.getCentre();
+    pointer = view.getCentre();
     control.edgeScrollDuringDrag();
     EXPECT_EQ (stripViewport.getViewPositionX(), 4 + 55 / 2);
-    host.pointer = { view.getX(), view.getY() + 100 };
+    pointer = { view.getX(), view.getY() + 100 };
     control.edgeScrollDuringDrag();
     EXPECT_EQ (stripViewport.getViewPositionX(), 0);
 }
