@@ -211,6 +211,15 @@ public:
         the level. */
     void stepFader (double delta);
 
+    /** Titles the controls after the channel for assistive technology ("Vocals fader", "Mute
+        Vocals"), gives the fader its " dB" suffix, and lets keys reach the fader without a click
+        taking the focus (FaderSectionTitles.cpp). Run again when the name or the language changes. */
+    void setTitles (const juce::String& channelName);
+    /** Sets the controls' tooltips by help key in the current language (the fader's for a fader
+        drawn as a knob when knobs is set), and the same text as their descriptions, but Record
+        arm's. */
+    void setHelp (bool knobs);
+
     //==============================================================================================
     // First, together: what every engine sync tick reads and writes (followLevels).
     /** The bars' shown levels and the held peak in dB, and the ticks the peak has been held. */

@@ -25,6 +25,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -135,6 +136,21 @@ public:
         and Aux strips beside this one, Sum buses 1-4 (or up to the current one) and the buses
         channels own; choices that would make a loop are marked unavailable. */
     std::vector<KeyOption> keyOptionsForSlot (int n) const;
+
+    // ---- titles, help and layout (InsertsSectionTitles.cpp, InsertsSectionLayout.cpp) ---------------
+    /** Titles the slots' choosers and bypass switches after the channel and the slot's number. */
+    void setTitles (const juce::String& channelName);
+    /** Sets the tooltips by help key in the current language (a slot whose plug-in is loading
+        keeps its loading tooltip), and the same text as the choosers' and switches' descriptions. */
+    void setHelp();
+    /** Sets how many rows the layout shows: mixerRows when given (a strip in a container shows
+        the mixer-wide count), else as many as this strip's slots in use need. */
+    void setVisibleRows (std::optional<int> mixerRows);
+    /** Places the viewport in area (the strip's insert band, in its coordinates) and the shown
+        rows' choosers and bypass switches in the content, notes the rows' places, and shows the
+        viewport when shown is set. The bypass switches stay transparent to the mouse: the
+        strip's presses on the slot find them. */
+    void layOut (juce::Rectangle<int> area, bool shown);
 
 private:
     Channel& channel() const noexcept { return channelRef; }

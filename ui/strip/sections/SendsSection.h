@@ -25,6 +25,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class ChannelStrip;
@@ -152,6 +153,23 @@ public:
     /** Send rows shown; each strip counts its own boxes. */
     int visibleSendRows = 1;
     int lastUsedSendSlot = -1;
+
+    //==============================================================================================
+    // Titles, help and layout (SendsSectionTitles.cpp, SendsSectionLayout.cpp).
+
+    /** Titles each row's target, level knob and mute after the channel and the row's number. */
+    void setTitles (const juce::String& channelName);
+    /** Sets the rows' tooltips by help key in the current language, and the same text as their
+        descriptions. */
+    void setHelp();
+    /** Sets how many rows the layout shows: mixerRows when given (a strip in a container shows
+        the mixer-wide count), else as many as this strip's sends in use need. */
+    void setVisibleRows (std::optional<int> mixerRows);
+    /** Places the viewport in area (the strip's sends band, in its coordinates) and the shown
+        rows in the content (the level knob smaller below a strip stripW of 72 px), and shows the
+        viewport when shown is set. The mute buttons stay transparent to the mouse: the strip's
+        presses on the row find them; the pre/post switches stay hidden. */
+    void layOut (juce::Rectangle<int> area, int stripW, bool shown);
 
 private:
     Channel& channel() const noexcept { return channelRef; }
