@@ -110,6 +110,10 @@ public:
     /** Sets the knobs' and labels' tooltips by help key in the current language, and the same
         text as the knobs' descriptions. */
     void setHelp();
+    /** Shows a filter's sidechain as the engine reports it: the knob's description, its live
+        cutoff marker (liveHz; none at 0) and the caption's badge, each renewed, and repainted,
+        only where it moved (FilterSectionTitles.cpp). */
+    void showSidechain (int filter, const juce::String& description, float liveHz);
     /** Hides each shown control that reaches below the band, or all of them when the band has
         no room (FilterSectionLayout.cpp). */
     void hideOverflowing();

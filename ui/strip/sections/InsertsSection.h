@@ -143,9 +143,15 @@ public:
     /** Sets the tooltips by help key in the current language (a slot whose plug-in is loading
         keeps its loading tooltip), and the same text as the choosers' and switches' descriptions. */
     void setHelp();
+    /** Whether shown slot k (0..3) holds a choice. */
+    bool slotInUse (int k) const { return insertBoxes[(size_t) k].inUse(); }
+    /** Shows slot k (0..3) switched off (mark above 0) or not (SectionMarks.cpp). */
+    void markSlotOff (int k, int mark);
     /** Sets how many rows the layout shows: mixerRows when given (a strip in a container shows
         the mixer-wide count), else as many as this strip's slots in use need. */
     void setVisibleRows (std::optional<int> mixerRows);
+    /** Whether the slots' view hides rows: 1 above, 2 below, 3 both, 0 none. */
+    int scrollHint() const;
     /** Places the viewport in area (the strip's insert band, in its coordinates) and the shown
         rows' choosers and bypass switches in the content, notes the rows' places, and shows the
         viewport when shown is set. The bypass switches stay transparent to the mouse: the

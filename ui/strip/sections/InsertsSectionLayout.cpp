@@ -48,3 +48,8 @@ void InsertsSection::layOut (juce::Rectangle<int> area, bool shown)
     }
     insertViewport.setVisible (shown);
 }
+
+int InsertsSection::scrollHint() const
+{
+    return SectionLayout::scrollHint (insertViewport);
+}

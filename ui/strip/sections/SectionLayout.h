@@ -39,6 +39,18 @@ int rowsInUse (const std::array<SlotBox, 4>& boxes)
     return 1;
 }
 
+/** Whether a scrolling view hides part of its content: 1 above, 2 below, 3 both, 0 none. */
+inline int scrollHint (const juce::Viewport& viewport)
+{
+    const auto* content = viewport.getViewedComponent();
+    if (content == nullptr || content->getHeight() <= viewport.getHeight())
+        return 0;
+    int hint = viewport.getViewPositionY() > 0 ? 1 : 0;
+    if (viewport.getViewPositionY() + viewport.getHeight() < content->getHeight() - 1)
+        hint += 2;
+    return hint;
+}
+
 /** Hides each shown control that reaches below the band, or every shown one when the band has
     no room at all. */
 inline void hideOverflowing (const juce::Rectangle<int>& band, std::initializer_list<juce::Component*> controls)

@@ -162,6 +162,24 @@ public:
     /** Sets the rows' tooltips by help key in the current language, and the same text as their
         descriptions. */
     void setHelp();
+    /** Whether shown row (0..3) has a target. */
+    bool rowInUse (int row) const { return sendBoxes[(size_t) row].inUse(); }
+    /** Moves shown row's level by deltaDb through its knob's change handler; nothing for a row
+        without a target (SectionSteps.cpp). */
+    void stepSendLevel (int row, float deltaDb);
+    /** The mute button of shown row follows the model's mute of the send; returns that mute.
+        Inline: the engine sync runs it on every tick of every strip. */
+    bool followMute (int row)
+    {
+        const bool muted = sendMuted (row);
+        if (auto& mute = sendMuteButtons[(size_t) row]; mute.getToggleState() != muted)
+            mute.setToggleState (muted, juce::dontSendNotification);
+        return muted;
+    }
+    /** Shows row switched off (mark above 0) or not (SectionMarks.cpp). */
+    void markRowOff (int row, int mark);
+    /** Whether the rows' view hides rows: 1 above, 2 below, 3 both, 0 none (SendsSectionLayout.cpp). */
+    int scrollHint() const;
     /** Sets how many rows the layout shows: mixerRows when given (a strip in a container shows
         the mixer-wide count), else as many as this strip's sends in use need. */
     void setVisibleRows (std::optional<int> mixerRows);

@@ -44,3 +44,8 @@ void SendsSection::layOut (juce::Rectangle<int> area, int stripW, bool shown)
     }
     sendViewport.setVisible (shown);
 }
+
+int SendsSection::scrollHint() const
+{
+    return SectionLayout::scrollHint (sendViewport);
+}
