@@ -1,8 +1,9 @@
 // The strip's layout (StripBands). layOut, run by the strip's resized, computes
 // every section rectangle in two passes (heights first, in a fixed order; then
-// placement in the section order) and then places each child inside its
-// section. All rectangles are cut row by row with 3-pixel gaps, every width and
-// height clamped at 0. The strip's resized and parentHierarchyChanged overrides
+// placement in the section order) and then hands each section its band, in
+// which the section places its own controls (the preset row, the handles and
+// the proxies are placed here). All rectangles are cut row by row with 3-pixel
+// gaps, every width and height clamped at 0. The strip's resized and parentHierarchyChanged overrides
 // are defined at the end.
 
 #include "platform/JuceCompat.h"

@@ -7,8 +7,9 @@
 // loads, publishes and retires the slots' effects (Channel::setInsertEffect, startPluginLoad, and
 // its tick); the section is the channel's InsertSlotsView, told of what changes there, and shows
 // it. The controls stay the strip's children, so that the strip's presses on the painted surface,
-// its focus order and what assistive technology sees of it are the strip's own; the strip lays
-// them out, paints the band and wires their gestures.
+// its focus order and what assistive technology sees of it are the strip's own; the section
+// titles them, sets their help and lays them out in the band the strip's layout gives it, and
+// the strip paints the band and wires their gestures.
 // The section works on its channel and asks the rest of its strip through a small host (the
 // strip's SectionHosts): the parent of its controls, the menu commands and the row count, the
 // loop test, and the linked strips, whose insert sections it sets as it sets its own.

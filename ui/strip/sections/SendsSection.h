@@ -5,9 +5,10 @@
 // and what serves them: the target lists, the shown sends' reading of the channel's model (and
 // the hidden sends 5-8, which live in the model alone), the knob's position menu and the mute
 // and position changes carried to the linked strips, the target choice, and the row copies,
-// drags and drops between strips. The controls stay the strip's children (the strip makes and
-// wires them, lays them out and paints their section), so that its presses, focus order and
-// what assistive technology sees of them are the strip's own. The section works on its channel
+// drags and drops between strips. The controls stay the strip's children (the section makes,
+// wires, titles and lays them out in the band the strip's layout gives it; the strip paints
+// their section), so that its presses, focus order and what assistive technology sees of them
+// are the strip's own. The section works on its channel
 // and asks the rest of its strip through a small host (the strip's SectionHosts): the parent of
 // its controls, the slot selection, the loop test, the routing of the selection and the lists to
 // renew, and the strips beside, whose send sections it sets, copies from and drops onto.
