@@ -88,8 +88,8 @@ public:
     /** Hides each shown control, the mono button too, that reaches below the band, or all of
         them when the band has no room (InputSectionLayout.cpp). */
     void hideOverflowing();
-    /** The App and Invert buttons that share the band's heading, in the strip's coordinates;
-        empty where one is hidden. A heading's title keeps clear of them. */
+    /** The App and Invert buttons, which may share the band's heading row, in the strip's
+        coordinates; empty where one is hidden. A heading's title keeps clear of them. */
     std::array<juce::Rectangle<int>, 2> headingButtons() const;
 
     void paint (juce::Graphics& g) override;

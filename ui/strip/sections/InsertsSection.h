@@ -138,7 +138,7 @@ public:
         channels own; choices that would make a loop are marked unavailable. */
     std::vector<KeyOption> keyOptionsForSlot (int n) const;
 
-    // ---- titles, help and layout (InsertsSectionTitles.cpp, InsertsSectionLayout.cpp) ---------------
+    // ---- titles, help, marks and layout (InsertsSectionTitles.cpp, InsertsSectionLayout.cpp) -------
     /** Titles the slots' choosers and bypass switches after the channel and the slot's number. */
     void setTitles (const juce::String& channelName);
     /** Sets the tooltips by help key in the current language (a slot whose plug-in is loading

@@ -156,7 +156,8 @@ public:
     int lastUsedSendSlot = -1;
 
     //==============================================================================================
-    // Titles, help and layout (SendsSectionTitles.cpp, SendsSectionLayout.cpp).
+    // Titles, help, marks, steps and layout (SendsSectionTitles.cpp, SectionMarks.cpp,
+    // SectionSteps.cpp, SendsSectionLayout.cpp).
 
     /** Titles each row's target, level knob and mute after the channel and the row's number. */
     void setTitles (const juce::String& channelName);
