@@ -3,8 +3,8 @@
 // placement in the section order) and then hands each section its band, in
 // which the section places its own controls (the preset row, the handles and
 // the proxies are placed here). All rectangles are cut row by row with 3-pixel
-// gaps, every width and height clamped at 0. The strip's resized and parentHierarchyChanged overrides
-// are defined at the end.
+// gaps, every width and height clamped at 0. The strip's resized and
+// parentHierarchyChanged overrides are defined at the end.
 
 #include "platform/JuceCompat.h"
 #include "ui/strip/ChannelStrip.h"
