@@ -1,18 +1,21 @@
 // The strip's layout (StripBands). layOut, run by the strip's resized, computes
 // every section rectangle in two passes (heights first, in a fixed order; then
-// placement in the section order) and then places each child inside its
-// section. All rectangles are cut row by row with 3-pixel gaps, every width and
-// height clamped at 0. The strip's resized and parentHierarchyChanged overrides
-// are defined at the end.
+// placement in the section order) and then hands each section its band, in
+// which the section places its own controls (the preset row, the handles and
+// the proxies are placed here). All rectangles are cut row by row with 3-pixel
+// gaps, every width and height clamped at 0. The strip's resized and
+// parentHierarchyChanged overrides are defined at the end.
 
 #include "platform/JuceCompat.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripParts.h"
+#include "ui/strip/sections/SectionLayout.h"
 #include "ui/strip/sections/SectionPaint.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace
@@ -27,7 +30,6 @@ constexpr int outputHeight = 36;
 constexpr int presetBase = 46;
 constexpr int filterBase = 50;
 constexpr int iconBase = 25;
-constexpr int slotRowPitch = 22;
 constexpr int slotsBase = 106;
 // The fader's travel the other sections give way to (inserts and sends scroll, pan and icon
 // shrink): the track, the fader section's heading and its value row, and the cap at most a
@@ -65,31 +67,9 @@ void gapBottom (Rect& r)
 }
 
 using SectionPaint::box;
-using SectionPaint::captionOf;
 using SectionPaint::innerWidth;
 using SectionPaint::present;
 
-/** A slot list's view height: all of `space` when its rows fit, else only the rows that fit
-    whole, so a row below is hidden entirely and the section's scroll hint tells of it. */
-int wholeRowsHeight (int space, int rows)
-{
-    const auto fitting = (std::max (space, 0) + 2) / slotRowPitch;
-    if (rows <= fitting || fitting < 1)
-        return space;
-    return fitting * slotRowPitch - 2;
-}
-
-template <size_t N>
-int rowsInUse (const std::array<ChannelStrip::InsertSlotBox, N>& boxes)
-{
-    if (boxes[2].inUse() || boxes[3].inUse())
-        return 4;
-    if (boxes[1].inUse())
-        return 3;
-    if (boxes[0].inUse())
-        return 2;
-    return 1;
-}
 } // namespace
 
 juce::Rectangle<int> StripBands::sectionArea (int section) const
@@ -182,9 +162,8 @@ juce::Rectangle<int> StripBands::headingTitleRoom (int section) const
         else
             right = std::min (right, obstacle.getX() - 2);
     };
-    for (const auto* c : { &strip.inputSection.appButton, &strip.inputSection.invButton })
-        if (c->isVisible())
-            keepClear (c->getBounds() + strip.inputSection.getPosition());
+    for (const auto& button : strip.inputSection.headingButtons())
+        keepClear (button);
     keepClear (countBadgeArea());
     return box (left, band.getY(), right - left, band.getHeight());
 }
@@ -256,8 +235,8 @@ void StripBands::layOut()
 
     // 1. Row counts: the mixer-wide counts in a strip container, this strip's own boxes alone.
     const bool inContainer = strip.getParentComponent() != nullptr;
-    strip.insertsSection.visibleInsertRows = inContainer ? StripView::mixerInsertRows : rowsInUse (strip.insertsSection.insertBoxes);
-    strip.sends.visibleSendRows = inContainer ? StripView::mixerSendRows : rowsInUse (strip.sends.sendBoxes);
+    strip.insertsSection.setVisibleRows (inContainer ? std::optional<int> (StripView::mixerInsertRows) : std::nullopt);
+    strip.sends.setVisibleRows (inContainer ? std::optional<int> (StripView::mixerSendRows) : std::nullopt);
 
     // 2. Heights pass, outer rows.
     const bool g = shown (3) || shown (4);
@@ -425,33 +404,6 @@ void StripBands::placeInSectionOrder()
     faderArea = faderPresent ? Rect (4, r.getY(), r.getWidth(), r.getHeight()) : Rect();
 }
 
-void StripBands::layoutInsertSlots()
-{
-    const auto x = insertArea.getX(), y = insertArea.getY(), h = insertArea.getHeight();
-    const auto iw = innerWidth (insertArea);
-    const auto cap = captionOf (insertArea);
-    const auto rows = strip.insertsSection.visibleInsertRows;
-    strip.insertsSection.insertViewport.setBounds (box (x + 4, y + cap + 2, iw, wholeRowsHeight (std::max (h - 4, 0) - cap, rows)));
-    strip.insertsSection.insertContent.setSize (iw, std::max (slotRowPitch * rows - 2, strip.insertsSection.insertViewport.getHeight()));
-    const auto cw = strip.insertsSection.insertContent.getWidth();
-    const auto origin = strip.insertsSection.insertViewport.getPosition() + strip.insertsSection.insertContent.getPosition();
-    for (int i = 0; i < 4; ++i)
-    {
-        if (i < rows)
-        {
-            strip.insertsSection.insertBoxes[(size_t) i].setBounds (0, slotRowPitch * i, cw, 20);
-            if (strip.insertsSection.insertBoxes[(size_t) i].inUse())
-                strip.insertsSection.bypassButtons[(size_t) i].setBounds (cw - 38, slotRowPitch * i + 1, 20, 18);
-            strip.insertsSection.insertSlotAreas[(size_t) i] = Rect (0, slotRowPitch * i, cw, 20) + origin;
-        }
-        else
-        {
-            strip.insertsSection.insertSlotAreas[(size_t) i] = {};
-        }
-    }
-    strip.insertsSection.outsButton.setVisible (false);
-}
-
 void StripBands::layoutChildren()
 {
     const auto W = strip.getWidth();
@@ -470,26 +422,14 @@ void StripBands::layoutChildren()
     // 3. Filter.
     strip.filterSection.layOut (filterArea, W, shown (2) && ! strip.channel().links().vcaHead, hpfCell, lpfCell, hpfTextArea, lpfTextArea);
 
-    // 4. Insert slots.
-    layoutInsertSlots();
-    for (int i = 0; i < 4; ++i)
-    {
-        const bool rowShown = i == 0 || i < strip.insertsSection.visibleInsertRows;
-        strip.insertsSection.insertBoxes[(size_t) i].setVisible (rowShown);
-        strip.insertsSection.bypassButtons[(size_t) i].setVisible (rowShown && strip.insertsSection.insertBoxes[(size_t) i].inUse());
-        strip.insertsSection.bypassButtons[(size_t) i].setAlpha (0.0f);
-        strip.insertsSection.bypassButtons[(size_t) i].setInterceptsMouseClicks (false, false);
-    }
+    // 4 and 5. Insert and send slots.
+    strip.insertsSection.layOut (insertArea, shown (3) && ! strip.channel().links().vcaHead);
+    strip.sends.layOut (sendsArea, W, shown (4) && ! strip.channel().links().vcaHead);
 
-    // 5. Send slots.
-    layoutSendRows();
-
-    // 6. The insert/sends divider and the viewports.
+    // 6. The insert/sends divider.
     strip.insertSendsSplitHandle->setBounds (box (insertArea.getX(), insertArea.getBottom() - 3, insertArea.getWidth(), 9));
     strip.insertSendsSplitHandle->toFront (false);
     strip.insertSendsSplitHandle->setVisible (shown (3) && shown (4) && ! strip.channel().links().vcaHead);
-    strip.insertsSection.insertViewport.setVisible (shown (3) && ! strip.channel().links().vcaHead);
-    strip.sends.sendViewport.setVisible (shown (4) && ! strip.channel().links().vcaHead);
 
     // 7. The section size handles.
     layoutSizeHandles();
@@ -514,22 +454,14 @@ void StripBands::layoutChildren()
     }
     else
     {
-        for (juce::Component* c : { (juce::Component*) &strip.inputSection.inputBox, (juce::Component*) &strip.inputSection.gainKnob, (juce::Component*) &strip.inputSection.invButton,
-                                    (juce::Component*) &strip.inputSection.appButton, (juce::Component*) &strip.inputSection.midiPortBox, (juce::Component*) &strip.inputSection.midiChannelBox })
-            c->setVisible (false);
+        strip.inputSection.hideControls();
         monoStereoArea = {};
     }
 
     // 13. Children that no longer fit their section are hidden.
-    auto overflow = [] (const Rect& section, std::initializer_list<juce::Component*> children)
-    {
-        for (auto* c : children)
-            if (c->isVisible() && (! present (section) || c->getBottom() > section.getBottom()))
-                c->setVisible (false);
-    };
-    overflow (presetArea, { &strip.presetPrevButton, &strip.presetNextButton, &strip.presetBox });
-    overflow (strip.inputSection.band(), { &strip.inputSection.inputBox, &strip.inputSection.gainKnob, &strip.inputSection.invButton, &strip.inputSection.appButton, &strip.inputSection.midiPortBox, &strip.inputSection.midiChannelBox, &strip.inputSection.monoButton });
-    overflow (strip.filterSection.band(), { &strip.filterSection.hpfKnob, &strip.filterSection.lpfKnob, &strip.filterSection.hpfLabel, &strip.filterSection.lpfLabel, &strip.filterSection.hpfScChip, &strip.filterSection.lpfScChip });
+    SectionLayout::hideOverflowing (presetArea, { &strip.presetPrevButton, &strip.presetNextButton, &strip.presetBox });
+    strip.inputSection.hideOverflowing();
+    strip.filterSection.hideOverflowing();
 
     // 14. The name editor while renaming.
     if (strip.editors.nameEditor != nullptr)
@@ -561,39 +493,6 @@ void StripBands::layoutPresetRow()
     strip.presetBox.setVisible (visible);
     strip.presetPrevButton.setVisible (visible && W >= 58);
     strip.presetNextButton.setVisible (visible && W >= 58);
-}
-
-void StripBands::layoutSendRows()
-{
-    const auto W = strip.getWidth();
-    const auto x = sendsArea.getX(), y = sendsArea.getY(), h = sendsArea.getHeight();
-    const auto iw = innerWidth (sendsArea);
-    const auto cap = captionOf (sendsArea);
-    const auto rows = strip.sends.visibleSendRows;
-    strip.sends.sendViewport.setBounds (box (x + 4, y + cap + 2, iw + 2, wholeRowsHeight (std::max (h - 4, 0) - cap, rows)));
-    const auto contentH = slotRowPitch * rows - 2;
-    const auto scrollBar = contentH > strip.sends.sendViewport.getHeight() ? strip.sends.sendViewport.getScrollBarThickness() : 0;
-    strip.sends.sendContent.setSize (std::max (iw + 2 - scrollBar, 0), std::max (contentH, strip.sends.sendViewport.getHeight()));
-    const auto cw = strip.sends.sendContent.getWidth();
-    const auto k = W >= 72 ? 20 : 16;
-    const auto kw = std::min (cw, k);
-    for (int i = 0; i < 4; ++i)
-    {
-        if (i < rows)
-        {
-            strip.sends.sendKnobs[(size_t) i].setBounds (cw - kw + (kw - k) / 2, slotRowPitch * i + (k == 16 ? 2 : 0), k, k);
-            strip.sends.sendBoxes[(size_t) i].setBounds (box (0, slotRowPitch * i, cw - kw, 20));
-            if (strip.sends.sendBoxes[(size_t) i].inUse())
-                strip.sends.sendMuteButtons[(size_t) i].setBounds (cw - kw - 36, slotRowPitch * i + 1, 18, 18);
-        }
-        const bool rowShown = i == 0 || i < rows;
-        strip.sends.sendBoxes[(size_t) i].setVisible (rowShown);
-        strip.sends.sendKnobs[(size_t) i].setVisible (rowShown);
-        strip.sends.sendPrePostButtons[(size_t) i].setVisible (false);
-        strip.sends.sendMuteButtons[(size_t) i].setVisible (rowShown && strip.sends.sendBoxes[(size_t) i].inUse());
-        strip.sends.sendMuteButtons[(size_t) i].setAlpha (0.0f);
-        strip.sends.sendMuteButtons[(size_t) i].setInterceptsMouseClicks (false, false);
-    }
 }
 
 void StripBands::layoutSizeHandles()

@@ -54,12 +54,10 @@ private:
     /** The placement pass of layOut: the sections' heights stacked in the section order, from
         the top down to the fader and from the foot up to it; the fader takes what is left. */
     void placeInSectionOrder();
-    void layoutInsertSlots();
     void layoutChildren();
-    // Parts of layoutChildren: the preset bar, the send rows, the section size handles, and the
-    // accessibility proxies over the painted parts.
+    // Parts of layoutChildren: the preset bar, the section size handles, and the accessibility
+    // proxies over the painted parts.
     void layoutPresetRow();
-    void layoutSendRows();
     void layoutSizeHandles();
     void placeProxies();
     juce::Rectangle<int> layoutRect (juce::Rectangle<int>& r, int n, bool fromTop);

@@ -3,12 +3,13 @@
 // ui/strip: what a channel strip is called and how it presents itself to a
 // screen reader and to learn: the renaming and the icon with the name that
 // follows it, the accessible titles and help texts of the strip and its
-// controls, the accessibility proxies over its painted parts (name, icon,
-// group, peak, mono, stack and the seven section menus), the strip's own
-// accessibility handler, the band the colour call-out and the keyboard's strip
-// menu point at, and the learn names and paths of its controls. The strip
-// holds one; it reaches back to the strip, whose every control it titles and
-// whose menus and editors its proxies open. Message thread.
+// controls (each section titles its own, asked here in turn), the
+// accessibility proxies over its painted parts (name, icon, group, peak, mono,
+// stack and the seven section menus), the strip's own accessibility handler,
+// the band the colour call-out and the keyboard's strip menu point at, and the
+// learn names and paths of its controls. The strip holds one; it reaches back
+// to the strip, whose sections it has titled and whose menus and editors its
+// proxies open. Message thread.
 
 #include "ui/controls/A11yProxy.h"
 

@@ -10,13 +10,8 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
-#include <cmath>
-
 namespace
 {
-constexpr double faderMinDb = -96.0, faderMaxDb = 6.0;
-constexpr float panStep = 5.0f, panLimit = 100.0f;
-
 /** The switch a plain word names on a strip; null for a word that names none. */
 juce::Button* switchOf (ChannelStrip& s, const juce::String& word)
 {
@@ -52,36 +47,17 @@ bool applySwitch (const std::vector<ChannelStrip*>& targets, const juce::String&
 
 void stepFaderByKey (ChannelStrip& s, const juce::String& word)
 {
-    double x = 0.0;
-    if (word != "faderZero")
-        x = std::round ((s.faderSection.fader.getValue() + (word == "faderUp" ? 1.0 : -1.0)) * 10.0) / 10.0;
-    x = std::min (x, faderMaxDb);
-    if (x < faderMinDb)
-        x = faderMinDb;
     s.linkGuard = true;
-    s.faderSection.fader.setValue (x, juce::sendNotificationSync);
+    s.faderSection.keyStepFader (word == "faderZero" ? 0 : word == "faderUp" ? 1
+                                                                             : -1);
     s.linkGuard = false;
-}
-
-void stepPanByKey (ChannelStrip& s, const juce::String& word)
-{
-    auto& knob = s.faderSection.panKnob;
-    const float p = knob.pan;
-    float c = word == "panCentre" ? 0.0f : p + (word == "panRight" ? panStep : -panStep);
-    c = std::clamp (std::round (std::clamp (c, -panLimit, panLimit)), -panLimit, panLimit);
-    if (std::abs (c - p) < 1.0e-4f)
-        return;
-    knob.pan = c;
-    knob.repaint();
-    if (knob.onPanChange != nullptr)
-        knob.onPanChange();
 }
 
 /** Bypass or send-mute of one slot: the lead's slot must be in use. */
 bool applySlotSwitch (const std::vector<ChannelStrip*>& targets, bool isSend, int n)
 {
     auto& lead = *targets.front();
-    if (n > 3 || ! (isSend ? lead.sends.sendBoxes : lead.insertsSection.insertBoxes)[(size_t) n].inUse())
+    if (n > 3 || ! (isSend ? lead.sends.rowInUse (n) : lead.insertsSection.slotInUse (n)))
         return false;
     const bool v = lead.slotSwitchState (isSend, n);
     for (auto* s : targets)
@@ -127,13 +103,14 @@ bool StripKeyCommands::apply (const std::vector<ChannelStrip*>& targetList, cons
     if (word == "panLeft" || word == "panRight" || word == "panCentre")
     {
         for (auto* s : targets)
-            stepPanByKey (*s, word);
+            s->faderSection.keyStepPan (word == "panCentre" ? 0 : word == "panRight" ? 1
+                                                                                     : -1);
         return true;
     }
     if (word == "gainUp" || word == "gainDown")
     {
         for (auto* s : targets)
-            s->inputSection.gainKnob.setLevel (s->inputSection.gainKnob.getLevel() + (word == "gainUp" ? 1.0f : -1.0f));
+            s->inputSection.stepGain (word == "gainUp" ? 1.0f : -1.0f);
         return true;
     }
 
@@ -147,10 +124,6 @@ bool StripKeyCommands::apply (const std::vector<ChannelStrip*>& targetList, cons
     if (n < 0 || n > 3)
         return false;
     for (auto* s : targets)
-        if (s->sends.sendBoxes[(size_t) n].inUse())
-        {
-            auto& knob = s->sends.sendKnobs[(size_t) n];
-            knob.setLevel (knob.getLevel() + (up ? 1.0f : -1.0f));
-        }
+        s->sends.stepSendLevel (n, up ? 1.0f : -1.0f);
     return true;
 }

@@ -46,34 +46,20 @@ float takePeakDb (std::atomic<float>& tap)
     return v > 0.00001f && std::isfinite (v) ? std::max (-100.0f, 20.0f * std::log10 (v)) : -100.0f;
 }
 
-// Made once: an identifier made from text looks the text up in the program's string pool.
-const juce::Identifier safeMarkKey ("safeMark"), slotOffKey ("slotOff");
-
-int scrollHintOf (const juce::Viewport& viewport)
-{
-    const auto* content = viewport.getViewedComponent();
-    if (content == nullptr || content->getHeight() <= viewport.getHeight())
-        return 0;
-    int hint = viewport.getViewPositionY() > 0 ? 1 : 0;
-    if (viewport.getViewPositionY() + viewport.getHeight() < content->getHeight() - 1)
-        hint += 2;
-    return hint;
-}
 } // namespace
 
 void StripSync::syncScrollHints()
 {
-    auto update = [this] (const juce::Viewport& viewport, int& stored, juce::Rectangle<int> area)
+    auto update = [this] (int hint, int& stored, juce::Rectangle<int> area)
     {
-        const int hint = scrollHintOf (viewport);
         if (hint == stored)
             return;
         stored = hint;
         if (const auto r = area.withHeight (scrollHintHeight).getIntersection (strip.getLocalBounds()); ! r.isEmpty())
             strip.repaint (r);
     };
-    update (strip.insertsSection.insertViewport, insertScrollHint, strip.bands.insertArea);
-    update (strip.sends.sendViewport, sendScrollHint, strip.bands.sendsArea);
+    update (strip.insertsSection.scrollHint(), insertScrollHint, strip.bands.insertArea);
+    update (strip.sends.scrollHint(), sendScrollHint, strip.bands.sendsArea);
 }
 
 void StripSync::syncLatencyReadout()
@@ -110,44 +96,28 @@ void StripSync::syncSoloSafeMark()
     if (syncSeen.safeMark == (safe ? 1 : 0))
         return;
     syncSeen.safeMark = safe ? 1 : 0;
-    if ((bool) strip.faderSection.soloButton.getProperties().getWithDefault (safeMarkKey, false) == safe)
-        return;
-    strip.faderSection.soloButton.getProperties().set (safeMarkKey, safe);
-    strip.faderSection.soloButton.setDescription (safe ? tr ("Solo Safe is on.") : juce::String());
-    strip.faderSection.soloButton.repaint();
+    strip.faderSection.showSoloSafeMark (safe);
 }
 
 void StripSync::syncSendRowMarks (int slot)
 {
     const auto i = (size_t) slot;
     // The mute button shows the model's mute of the send.
-    const bool muted = strip.sends.sendMuted (slot);
-    if (auto& mute = strip.sends.sendMuteButtons[i]; mute.getToggleState() != muted)
-        mute.setToggleState (muted, juce::dontSendNotification);
-    auto& box = strip.sends.sendBoxes[i];
+    const bool muted = strip.sends.followMute (slot);
     const int mark = muted && channel.model().liveInt (ChannelModel::Live::sendId, (int) i) >= 2 ? 2 : 0;
     if (std::exchange (syncSeen.sendMark[i], mark) == mark)
         return;
-    if ((int) box.getProperties().getWithDefault (slotOffKey, 0) != mark)
-    {
-        box.getProperties().set (slotOffKey, mark);
-        box.repaint();
-    }
+    strip.sends.markRowOff (slot, mark);
 }
 
 void StripSync::syncInsertMarks()
 {
     for (size_t k = 0; k < 4; ++k)
     {
-        auto& box = strip.insertsSection.insertBoxes[k];
         const int mark = channel.model().liveOn (ChannelModel::Live::bypass, (int) k) && channel.model().liveInt (ChannelModel::Live::insertId, (int) k) >= 2 ? 1 : 0;
         if (std::exchange (syncSeen.insertMark[k], mark) == mark)
             continue;
-        if ((int) box.getProperties().getWithDefault (slotOffKey, 0) != mark)
-        {
-            box.getProperties().set (slotOffKey, mark);
-            box.repaint();
-        }
+        strip.insertsSection.markSlotOff ((int) k, mark);
     }
 }
 

@@ -1,8 +1,9 @@
 // The sidechain following of a strip's two filters (StripFollow's part of
 // it): storing settings through the channel (which clamps them and writes the
-// engine record at once, not only on the next tick) and keeping the knobs' accessible descriptions,
-// live-cutoff markers and the badges above them in step with what the engine
-// reports. Texts and properties are set only when they changed. Message thread.
+// engine record at once, not only on the next tick) and keeping the knobs'
+// accessible descriptions, live-cutoff markers and the badges above them in
+// step with what the engine reports (the filter section shows them). Texts and
+// properties are set only when they changed. Message thread.
 
 #include "ui/strip/StripFollow.h"
 
@@ -44,7 +45,6 @@ void StripFollow::refreshFilterScLive()
     for (int f = 0; f < 2; ++f)
     {
         const auto& sc = strip.channel().filterSc (f);
-        auto& knob = f == 0 ? strip.filterSection.hpfKnob : strip.filterSection.lpfKnob;
         const auto& follower = f == 0 ? strip.channel().engine().hpfSc : strip.channel().engine().lpfSc;
         float live = sc.src >= 1 && sc.amount != 0.0 ? follower.liveCutoff.load() : 0.0f;
         if (! std::isfinite (live))
@@ -75,26 +75,7 @@ void StripFollow::refreshFilterScLive()
             if (live > 0.0f)
                 description << tr (", cutoff now ") << juce::String (roundHalfAway (live)) << tr (" hertz");
         }
-        if (description != knob.getDescription())
-            knob.setDescription (description);
-
-        const float v = std::max (live, 0.0f);
-        if (std::abs (v - strip.filterSection.filterLiveHz[(size_t) f]) > 0.5f)
-        {
-            strip.filterSection.filterLiveHz[(size_t) f] = v;
-            if (live > 0.0f)
-                knob.getProperties().set ("liveProp", (double) (float) knob.valueToProportionOfLength (live));
-            else
-                knob.getProperties().remove ("liveProp");
-            knob.repaint();
-        }
-
-        const auto badge = strip.filterSection.badgeText (f);
-        if (badge != strip.filterSection.filterBadgeText[(size_t) f])
-        {
-            strip.filterSection.filterBadgeText[(size_t) f] = badge;
-            strip.repaint ((f == 0 ? strip.bands.hpfTextArea : strip.bands.lpfTextArea).getIntersection (strip.getLocalBounds()));
-        }
+        strip.filterSection.showSidechain (f, description, live);
     }
     strip.filterSection.isLiveFeedbackDue();
 }

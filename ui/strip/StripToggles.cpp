@@ -26,7 +26,7 @@ void StripToggles::copyToggleToLinked (ChannelStrip& strip, FaderSection::RoundT
 {
     // The click's switch is the model's: this channel's and the linked channels' take it, and
     // their toggles follow their models.
-    const auto state = (strip.faderSection.*toggle).getToggleState();
+    const auto state = strip.faderSection.isOn (toggle);
     const auto which = switchOf (toggle);
     strip.channel().model().setSwitch (which, state);
     for (auto* s : strip.place.linkedStrips())
@@ -39,7 +39,7 @@ bool StripToggles::exclusiveToggle (ChannelStrip& strip, FaderSection::RoundTogg
     for (auto* s : strip.place.stripsBeside())
     {
         const bool state = (s != &strip) != option;
-        if ((s->faderSection.*toggle).getToggleState() != state)
+        if (s->faderSection.isOn (toggle) != state)
         {
             s->channel().model().setSwitch (switchOf (toggle), state);
             s->repaint();
@@ -58,11 +58,7 @@ void StripToggles::applyToggleToStripsUnder (ChannelStrip& strip, FaderSection::
         if (other == &strip || ! other->isShowing())
             continue;
         const auto bounds = other->getScreenBounds();
-        if (x >= bounds.getX() && x < bounds.getRight() && (other->faderSection.*toggle).getToggleState() != target)
-        {
-            (other->faderSection.*toggle).setToggleState (target, juce::dontSendNotification);
-            if ((other->faderSection.*toggle).onClick != nullptr)
-                (other->faderSection.*toggle).onClick();
-        }
+        if (x >= bounds.getX() && x < bounds.getRight() && other->faderSection.isOn (toggle) != target)
+            other->faderSection.clickToggle (toggle, target);
     }
 }

@@ -104,6 +104,20 @@ public:
     /** The band in the section's own coordinates (the section reaches on to the strip's right edge). */
     juce::Rectangle<int> band() const noexcept { return bandArea; }
 
+    /** Titles the knobs after the channel for assistive technology and lets keys reach them
+        without a click taking the focus (FilterSectionTitles.cpp). */
+    void setTitles (const juce::String& channelName);
+    /** Sets the knobs' and labels' tooltips by help key in the current language, and the same
+        text as the knobs' descriptions. */
+    void setHelp();
+    /** Shows a filter's sidechain as the engine reports it: the knob's description, its live
+        cutoff marker (liveHz; none at 0) and the caption's badge, each renewed, and repainted,
+        only where it moved (FilterSectionTitles.cpp). */
+    void showSidechain (int filter, const juce::String& description, float liveHz);
+    /** Hides each shown control that reaches below the band, or all of them when the band has
+        no room (FilterSectionLayout.cpp). */
+    void hideOverflowing();
+
     void paint (juce::Graphics& g) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 

@@ -13,6 +13,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <vector>
 
 class InputSection : public juce::Component
@@ -71,6 +72,25 @@ public:
 
     /** The band in the section's own coordinates (the section reaches on to the strip's right edge). */
     juce::Rectangle<int> band() const noexcept { return bandArea; }
+
+    /** Titles the controls after the channel for assistive technology (InputSectionTitles.cpp). */
+    void setTitles (const juce::String& channelName);
+    /** Sets the tooltips by help key in the current language, and the same text as the
+        descriptions; the MIDI port chooser's help, which follows its choice, is set before this
+        by its owner and only copied here. */
+    void setHelp();
+
+    /** Moves the input gain by deltaDb through its change handler (SectionSteps.cpp). */
+    void stepGain (float deltaDb);
+
+    /** Hides the band's controls (but the Master's mono button): the band is not shown. */
+    void hideControls();
+    /** Hides each shown control, the mono button too, that reaches below the band, or all of
+        them when the band has no room (InputSectionLayout.cpp). */
+    void hideOverflowing();
+    /** The App and Invert buttons, which may share the band's heading row, in the strip's
+        coordinates; empty where one is hidden. A heading's title keeps clear of them. */
+    std::array<juce::Rectangle<int>, 2> headingButtons() const;
 
     void paint (juce::Graphics& g) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;

@@ -7,8 +7,9 @@
 // loads, publishes and retires the slots' effects (Channel::setInsertEffect, startPluginLoad, and
 // its tick); the section is the channel's InsertSlotsView, told of what changes there, and shows
 // it. The controls stay the strip's children, so that the strip's presses on the painted surface,
-// its focus order and what assistive technology sees of it are the strip's own; the strip lays
-// them out, paints the band and wires their gestures.
+// its focus order and what assistive technology sees of it are the strip's own; the section
+// titles them, sets their help and lays them out in the band the strip's layout gives it, and
+// the strip paints the band and wires their gestures.
 // The section works on its channel and asks the rest of its strip through a small host (the
 // strip's SectionHosts): the parent of its controls, the menu commands and the row count, the
 // loop test, and the linked strips, whose insert sections it sets as it sets its own.
@@ -25,6 +26,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -135,6 +137,27 @@ public:
         and Aux strips beside this one, Sum buses 1-4 (or up to the current one) and the buses
         channels own; choices that would make a loop are marked unavailable. */
     std::vector<KeyOption> keyOptionsForSlot (int n) const;
+
+    // ---- titles, help, marks and layout (InsertsSectionTitles.cpp, InsertsSectionLayout.cpp) -------
+    /** Titles the slots' choosers and bypass switches after the channel and the slot's number. */
+    void setTitles (const juce::String& channelName);
+    /** Sets the tooltips by help key in the current language (a slot whose plug-in is loading
+        keeps its loading tooltip), and the same text as the choosers' and switches' descriptions. */
+    void setHelp();
+    /** Whether shown slot k (0..3) holds a choice. */
+    bool slotInUse (int k) const { return insertBoxes[(size_t) k].inUse(); }
+    /** Shows slot k (0..3) switched off (mark above 0) or not (SectionMarks.cpp). */
+    void markSlotOff (int k, int mark);
+    /** Sets how many rows the layout shows: mixerRows when given (a strip in a container shows
+        the mixer-wide count), else as many as this strip's slots in use need. */
+    void setVisibleRows (std::optional<int> mixerRows);
+    /** Whether the slots' view hides rows: 1 above, 2 below, 3 both, 0 none. */
+    int scrollHint() const;
+    /** Places the viewport in area (the strip's insert band, in its coordinates) and the shown
+        rows' choosers and bypass switches in the content, notes the rows' places, and shows the
+        viewport when shown is set. The bypass switches stay transparent to the mouse: the
+        strip's presses on the slot find them. */
+    void layOut (juce::Rectangle<int> area, bool shown);
 
 private:
     Channel& channel() const noexcept { return channelRef; }

@@ -47,6 +47,12 @@ public:
     /** The band in the section's own coordinates (the section reaches on to the strip's right edge). */
     juce::Rectangle<int> band() const noexcept { return bandArea; }
 
+    /** Titles the chooser after the channel for assistive technology (OutputSectionTitles.cpp). */
+    void setTitles (const juce::String& channelName);
+    /** Sets the chooser's tooltip by help key in the current language, and the same text as its
+        description. */
+    void setHelp();
+
     void paint (juce::Graphics& g) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 

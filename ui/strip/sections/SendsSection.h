@@ -5,9 +5,10 @@
 // and what serves them: the target lists, the shown sends' reading of the channel's model (and
 // the hidden sends 5-8, which live in the model alone), the knob's position menu and the mute
 // and position changes carried to the linked strips, the target choice, and the row copies,
-// drags and drops between strips. The controls stay the strip's children (the strip makes and
-// wires them, lays them out and paints their section), so that its presses, focus order and
-// what assistive technology sees of them are the strip's own. The section works on its channel
+// drags and drops between strips. The controls stay the strip's children (the section makes,
+// wires, titles and lays them out in the band the strip's layout gives it; the strip paints
+// their section), so that its presses, focus order and what assistive technology sees of them
+// are the strip's own. The section works on its channel
 // and asks the rest of its strip through a small host (the strip's SectionHosts): the parent of
 // its controls, the slot selection, the loop test, the routing of the selection and the lists to
 // renew, and the strips beside, whose send sections it sets, copies from and drops onto.
@@ -25,6 +26,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class ChannelStrip;
@@ -152,6 +154,42 @@ public:
     /** Send rows shown; each strip counts its own boxes. */
     int visibleSendRows = 1;
     int lastUsedSendSlot = -1;
+
+    //==============================================================================================
+    // Titles, help, marks, steps and layout (SendsSectionTitles.cpp, SectionMarks.cpp,
+    // SectionSteps.cpp, SendsSectionLayout.cpp).
+
+    /** Titles each row's target, level knob and mute after the channel and the row's number. */
+    void setTitles (const juce::String& channelName);
+    /** Sets the rows' tooltips by help key in the current language, and the same text as their
+        descriptions. */
+    void setHelp();
+    /** Whether shown row (0..3) has a target. */
+    bool rowInUse (int row) const { return sendBoxes[(size_t) row].inUse(); }
+    /** Moves shown row's level by deltaDb through its knob's change handler; nothing for a row
+        without a target (SectionSteps.cpp). */
+    void stepSendLevel (int row, float deltaDb);
+    /** The mute button of shown row follows the model's mute of the send; returns that mute.
+        Inline: the engine sync runs it on every tick of every strip. */
+    bool followMute (int row)
+    {
+        const bool muted = sendMuted (row);
+        if (auto& mute = sendMuteButtons[(size_t) row]; mute.getToggleState() != muted)
+            mute.setToggleState (muted, juce::dontSendNotification);
+        return muted;
+    }
+    /** Shows row switched off (mark above 0) or not (SectionMarks.cpp). */
+    void markRowOff (int row, int mark);
+    /** Whether the rows' view hides rows: 1 above, 2 below, 3 both, 0 none (SendsSectionLayout.cpp). */
+    int scrollHint() const;
+    /** Sets how many rows the layout shows: mixerRows when given (a strip in a container shows
+        the mixer-wide count), else as many as this strip's sends in use need. */
+    void setVisibleRows (std::optional<int> mixerRows);
+    /** Places the viewport in area (the strip's sends band, in its coordinates) and the shown
+        rows in the content (the level knob smaller below a strip stripW of 72 px), and shows the
+        viewport when shown is set. The mute buttons stay transparent to the mouse: the strip's
+        presses on the row find them; the pre/post switches stay hidden. */
+    void layOut (juce::Rectangle<int> area, int stripW, bool shown);
 
 private:
     Channel& channel() const noexcept { return channelRef; }
