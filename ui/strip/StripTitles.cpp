@@ -71,6 +71,10 @@ void StripIdentity::refreshHelpTexts()
     strip.presetNextButton.setTooltip (helpText ("h.s.presetNext"));
     strip.inputSection.setHelp();
     strip.filterSection.setHelp();
+    // The filter knobs' description tells their sidechain, over the plain help just set; the
+    // texts are built again even though what they show has not moved.
+    strip.sync.readoutKeys.filterLive = { -1, -1 };
+    strip.follow.refreshFilterScLive();
     strip.insertsSection.setHelp();
     strip.sends.setHelp();
     strip.outputSection.setHelp();

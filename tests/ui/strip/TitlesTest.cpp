@@ -117,6 +117,24 @@ TEST_F (Titles, helpFollowsTheFaderStyleSparesALoadingSlotAndIsTheDescriptionToo
     EXPECT_TRUE (s.faderSection.armButton.getDescription().isEmpty()) << "Record arm keeps only its tooltip";
 }
 
+TEST_F (Titles, theFilterKnobsDescriptionTellsTheSidechainAfterEveryHelpRefresh)
+{
+    // The help refresh sets the knobs' plain help first; the sidechain's text must come back over
+    // it at once (the live cutoff's cache once kept it out until the sidechain moved).
+    auto& s = vocals();
+    const auto prefix = tr ("Right-click: MIDI Learn. The SC button under the knob opens the sidechain. Sidechain: ");
+    EXPECT_EQ (s.filterSection.hpfKnob.getDescription(), prefix + "off");
+    EXPECT_EQ (s.filterSection.lpfKnob.getDescription(), prefix + "off");
+
+    s.follow.setFilterScSettings (0, { 5003, 40.0, 3.0, -34.0, 15.0, 400.0 });
+    const auto withSource = s.filterSection.hpfKnob.getDescription();
+    ASSERT_TRUE (withSource.startsWith (prefix + "Bus 3, amount 40 percent")) << withSource;
+    s.identity.refreshHelpTexts();
+    EXPECT_EQ (s.filterSection.hpfKnob.getDescription(), withSource);
+    EXPECT_EQ (s.filterSection.lpfKnob.getDescription(), prefix + "off");
+    EXPECT_EQ (s.filterSection.hpfKnob.getTooltip(), helpText ("h.s.hpf")) << "the tooltip keeps the plain help";
+}
+
 TEST_F (Titles, helpNamesThisPlatformsKeysInBothLanguages)
 {
     // The help table names Cmd and Option; only the toolbar used to show them as Ctrl and Alt.
