@@ -59,7 +59,7 @@ public:
         StripView::mixerInsertRows = 2;
         s.sends.refreshSendChoices (nullptr, false);
         s.sends.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
-        s.sends.sendKnobs[0].setLevel (-10.0f);
+        s.sends.setSendLevel (0, -10.0f);
         s.channel().model().setSendMuted (0, true);
         s.channel().model().setSwitch (&ChannelModel::Switches::safe, true);
         s.channel().model().setFader (-3.0);

@@ -71,8 +71,7 @@ void stepPanByKey (ChannelStrip& s, const juce::String& word)
     c = std::clamp (std::round (std::clamp (c, -panLimit, panLimit)), -panLimit, panLimit);
     if (std::abs (c - p) < 1.0e-4f)
         return;
-    knob.pan = c;
-    knob.repaint();
+    s.faderSection.setPan (c);
     if (knob.onPanChange != nullptr)
         knob.onPanChange();
 }
@@ -133,7 +132,8 @@ bool StripKeyCommands::apply (const std::vector<ChannelStrip*>& targetList, cons
     if (word == "gainUp" || word == "gainDown")
     {
         for (auto* s : targets)
-            s->inputSection.gainKnob.setLevel (s->inputSection.gainKnob.getLevel() + (word == "gainUp" ? 1.0f : -1.0f));
+            s->inputSection.setInputGain (std::clamp (s->inputSection.gainKnob.getLevel() + (word == "gainUp" ? 1.0f : -1.0f),
+                                                      s->inputSection.gainKnob.getMinimum(), s->inputSection.gainKnob.getMaximum()));
         return true;
     }
 
@@ -149,8 +149,8 @@ bool StripKeyCommands::apply (const std::vector<ChannelStrip*>& targetList, cons
     for (auto* s : targets)
         if (s->sends.sendBoxes[(size_t) n].inUse())
         {
-            auto& knob = s->sends.sendKnobs[(size_t) n];
-            knob.setLevel (knob.getLevel() + (up ? 1.0f : -1.0f));
+            const auto& knob = s->sends.sendKnobs[(size_t) n];
+            s->sends.setSendLevel (n, std::clamp (knob.getLevel() + (up ? 1.0f : -1.0f), knob.getMinimum(), knob.getMaximum()));
         }
     return true;
 }

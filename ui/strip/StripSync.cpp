@@ -8,9 +8,9 @@
 // and its readouts (StripReadouts.cpp).
 //
 // An idle strip's tick reads its channel's tick line, its meters' taps and its
-// readouts' keys and writes nothing. The fader's, filters', switches', the
-// slots' bypass and the sends' pre/post and mute gestures call the model's
-// setters; the choosers' values reach the model through their mirrors
+// readouts' keys and writes nothing. The fader's, filters', input gain's, pan
+// control's, switches', the slots' bypass and the sends' level, pre/post and
+// mute gestures call the model's setters; the choosers' values reach the model through their mirrors
 // (synced, plain numbers kept current as the controls are set, each raising
 // the model's count), so the channel's tick reads the model alone. Message
 // thread only.
@@ -86,31 +86,16 @@ void StripSync::attachSyncedControls()
     // The chooser's text is the chosen item's by the time its id is written.
     c.preset = MirroredValue::attach (strip.presetBox.getSelectedIdAsValue(), [this] (double)
                                       { writePresetToModel(); });
-    // The level knobs keep their own value and report every change of it (a gesture, a
-    // setLevel, a restore), as a value source would.
-    const auto mirrorLevel = [this] (SendLevelKnob& knob, Live control, int slot)
-    {
-        channel.model().setLive (control, slot, knob.getLevel());
-        knob.onValueChange = [this, control, slot] (float levelDb)
-        { channel.model().setLive (control, slot, levelDb); };
-    };
-    mirrorLevel (strip.inputSection.gainKnob, Live::inputGain, 0);
-    // The pan control's values tell of every write, whoever writes them.
-    channel.model().setLive (Live::pan, 0, strip.faderSection.panKnob.pan);
-    channel.model().setLive (Live::panWidth, 0, strip.faderSection.panKnob.width);
-    channel.model().setLive (Live::panMode, 0, strip.faderSection.panKnob.widthMode ? 1.0 : 0.0);
-    strip.faderSection.panKnob.pan.onWrite = [this] (float v)
-    { channel.model().setLive (Live::pan, 0, v); };
-    strip.faderSection.panKnob.width.onWrite = [this] (float v)
-    { channel.model().setLive (Live::panWidth, 0, v); };
-    strip.faderSection.panKnob.widthMode.onWrite = [this] (bool on)
-    { channel.model().setLive (Live::panMode, 0, on ? 1.0 : 0.0); };
+    // The input gain, the pan control and the send levels are the model's too: their gestures
+    // call its setters and the knobs follow it (StripFollow), starting from what it holds.
+    strip.inputSection.showInputGain();
+    strip.faderSection.showPan (held);
     for (int k = 0; k < 4; ++k)
     {
         const auto i = (size_t) k;
         c.insertId[i] = MirroredValue::attach (strip.insertsSection.insertBoxes[i].getSelectedIdAsValue(), channel.model(), Live::insertId, k);
         c.sendId[i] = MirroredValue::attach (strip.sends.sendBoxes[i].getSelectedIdAsValue(), channel.model(), Live::sendId, k);
-        mirrorLevel (strip.sends.sendKnobs[i], Live::sendLevel, k);
+        strip.sends.showSendLevel (k);
         // A send's mute is the model's: its gestures call the model, and the knob's dimmed look
         // follows it (StripFollow), starting from what it holds.
         strip.sends.sendKnobs[i].dimmed = channel.model().send (k).muted;

@@ -1,5 +1,6 @@
-// The strip as a view over its channel model: the controls the engine sync
-// reads write through to the model's live values, the channel document goes
+// The strip as a view over its channel model: the gestures of the controls the
+// engine sync reads set the model's values and the controls follow the model
+// (the choosers write through to its live values), the channel document goes
 // through the model, and the strip and a model with no view agree on every
 // web remote setter and learned control.
 
@@ -108,8 +109,8 @@ TEST_F (ModelView, everyWayOfSettingTheInputGainAndTheSendLevelsReachesTheModel)
         double gainDb, send0Db;
     };
     const std::vector<Case> cases {
-        { "set", [&]
-          { s.inputSection.gainKnob.setLevel (-6.5f), s.sends.sendKnobs[0].setLevel (-20.0f); },
+        { "model", [&]
+          { s.channel().model().setInputGain (-6.5), s.channel().model().setSendLevel (0, -20.0); },
           -6.5, -20.0 },
         { "gesture", [&]
           { s.inputSection.gainKnob.setLevelFromUser (-5.5f), s.sends.sendKnobs[0].setLevelFromUser (-18.0f); },
@@ -178,8 +179,8 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
         std::optional<double> pan, width, mode;
     };
     const std::vector<Case> cases {
-        { "set", [&]
-          { s.faderSection.panKnob.setPan (30.0f); },
+        { "model", [&]
+          { s.channel().model().setPan (30.0); },
           30.0,
           {},
           0.0 },
@@ -242,9 +243,11 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
         }
     }
 
-    // A write from outside the control (as a linked strip's gesture makes) reaches the model too.
+    // A write of the control's value only shows it: the model keeps its own.
+    const auto linkedPan = linked.channel().model().live (Live::pan);
     linked.faderSection.panKnob.pan = 55.0f;
-    EXPECT_DOUBLE_EQ (linked.channel().model().live (Live::pan), 55.0);
+    EXPECT_DOUBLE_EQ (linked.channel().model().live (Live::pan), linkedPan);
+    linked.faderSection.showPan (linked.channel().model().settings());
 
     // The sync computes the pan matrices from the model's values, not the control's.
     s.channel().model().setLive (Live::pan, 0, 100.0);
@@ -869,9 +872,8 @@ TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTh
               s.faderSection.fader.setValue (-12.34, juce::sendNotificationSync);
               s.filterSection.hpfKnob.setValue (150.0, juce::sendNotificationSync);
               s.filterSection.lpfKnob.setValue (9000.0, juce::sendNotificationSync);
-              s.faderSection.panKnob.setPan (12.6f);
-              s.faderSection.panKnob.widthMode = true;
-              s.faderSection.panKnob.width = 70.0f;
+              s.faderSection.panKnob.createAccessibilityHandler()->getValueInterface()->setValue (12.6);
+              s.faderSection.panKnob.handleMenuResult (2);
               s.inputSection.gainKnob.setLevelFromUser (-6.5f);
               s.inputSection.invButton.setToggleState (true, juce::sendNotificationSync);
               s.outputSection.outputBox.setSelectedId (RoutingIds::masterOneOutput, juce::sendNotificationSync);

@@ -233,7 +233,7 @@ TEST_F (SlotActions, aChosenBusIsToldToTheMainWindowAndSendsDroppedPushTheRowsDo
     { return s.sends.sendBoxes[(size_t) r].getSelectedId(); };
     a.sends.sendBoxes[0].setSelectedId (2, juce::dontSendNotification);
     a.sends.sendBoxes[1].setSelectedId (3, juce::dontSendNotification);
-    a.sends.sendKnobs[1].setLevel (-7.0f);
+    a.sends.setSendLevel (1, -7.0f);
     a.channel().model().setSendMuted (1, true);
     b.sends.sendBoxes[0].setSelectedId (4, juce::dontSendNotification);
     b.sends.sendBoxes[1].setSelectedId (5, juce::dontSendNotification);
