@@ -158,6 +158,108 @@ TEST_F (ModelView, everyWayOfSettingTheInputGainAndTheSendLevelsReachesTheModel)
     EXPECT_NEAR (s.channel().engine().sendLevel[0].load(), std::pow (10.0, -20.0 / 20.0), 1e-6);
 }
 
+TEST_F (ModelView, theLevelKnobsAndThePanControlShowTheModelAndOnlyTheirGesturesWriteIt)
+{
+    auto& s = make();
+    auto& m = s.channel().model();
+    m.setPanMode (true);
+    auto& gain = s.inputSection.gainKnob;
+    auto& send = s.sends.sendKnobs[0];
+    auto& pan = s.faderSection.panKnob;
+    const auto up = juce::KeyPress (juce::KeyPress::upKey), right = juce::KeyPress (juce::KeyPress::rightKey);
+
+    struct Case
+    {
+        const char* what;
+        std::function<double()> held;
+        std::function<float()> shown;
+        /** A programmatic set of the control to shownAlone. */
+        std::function<void()> set;
+        float shownAlone;
+        /** The model's own change to fromModel, then a gesture from there to byGesture. */
+        std::function<void()> modelSet;
+        double fromModel;
+        std::function<void()> gesture;
+        double byGesture;
+    };
+    const std::vector<Case> cases {
+        { "input gain", [&]
+          { return m.settings().inputGain; },
+          [&]
+          { return gain.getLevel(); },
+          [&]
+          { gain.setLevel (2.5f); },
+          2.5f,
+          [&]
+          { m.setInputGain (-3.0); },
+          -3.0,
+          [&]
+          { gain.keyPressed (up); },
+          -2.0 },
+        { "send 1 level", [&]
+          { return m.settings().sendLevel[0]; },
+          [&]
+          { return send.getLevel(); },
+          [&]
+          { send.setLevel (-8.0f); },
+          -8.0f,
+          [&]
+          { m.setSendLevel (0, -20.0); },
+          -20.0,
+          [&]
+          { send.keyPressed (up); },
+          -19.0 },
+        { "pan", [&]
+          { return m.settings().panValue; },
+          [&]
+          { return pan.pan; },
+          [&]
+          { pan.setPan (45.0f); },
+          45.0f,
+          [&]
+          { m.setPan (-30.0); },
+          -30.0,
+          [&]
+          { pan.keyPressed (right); },
+          -29.0 },
+        { "width", [&]
+          { return m.settings().panWidth; },
+          [&]
+          { return pan.width; },
+          [&]
+          { pan.width = 70.0f; },
+          70.0f,
+          [&]
+          { m.setPanWidth (40.0); },
+          40.0,
+          [&]
+          { pan.handleMenuResult (4); },
+          100.0 },
+    };
+    for (const auto& c : cases)
+    {
+        // A programmatic set shows on the control alone.
+        const auto held = c.held();
+        const auto changes = m.changeCount();
+        c.set();
+        EXPECT_EQ (c.shown(), c.shownAlone) << c.what;
+        EXPECT_EQ (c.held(), held) << c.what;
+        EXPECT_EQ (m.changeCount(), changes) << c.what << ": nothing reached the model";
+
+        // The model's change shows on the control.
+        c.modelSet();
+        EXPECT_DOUBLE_EQ (c.held(), c.fromModel) << c.what;
+        EXPECT_EQ (c.shown(), (float) c.fromModel) << c.what;
+
+        // A gesture writes the model at once, before the next tick reads it.
+        c.gesture();
+        EXPECT_DOUBLE_EQ (c.held(), c.byGesture) << c.what;
+        EXPECT_EQ (c.shown(), (float) c.byGesture) << c.what;
+    }
+    s.syncToEngine();
+    EXPECT_NEAR (s.channel().engine().inputGain.load(), std::pow (10.0, -2.0 / 20.0), 1e-6);
+}
+
 TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
 {
     auto& s = make();
