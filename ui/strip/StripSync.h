@@ -94,9 +94,10 @@ public:
 
     /** The sources behind the choosers the engine sync reads on every tick (MirroredValue),
         which write each change through to the model's live values, so that a tick reads plain
-        numbers from the model. Attached once the controls exist; the fader, filters, switches,
-        phase, the slots' bypass and the sends' pre/post and mute have none: their gestures call
-        the model's setters, and attachSyncedControls shows the model's values in them. */
+        numbers from the model. Attached once the controls exist; the fader, filters, input gain,
+        pan control, switches, phase, the slots' bypass and the sends' level, pre/post and mute
+        have none: their gestures call the model's setters, and attachSyncedControls shows the
+        model's values in them. */
     struct SyncedControls
     {
         MirroredValue::Ptr input, output;

@@ -95,7 +95,7 @@ public:
     /** Brings shown send row's (0..3) knob to the model's level, without a callback. */
     void showSendLevel (int row);
 
-    /** Send k (0..7) as the model holds it: 1-4 shown (their controls write it), 5-8 hidden. */
+    /** Send k (0..7) as the model holds it: 1-4 shown (their gestures set it), 5-8 hidden. */
     ChannelModel::Send channelSend (int k) const noexcept;
     /** Whether send k (0..7) is muted (the model's); a shown send's knob is drawn dimmed. */
     bool sendMuted (int k) const noexcept;
