@@ -125,6 +125,49 @@ bool ChannelModel::setFader (double db)
     return setSettings (settings);
 }
 
+bool ChannelModel::setInputGain (double db)
+{
+    if (! std::isfinite (db))
+        return false;
+    const auto before = changes;
+    setLive (Live::inputGain, 0, (float) std::clamp (db, inputGainMinDb, inputGainMaxDb));
+    return changes != before;
+}
+
+bool ChannelModel::setSendLevel (int k, double db)
+{
+    if (k < 0 || k >= ChannelSettings::numShownSlots || ! std::isfinite (db))
+        return false;
+    const auto before = changes;
+    setLive (Live::sendLevel, k, (float) std::clamp (db, sendMinDb, sendMaxDb));
+    return changes != before;
+}
+
+bool ChannelModel::setPan (double pan)
+{
+    if (! std::isfinite (pan))
+        return false;
+    const auto before = changes;
+    setLive (Live::pan, 0, std::clamp ((float) std::round (pan), -100.0f, 100.0f));
+    return changes != before;
+}
+
+bool ChannelModel::setPanWidth (double width)
+{
+    if (! std::isfinite (width))
+        return false;
+    const auto before = changes;
+    setLive (Live::panWidth, 0, std::clamp ((float) std::round (width), 0.0f, 100.0f));
+    return changes != before;
+}
+
+bool ChannelModel::setPanMode (bool stereo)
+{
+    const auto before = changes;
+    setLive (Live::panMode, 0, stereo ? 1.0 : 0.0);
+    return changes != before;
+}
+
 bool ChannelModel::setFilter (int filter, double hz)
 {
     if (! std::isfinite (hz))

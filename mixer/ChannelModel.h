@@ -13,18 +13,17 @@
 // setters and learned MIDI controls, notes and keys, so a channel can be
 // made, changed, saved and restored with no component.
 //
-// The strip is a view over it. The fader, the filters, the four switches, the
-// phase, the mono monitor, the slots' bypass and the sends' pre/post and mute
-// are set by their gestures through the setters here (setFader, setFilter,
-// setSwitch, setPhase, the mono's live value, setInsertBypassed, setSendPre,
-// setSendMuted), and so are the choices of the input and output, the shown
-// slots' effects and the shown sends' destinations (setInputChoice,
-// setOutputChoice, setInsertChoice, setSendChoice, as a chooser's pick or the
-// program's change of a choice calls them); the controls follow the model.
-// The other controls the engine sync reads on every tick (input gain, pan,
-// the shown sends' levels) still write their values through to the model's
-// live values as they are set. The sync, the per-tick readouts and the web
-// remote's state read the live values.
+// The strip is a view over it. The fader, the filters, the input gain, the pan,
+// width and pan mode, the four switches, the phase, the mono monitor, the
+// slots' bypass and the shown sends' levels, pre/post and mute are set by their
+// gestures through the setters here (setFader, setFilter, setInputGain, setPan,
+// setPanWidth, setPanMode, setSwitch, setPhase, the mono's live value,
+// setInsertBypassed, setSendLevel, setSendPre, setSendMuted), and so are the
+// choices of the input and output, the shown slots' effects and the shown
+// sends' destinations (setInputChoice, setOutputChoice, setInsertChoice,
+// setSendChoice, as a chooser's pick or the program's change of a choice calls
+// them); the controls follow the model. The sync, the per-tick readouts and the
+// web remote's state read the live values.
 // The live values of the single controls (fader, filters, phase, input and
 // output, input gain, pan, width and mode) and of the shown slots and sends
 // are the settings' values of them: setting either sets both, so a model with
@@ -195,6 +194,19 @@ public:
     /** The fader alone, on its law (tenths within faderMinDb..faderMaxDb), as setSettings; a
         level that is not finite changes nothing. */
     bool setFader (double db);
+    /** The input gain alone, within inputGainMinDb..inputGainMaxDb in single precision (as its
+        knob holds it), as setLive; a level that is not finite changes nothing. */
+    bool setInputGain (double db);
+    /** Shown send k's (0..3) level alone, within sendMinDb..sendMaxDb in single precision, as
+        setLive; another k, or a level that is not finite, changes nothing. */
+    bool setSendLevel (int k, double db);
+    /** The pan alone, in whole steps within -100..100 (single precision), as setLive; a pan
+        that is not finite changes nothing. */
+    bool setPan (double pan);
+    /** The Stereo Pan width alone, in whole steps within 0..100, as setPan. */
+    bool setPanWidth (double width);
+    /** Whether the pan control is in Stereo Pan mode (else Balance), as setLive. */
+    bool setPanMode (bool stereo);
     /** The high-pass (0) or low-pass (1) cutoff alone, within filterMinHz..filterMaxHz, as
         setSettings: the one moved takes the other along past it (the low-pass never sits below
         the high-pass). A cutoff that is not finite changes nothing. */

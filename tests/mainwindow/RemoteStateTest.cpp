@@ -273,7 +273,7 @@ TEST_F (RemoteState, stripCommandsRoundAndLimitAsTheirControls)
 
     first.sends.refreshSendChoices (nullptr, false);
     first.channel().model().setSendChoice (1, 3);
-    first.sends.sendKnobs[1].setLevel (-10.0f);
+    first.sends.setSendLevel (1, -10.0f);
     send ("{\"c\":\"send\",\"t\":0,\"i\":2,\"s\":1}");
     EXPECT_FLOAT_EQ (first.sends.sendKnobs[1].getLevel(), -96.0f) << "a send without a level goes to -96";
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -737,4 +738,84 @@ TEST (ChannelModel, theFaderAndFilterSettersHoldTheControlsLawsAndTheSyncReadsTh
     const auto count = model.changeCount();
     EXPECT_FALSE (model.setSwitch (&ChannelModel::Switches::solo, true));
     EXPECT_EQ (model.changeCount(), count);
+}
+
+TEST (ChannelModel, theGainSendAndPanSettersHoldTheKnobsLawsAndTheSyncReadsThem)
+{
+    using Live = ChannelModel::Live;
+    constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
+    ChannelModel model (0, 1);
+    model.setSend (2, { 3, -96.0, false, false });
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> set;
+        Live live;
+        int slot;
+        std::function<double()> held;
+        double expected;
+        bool changed;
+    };
+    const auto gain = [&]
+    { return model.settings().inputGain; };
+    const auto send2 = [&]
+    { return model.settings().sendLevel[2]; };
+    const auto pan = [&]
+    { return model.settings().panValue; };
+    const auto width = [&]
+    { return model.settings().panWidth; };
+    const std::vector<Case> cases {
+        // The levels in the knobs' range and single precision, not stepped.
+        { "gain", [&]
+          { return model.setInputGain (-3.3); },
+          Live::inputGain, 0, gain, (double) -3.3f, true },
+        { "gain past its top", [&]
+          { return model.setInputGain (30.0); },
+          Live::inputGain, 0, gain, 6.0, true },
+        { "gain not finite", [&]
+          { return model.setInputGain (nan); },
+          Live::inputGain, 0, gain, 6.0, false },
+        { "send", [&]
+          { return model.setSendLevel (2, -12.34); },
+          Live::sendLevel, 2, send2, (double) -12.34f, true },
+        { "send below its floor", [&]
+          { return model.setSendLevel (2, -200.0); },
+          Live::sendLevel, 2, send2, -96.0, true },
+        { "a hidden send", [&]
+          { return model.setSendLevel (4, 0.0); },
+          Live::sendLevel, 2, send2, -96.0, false },
+        // The pan and width in whole steps within their ranges.
+        { "pan", [&]
+          { return model.setPan (-30.5); },
+          Live::pan, 0, pan, -31.0, true },
+        { "pan past the right", [&]
+          { return model.setPan (250.0); },
+          Live::pan, 0, pan, 100.0, true },
+        { "pan held", [&]
+          { return model.setPan (99.6); },
+          Live::pan, 0, pan, 100.0, false },
+        { "pan not finite", [&]
+          { return model.setPan (nan); },
+          Live::pan, 0, pan, 100.0, false },
+        { "width", [&]
+          { return model.setPanWidth (40.4); },
+          Live::panWidth, 0, width, 40.0, true },
+        { "width below none", [&]
+          { return model.setPanWidth (-5.0); },
+          Live::panWidth, 0, width, 0.0, true },
+        { "Stereo Pan", [&]
+          { return model.setPanMode (true); },
+          Live::panMode, 0, [&]
+          { return (double) model.settings().panMode; },
+          1.0, true },
+    };
+    for (const auto& c : cases)
+    {
+        const auto before = model.changeCount();
+        EXPECT_EQ (c.set(), c.changed) << c.what;
+        EXPECT_EQ (model.changeCount() - before, c.changed ? 1u : 0u) << c.what << ": one notification for a change";
+        EXPECT_EQ (c.held(), c.expected) << c.what;
+        EXPECT_EQ (model.live (c.live, c.slot), c.expected) << c.what << ": what the sync reads";
+    }
+    EXPECT_EQ (model.settings().sendLevel[4], -96.0) << "the hidden send is left as it is";
 }

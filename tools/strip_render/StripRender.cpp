@@ -310,9 +310,9 @@ private:
         if (options.stereoPan)
             s.faderSection.panKnob.handleMenuResult (2);
         if (options.pan)
-            s.faderSection.panKnob.setPan ((float) *options.pan);
+            s.faderSection.setPan ((float) *options.pan);
         if (options.width)
-            s.faderSection.panKnob.width = (float) *options.width;
+            s.faderSection.setPanWidth ((float) *options.width);
         if (options.mute)
             s.channel().model().setSwitch (&ChannelModel::Switches::mute, true);
         s.sends.refreshSendChoices (nullptr, false);
@@ -320,7 +320,7 @@ private:
         {
             const auto row = (size_t) (send.row - 1);
             chooseSend (s, row, send.id, "Send " + juce::String (send.id));
-            s.sends.sendKnobs[row].setLevel ((float) send.levelDb);
+            s.sends.setSendLevel ((int) row, (float) send.levelDb);
             s.channel().model().setSendPre ((int) row, send.pre);
         }
         for (const auto& insert : options.inserts)

@@ -60,7 +60,7 @@ public:
         s.sends.refreshSendChoices (nullptr, false);
         s.sends.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
         s.channel().model().setSendChoice (0, 3);
-        s.sends.sendKnobs[0].setLevel (-10.0f);
+        s.sends.setSendLevel (0, -10.0f);
         s.channel().model().setSendMuted (0, true);
         s.channel().model().setSwitch (&ChannelModel::Switches::safe, true);
         s.channel().model().setFader (-3.0);

@@ -80,13 +80,13 @@ void inUse (ChannelStrip& s, float levelDb)
     s.channel().model().setInsertChoice (0, 2);
     choose (s.sends.sendBoxes[0], "Aux 1", 2);
     s.channel().model().setSendChoice (0, 2);
-    s.sends.sendKnobs[0].setLevel (-8.0f);
-    s.inputSection.gainKnob.setLevel (2.5f);
+    s.sends.setSendLevel (0, -8.0f);
+    s.inputSection.setInputGain (2.5f);
     s.filterSection.hpfKnob.setValue (80.0, juce::sendNotificationSync);
     s.filterSection.filterHoldUntilMs = {};
     s.filterSection.isLiveFeedbackDue();
     s.channel().model().setFader (-4.5);
-    s.faderSection.panKnob.pan = -20.0f;
+    s.faderSection.setPan (-20.0f);
     s.faderSection.meterLevelL = levelDb;
     s.faderSection.meterLevelR = levelDb - 3.0f;
     s.faderSection.peakHold = levelDb + 2.0f;
@@ -159,7 +159,7 @@ const uishot::Registration row ({ "strip.row", { 600, 800 }, Placement::fill, []
                                       head.place.stackLevels = { { 7, true, false } };
                                       lead.channel().setLink (&ChannelModel::Links::stackOf, 7);
                                       lead.place.stackLevels = { { 7, false, true } };
-                                      lead.sends.sendKnobs[0].setLevel (6.0f);
+                                      lead.sends.setSendLevel (0, 6.0f);
                                       r->showBubbleOf (lead.sends.sendKnobs[0]);
                                       mix.faderSection.peakHold = 0.0f;
                                       mix.faderSection.peakLabel.setText ("0.0", juce::dontSendNotification);

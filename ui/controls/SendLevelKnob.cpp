@@ -108,7 +108,7 @@ SendLevelKnob::SendLevelKnob (float minDb, float maxDb, float defaultDb)
                         "Double-click types a value."));
 }
 
-bool SendLevelKnob::store (float levelDb)
+bool SendLevelKnob::store (float levelDb, bool byUser)
 {
     if (! std::isfinite (levelDb))
         return false;
@@ -120,12 +120,14 @@ bool SendLevelKnob::store (float levelDb)
     repaint();
     if (onValueChange)
         onValueChange (value);
+    if (byUser && onUserChange)
+        onUserChange (value);
     return true;
 }
 
 void SendLevelKnob::setToDefault()
 {
-    setLevel (defaultLevel);
+    store (defaultLevel, true);
     if (onResetToDefault)
         onResetToDefault();
     interacted();
@@ -133,13 +135,13 @@ void SendLevelKnob::setToDefault()
 
 void SendLevelKnob::setLevel (float levelDb)
 {
-    store (levelDb);
+    store (levelDb, false);
 }
 
 void SendLevelKnob::setLevelFromUser (float levelDb)
 {
     const auto before = value;
-    if (store (levelDb) && onUserDelta)
+    if (store (levelDb, true) && onUserDelta)
         onUserDelta (value - before);
 }
 

@@ -3,12 +3,14 @@
 // The small rotary control for a level in decibels (send levels, input gain,
 // pad levels). It keeps its own value, steps in whole or tenth decibels from
 // keys, drags and the wheel, types a value in a glass popup on double-click,
-// and reports changes through callbacks that its owner sets. Also the shared
+// and reports changes through callbacks that its owner sets: a user's change
+// apart from a programmatic one (onUserChange), so an owner that keeps the
+// level elsewhere takes the user's changes and sets the knob to show its own
+// (setLevel). Also the shared
 // stepping rule of level controls (stepValue) and the routing of one wheel
 // gesture as a whole (wheelGestureIsHorizontal). Message thread.
 
 #include "ui/controls/Defaultable.h"
-#include "ui/controls/WatchedValue.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -31,7 +33,8 @@ class SendLevelKnob : public juce::Component, public juce::SettableTooltipClient
 public:
     SendLevelKnob (float minDb, float maxDb, float defaultDb);
 
-    /** What Alt + click does: the default level, onResetToDefault, then the user's change. */
+    /** What Alt + click does: the default level as a user's change (onUserChange), then
+        onResetToDefault, then onInteraction. */
     void setToDefault() override;
 
     /** Hover, the end of a drag, a step, a typed value. */
@@ -40,27 +43,32 @@ public:
     bool wheelNeedsShift = false, wheelNeedsOption = false;
     /** Drags count left and right instead of up and down (unless knobDragVertical is on). */
     bool dragHorizontally = false;
+    /** Called synchronously with the new level for each change a user makes (a drag, the wheel,
+        a key, a typed level, Alt + click or the menu's default, an assistive set), before
+        onUserDelta; never for setLevel. */
+    std::function<void (float)> onUserChange;
     /** After a user gesture, new level minus old. */
     std::function<void (float)> onUserDelta;
     /** After an Option-click set the default. */
     std::function<void()> onResetToDefault;
-    /** Every change of the level. */
+    /** Every change of the level, a user's or a programmatic one. */
     std::function<void (float)> onValueChange;
     bool commandClickEnabled = false;
     std::function<void()> onCommandClick;
     /** A right click. */
     std::function<void()> onPopupMenu;
-    /** Drawn dimmed (a muted send); its owner hears of every change (onWrite). */
-    WatchedValue<bool> dimmed { false };
+    /** Drawn dimmed (a muted send); its owner sets it and repaints. */
+    bool dimmed = false;
 
     float getMinimum() const { return minimum; }
     float getMaximum() const { return maximum; }
     float getDefault() const { return defaultLevel; }
     float getLevel() const { return value; }
 
-    /** A programmatic change: clamped, stored, repainted, reported through onValueChange. */
+    /** A programmatic change: clamped, stored, repainted, reported through onValueChange alone. */
     void setLevel (float levelDb);
-    /** A change made by a user gesture: as setLevel, then onUserDelta with the difference. */
+    /** A change made by a user gesture: as setLevel, then onUserChange, then onUserDelta with the
+        difference. */
     void setLevelFromUser (float levelDb);
 
     /** What a typed level does: limited to the knob's range, tenths of a dB, then onInteraction. */
@@ -85,7 +93,7 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
 private:
-    bool store (float levelDb);
+    bool store (float levelDb, bool byUser);
     void userStep (double delta, double grid);
     void interacted();
 

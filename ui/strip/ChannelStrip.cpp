@@ -360,7 +360,7 @@ void ChannelStrip::wireCallbacks()
         if (hooks.onShowInstrumentOutputs != nullptr)
             hooks.onShowInstrumentOutputs (this);
     };
-    faderSection.wireControls (hosts);
+    faderSection.wireControls (hosts, channel().model());
 }
 
 void ChannelStrip::wirePresetRow()

@@ -136,8 +136,7 @@ void ChannelStrip::panByKey (float next)
     const float old = knob.pan;
     if (next == old)
         return;
-    knob.setPan (next);
-    knob.repaint();
+    faderSection.setPan (next);
     if (knob.onPanDelta != nullptr)
         knob.onPanDelta (next - old);
 }
@@ -154,6 +153,10 @@ int ChannelStrip::numLevelKnobs() const noexcept { return (int) sends.sendKnobs.
 
 void ChannelStrip::stepLevelKnob (int knob, const std::function<float (double, double, double)>& step)
 {
-    auto& k = knob < 0 ? inputSection.gainKnob : sends.sendKnobs[(size_t) knob];
-    k.setLevel (step (k.getLevel(), k.getMinimum(), k.getMaximum()));
+    const auto& k = knob < 0 ? inputSection.gainKnob : sends.sendKnobs[(size_t) knob];
+    const auto level = std::clamp (step (k.getLevel(), k.getMinimum(), k.getMaximum()), k.getMinimum(), k.getMaximum());
+    if (knob < 0)
+        inputSection.setInputGain (level);
+    else
+        sends.setSendLevel (knob, level);
 }

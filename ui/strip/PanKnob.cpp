@@ -38,18 +38,20 @@ float roundWidth (float v)
 {
     return std::clamp (roundHalfAway (v), 0.0f, 100.0f);
 }
+} // namespace
 
-/** The value of the pan slider for assistive technology: the pan, range -100..+100 in whole steps. */
-class PanValue : public juce::AccessibilityValueInterface
+/** The value of the pan slider for assistive technology: the pan, range -100..+100 in whole
+    steps; a set is the user's change of this strip's pan alone (no delta for the linked ones). */
+class PanKnob::AccessibleValue : public juce::AccessibilityValueInterface
 {
 public:
-    explicit PanValue (PanKnob& k) : knob (k) {}
+    explicit AccessibleValue (PanKnob& k) : knob (k) {}
     bool isReadOnly() const override { return false; }
     double getCurrentValue() const override { return knob.pan; }
     void setValue (double v) override
     {
         if (std::isfinite (v))
-            knob.setPan ((float) v);
+            knob.storePan ((float) v, true);
     }
     juce::String getCurrentValueAsString() const override { return PanKnob::accessibleText (knob.pan); }
     void setValueAsString (const juce::String& text) override { setValue (text.getDoubleValue()); }
@@ -58,7 +60,6 @@ public:
 private:
     PanKnob& knob;
 };
-} // namespace
 
 juce::uint32 PanKnob::lastWheelPassTime = 0;
 std::function<juce::uint32()> PanKnob::clock;
@@ -188,7 +189,13 @@ juce::String PanKnob::accessibleText (float p)
 }
 
 //==================================================================================================
-bool PanKnob::writePan (float v)
+void PanKnob::userChanged (Value which)
+{
+    if (onUserChange != nullptr)
+        onUserChange (which);
+}
+
+bool PanKnob::storePan (float v, bool byUser)
 {
     if (! std::isfinite (v))
         return false;
@@ -196,7 +203,16 @@ bool PanKnob::writePan (float v)
     if (next == pan)
         return false;
     pan = next;
+    if (byUser)
+        userChanged (Value::pan);
     repaint();
+    return true;
+}
+
+bool PanKnob::writePan (float v)
+{
+    if (! storePan (v, true))
+        return false;
     if (onPanChange != nullptr)
         onPanChange();
     return true;
@@ -210,6 +226,7 @@ bool PanKnob::writeWidth (float v)
     if (next == width)
         return false;
     width = next;
+    userChanged (Value::width);
     repaint();
     if (onWidthChange != nullptr)
         onWidthChange();
@@ -218,14 +235,7 @@ bool PanKnob::writeWidth (float v)
 
 void PanKnob::setPan (float v)
 {
-    if (! std::isfinite (v))
-        return;
-    const auto next = roundPan (v);
-    if (next != pan)
-    {
-        pan = next;
-        repaint();
-    }
+    storePan (v, false);
 }
 
 float PanKnob::controlBottom() const
@@ -521,7 +531,7 @@ bool PanKnob::keyPressed (const juce::KeyPress& key)
 std::unique_ptr<juce::AccessibilityHandler> PanKnob::createAccessibilityHandler()
 {
     return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::slider, juce::AccessibilityActions {},
-                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<PanValue> (*this) });
+                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<AccessibleValue> (*this) });
 }
 
 //==================================================================================================
@@ -560,6 +570,7 @@ void PanKnob::handleMenuResult (int id)
             if (widthMode)
             {
                 widthMode = false;
+                userChanged (Value::mode);
                 repaint();
                 if (onModeChange != nullptr)
                     onModeChange();
@@ -571,8 +582,13 @@ void PanKnob::handleMenuResult (int id)
         case 2:
             if (! widthMode)
             {
-                width = 100.0f;
+                if (width != 100.0f)
+                {
+                    width = 100.0f;
+                    userChanged (Value::width);
+                }
                 widthMode = true;
+                userChanged (Value::mode);
                 repaint();
                 if (onModeChange != nullptr)
                     onModeChange();

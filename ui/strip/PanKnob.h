@@ -4,13 +4,12 @@
 // the pan matters; in Stereo Pan mode (widthMode) the two input channels sit
 // at two edges that follow from pan and width (stereoEdges). It is drawn as a
 // knob or, while the program-wide "Pan as Slider" setting (panSlider2) is on,
-// as a horizontal slider, with the value as text underneath. Drags, Shift +
-// wheel, arrow keys and typed entry change only its own values and report the
-// change through onPanDelta / onWidthDelta, which the strip spreads to linked
-// strips; menu actions and resets are repeated through onModeOperation and
-// onReset. Message thread.
-
-#include "ui/controls/WatchedValue.h"
+// as a horizontal slider, with the value as text underneath. Its values are
+// what it shows: its owner sets them to show its model's, and hears of each
+// change a user makes (onUserChange). Drags, Shift + wheel, arrow keys and
+// typed entry report the change through onPanDelta / onWidthDelta too, which
+// the strip spreads to linked strips; menu actions and resets are repeated
+// through onModeOperation and onReset. Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -28,10 +27,23 @@ public:
     /** Every live pan control, in construction order. */
     static std::vector<PanKnob*>& liveKnobs();
 
-    // Each tells its owner of every write that changes it (onWrite).
-    WatchedValue<float> pan { 0.0f }; // -100..100, whole steps when written here
-    WatchedValue<float> width { 100.0f }; // 0..100, the half-spread of the edges
-    WatchedValue<bool> widthMode { false }; // Stereo Pan
+    // What the control shows; writing them shows a value and tells no one (repaint after).
+    float pan = 0.0f; // -100..100, whole steps when written here
+    float width = 100.0f; // 0..100, the half-spread of the edges
+    bool widthMode = false; // Stereo Pan
+
+    /** Which of the values a user's change moved. */
+    enum class Value
+    {
+        pan,
+        width,
+        mode
+    };
+    /** Called synchronously for each value a user's change moves (a drag, Shift + wheel, a key,
+        a double-click reset, typed entry, the mode menu, an assistive set), right after it is
+        written and before onPanChange, onWidthChange or onModeChange and the deltas; never for
+        setPan or a write of the values. */
+    std::function<void (Value)> onUserChange;
 
     /** Knob view: the knob is drawn in an area moved down by knobTop and knobAreaHeight
         high; 0 height means the control fills the space above the value text. Set by the
@@ -58,12 +70,13 @@ public:
     /** The left and right edges of Stereo Pan mode, within -100..+100. */
     static std::pair<float, float> stereoEdges (float pan, float width);
 
-    /** Writes the pan (rounded and clamped) and repaints when it changed; no callback. */
+    /** Writes the pan (rounded and clamped) and repaints when it changed; no callback (a
+        programmatic set). */
     void setPan (float v);
 
     /** The right-click menu: mode, resets, "Pan as Slider" and the learn items. */
     void showModeMenu();
-    /** Runs a result of the mode menu (0 and unknown ids do nothing). */
+    /** Runs a result of the mode menu (0 and unknown ids do nothing), as the user's choice. */
     void handleMenuResult (int id);
 
     /** Ends the typed entry, applying it when apply is true. */
@@ -97,8 +110,14 @@ public:
     float valueAtX (float x) const;
 
 private:
+    class AccessibleValue;
+
+    /** Rounds, clamps and stores the pan, telling onUserChange when byUser; whether it changed. */
+    bool storePan (float v, bool byUser);
+    /** A user's pan and width: stored, then onPanChange or onWidthChange. */
     bool writePan (float v);
     bool writeWidth (float v);
+    void userChanged (Value which);
     void anchor (const juce::MouseEvent& e);
     void passWheel (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel);
     void paintKnob (juce::Graphics& g, juce::Rectangle<float> area);

@@ -45,15 +45,8 @@ void StripFollow::showModelControls()
         f.lastFaderDb = f.fader.getValue();
         f.faderValueBox.repaint();
     }
-    if (auto& pan = strip.faderSection.panKnob; pan.pan != s.panValue || pan.width != s.panWidth || pan.widthMode != (s.panMode > 0))
-    {
-        pan.widthMode = s.panMode > 0;
-        pan.width = (float) s.panWidth;
-        pan.pan = (float) s.panValue;
-        pan.repaint();
-    }
-    if (auto& gain = strip.inputSection.gainKnob; gain.getLevel() != s.inputGain)
-        gain.setLevel ((float) s.inputGain);
+    strip.faderSection.showPan (s);
+    strip.inputSection.showInputGain();
     const std::array<bool, 2> filterMoved { strip.filterSection.hpfKnob.getValue() != s.hpf, strip.filterSection.lpfKnob.getValue() != s.lpf };
     if (filterMoved[0])
         strip.filterSection.hpfKnob.setValue (s.hpf, juce::dontSendNotification);
@@ -118,8 +111,7 @@ void StripFollow::showModelSettings()
     for (size_t i = 0; i < strip.sends.sendKnobs.size(); ++i)
     {
         auto& knob = strip.sends.sendKnobs[i];
-        if (const auto level = (float) s.sendLevel[i]; level != knob.getLevel())
-            knob.setLevel (level);
+        strip.sends.showSendLevel ((int) i);
         if (auto& prePost = strip.sends.sendPrePostButtons[i]; s.sendPre[i] != prePost.getToggleState())
             prePost.setToggleState (s.sendPre[i], juce::dontSendNotification);
         if (s.sendMuted[i] != knob.dimmed)

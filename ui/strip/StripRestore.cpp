@@ -45,8 +45,8 @@ std::map<juce::String, std::pair<juce::int64, juce::String>>& presetMatchCache()
 void StripDocument::applySettings (const ChannelSettings& given)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    // Each value goes into the model as its control takes it (the choosers' where their lists
-    // choose them): the model's own settings, when given, are read from a copy.
+    // Each value goes into the model as it is taken (the controls show it; the choosers' where
+    // their lists choose them): the model's own settings, when given, are read from a copy.
     const ChannelSettings s = given;
     const bool inputCapable = strip.channel().identity().type == ChannelStrip::Audio || strip.channel().identity().type == ChannelStrip::Aux;
     const bool bulk = ChannelStrip::bulkApplyDepth > 0;
@@ -71,10 +71,10 @@ void StripDocument::applySettings (const ChannelSettings& given)
     strip.routingLists.refreshRoutingChoices (in, out, bulk);
     strip.routingLists.refreshExtraApps();
 
-    // Input gain.
+    // Input gain, into the model (the knob shows it).
     const auto gain = (float) clampFinite (inputCapable ? s.inputGain : 0.0, strip.inputSection.gainKnob.getMinimum(), strip.inputSection.gainKnob.getMaximum(), 0.0);
     if (! juce::approximatelyEqual (gain, strip.inputSection.gainKnob.getLevel()))
-        strip.inputSection.gainKnob.setLevel (gain);
+        strip.inputSection.setInputGain (gain);
 
     // MIDI input of an instrument, into the model (the choosers follow it); the port list is
     // read again.
@@ -107,27 +107,22 @@ void StripDocument::applySettings (const ChannelSettings& given)
     }
     strip.follow.refreshFilterScLive();
 
-    // Pan: no pan callback runs, so linked strips do not follow.
+    // Pan, into the model (the control shows it): no pan callback runs, so linked strips do not
+    // follow.
+    auto& panControl = strip.faderSection;
     const bool stereoPan = s.panMode > 0;
-    if (stereoPan != strip.faderSection.panKnob.widthMode)
+    if (stereoPan != panControl.panKnob.widthMode)
     {
-        strip.faderSection.panKnob.widthMode = stereoPan;
+        panControl.setPanMode (stereoPan);
         if (stereoPan)
-            strip.faderSection.panKnob.width = 100.0f;
-        strip.faderSection.panKnob.repaint();
+            panControl.setPanWidth (100.0f);
     }
     if (std::isfinite (s.panValue))
-        if (const auto pan = (float) juce::jlimit (-100.0, 100.0, roundHalfAway (s.panValue)); pan != strip.faderSection.panKnob.pan)
-        {
-            strip.faderSection.panKnob.pan = pan;
-            strip.faderSection.panKnob.repaint();
-        }
+        if (const auto pan = (float) juce::jlimit (-100.0, 100.0, roundHalfAway (s.panValue)); pan != panControl.panKnob.pan)
+            panControl.setPan (pan);
     if (std::isfinite (s.panWidth))
-        if (const auto width = (float) juce::jlimit (0.0, 100.0, roundHalfAway (s.panWidth)); width != strip.faderSection.panKnob.width)
-        {
-            strip.faderSection.panKnob.width = width;
-            strip.faderSection.panKnob.repaint();
-        }
+        if (const auto width = (float) juce::jlimit (0.0, 100.0, roundHalfAway (s.panWidth)); width != panControl.panKnob.width)
+            panControl.setPanWidth (width);
 
     // Fader, without notification: nothing spreads to linked strips.
     strip.channel().model().setFader (clampFinite (s.fader, -96.0, 6.0, strip.channel().settings().fader));
@@ -161,7 +156,7 @@ void StripDocument::applySettings (const ChannelSettings& given)
             auto& knob = strip.sends.sendKnobs[(size_t) i];
             const auto clamped = juce::jlimit (knob.getMinimum(), knob.getMaximum(), level);
             if (! juce::approximatelyEqual (clamped, knob.getLevel()))
-                knob.setLevel (clamped);
+                strip.sends.setSendLevel (i, clamped);
             strip.channel().model().setSendPre (i, s.sendPre[(size_t) i]);
             strip.sends.sendPrePostButtons[(size_t) i].setToggleState (s.sendPre[(size_t) i], juce::dontSendNotification);
             strip.channel().model().setSendMuted (i, s.sendMuted[(size_t) i]);

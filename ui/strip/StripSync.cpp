@@ -8,11 +8,11 @@
 // and its readouts (StripReadouts.cpp).
 //
 // An idle strip's tick reads its channel's tick line, its meters' taps and its
-// readouts' keys and writes nothing. The fader's, filters', switches', the
-// slots' bypass and the sends' pre/post and mute gestures call the model's
-// setters, and so do the choosers' picks, as the choosers take them (a
-// change of the program's choice calls them where it is made). The channel's
-// tick reads the model alone. Message thread only.
+// readouts' keys and writes nothing. The fader's, filters', input gain's, pan
+// control's, switches', the slots' bypass and the sends' level, pre/post and
+// mute gestures call the model's setters, and so do the choosers' picks, as
+// the choosers take them (a change of the program's choice calls them where it
+// is made). The channel's tick reads the model alone. Message thread only.
 //
 // Here too, the strip's own walks the channel's tick asks for: the VCA heads
 // above a strip and the strips linked to it (the selection, an enabled
@@ -100,25 +100,10 @@ void StripSync::attachSyncedControls()
     writePresetToModel();
     strip.presetBox.onPick = [this] (int id)
     { channel.model().setPresetName (presetNameOf (id)); };
-    // The level knobs keep their own value and report every change of it (a gesture, a
-    // setLevel, a restore), as a value source would.
-    const auto mirrorLevel = [this] (SendLevelKnob& knob, Live control, int slot)
-    {
-        channel.model().setLive (control, slot, knob.getLevel());
-        knob.onValueChange = [this, control, slot] (float levelDb)
-        { channel.model().setLive (control, slot, levelDb); };
-    };
-    mirrorLevel (strip.inputSection.gainKnob, Live::inputGain, 0);
-    // The pan control's values tell of every write, whoever writes them.
-    channel.model().setLive (Live::pan, 0, strip.faderSection.panKnob.pan);
-    channel.model().setLive (Live::panWidth, 0, strip.faderSection.panKnob.width);
-    channel.model().setLive (Live::panMode, 0, strip.faderSection.panKnob.widthMode ? 1.0 : 0.0);
-    strip.faderSection.panKnob.pan.onWrite = [this] (float v)
-    { channel.model().setLive (Live::pan, 0, v); };
-    strip.faderSection.panKnob.width.onWrite = [this] (float v)
-    { channel.model().setLive (Live::panWidth, 0, v); };
-    strip.faderSection.panKnob.widthMode.onWrite = [this] (bool on)
-    { channel.model().setLive (Live::panMode, 0, on ? 1.0 : 0.0); };
+    // The input gain, the pan control and the send levels are the model's too: their gestures
+    // call its setters and the knobs follow it (StripFollow), starting from what it holds.
+    strip.inputSection.showInputGain();
+    strip.faderSection.showPan (held);
     for (int k = 0; k < 4; ++k)
     {
         const auto i = (size_t) k;
@@ -128,7 +113,7 @@ void StripSync::attachSyncedControls()
         { channel.model().setInsertChoice (k, id); };
         strip.sends.sendBoxes[i].onPick = [this, k] (int id)
         { channel.model().setSendChoice (k, id); };
-        mirrorLevel (strip.sends.sendKnobs[i], Live::sendLevel, k);
+        strip.sends.showSendLevel (k);
         // A send's mute is the model's: its gestures call the model, and the knob's dimmed look
         // follows it (StripFollow), starting from what it holds.
         strip.sends.sendKnobs[i].dimmed = channel.model().send (k).muted;

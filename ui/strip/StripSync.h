@@ -91,11 +91,11 @@ public:
     /** Raised whenever a strip is made or goes (the channels' count, Channel::channelsMadeOrGone). */
     static inline juce::uint64& stripsMadeOrGone = Channel::channelsMadeOrGone;
 
-    /** Starts the controls the sync reads from the model: the fader, filters, switches, phase,
-        the slots' bypass and the sends' pre/post and mute are shown as it holds them, and their
-        gestures call its setters; so do the choosers' picks (onPick), which start the model from
-        what a new strip's choosers show; the level knobs and the pan write each change of theirs
-        to the model's live values. Once the controls exist. */
+    /** Starts the controls the sync reads from the model: the fader, filters, input gain, pan
+        control, switches, phase, the slots' bypass and the sends' level, pre/post and mute are
+        shown as it holds them, and their gestures call its setters; so do the choosers' picks
+        (onPick), which start the model from what a new strip's choosers show. Once the controls
+        exist. */
     void attachSyncedControls();
     /** The preset chooser's choice as the model's preset name (none while nothing is chosen):
         for a change of the choice the program made. */

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <vector>
+
 using namespace controltest;
 
 namespace
@@ -249,4 +253,94 @@ TEST (SendLevelKnob, doubleClickTypesALevelInAGlassPopup)
 
     knob.mouseDoubleClick (mouseAt (knob, { 15, 15 }, leftOption, 2));
     EXPECT_EQ (GlassPopup::current(), nullptr);
+}
+
+TEST (SendLevelKnob, everyUserPathAndNoProgrammaticSetReportsAUserChangeBeforeItsDelta)
+{
+    WheelClockScope clock;
+    juce::Component parent;
+    SendLevelKnob knob (-96.0f, 12.0f, 0.0f);
+    parent.addAndMakeVisible (knob);
+    knob.setBounds (0, 0, 30, 30);
+    // What each callback saw: the user's levels, and each in the order heard.
+    std::vector<float> userLevels, values;
+    std::vector<char> heard;
+    knob.onUserChange = [&] (float db)
+    {
+        userLevels.push_back (db);
+        heard.push_back ('u');
+        EXPECT_EQ (db, knob.getLevel()) << "reported once stored";
+    };
+    knob.onUserDelta = [&] (float)
+    { heard.push_back ('d'); };
+    knob.onValueChange = [&] (float db)
+    { values.push_back (db); };
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        float expected;
+        /** Heard as the user's change, and then with a delta. */
+        bool user, delta;
+    } cases[] = {
+        { "setLevel", [&]
+          { knob.setLevel (-20.0f); },
+          -20.0f, false, false },
+        { "drag", [&]
+          {
+              knob.mouseDown (mouseAt (knob, { 15, 15 }, left));
+              knob.mouseDrag (mouseAt (knob, { 15, 5 }, left));
+              knob.mouseUp (mouseAt (knob, { 15, 5 }, left));
+          },
+          -14.0f, true, true },
+        { "key", [&]
+          { knob.keyPressed (key (juce::KeyPress::upKey)); },
+          -13.0f, true, true },
+        { "wheel", [&]
+          {
+              fakeNowMs += 1000.0;
+              knob.mouseWheelMove (mouseAt (knob, {}, {}), notch (0.5f));
+          },
+          -12.0f, true, true },
+        { "typed", [&]
+          { knob.applyTypedLevel (-3.04); },
+          -3.0f, true, true },
+        { "assistive", [&]
+          { knob.createAccessibilityHandler()->getValueInterface()->setValue (4.5); },
+          4.5f, true, true },
+        { "Alt + click", [&]
+          {
+              knob.mouseDown (mouseAt (knob, { 15, 15 }, leftOption));
+              knob.mouseUp (mouseAt (knob, { 15, 15 }, left));
+          },
+          0.0f, true, false },
+        { "setLevel again", [&]
+          { knob.setLevel (6.0f); },
+          6.0f, false, false },
+        { "Home", [&]
+          { knob.keyPressed (key (juce::KeyPress::homeKey)); },
+          0.0f, true, true },
+    };
+    for (const auto& c : cases)
+    {
+        userLevels.clear();
+        values.clear();
+        heard.clear();
+        c.act();
+        EXPECT_NEAR (knob.getLevel(), c.expected, 1.0e-4) << c.what;
+        EXPECT_EQ (values, std::vector<float> { knob.getLevel() }) << c.what << ": every change is a value change";
+        EXPECT_EQ (userLevels, c.user ? std::vector<float> { knob.getLevel() } : std::vector<float> {}) << c.what;
+        auto order = c.user ? std::vector<char> { 'u' } : std::vector<char> {};
+        if (c.delta)
+            order.push_back ('d');
+        EXPECT_EQ (heard, order) << c.what;
+    }
+
+    // A user's move to the level held, or past the range's end, changes nothing and says nothing.
+    knob.setLevel (12.0f);
+    userLevels.clear();
+    knob.keyPressed (key (juce::KeyPress::upKey));
+    knob.createAccessibilityHandler()->getValueInterface()->setValue (std::nan (""));
+    EXPECT_TRUE (userLevels.empty());
 }

@@ -228,15 +228,15 @@ struct SettingsStrip : StripFixture
 TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
 {
     auto& strip = make();
-    strip.inputSection.gainKnob.setLevel (-4.5f);
+    strip.inputSection.setInputGain (-4.5f);
     strip.inputSection.invButton.setToggleState (true, juce::dontSendNotification);
     strip.channel().model().setFilter (0, 120.0);
     strip.channel().model().setFilter (1, 9000.0);
     strip.follow.setFilterScSettings (0, { 5003, 40.0, 2.0, -20.0, 10.0, 250.0 });
     strip.follow.setFilterScSettings (1, { 102, -30.0, 1.5, -40.0, 5.0, 800.0 });
-    strip.faderSection.panKnob.widthMode = true;
-    strip.faderSection.panKnob.pan = -25.0f;
-    strip.faderSection.panKnob.width = 60.0f;
+    strip.faderSection.setPanMode (true);
+    strip.faderSection.setPan (-25.0f);
+    strip.faderSection.setPanWidth (60.0f);
     strip.channel().model().setFader (-7.3);
     strip.channel().model().setMeterSource (1);
     strip.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
@@ -261,9 +261,9 @@ TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
 
     const int sends[] = { 3, 10, 1, 1 };
     strip.sends.refreshSendChoices (sends, false);
-    strip.sends.sendKnobs[0].setLevel (-12.0f);
+    strip.sends.setSendLevel (0, -12.0f);
     strip.channel().model().setSendPre (0, true);
-    strip.sends.sendKnobs[1].setLevel (-3.0f);
+    strip.sends.setSendLevel (1, -3.0f);
     strip.channel().model().setSendMuted (1, true);
 
     const auto captured = strip.channel().captureSettings();
@@ -291,7 +291,7 @@ TEST_F (SettingsStrip, aPartialObjectIsReadOverTheStripsOwnSettings)
 {
     auto& strip = make();
     strip.channel().model().setFader (-3.0);
-    strip.faderSection.panKnob.pan = 30.0f;
+    strip.faderSection.setPan (30.0f);
     auto s = strip.channel().readSettingsOverCapture (parse (R"({"partial": true, "fader": -60})"));
     EXPECT_EQ (s.fader, -60.0); // the strip's own object brings "faderMin": no migration
     EXPECT_EQ (s.panValue, 30.0);

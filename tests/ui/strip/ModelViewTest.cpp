@@ -1,5 +1,6 @@
-// The strip as a view over its channel model: the controls the engine sync
-// reads write through to the model's live values, the channel document goes
+// The strip as a view over its channel model: the gestures of the controls the
+// engine sync reads set the model's values and the controls follow the model
+// (the choosers write through to its live values), the channel document goes
 // through the model, and the strip and a model with no view agree on every
 // web remote setter and learned control.
 
@@ -111,8 +112,8 @@ TEST_F (ModelView, everyWayOfSettingTheInputGainAndTheSendLevelsReachesTheModel)
         double gainDb, send0Db;
     };
     const std::vector<Case> cases {
-        { "set", [&]
-          { s.inputSection.gainKnob.setLevel (-6.5f), s.sends.sendKnobs[0].setLevel (-20.0f); },
+        { "model", [&]
+          { s.channel().model().setInputGain (-6.5), s.channel().model().setSendLevel (0, -20.0); },
           -6.5, -20.0 },
         { "gesture", [&]
           { s.inputSection.gainKnob.setLevelFromUser (-5.5f), s.sends.sendKnobs[0].setLevelFromUser (-18.0f); },
@@ -160,6 +161,108 @@ TEST_F (ModelView, everyWayOfSettingTheInputGainAndTheSendLevelsReachesTheModel)
     EXPECT_NEAR (s.channel().engine().sendLevel[0].load(), std::pow (10.0, -20.0 / 20.0), 1e-6);
 }
 
+TEST_F (ModelView, theLevelKnobsAndThePanControlShowTheModelAndOnlyTheirGesturesWriteIt)
+{
+    auto& s = make();
+    auto& m = s.channel().model();
+    m.setPanMode (true);
+    auto& gain = s.inputSection.gainKnob;
+    auto& send = s.sends.sendKnobs[0];
+    auto& pan = s.faderSection.panKnob;
+    const auto up = juce::KeyPress (juce::KeyPress::upKey), right = juce::KeyPress (juce::KeyPress::rightKey);
+
+    struct Case
+    {
+        const char* what;
+        std::function<double()> held;
+        std::function<float()> shown;
+        /** A programmatic set of the control to shownAlone. */
+        std::function<void()> set;
+        float shownAlone;
+        /** The model's own change to fromModel, then a gesture from there to byGesture. */
+        std::function<void()> modelSet;
+        double fromModel;
+        std::function<void()> gesture;
+        double byGesture;
+    };
+    const std::vector<Case> cases {
+        { "input gain", [&]
+          { return m.settings().inputGain; },
+          [&]
+          { return gain.getLevel(); },
+          [&]
+          { gain.setLevel (2.5f); },
+          2.5f,
+          [&]
+          { m.setInputGain (-3.0); },
+          -3.0,
+          [&]
+          { gain.keyPressed (up); },
+          -2.0 },
+        { "send 1 level", [&]
+          { return m.settings().sendLevel[0]; },
+          [&]
+          { return send.getLevel(); },
+          [&]
+          { send.setLevel (-8.0f); },
+          -8.0f,
+          [&]
+          { m.setSendLevel (0, -20.0); },
+          -20.0,
+          [&]
+          { send.keyPressed (up); },
+          -19.0 },
+        { "pan", [&]
+          { return m.settings().panValue; },
+          [&]
+          { return pan.pan; },
+          [&]
+          { pan.setPan (45.0f); },
+          45.0f,
+          [&]
+          { m.setPan (-30.0); },
+          -30.0,
+          [&]
+          { pan.keyPressed (right); },
+          -29.0 },
+        { "width", [&]
+          { return m.settings().panWidth; },
+          [&]
+          { return pan.width; },
+          [&]
+          { pan.width = 70.0f; },
+          70.0f,
+          [&]
+          { m.setPanWidth (40.0); },
+          40.0,
+          [&]
+          { pan.handleMenuResult (4); },
+          100.0 },
+    };
+    for (const auto& c : cases)
+    {
+        // A programmatic set shows on the control alone.
+        const auto held = c.held();
+        const auto changes = m.changeCount();
+        c.set();
+        EXPECT_EQ (c.shown(), c.shownAlone) << c.what;
+        EXPECT_EQ (c.held(), held) << c.what;
+        EXPECT_EQ (m.changeCount(), changes) << c.what << ": nothing reached the model";
+
+        // The model's change shows on the control.
+        c.modelSet();
+        EXPECT_DOUBLE_EQ (c.held(), c.fromModel) << c.what;
+        EXPECT_EQ (c.shown(), (float) c.fromModel) << c.what;
+
+        // A gesture writes the model at once, before the next tick reads it.
+        c.gesture();
+        EXPECT_DOUBLE_EQ (c.held(), c.byGesture) << c.what;
+        EXPECT_EQ (c.shown(), (float) c.byGesture) << c.what;
+    }
+    s.syncToEngine();
+    EXPECT_NEAR (s.channel().engine().inputGain.load(), std::pow (10.0, -2.0 / 20.0), 1e-6);
+}
+
 TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
 {
     auto& s = make();
@@ -181,8 +284,8 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
         std::optional<double> pan, width, mode;
     };
     const std::vector<Case> cases {
-        { "set", [&]
-          { s.faderSection.panKnob.setPan (30.0f); },
+        { "model", [&]
+          { s.channel().model().setPan (30.0); },
           30.0,
           {},
           0.0 },
@@ -245,9 +348,11 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
         }
     }
 
-    // A write from outside the control (as a linked strip's gesture makes) reaches the model too.
+    // A write of the control's value only shows it: the model keeps its own.
+    const auto linkedPan = linked.channel().model().live (Live::pan);
     linked.faderSection.panKnob.pan = 55.0f;
-    EXPECT_DOUBLE_EQ (linked.channel().model().live (Live::pan), 55.0);
+    EXPECT_DOUBLE_EQ (linked.channel().model().live (Live::pan), linkedPan);
+    linked.faderSection.showPan (linked.channel().model().settings());
 
     // The sync computes the pan matrices from the model's values, not the control's.
     s.channel().model().setLive (Live::pan, 0, 100.0);
@@ -961,9 +1066,8 @@ TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTh
               s.faderSection.fader.setValue (-12.34, juce::sendNotificationSync);
               s.filterSection.hpfKnob.setValue (150.0, juce::sendNotificationSync);
               s.filterSection.lpfKnob.setValue (9000.0, juce::sendNotificationSync);
-              s.faderSection.panKnob.setPan (12.6f);
-              s.faderSection.panKnob.widthMode = true;
-              s.faderSection.panKnob.width = 70.0f;
+              s.faderSection.panKnob.createAccessibilityHandler()->getValueInterface()->setValue (12.6);
+              s.faderSection.panKnob.handleMenuResult (2);
               s.inputSection.gainKnob.setLevelFromUser (-6.5f);
               s.inputSection.invButton.setToggleState (true, juce::sendNotificationSync);
               s.outputSection.outputBox.setSelectedId (RoutingIds::masterOneOutput, juce::sendNotificationSync);

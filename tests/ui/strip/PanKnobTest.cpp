@@ -10,6 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 
 using namespace controltest;
 
@@ -347,4 +350,109 @@ TEST_F (PanKnobTest, menuResultsSetTheModeResetAndToggleTheView)
     EXPECT_FALSE (panSlider2);
     EXPECT_EQ (other.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::UpDownLeftRightResizeCursor));
     EXPECT_EQ (styled, 2);
+}
+
+TEST_F (PanKnobTest, everyUserPathAndNoProgrammaticWriteReportsWhatItMovedBeforeItsOtherCallbacks)
+{
+    using Value = PanKnob::Value;
+    parent.addToDesktop (0);
+    parent.setVisible (true);
+    // Each callback in the order heard, the user's change with the value it moved.
+    std::vector<std::string> heard;
+    knob.onUserChange = [&] (Value which)
+    {
+        if (which == Value::pan)
+            heard.push_back ("pan=" + std::to_string ((int) knob.pan));
+        else if (which == Value::width)
+            heard.push_back ("width=" + std::to_string ((int) knob.width));
+        else
+            heard.push_back (std::string ("mode=") + (knob.widthMode ? "1" : "0"));
+    };
+    knob.onPanChange = [&]
+    { heard.push_back ("panChange"); };
+    knob.onWidthChange = [&]
+    { heard.push_back ("widthChange"); };
+    knob.onModeChange = [&]
+    { heard.push_back ("modeChange"); };
+    knob.onPanDelta = [&] (float)
+    { heard.push_back ("panDelta"); };
+    knob.onWidthDelta = [&] (float)
+    { heard.push_back ("widthDelta"); };
+
+    const auto typed = [&] (const char* text)
+    {
+        knob.mouseDoubleClick (mouseAt (knob, { 30.0f, 70.0f }, left, 2));
+        knob.entryEditor().setText (text, juce::dontSendNotification);
+        knob.finishEditing (true);
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> expected;
+    } cases[] = {
+        { "setPan", [&]
+          { knob.setPan (30.0f); },
+          {} },
+        { "writes of the values", [&]
+          {
+              knob.pan = 20.0f;
+              knob.width = 100.0f;
+              knob.widthMode = false;
+          },
+          {} },
+        { "drag", [&]
+          {
+              press ({ 30.0f, 30.0f });
+              drag ({ 40.0f, 30.0f });
+              release ({ 40.0f, 30.0f });
+          },
+          { "pan=28", "panChange", "panDelta" } },
+        { "key", [&]
+          { knob.keyPressed (key (juce::KeyPress::rightKey)); },
+          { "pan=29", "panChange", "panDelta" } },
+        { "Shift + wheel", [&]
+          { wheel ({ 30.0f, 30.0f }, notch (1.0f), shift); },
+          { "pan=33", "panChange", "panDelta" } },
+        { "typed", [&]
+          { typed ("L10"); },
+          { "pan=-10", "panChange", "panDelta" } },
+        { "assistive", [&]
+          { knob.createAccessibilityHandler()->getValueInterface()->setValue (12.4); },
+          { "pan=12" } },
+        { "double-click reset", [&]
+          { knob.mouseDoubleClick (mouseAt (knob, { 30.0f, 30.0f }, left, 2)); },
+          { "pan=0", "panChange" } },
+        { "Stereo Pan from the menu", [&]
+          {
+              knob.width = 40.0f;
+              knob.handleMenuResult (2);
+          },
+          { "width=100", "mode=1", "modeChange" } },
+        { "vertical drag in Stereo Pan", [&]
+          {
+              press ({ 30.0f, 30.0f });
+              drag ({ 30.0f, 20.0f });
+              release ({ 30.0f, 20.0f });
+          },
+          { "width=92", "widthChange", "widthDelta" } },
+        { "width reset from the menu", [&]
+          { knob.handleMenuResult (4); },
+          { "width=100", "widthChange" } },
+        { "Balance from the menu", [&]
+          { knob.handleMenuResult (1); },
+          { "mode=0", "modeChange" } },
+        { "a key at the end", [&]
+          {
+              knob.setPan (100.0f);
+              knob.keyPressed (key (juce::KeyPress::rightKey));
+          },
+          {} },
+    };
+    for (const auto& c : cases)
+    {
+        heard.clear();
+        c.act();
+        EXPECT_EQ (heard, c.expected) << c.what;
+    }
 }

@@ -78,14 +78,16 @@ TEST_F (Remote, theStateObjectReportsTheStripWithLevelsToTenthsHalvesToEven)
     auto& s = make();
     s.identity.setChannelName ("Lead");
     s.channel().model().setFader (-3.3);
-    s.faderSection.panKnob.pan = 2.5f;
-    s.inputSection.gainKnob.setLevel (1.25f);
+    auto settings = s.channel().model().settings();
+    settings.panValue = 2.5; // between the whole steps a control writes, as a settings object may hold
+    s.channel().model().setSettings (settings);
+    s.inputSection.setInputGain (1.25f);
     s.faderSection.meterLevelL = -12.35f;
     auto& fx = compressorIn (s, 2);
     s.channel().model().setInsertBypassed (2, true);
     s.sends.refreshSendChoices (nullptr, false);
     s.channel().model().setSendChoice (1, 3);
-    s.sends.sendKnobs[1].setLevel (-6.5f);
+    s.sends.setSendLevel (1, -6.5f);
 
     const auto state = s.remote().writeRemoteState();
     auto* o = state.getDynamicObject();

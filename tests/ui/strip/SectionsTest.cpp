@@ -69,11 +69,11 @@ TEST_F (Sections, aFaderPasteReachesTheSelectedStripsAndOnlyTheirFaders)
     placeRowOfThree (parent, row, RowPlacement::offDesktop);
     auto& source = make (ChannelStrip::Audio, 9);
     source.channel().model().setFader (-10.0);
-    source.faderSection.panKnob.pan = 40.0f;
+    source.faderSection.setPan (40.0f);
     StripClipboard::copySectionSettings (source, 0);
     EXPECT_EQ (announced().back(), "Fader copied");
 
-    row[1]->faderSection.panKnob.pan = -20.0f;
+    row[1]->faderSection.setPan (-20.0f);
     row[1]->setSelected (true);
     row[2]->setSelected (true);
     StripClipboard::pasteSectionSettings (*row[1], 0);
@@ -100,9 +100,9 @@ TEST_F (Sections, aFaderPasteReachesTheSelectedStripsAndOnlyTheirFaders)
 TEST_F (Sections, resetsKeepThePanModeAndGiveAMasterItsDefaultOutput)
 {
     auto& s = make();
-    s.faderSection.panKnob.widthMode = true;
-    s.faderSection.panKnob.pan = -40.0f;
-    s.faderSection.panKnob.width = 30.0f;
+    s.faderSection.setPanMode (true);
+    s.faderSection.setPan (-40.0f);
+    s.faderSection.setPanWidth (30.0f);
     StripClipboard::resetSectionSettings (s, 1);
     EXPECT_TRUE (s.faderSection.panKnob.widthMode);
     EXPECT_EQ (s.faderSection.panKnob.pan, 0.0f);
@@ -189,7 +189,7 @@ TEST_F (Sections, thePresetListSortsByteWiseAfterDefault)
     EXPECT_EQ (presetItems (audio), (std::vector<juce::String> { "Default" }));
     EXPECT_EQ (audio.presetBox.getSelectedId(), 1);
 
-    audio.inputSection.gainKnob.setLevel (-3.0f);
+    audio.inputSection.setInputGain (-3.0f);
     audio.presets.loadPresetFile ("Default");
     EXPECT_EQ (audio.inputSection.inputBox.getSelectedId(), 1);
     auto& aux = make (ChannelStrip::Aux, 1);
@@ -243,7 +243,7 @@ TEST_F (Sections, anInsertOnlyPresetChangesOnlyTheInserts)
 
     auto& target = make (ChannelStrip::Audio, 2);
     target.channel().model().setFader (-30.0);
-    target.faderSection.panKnob.pan = 25.0f;
+    target.faderSection.setPan (25.0f);
     target.presets.loadPresetFile (file.getFileNameWithoutExtension());
     EXPECT_EQ (target.insertsSection.insertBoxes[0].getSelectedId(), 4);
     EXPECT_NE (target.channel().effects()[0], nullptr);
@@ -274,7 +274,7 @@ TEST_F (Sections, aBadPresetFileChangesNothingAndAFailedSaveSaysSo)
     folder.getChildFile ("Nan.plist").replaceWithText ("<plist><dict><key>fader</key><real>nan</real><key>faderMin</key><real>-96</real>"
                                                        "<key>panValue</key><real>inf</real></dict></plist>");
     s.channel().model().setFader (-2.0);
-    s.faderSection.panKnob.pan = 10.0f;
+    s.faderSection.setPan (10.0f);
     s.presets.loadPresetFile ("Broken");
     EXPECT_EQ (s.faderSection.fader.getValue(), -2.0);
     s.presets.loadPresetFile ("Nan");

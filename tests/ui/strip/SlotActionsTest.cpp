@@ -233,7 +233,7 @@ TEST_F (SlotActions, aChosenBusIsToldToTheMainWindowAndSendsDroppedPushTheRowsDo
     { return s.sends.sendBoxes[(size_t) r].getSelectedId(); };
     a.channel().model().setSendChoice (0, 2);
     a.channel().model().setSendChoice (1, 3);
-    a.sends.sendKnobs[1].setLevel (-7.0f);
+    a.sends.setSendLevel (1, -7.0f);
     a.channel().model().setSendMuted (1, true);
     b.channel().model().setSendChoice (0, 4);
     b.channel().model().setSendChoice (1, 5);

@@ -104,9 +104,9 @@ TEST_F (SyncStrips, thePanMatricesFollowTheSourceTheModeAndThePanLaw)
         s.routingLists.refreshRoutingChoices (c.input, 1, false);
         s.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
                                   { x.appMono = c.appMono; });
-        s.faderSection.panKnob.widthMode = c.stereoPan;
-        s.faderSection.panKnob.pan = c.pan;
-        s.faderSection.panKnob.width = c.width;
+        s.faderSection.setPanMode (c.stereoPan);
+        s.faderSection.setPan (c.pan);
+        s.faderSection.setPanWidth (c.width);
         ProgramFlags::panLawDb.store (c.lawDb);
         s.syncToEngine();
         expectGains (matrix (s, 0), c.direct, c.what);
@@ -122,9 +122,9 @@ TEST_F (SyncStrips, thePanMatricesFollowTheSourceTheModeAndThePanLaw)
             one.routingLists.refreshRoutingChoices (c.input, 1, false);
             one.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
                                         { x.appMono = c.appMono; });
-            one.faderSection.panKnob.widthMode = c.stereoPan;
-            one.faderSection.panKnob.pan = c.pan;
-            one.faderSection.panKnob.width = c.width;
+            one.faderSection.setPanMode (c.stereoPan);
+            one.faderSection.setPan (c.pan);
+            one.faderSection.setPanWidth (c.width);
             ProgramFlags::panLawDb.store (c.lawDb);
             one.syncToEngine();
             one.syncToEngine();
@@ -143,7 +143,7 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
     auto& s = make();
     s.routingLists.refreshRoutingChoices (3, 1, false);
     s.channel().model().setFader (-6.0);
-    s.inputSection.gainKnob.setLevel (-12.0f);
+    s.inputSection.setInputGain (-12.0f);
     s.channel().model().setPhase (true);
     s.channel().model().setSwitch (&ChannelModel::Switches::mute, true);
     s.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
@@ -165,8 +165,8 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
 
     // At the fader's floor the gain is 0; a send at its floor, within 0.01 dB, sends nothing.
     s.channel().model().setFader (-96.0);
-    s.sends.sendKnobs[0].setLevel (s.sends.sendKnobs[0].getMinimum() + 0.01f);
-    s.sends.sendKnobs[1].setLevel (-6.0f);
+    s.sends.setSendLevel (0, s.sends.sendKnobs[0].getMinimum() + 0.01f);
+    s.sends.setSendLevel (1, -6.0f);
     s.channel().model().setSendPre (1, true);
     s.syncToEngine();
     EXPECT_EQ (r.faderGain.load(), 0.0f);
@@ -319,7 +319,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return e.sendTarget[5].load() == 3 && e.sendPre[5].load() == on; } },
         { "pan, through its control", [] (ChannelStrip& c, bool on)
-          { c.faderSection.panKnob.pan = on ? -100.0f : 0.0f; },
+          { c.faderSection.setPan (on ? -100.0f : 0.0f); },
           [] (const EngineChannel& e, bool on)
           { return std::abs (e.panMatrix[0][2].load() - (on ? 0.0f : c6)) < 2e-6f; } },
         { "fader, from the remote", [] (ChannelStrip& c, bool on)
@@ -411,7 +411,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
         s.syncToEngine();
     EXPECT_TRUE (r.muted.load() && r.hpfFreq.load() == 400.0f && r.extraInputs[9].load() == 7 && r.extraOutputs[4].load() == 13);
     EXPECT_EQ (r.panMatrix[0][0].load(), 0.25f);
-    s.inputSection.gainKnob.setLevel (-3.0f);
+    s.inputSection.setInputGain (-3.0f);
     s.syncToEngine();
     EXPECT_TRUE (putBack());
 

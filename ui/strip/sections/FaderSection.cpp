@@ -61,9 +61,26 @@ FaderSection::FaderSection()
     meterOverlay.setInterceptsMouseClicks (false, false);
 }
 
-void FaderSection::wireControls (Host& hostIn)
+void FaderSection::wireControls (Host& hostIn, ChannelModel& modelIn)
 {
     auto* const h = &hostIn;
+    model = &modelIn;
+    // The pan control's gestures set the model's values; the control follows the model.
+    panKnob.onUserChange = [this] (PanKnob::Value which)
+    {
+        switch (which)
+        {
+            case PanKnob::Value::pan:
+                model->setPan (panKnob.pan);
+                break;
+            case PanKnob::Value::width:
+                model->setPanWidth (panKnob.width);
+                break;
+            case PanKnob::Value::mode:
+                model->setPanMode (panKnob.widthMode);
+                break;
+        }
+    };
     // A pan or width gesture moves the linked strips' channels by the same amount (the model's
     // law: whole steps within the control's range).
     panKnob.onPanDelta = [h] (float d)
@@ -85,13 +102,13 @@ void FaderSection::wireControls (Host& hostIn)
             auto& k = s->panKnob;
             if (k.pan != 0.0f)
             {
-                k.pan = 0.0f;
+                s->setPan (0.0f);
                 if (k.onPanChange != nullptr)
                     k.onPanChange();
             }
             if (withWidth && k.widthMode && k.width != 100.0f)
             {
-                k.width = 100.0f;
+                s->setPanWidth (100.0f);
                 if (k.onWidthChange != nullptr)
                     k.onWidthChange();
             }
@@ -106,23 +123,23 @@ void FaderSection::wireControls (Host& hostIn)
             std::function<void()>* changed = nullptr;
             if (operation == 1 && k.widthMode)
             {
-                k.widthMode = false;
+                s->setPanMode (false);
                 changed = &k.onModeChange;
             }
             else if (operation == 2 && ! k.widthMode)
             {
-                k.widthMode = true;
-                k.width = 100.0f;
+                s->setPanMode (true);
+                s->setPanWidth (100.0f);
                 changed = &k.onModeChange;
             }
             else if (operation == 3 && k.pan != 0.0f)
             {
-                k.pan = 0.0f;
+                s->setPan (0.0f);
                 changed = &k.onPanChange;
             }
             else if (operation == 4 && k.widthMode && k.width != 100.0f)
             {
-                k.width = 100.0f;
+                s->setPanWidth (100.0f);
                 changed = &k.onWidthChange;
             }
             if (changed == nullptr)
@@ -178,6 +195,44 @@ void FaderSection::wireControls (Host& hostIn)
         }
         toggle.onPaintDrag = [h, member] (const juce::MouseEvent& e, bool target)
         { h->applyToggleToStripsUnder (member, e, target); };
+    }
+}
+
+void FaderSection::setPan (float pan)
+{
+    if (model != nullptr)
+    {
+        model->setPan (pan);
+        showPan (model->settings());
+    }
+}
+
+void FaderSection::setPanWidth (float width)
+{
+    if (model != nullptr)
+    {
+        model->setPanWidth (width);
+        showPan (model->settings());
+    }
+}
+
+void FaderSection::setPanMode (bool stereo)
+{
+    if (model != nullptr)
+    {
+        model->setPanMode (stereo);
+        showPan (model->settings());
+    }
+}
+
+void FaderSection::showPan (const ChannelSettings& s)
+{
+    if (auto& k = panKnob; k.pan != s.panValue || k.width != s.panWidth || k.widthMode != (s.panMode > 0))
+    {
+        k.widthMode = s.panMode > 0;
+        k.width = (float) s.panWidth;
+        k.pan = (float) s.panValue;
+        k.repaint();
     }
 }
 

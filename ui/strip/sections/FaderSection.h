@@ -154,9 +154,20 @@ public:
     //==============================================================================================
     FaderSection();
 
-    /** Wires the pan, the fader, its steps and the switches to host, which outlives the section:
-        pan, width and fader gestures move the linked strips' channels too (Host::moveLinked). */
-    void wireControls (Host& host);
+    /** Wires the pan, the fader, its steps and the switches to host and to the channel's model,
+        both of which outlive the section: a pan, width or mode gesture sets the model's and the
+        control follows it; pan, width and fader gestures move the linked strips' channels too
+        (Host::moveLinked). */
+    void wireControls (Host& host, ChannelModel& model);
+
+    /** Set the channel's pan, width or Stereo Pan mode in its model (its law: whole steps in
+        range), as a change made beside the control (a key, a restore, a linked strip's reset),
+        and show what the model holds; nothing before wireControls. */
+    void setPan (float pan);
+    void setPanWidth (float width);
+    void setPanMode (bool stereo);
+    /** Brings the pan control to the pan, width and mode of settings, without a callback. */
+    void showPan (const ChannelSettings& settings);
 
     /** Sets the controls up and adds them to the strip in the order they stack there (the fader
         drawn as a knob when knobs is set). */
@@ -265,6 +276,9 @@ private:
     bool renewPeakText (juce::int64 key);
     /** Renews the value box's text for key (the fader level's) and repaints it where it differs. */
     void renewFaderText (juce::int64 key);
+
+    /** The channel's model the pan control shows (wireControls). */
+    ChannelModel* model = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (FaderSection)
 };

@@ -62,6 +62,18 @@ InputSection::InputSection (Host& hostIn, ChannelModel& modelIn) : host (hostIn)
     addChildComponent (monoButton);
 }
 
+void InputSection::setInputGain (float db)
+{
+    model.setInputGain (db);
+    showInputGain();
+}
+
+void InputSection::showInputGain()
+{
+    if (const auto db = (float) model.settings().inputGain; gainKnob.getLevel() != db)
+        gainKnob.setLevel (db);
+}
+
 void InputSection::wireControls()
 {
     const auto optionHeld = []
@@ -90,17 +102,19 @@ void InputSection::wireControls()
     };
     gainKnob.onInteraction = [this]
     { host.repaintStrip(); };
+    gainKnob.onUserChange = [this] (float db)
+    { model.setInputGain (db); };
     gainKnob.onResetToDefault = [this, takesGain]
     {
         for (auto* s : host.linkedInputs())
             if (takesGain (*s))
-                s->gainKnob.setLevel (s->gainKnob.getDefault());
+                s->setInputGain (s->gainKnob.getDefault());
     };
     gainKnob.onUserDelta = [this, takesGain] (float d)
     {
         for (auto* s : host.linkedInputs())
             if (takesGain (*s))
-                s->gainKnob.setLevel (std::clamp (s->gainKnob.getLevel() + d, s->gainKnob.getMinimum(), s->gainKnob.getMaximum()));
+                s->setInputGain (std::clamp (s->gainKnob.getLevel() + d, s->gainKnob.getMinimum(), s->gainKnob.getMaximum()));
     };
     // The phase and the mono monitor are the model's: a click sets this channel's (and the phase
     // of the linked Audio and Aux channels), and the buttons follow their models.

@@ -45,8 +45,15 @@ public:
     InputSection (Host& host, ChannelModel& model);
 
     /** Wires the controls' gestures to the host: the choosers, the gain and phase invert (carried
-        to the linked Audio and Aux strips) and the Master's mono button. */
+        to the linked Audio and Aux strips) and the Master's mono button. A gain gesture sets the
+        model's input gain and the knob follows it. */
     void wireControls();
+
+    /** Sets the model's input gain (its law: the knob's range, single precision), as a change
+        made beside the knob (a key, a restore, a linked strip's gesture), and shows it. */
+    void setInputGain (float db);
+    /** Brings the gain knob to the model's input gain, without a callback. */
+    void showInputGain();
 
     ArrowSafeComboBox inputBox;
     SendLevelKnob gainKnob { -24.0f, 6.0f, 0.0f };

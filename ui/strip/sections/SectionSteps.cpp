@@ -1,7 +1,8 @@
 // What the strips' key commands and the switches spread over strips ask of a section: a step of
 // the fader, the pan, the input gain or a send level from the control's own value, and a
-// switch set as a click would set it. Each goes through the control's change handler, so the
-// model and whatever follows the control hear it as a gesture. Message thread.
+// switch set as a click would set it. Each reaches the model as a gesture does: the fader and
+// the switches through their change handlers, the pan, gain and levels through the model's
+// setters (the control shows the model), the pan's change handler told after. Message thread.
 
 #include "ui/strip/sections/FaderSection.h"
 #include "ui/strip/sections/InputSection.h"
@@ -34,8 +35,7 @@ void FaderSection::keyStepPan (int direction)
     c = std::clamp (std::round (std::clamp (c, -panLimit, panLimit)), -panLimit, panLimit);
     if (std::abs (c - p) < 1.0e-4f)
         return;
-    panKnob.pan = c;
-    panKnob.repaint();
+    setPan (c);
     if (panKnob.onPanChange != nullptr)
         panKnob.onPanChange();
 }
@@ -50,13 +50,13 @@ void FaderSection::clickToggle (RoundToggle FaderSection::*toggle, bool state)
 
 void InputSection::stepGain (float deltaDb)
 {
-    gainKnob.setLevel (gainKnob.getLevel() + deltaDb);
+    setInputGain (std::clamp (gainKnob.getLevel() + deltaDb, gainKnob.getMinimum(), gainKnob.getMaximum()));
 }
 
 void SendsSection::stepSendLevel (int row, float deltaDb)
 {
     if (! rowInUse (row))
         return;
-    auto& knob = sendKnobs[(size_t) row];
-    knob.setLevel (knob.getLevel() + deltaDb);
+    const auto& knob = sendKnobs[(size_t) row];
+    setSendLevel (row, std::clamp (knob.getLevel() + deltaDb, knob.getMinimum(), knob.getMaximum()));
 }

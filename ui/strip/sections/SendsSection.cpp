@@ -60,6 +60,23 @@ using SectionPaint::darkenBy;
 using SectionPaint::lightenBy;
 } // namespace
 
+void SendsSection::setSendLevel (int row, float db)
+{
+    if (row < 0 || row > 3)
+        return;
+    channel().model().setSendLevel (row, db);
+    showSendLevel (row);
+}
+
+void SendsSection::showSendLevel (int row)
+{
+    if (row < 0 || row > 3)
+        return;
+    auto& knob = sendKnobs[(size_t) row];
+    if (const auto level = (float) channel().model().settings().sendLevel[(size_t) row]; level != knob.getLevel())
+        knob.setLevel (level);
+}
+
 void SendsSection::makeControls()
 {
     sendContent.setInterceptsMouseClicks (false, true);
@@ -104,9 +121,8 @@ void SendsSection::wireControls()
         box.onChange = [this, alive, optionHeld, i]
         {
             updateVisibleSendRowsFromSlots();
-            auto& knob = sendKnobs[(size_t) i];
             if (sendBoxes[(size_t) i].getSelectedId() <= 1)
-                knob.setLevel (knob.getMinimum());
+                setSendLevel (i, sendKnobs[(size_t) i].getMinimum());
             host.controlsParent().repaint();
             const bool option = optionHeld();
             juce::MessageManager::callAsync ([this, alive, i, option]
@@ -144,20 +160,22 @@ void SendsSection::wireControls()
         auto& knob = sendKnobs[(size_t) i];
         knob.onInteraction = [this]
         { host.controlsParent().repaint(); };
+        knob.onUserChange = [this, i] (float db)
+        { channel().model().setSendLevel (i, db); };
         knob.onResetToDefault = [this, i]
         {
             for (auto* s : host.linkedStrips())
             {
-                auto& k = s->sends.sendKnobs[(size_t) i];
-                k.setLevel (std::clamp (k.getDefault(), k.getMinimum(), k.getMaximum()));
+                const auto& k = s->sends.sendKnobs[(size_t) i];
+                s->sends.setSendLevel (i, std::clamp (k.getDefault(), k.getMinimum(), k.getMaximum()));
             }
         };
         knob.onUserDelta = [this, i] (float d)
         {
             for (auto* s : host.linkedStrips())
             {
-                auto& k = s->sends.sendKnobs[(size_t) i];
-                k.setLevel (std::clamp (k.getLevel() + d, k.getMinimum(), k.getMaximum()));
+                const auto& k = s->sends.sendKnobs[(size_t) i];
+                s->sends.setSendLevel (i, std::clamp (k.getLevel() + d, k.getMinimum(), k.getMaximum()));
             }
         };
         knob.onCommandClick = [this, i]
@@ -412,7 +430,7 @@ bool SendsSection::copySendFrom (ChannelStrip& source, int from, int to)
     box.setSelectedId (id, juce::dontSendNotification);
     channel().model().setSendChoice (to, id);
     auto& target = sendKnobs[(size_t) to];
-    target.setLevel (std::clamp (level, target.getMinimum(), target.getMaximum()));
+    setSendLevel (to, std::clamp (level, target.getMinimum(), target.getMaximum()));
     channel().model().setSendPre (to, pre);
     sendPrePostButtons[(size_t) to].setToggleState (pre, juce::dontSendNotification);
     channel().model().setSendMuted (to, muted);
@@ -437,8 +455,7 @@ void SendsSection::clearSendRow (int row)
     auto& box = sendBoxes[(size_t) row];
     box.setSelectedId (1, juce::dontSendNotification);
     channel().model().setSendChoice (row, 1);
-    auto& knob = sendKnobs[(size_t) row];
-    knob.setLevel (knob.getMinimum());
+    setSendLevel (row, sendKnobs[(size_t) row].getMinimum());
     updateVisibleSendRowsFromSlots();
     host.controlsParent().repaint();
 }

@@ -89,7 +89,15 @@ public:
     void makeControls();
     void wireControls();
 
-    /** Send k (0..7) as the model holds it: 1-4 shown (their controls write it), 5-8 hidden. */
+    /** Sets shown send row's (0..3) level in the model (its law: the knob's range, single
+        precision), as a change made beside the knob (a key, a restore, a row's copy or clearing,
+        a linked strip's gesture), and shows it; a level gesture sets the model's the same way
+        and the knob follows it. */
+    void setSendLevel (int row, float db);
+    /** Brings shown send row's (0..3) knob to the model's level, without a callback. */
+    void showSendLevel (int row);
+
+    /** Send k (0..7) as the model holds it: 1-4 shown (their gestures set it), 5-8 hidden. */
     ChannelModel::Send channelSend (int k) const noexcept;
     /** Whether send k (0..7) is muted (the model's); a shown send's knob is drawn dimmed. */
     bool sendMuted (int k) const noexcept;

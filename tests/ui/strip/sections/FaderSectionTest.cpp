@@ -131,7 +131,7 @@ namespace
 struct LinkedFaders final : FaderSection::Host
 {
     std::vector<FaderSection*> linked;
-    ChannelModel linkedModel { 0, 2 };
+    ChannelModel ownModel { 0, 1 }, linkedModel { 0, 2 };
     bool alone = false;
     std::vector<double> setAlone, ownChanges;
     int menus = 0;
@@ -152,7 +152,7 @@ TEST (FaderSection, itsFaderAndPanGesturesMoveTheLinkedChannelsByTheSameAmountWi
 {
     Host own (100);
     LinkedFaders host;
-    own.section.wireControls (host);
+    own.section.wireControls (host, host.ownModel);
     auto settings = host.linkedModel.settings();
     settings.fader = -20.0;
     settings.panValue = 90.0;
