@@ -32,6 +32,8 @@ public:
     void disable (int id);
     /** Replaces the box's items (a trailing separator is dropped). */
     void fill (juce::ComboBox& box) const;
+    /** The top level of the box's list as it stands: its separators and the items with an id. */
+    static RoutingListModel read (const juce::ComboBox& box);
 
     std::vector<Item> items;
 };

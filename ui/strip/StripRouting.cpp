@@ -52,23 +52,16 @@ juce::String routingText (int id, bool output)
         return tr ("None");
     return juce::String (id);
 }
-
-void selectRouting (juce::ComboBox& box, int id, bool output)
-{
-    if (box.indexOfItemId (id) < 0)
-        box.addItem (routingText (id, output), id);
-    box.setSelectedId (id, juce::dontSendNotification);
-}
 } // namespace
 
 void listInputSources (ChannelStrip& strip, int selectId, int outputId)
 {
     // The strip's full routing lists with the chosen input (and output); the selection also
     // reaches the engine at once.
-    const int keepInput = selectId >= 0 ? selectId : strip.inputSection.inputBox.getSelectedId();
+    const int keepInput = selectId >= 0 ? selectId : strip.inputSection.shownInput();
     const int input = keepInput > 0 ? keepInput : RoutingIds::noInputId;
     strip.routingLists.refreshRoutingChoices (input, outputId > 0 ? outputId : -1, false);
-    strip.channel().setInput (strip.inputSection.inputBox.getSelectedId());
+    strip.channel().setInput (strip.inputSection.shownInput());
     if (outputId > 0)
         strip.routing.setOutputId (outputId);
 }
@@ -78,7 +71,7 @@ juce::String StripRouting::lastSourceSignature;
 std::array<int, 8> StripRouting::outputIds() const
 {
     std::array<int, 8> ids {};
-    ids[0] = strip.outputSection.outputBox.getSelectedId() > 0 ? strip.outputSection.outputBox.getSelectedId() : strip.channel().engine().outputId.load();
+    ids[0] = strip.outputSection.shownOutput() > 0 ? strip.outputSection.shownOutput() : strip.channel().engine().outputId.load();
     for (size_t k = 0; k < strip.channel().settings().outputExtra.size(); ++k)
         ids[k + 1] = strip.channel().settings().outputExtra[k];
     return ids;
@@ -88,7 +81,9 @@ void StripRouting::setOutputId (int id)
 {
     if (id <= 0)
         return;
-    selectRouting (strip.outputSection.outputBox, id, true);
+    if (! strip.outputSection.listsOutput (id))
+        strip.outputSection.addOutput (routingText (id, true), id);
+    strip.outputSection.showOutput (id);
     strip.channel().setOutput (id);
     strip.repaint();
 }
@@ -100,7 +95,7 @@ void StripRouting::setExtraOutputs (const std::array<int, 7>& ids)
     for (auto id : strip.channel().settings().outputExtra)
         if (id > 0)
             ++count;
-    strip.outputSection.outputBox.getProperties().set ("extraCount", count);
+    strip.outputSection.showExtraOutputs (count);
     strip.repaint();
 }
 
@@ -132,7 +127,7 @@ void StripRouting::appendRoutingSignature (juce::String& signature) const
 {
     if (strip.channel().identity().type == ChannelStrip::Aux || strip.channel().identity().type == ChannelStrip::Master)
         signature << strip.channel().identity().name << "/";
-    signature << strip.channel().identity().type << ":" << strip.channel().identity().index << ":" << strip.inputSection.inputBox.getSelectedId() << ":" << strip.outputSection.outputBox.getSelectedId();
+    signature << strip.channel().identity().type << ":" << strip.channel().identity().index << ":" << strip.inputSection.shownInput() << ":" << strip.outputSection.shownOutput();
     for (auto& box : strip.sends.sendBoxes)
         signature << ":" << box.getSelectedId();
     for (int k = 0; k < 4; ++k)

@@ -78,8 +78,8 @@ StripRoutingGraph::RoutingNode StripRoutingGraph::routingNode() const
     RoutingNode node;
     node.type = strip.channel().identity().type;
     node.index = strip.channel().identity().index;
-    const int in = strip.inputSection.inputBox.getSelectedId();
-    const int out = strip.outputSection.outputBox.getSelectedId();
+    const int in = strip.inputSection.shownInput();
+    const int out = strip.outputSection.shownOutput();
     const bool group = strip.channel().identity().type == ChannelStrip::Group;
     node.inBus = group ? 0 : inBusOf (in);
     node.auxIn = group ? 0 : auxOf (in);

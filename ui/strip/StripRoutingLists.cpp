@@ -12,7 +12,6 @@
 
 #include "ui/strip/StripRoutingLists.h"
 #include "mixer/RouteNames.h"
-#include "ui/controls/HelpText.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/RoutingListModel.h"
@@ -72,13 +71,6 @@ struct GraphScope
     StripRoutingGraph::RoutingGraph graph;
     bool installed = false;
 };
-/** Shows the input a fill chooses (the list's fallback for one it lacks), which is the
-    channel's from then on. */
-void chooseInput (ChannelStrip& strip, int id)
-{
-    strip.channel().model().setInputChoice (id);
-    strip.inputSection.inputBox.setSelectedId (id, juce::dontSendNotification);
-}
 } // namespace
 
 //==================================================================================================
@@ -137,6 +129,20 @@ void RoutingListModel::fill (juce::ComboBox& box) const
     }
 }
 
+RoutingListModel RoutingListModel::read (const juce::ComboBox& box)
+{
+    RoutingListModel list;
+    for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu()); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSeparator)
+            list.items.push_back ({ {}, 0, true, true, false });
+        else if (item.itemID > 0)
+            list.items.push_back ({ item.text, item.itemID, item.isEnabled, false, item.isSectionHeader });
+    }
+    return list;
+}
+
 //==================================================================================================
 void StripRoutingLists::collectCableNames (const ChannelStrip& strip, std::set<juce::String>& inputCables,
                                            std::set<juce::String>& outputCables)
@@ -146,10 +152,10 @@ void StripRoutingLists::collectCableNames (const ChannelStrip& strip, std::set<j
         if (name.isNotEmpty())
             set.insert (name);
     };
-    if (const int ch = firstInputChannel (strip.inputSection.inputBox.getSelectedId()); ch > 0)
+    if (const int ch = firstInputChannel (strip.inputSection.shownInput()); ch > 0)
         insert (inputCables, cableNameOfChannel (true, ch));
 
-    std::vector<int> outputs { strip.outputSection.outputBox.getSelectedId() };
+    std::vector<int> outputs { strip.outputSection.shownOutput() };
     outputs.insert (outputs.end(), strip.channel().settings().outputExtra.begin(), strip.channel().settings().outputExtra.end());
     for (auto id : outputs)
         if (const int ch = firstOutputChannel (id); ch > 0)
@@ -180,13 +186,13 @@ void StripRoutingLists::refreshRoutingChoices (int inputId, int outputId, bool q
     GraphScope graphScope (strip, ! quick);
 
     // The input, corrected for Aux strips (only a Sum bus or "None").
-    int in = inputId >= 1 ? inputId : strip.inputSection.inputBox.getSelectedId();
+    int in = inputId >= 1 ? inputId : strip.inputSection.shownInput();
     if (strip.channel().identity().type == ChannelStrip::Aux && (isRoom (in) || auxOf (in) > 0 || (in >= auxBase + 1 && in <= 0x610FFFFF) || in == pads || in == media || inMonoOf (in) > 0 || inPairOf (in) > 0 || ((unsigned) in >> 28) == 5u))
         in = noInput;
 
     // The output and the extra outputs, corrected.
     const auto strips = strip.place.stripsBeside();
-    int out = outputId >= 1 ? outputId : strip.outputSection.outputBox.getSelectedId();
+    int out = outputId >= 1 ? outputId : strip.outputSection.shownOutput();
     int liveMasters = 0, anyMasters = 1;
     for (auto* s : strips)
         if (s->channel().identity().type == ChannelStrip::Master)
@@ -228,15 +234,12 @@ void StripRoutingLists::refreshRoutingChoices (int inputId, int outputId, bool q
 void StripRoutingLists::refreshInputList (int in, bool quick, const std::vector<ChannelStrip*>& strips)
 {
     RoutingListModel list;
-    strip.inputSection.inputBox.setEnabled (true);
 
     if ((in >> 16) == 0x6000)
     {
         // An instrument's extra output feeding this Aux: shown, never changed here.
         list.add (inputDisplayName (in), in);
-        list.fill (strip.inputSection.inputBox);
-        chooseInput (strip, in);
-        strip.inputSection.inputBox.setEnabled (false);
+        strip.inputSection.showInputList (list, in, false);
         refreshExtraApps();
         return;
     }
@@ -245,8 +248,7 @@ void StripRoutingLists::refreshInputList (int in, bool quick, const std::vector<
     {
         const int id = in > 0 ? in : inPairId (1);
         list.add (inputDisplayName (id), id, true);
-        list.fill (strip.inputSection.inputBox);
-        chooseInput (strip, id);
+        strip.inputSection.showInputList (list, id, true);
         refreshExtraApps();
         return;
     }
@@ -360,8 +362,7 @@ void StripRoutingLists::refreshInputList (int in, bool quick, const std::vector<
         if (auxBase + k != in && ((strip.channel().identity().type == ChannelStrip::Aux && strip.channel().identity().index == k) || strip.routingGraph.wouldCreateLoop (0, 0, -k)))
             list.disable (auxBase + k);
 
-    list.fill (strip.inputSection.inputBox);
-    chooseInput (strip, in > 0 ? in : inPairId (1));
+    strip.inputSection.showInputList (list, in > 0 ? in : inPairId (1), true);
     refreshExtraApps();
 }
 
@@ -487,18 +488,18 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
         for (auto n : buses)
             if (7000 + n != out && strip.routingGraph.wouldCreateLoop (1, 0, n))
                 list.disable (7000 + n);
-        bool roomInput = isRoom (strip.inputSection.inputBox.getSelectedId());
+        bool roomInput = isRoom (strip.inputSection.shownInput());
         for (auto e : strip.channel().settings().extraInputIds)
             roomInput = roomInput || isRoom (e);
         if (roomInput && out != roomSend)
             list.disable (roomSend);
     }
 
-    list.fill (strip.outputSection.outputBox);
+    strip.outputSection.fillOutputs (list);
     // The output chosen (the list's fallback for one it lacks) is the channel's.
     strip.channel().model().setOutputChoice (out >= 2 ? out : 1);
-    strip.outputSection.outputBox.setSelectedId (out >= 2 ? out : 1, juce::dontSendNotification);
-    const int r = strip.outputSection.outputBox.getSelectedId();
+    strip.outputSection.showOutput (out >= 2 ? out : 1);
+    const int r = strip.outputSection.shownOutput();
 
     std::vector<int> kept;
     for (auto v : strip.channel().settings().outputExtra)
@@ -521,7 +522,7 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
                                   {
                       x.outputExtra.fill (0);
                       std::copy (kept.begin(), kept.end(), x.outputExtra.begin()); });
-    strip.outputSection.outputBox.getProperties().set ("extraCount", (int) kept.size());
+    strip.outputSection.showExtraOutputs ((int) kept.size());
     strip.repaint();
     refreshExtraApps();
 }
@@ -543,9 +544,8 @@ void StripRoutingLists::setDeviceChannels (int inputs, int outputs, const juce::
 
 void StripRoutingLists::refreshExtraApps()
 {
-    if (strip.inputSection.inputBox.isVisible() && strip.getWidth() > 71 && (strip.inputSection.inputBadge() != 0) != strip.inputSection.inputBadgeRoom)
+    if (strip.getWidth() > 71 && strip.inputSection.badgeRoomStale())
         strip.resized();
-    strip.inputSection.appButton.setVisible (strip.inputSection.inputBox.isVisible());
     int count = 0;
     for (auto h : strip.channel().settings().extraAppHashes)
         if (h != -1)
@@ -553,54 +553,23 @@ void StripRoutingLists::refreshExtraApps()
     for (auto id : strip.channel().settings().extraInputIds)
         if (id != 0)
             ++count;
-    strip.inputSection.inputBox.getProperties().set ("extraCount", count);
-
-    const bool app = isApp (strip.inputSection.inputBox.getSelectedId());
-    if (app && count > 0)
-        strip.inputSection.appButton.setTooltip (tr ("Add more applications (") + juce::String (count)
-                                                 + tr (" added): their audio is summed into this channel's input."));
-    else if (app)
-        strip.inputSection.appButton.setTooltip (tr ("Add more applications: their audio is summed into this channel's input."));
-    else
-        strip.inputSection.appButton.setTooltip (tr ("App Capture: pick an application as this channel's input."));
+    strip.inputSection.showExtraInputs (count);
 }
 
 void StripRoutingLists::refreshMidiPortMenu()
 {
-    strip.inputSection.midiPortBox.clear (juce::dontSendNotification);
-    strip.inputSection.midiPortNames.clear();
-    strip.inputSection.midiPortNames.add ({});
-    strip.inputSection.midiPortBox.addItem (tr ("None"), 1);
-    strip.inputSection.midiPortNames.add ("*");
-    strip.inputSection.midiPortBox.addItem (tr ("All"), 2);
-    strip.inputSection.midiPortBox.addSeparator();
+    std::vector<InputSection::MidiPortItem> ports;
     for (const auto& device : midiInputLister())
-    {
-        strip.inputSection.midiPortNames.add (device.identifier);
-        strip.inputSection.midiPortBox.addItem (device.name.isNotEmpty() ? device.name : device.identifier, strip.inputSection.midiPortNames.size());
-    }
+        ports.push_back ({ device.name, device.identifier });
     const auto& port = strip.midiPort();
     strip.follow.shownMidiPort = port;
-    int chosen = strip.inputSection.midiPortNames.indexOf (port) + 1;
-    if (chosen < 1)
-    {
-        strip.inputSection.midiPortBox.addSeparator();
-        strip.inputSection.midiPortNames.add (port);
-        strip.inputSection.midiPortBox.addItem (tr ("(missing device)"), strip.inputSection.midiPortNames.size());
-        chosen = strip.inputSection.midiPortNames.size();
-    }
-    strip.inputSection.midiPortBox.setSelectedId (chosen, juce::dontSendNotification);
+    strip.inputSection.showMidiPorts (ports, port);
     refreshMidiPortHelp();
 }
 
 void StripRoutingLists::refreshMidiPortHelp()
 {
-    const auto shown = strip.inputSection.midiPortBox.getText();
-    const auto tip = (shown.isNotEmpty() ? shown + "\n" : juce::String()) + helpText ("h.s.midiPort");
-    strip.inputSection.midiPortBox.setTooltip (tip);
-    for (auto* child : strip.inputSection.midiPortBox.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child))
-            label->setTooltip (tip);
+    strip.inputSection.showMidiPortHelp();
 }
 
 std::function<std::vector<StripRoutingLists::MidiPort>()> StripRoutingLists::midiInputLister = []

@@ -21,6 +21,7 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/OutputPickerHolder.h"
+#include "ui/strip/RoutingListModel.h"
 #include "ui/strip/StripHost.h"
 #include "ui/strip/StripListQueue.h"
 
@@ -71,23 +72,12 @@ bool optionHeld()
     return Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime());
 }
 
-juce::Rectangle<int> screenAreaOf (juce::Component& c)
-{
-    return c.getScreenBounds();
-}
-
-/** The top level of a box's list as picker entries (headings marked, never shown). */
-std::vector<Entry> boxEntries (juce::ComboBox& box)
+/** A chooser's list as picker entries (headings marked, never shown). */
+std::vector<Entry> listEntries (const RoutingListModel& list)
 {
     std::vector<Entry> entries;
-    for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu()); it.next();)
-    {
-        const auto& item = it.getItem();
-        if (item.isSeparator)
-            entries.push_back ({ {}, 0, true, true, false });
-        else if (item.itemID > 0)
-            entries.push_back ({ item.text, item.itemID, item.isEnabled, false, item.isSectionHeader });
-    }
+    for (const auto& i : list.items)
+        entries.push_back ({ i.text, i.id, i.enabled, i.separator, i.heading });
     return entries;
 }
 
@@ -269,20 +259,13 @@ juce::PopupMenu::Options menuOptionsAtMouse()
         .withTargetScreenArea (juce::Rectangle<int> (StripView::elementMenuPoint(), StripView::elementMenuPoint()).withSize (1, 1))
         .withStandardItemHeight (30);
 }
-/** An input a menu chose: the channel takes it and the chooser shows it, telling what its
-    change runs as notification says (a synchronous one after the channel took it). */
-void takeInput (ChannelStrip& strip, int id, juce::NotificationType notification)
-{
-    strip.inputSection.inputBox.showTaken (id, notification, [&strip, id]
-                                           { strip.channel().model().setInputChoice (id); });
-}
 } // namespace
 
 //==================================================================================================
-void StripRoutingMenus::launch (const std::shared_ptr<OutputPickerHolder>& picker, juce::Component& box)
+void StripRoutingMenus::launch (const std::shared_ptr<OutputPickerHolder>& picker, juce::Rectangle<int> screenArea)
 {
     lastPicker = picker;
-    picker->launch (screenAreaOf (box));
+    picker->launch (screenArea);
 }
 
 //==================================================================================================
@@ -291,7 +274,7 @@ void StripRoutingMenus::launch (const std::shared_ptr<OutputPickerHolder>& picke
 std::vector<int> StripRoutingMenus::routedOutputIds() const
 {
     std::vector<int> ids;
-    const int main = strip.outputSection.outputBox.getSelectedId();
+    const int main = strip.outputSection.shownOutput();
     if (main > 0 && main != noOutput)
         ids.push_back (main);
     for (auto e : strip.channel().settings().outputExtra)
@@ -302,7 +285,7 @@ std::vector<int> StripRoutingMenus::routedOutputIds() const
 
 StripRoutingMenus::PickerEntries StripRoutingMenus::outputMenuItems()
 {
-    auto entries = boxEntries (strip.outputSection.outputBox);
+    auto entries = listEntries (strip.outputSection.listedOutputs());
     sortEntries (entries, outSortKey);
     return entries;
 }
@@ -377,7 +360,7 @@ bool StripRoutingMenus::showOutputMenu()
         { return s.routingMenus.outputMenuItems(); },
         [] (ChannelStrip& s)
         { return s.routingMenus.routedOutputIds(); },
-        std::max (190, strip.outputSection.outputBox.getWidth()));
+        std::max (190, strip.outputSection.outputChooserWidth()));
     const auto& ctx = made.ctx;
     const auto& picker = made.picker;
     const auto& refresh = made.refresh;
@@ -481,7 +464,7 @@ bool StripRoutingMenus::showOutputMenu()
                                        reopen();
                                    });
     };
-    launch (picker, strip.outputSection.outputBox);
+    launch (picker, strip.outputSection.outputChooserScreenArea());
     return true;
 }
 
@@ -490,7 +473,7 @@ bool StripRoutingMenus::showOutputMenu()
 
 StripRoutingMenus::PickerEntries StripRoutingMenus::inputMenuItems()
 {
-    auto entries = boxEntries (strip.inputSection.inputBox);
+    auto entries = listEntries (strip.inputSection.listedInputs());
     sortEntries (entries, inSortKey);
     return entries;
 }
@@ -498,7 +481,7 @@ StripRoutingMenus::PickerEntries StripRoutingMenus::inputMenuItems()
 std::vector<int> StripRoutingMenus::inputIds() const
 {
     std::vector<int> ids;
-    if (const int main = strip.inputSection.inputBox.getSelectedId(); main > 0)
+    if (const int main = strip.inputSection.shownInput(); main > 0)
         ids.push_back (main);
     for (auto e : strip.channel().settings().extraAppHashes)
         if (e != -1)
@@ -511,9 +494,9 @@ std::vector<int> StripRoutingMenus::inputIds() const
 
 void StripRoutingMenus::setMainInput (int id)
 {
-    if (strip.inputSection.inputBox.indexOfItemId (id) < 0)
+    if (! strip.inputSection.listsInput (id))
         strip.routingLists.refreshRoutingChoices (id, -1, false);
-    takeInput (strip, id, juce::dontSendNotification);
+    strip.inputSection.takeInput (id, juce::dontSendNotification);
 }
 
 void StripRoutingMenus::chooseInput (int id)
@@ -538,7 +521,7 @@ void StripRoutingMenus::chooseInput (int id)
     if (isApp (id))
     {
         const int c = id - appBase;
-        const int main = strip.inputSection.inputBox.getSelectedId();
+        const int main = strip.inputSection.shownInput();
         const int mainApp = isApp (main) ? main - appBase : -1;
         auto firstUsed = [] (auto& slots, auto unused)
         { return std::find_if (slots.begin(), slots.end(), [unused] (int v)
@@ -578,7 +561,7 @@ void StripRoutingMenus::chooseInput (int id)
         return;
     }
 
-    const int main = strip.inputSection.inputBox.getSelectedId();
+    const int main = strip.inputSection.shownInput();
     if (strip.selected && StripSelection::selectionOf (strip).size() > 1)
     {
         strip.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
@@ -591,9 +574,9 @@ void StripRoutingMenus::chooseInput (int id)
         }
         else
         {
-            if (strip.inputSection.inputBox.indexOfItemId (id) < 0)
+            if (! strip.inputSection.listsInput (id))
                 strip.routingLists.refreshRoutingChoices (id, -1, false);
-            takeInput (strip, id, juce::sendNotificationSync);
+            strip.inputSection.takeInput (id, juce::sendNotificationSync);
             strip.routingLists.refreshExtraApps();
         }
         return;
@@ -645,7 +628,7 @@ void StripRoutingMenus::chooseInput (int id)
 void StripRoutingMenus::setAppInput (int entry)
 {
     const int r = appEntryToInput (entry);
-    const int main = strip.inputSection.inputBox.getSelectedId();
+    const int main = strip.inputSection.shownInput();
     const auto& apps = strip.channel().settings().extraAppHashes;
     const auto setApp = [this, &apps] (auto it, int value)
     {
@@ -668,7 +651,7 @@ void StripRoutingMenus::setAppInput (int entry)
 
 void StripRoutingMenus::toggleInputStereo()
 {
-    const int main = strip.inputSection.inputBox.getSelectedId();
+    const int main = strip.inputSection.shownInput();
     if (isApp (main))
     {
         strip.channel().setAppMono (! strip.channel().settings().appMono);
@@ -680,14 +663,14 @@ void StripRoutingMenus::toggleInputStereo()
         target = inPairId ((n + 1) / 2);
     else if (const int p = inPairOf (main); p > 0)
         target = inMonoId (2 * p - 1);
-    if (target > 0 && strip.inputSection.inputBox.indexOfItemId (target) >= 0)
-        takeInput (strip, target, juce::sendNotificationSync);
+    if (target > 0 && strip.inputSection.listsInput (target))
+        strip.inputSection.takeInput (target, juce::sendNotificationSync);
 }
 
 void StripRoutingMenus::inputBoxChanged (bool option)
 {
     strip.repaint();
-    const int id = strip.inputSection.inputBox.getSelectedId();
+    const int id = strip.inputSection.shownInput();
     if (strip.channel().settings().appMono && ! isApp (id))
     {
         strip.channel().setAppMono (false);
@@ -714,7 +697,7 @@ bool StripRoutingMenus::showInputMenu()
         { return s.routingMenus.inputMenuItems(); },
         [] (ChannelStrip& s)
         { return s.routingMenus.inputIds(); },
-        std::max (190, strip.inputSection.inputBox.getWidth()));
+        std::max (190, strip.inputSection.inputChooserWidth()));
     const auto& ctx = made.ctx;
     const auto& picker = made.picker;
     const auto& refresh = made.refresh;
@@ -748,7 +731,7 @@ bool StripRoutingMenus::showInputMenu()
         refresh();
         juce::MessageManager::callAsync (refresh);
     };
-    launch (picker, strip.inputSection.inputBox);
+    launch (picker, strip.inputSection.inputChooserScreenArea());
     return true;
 }
 
@@ -757,7 +740,7 @@ bool StripRoutingMenus::showInputMenu()
 
 StripRoutingMenus::PickerEntries StripRoutingMenus::appCaptureMenuItems() const
 {
-    const int main = strip.inputSection.inputBox.getSelectedId();
+    const int main = strip.inputSection.shownInput();
     const int mainApp = isApp (main) ? main - appBase : -1;
     int used = 0;
     const auto& apps = strip.channel().settings().extraAppHashes;
@@ -810,7 +793,7 @@ std::vector<int> StripRoutingMenus::appCaptureIds() const
     for (auto e : strip.channel().settings().extraAppHashes)
         if (e != -1)
             ids.push_back (e);
-    const int main = strip.inputSection.inputBox.getSelectedId();
+    const int main = strip.inputSection.shownInput();
     if (main == pads)
         ids.push_back (padsCode);
     if (main == media)
@@ -820,7 +803,7 @@ std::vector<int> StripRoutingMenus::appCaptureIds() const
 
 void StripRoutingMenus::chooseAppEntry (int id)
 {
-    const int main = strip.inputSection.inputBox.getSelectedId();
+    const int main = strip.inputSection.shownInput();
     if (id == -2)
     {
         strip.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
@@ -846,9 +829,9 @@ void StripRoutingMenus::chooseAppEntry (int id)
     else
     {
         const int routingId = appBase + (id & 0x0FFFFFFF);
-        if (strip.inputSection.inputBox.indexOfItemId (routingId) < 0)
+        if (! strip.inputSection.listsInput (routingId))
             strip.routingLists.refreshRoutingChoices (routingId, -1, false);
-        takeInput (strip, routingId, juce::sendNotificationSync);
+        strip.inputSection.takeInput (routingId, juce::sendNotificationSync);
     }
     strip.routingLists.refreshExtraApps();
     strip.repaint();
@@ -861,7 +844,7 @@ void StripRoutingMenus::showAppCaptureMenu()
         { return s.routingMenus.appCaptureMenuItems(); },
         [] (ChannelStrip& s)
         { return s.routingMenus.appCaptureIds(); },
-        std::max (220, strip.inputSection.inputBox.getWidth()));
+        std::max (220, strip.inputSection.inputChooserWidth()));
     const auto& ctx = made.ctx;
     const auto& picker = made.picker;
     const auto& refresh = made.refresh;
@@ -873,7 +856,7 @@ void StripRoutingMenus::showAppCaptureMenu()
         s->routingMenus.chooseAppEntry (id);
         refresh();
     };
-    launch (picker, strip.inputSection.inputBox);
+    launch (picker, strip.inputSection.inputChooserScreenArea());
 }
 
 //==================================================================================================
@@ -883,7 +866,7 @@ StripRoutingMenus::PickerEntries StripRoutingMenus::sendMenuItems (int k)
 {
     if (k < 0 || k > 3)
         return {};
-    auto entries = boxEntries (strip.sends.sendBoxes[(size_t) k]);
+    auto entries = listEntries (RoutingListModel::read (strip.sends.sendBoxes[(size_t) k]));
     // A bus no channel takes as its input is silent: a send to it is heard nowhere, so its row
     // says so and its tooltip says how to hear it.
     std::set<int> heard;
@@ -958,7 +941,7 @@ bool StripRoutingMenus::showSendMenu (int k)
     picker->sectionOf = [] (int)
     { return 0; };
     picker->onRefresh = refresh;
-    launch (picker, strip.sends.sendBoxes[(size_t) k]);
+    launch (picker, strip.sends.sendBoxes[(size_t) k].getScreenBounds());
     return true;
 }
 
@@ -1103,7 +1086,7 @@ bool StripRoutingMenus::showBoxRenameMenu (bool output)
 {
     IoNames::Kind kind;
     int n = 0;
-    if (! renameKeyOf (output, (output ? strip.outputSection.outputBox : strip.inputSection.inputBox).getSelectedId(), kind, n))
+    if (! renameKeyOf (output, (output ? strip.outputSection.shownOutput() : strip.inputSection.shownInput()), kind, n))
         return false;
     showIoRenameMenu (kind, n, nullptr);
     return true;

@@ -83,8 +83,8 @@ public:
 private:
     ChannelStrip& strip;
 
-    /** Opens the picker under the box and keeps it as the last picker. */
-    void launch (const std::shared_ptr<OutputPickerHolder>& picker, juce::Component& box);
+    /** Opens the picker under the chooser at screenArea and keeps it as the last picker. */
+    void launch (const std::shared_ptr<OutputPickerHolder>& picker, juce::Rectangle<int> screenArea);
 
     JUCE_DECLARE_NON_COPYABLE (StripRoutingMenus)
 };

@@ -1,9 +1,11 @@
 // The input and output lists: sections and ids by device size and strip type,
 // corrections, greyed items (loops, cables, mono against pair, the room's own
-// send), the extra-output compaction and the current choice's own item.
+// send), the extra-output compaction and the current choice's own item; the
+// plain item list behind a box.
 
 #include "RoutingFixture.h"
 #include "mixer/RouteNames.h"
+#include "ui/strip/RoutingListModel.h"
 
 namespace
 {
@@ -259,4 +261,33 @@ TEST_F (RoutingLists, theInputBadgeCountsExtraInputsAndApplications)
     a.setMidiInput ("hw:1", a.midiChannel());
     a.routingLists.refreshMidiPortMenu();
     EXPECT_EQ (a.inputSection.midiPortBox.getText(), "Keys");
+}
+
+TEST_F (RoutingLists, aListsSeparatorsSitOnlyBetweenItemsAndItReadsBackFromItsBox)
+{
+    RoutingListModel list;
+    list.separator();
+    list.add ("A", 1);
+    list.separator();
+    list.separator();
+    list.heading ("- H -", 9);
+    EXPECT_TRUE (list.add ("B", 2));
+    EXPECT_TRUE (list.add ("B again", 2));
+    EXPECT_FALSE (list.add ({}, 3));
+    list.disable (2);
+    list.separator();
+
+    juce::ComboBox box;
+    list.fill (box);
+    EXPECT_EQ (idsOf (box), (std::vector<int> { 1, 0, 9, 2 }));
+    EXPECT_EQ (box.getItemText (3), "B");
+
+    const auto read = RoutingListModel::read (box);
+    ASSERT_EQ (read.items.size(), 4u);
+    EXPECT_TRUE (read.items[1].separator);
+    EXPECT_TRUE (read.items[2].heading);
+    EXPECT_FALSE (read.items[2].enabled);
+    EXPECT_EQ (read.items[3].text, "B");
+    EXPECT_FALSE (read.items[3].enabled);
+    EXPECT_TRUE (read.items[0].enabled);
 }

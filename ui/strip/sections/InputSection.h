@@ -16,6 +16,8 @@
 #include <array>
 #include <vector>
 
+class RoutingListModel;
+
 class InputSection : public juce::Component
 {
 public:
@@ -98,6 +100,40 @@ public:
     /** The App and Invert buttons, which may share the band's heading row, in the strip's
         coordinates; empty where one is hidden. A heading's title keeps clear of them. */
     std::array<juce::Rectangle<int>, 2> headingButtons() const;
+
+    // The choosers' lists (InputSectionLists.cpp): what to list is the strip's routing lists'
+    // to decide; these show it.
+
+    /** Replaces the input chooser's items with list, makes chosen (the list's fallback for an
+        input it lacks) the model's input choice and then selects it, without a callback; a chooser
+        not enabled shows the input but offers no other. */
+    void showInputList (const RoutingListModel& list, int chosen, bool enabled);
+    /** The input the chooser shows (0 when its choice is not among its items). */
+    int shownInput() const;
+    /** The chooser's items as they stand. */
+    RoutingListModel listedInputs() const;
+    bool listsInput (int id) const;
+    /** An input a menu chose: the model takes it and the chooser shows it, telling what its change
+        runs as notification says (a synchronous one after the model took it). */
+    void takeInput (int id, juce::NotificationType notification);
+    /** Where the chooser is, for a menu opened over it. */
+    int inputChooserWidth() const;
+    juce::Rectangle<int> inputChooserScreenArea() const;
+    /** Whether the chooser shows and its badge now needs room other than the last layout gave. */
+    bool badgeRoomStale() const;
+    /** Shows the application button beside a shown chooser, and count, the applications and
+        inputs summed in beside the chosen one, in the chooser and the button's tooltip. */
+    void showExtraInputs (int count);
+    struct MidiPortItem
+    {
+        juce::String name, identifier;
+    };
+    /** Replaces the MIDI port chooser's items with None, All and ports (shown by name, else by
+        identifier) and selects port; a port not among them is listed as a missing device. */
+    void showMidiPorts (const std::vector<MidiPortItem>& ports, const juce::String& port);
+    /** Sets the MIDI port chooser's tooltip, on the chooser and its text, to the port it shows
+        followed by its help. */
+    void showMidiPortHelp();
 
     void paint (juce::Graphics& g) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;

@@ -10,6 +10,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class RoutingListModel;
+
 class OutputSection : public juce::Component
 {
 public:
@@ -52,6 +54,26 @@ public:
     /** Sets the chooser's tooltip by help key in the current language, and the same text as its
         description. */
     void setHelp();
+
+    // The chooser's list (OutputSectionLists.cpp): what to list is the strip's routing lists'
+    // to decide; these show it.
+
+    /** Replaces the output chooser's items with list; the choice shown is kept for showOutput. */
+    void fillOutputs (const RoutingListModel& list);
+    /** Selects the output id, without a callback. */
+    void showOutput (int id);
+    bool listsOutput (int id) const;
+    /** Adds an item for an output the list lacks, after its items. */
+    void addOutput (const juce::String& text, int id);
+    /** The output the chooser shows (0 when its choice is not among its items). */
+    int shownOutput() const;
+    /** The chooser's items as they stand. */
+    RoutingListModel listedOutputs() const;
+    /** Where the chooser is, for a menu opened over it. */
+    int outputChooserWidth() const;
+    juce::Rectangle<int> outputChooserScreenArea() const;
+    /** Shows count, the channel's extra outputs kept, with the chooser. */
+    void showExtraOutputs (int count);
 
     void paint (juce::Graphics& g) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
