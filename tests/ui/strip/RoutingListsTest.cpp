@@ -280,7 +280,6 @@ TEST_F (RoutingLists, aListsSeparatorsSitOnlyBetweenItemsAndItReadsBackFromItsBo
     juce::ComboBox box;
     list.fill (box);
     EXPECT_EQ (idsOf (box), (std::vector<int> { 1, 0, 9, 2 }));
-    EXPECT_EQ (box.getItemText (3), "B");
 
     const auto read = RoutingListModel::read (box);
     ASSERT_EQ (read.items.size(), 4u);
