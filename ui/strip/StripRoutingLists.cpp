@@ -6,7 +6,8 @@
 // button's count, the MIDI port list and the device's channel counts.
 //
 // Lists are first built as a plain item list (RoutingListModel) so that
-// separators never lead, trail or double, then copied into the combo box.
+// separators never lead, trail or double, then handed to the section that
+// shows it.
 // While a full rebuild runs, one routing graph is shared by all its loop
 // tests (routingGraphCache). Message thread.
 

@@ -7,7 +7,7 @@
 // greyed out because they would loop or clash (virtual cables, mono against
 // pair, the room's own send), the compaction of the extra outputs and the
 // badges. The strip holds one; it
-// reaches back to the strip it was made for (its choosers, its model's
+// reaches back to the strip it was made for (its sections, its model's
 // routing extras and its loop test). Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
