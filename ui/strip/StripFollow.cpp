@@ -71,7 +71,7 @@ void StripFollow::showModelSettings()
     {
         shownMeterSource = s.meterSrc;
         strip.repaint();
-        strip.faderSection.meterOverlay.repaint();
+        strip.faderSection.showMeterSource();
     }
     // The shown slots' bypass and sends and the choosers, unless a restore sets them itself.
     if (strip.document.restoringDocument)

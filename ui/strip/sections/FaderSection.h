@@ -176,6 +176,8 @@ public:
     /** Starts the fader (and lastFaderDb), the switches and the pan control at what the model
         holds, without their notifications. */
     void startFromModel (const ChannelModel& held);
+    /** Repaints the meter bars for a change of the source they show. */
+    void showMeterSource() { meterOverlay.repaint(); }
     /** Announces each switch that differs between was and now, by its title and state. */
     void announceSwitchFlips (const ChannelModel::Switches& was, const ChannelModel::Switches& now) const;
 

@@ -1,7 +1,9 @@
 // How each section of a strip follows its channel's model: its controls are brought to the
 // model's values without their notifications (a control's own change wrote the model first,
-// so it finds its value already shown). The strip's follow (StripFollow) and its start-up
-// (StripSync::attachSyncedControls) call these. Message thread.
+// so it finds its value already shown), its choosers start the model at what they show and
+// their picks call its setters, and a change handed to the model announces the switches it
+// flipped. The strip's follow (StripFollow) and its start-up (StripSync::attachSyncedControls)
+// call these, one section at a time. Message thread.
 
 #include "ui/look/text/Translation.h"
 #include "ui/strip/StripFollow.h"
