@@ -37,57 +37,29 @@ void StripFollow::showModelControls()
 {
     // A control's own change wrote the model before it is heard here, so it finds its value
     // already shown.
-    const auto& s = strip.channel().model().settings();
-    const auto& sw = strip.channel().model().switches();
-    if (auto& f = strip.faderSection; f.fader.getValue() != s.fader)
-    {
-        f.fader.setValue (s.fader, juce::dontSendNotification);
-        f.lastFaderDb = f.fader.getValue();
-        f.faderValueBox.repaint();
-    }
-    strip.faderSection.showPan (s);
-    strip.inputSection.showInputGain();
-    const std::array<bool, 2> filterMoved { strip.filterSection.hpfKnob.getValue() != s.hpf, strip.filterSection.lpfKnob.getValue() != s.lpf };
-    if (filterMoved[0])
-        strip.filterSection.hpfKnob.setValue (s.hpf, juce::dontSendNotification);
-    if (filterMoved[1])
-        strip.filterSection.lpfKnob.setValue (s.lpf, juce::dontSendNotification);
-    for (int f = 0; f < 2; ++f)
-        if (filterMoved[(size_t) f])
-            strip.filterSection.setFilterLabel (f);
-    const auto show = [] (bool on, juce::Button& toggle)
-    {
-        if (toggle.getToggleState() != on)
-            toggle.setToggleState (on, juce::dontSendNotification);
-    };
-    show (s.phase, strip.inputSection.invButton);
-    show (sw.mute, strip.faderSection.muteButton);
-    show (sw.solo, strip.faderSection.soloButton);
-    show (sw.safe, strip.faderSection.safeButton);
-    show (sw.arm, strip.faderSection.armButton);
+    strip.faderSection.showModel (strip.channel().model());
+    strip.inputSection.showModel();
+    strip.filterSection.showModel();
 }
 
 void StripFollow::showModelSettings()
 {
     const auto& s = strip.channel().model().settings();
-    if (strip.inputSection.midiChannelBox.getSelectedId() != s.midiChannel + 1)
-        strip.inputSection.midiChannelBox.setSelectedId (s.midiChannel + 1, juce::dontSendNotification);
+    strip.inputSection.showMidiChannel();
     if (s.midiPort != shownMidiPort)
     {
         shownMidiPort = s.midiPort;
-        const int shown = strip.inputSection.midiPortBox.getSelectedId();
-        if (shown < 1 || shown > strip.inputSection.midiPortNames.size() || strip.inputSection.midiPortNames[shown - 1] != s.midiPort)
+        // A port the list lacks comes back as its missing-device item.
+        switch (strip.inputSection.showMidiPort (s.midiPort))
         {
-            // A port the list lacks comes back as its missing-device item.
-            if (const int i = strip.inputSection.midiPortNames.indexOf (s.midiPort); i >= 0)
-            {
-                strip.inputSection.midiPortBox.setSelectedId (i + 1, juce::dontSendNotification);
+            case InputSection::PortShown::already:
+                break;
+            case InputSection::PortShown::picked:
                 strip.routingLists.refreshMidiPortHelp();
-            }
-            else
-            {
+                break;
+            case InputSection::PortShown::notListed:
                 strip.routingLists.refreshMidiPortMenu();
-            }
+                break;
         }
     }
     if (! (s.hpfSc == shownFilterSc[0] && s.lpfSc == shownFilterSc[1]))
@@ -99,45 +71,25 @@ void StripFollow::showModelSettings()
     {
         shownMeterSource = s.meterSrc;
         strip.repaint();
-        strip.faderSection.meterOverlay.repaint();
+        strip.faderSection.showMeterSource();
     }
     // The shown slots' bypass and sends and the choosers, unless a restore sets them itself.
     if (strip.document.restoringDocument)
         return;
     showModelChoices();
-    for (size_t i = 0; i < strip.insertsSection.bypassButtons.size(); ++i)
-        if (auto& bypass = strip.insertsSection.bypassButtons[i]; s.insertBypassed[i] != bypass.getToggleState())
-            bypass.setToggleState (s.insertBypassed[i], juce::dontSendNotification);
-    for (size_t i = 0; i < strip.sends.sendKnobs.size(); ++i)
-    {
-        auto& knob = strip.sends.sendKnobs[i];
-        strip.sends.showSendLevel ((int) i);
-        if (auto& prePost = strip.sends.sendPrePostButtons[i]; s.sendPre[i] != prePost.getToggleState())
-            prePost.setToggleState (s.sendPre[i], juce::dontSendNotification);
-        if (s.sendMuted[i] != knob.dimmed)
-        {
-            knob.dimmed = s.sendMuted[i];
-            knob.repaint();
-        }
-    }
+    strip.insertsSection.showBypass();
+    strip.sends.showModel();
 }
 
 void StripFollow::showModelChoices()
 {
-    // A chooser's pick wrote the model as the chooser took it, so it finds its choice shown. A
-    // choice the chooser's list lacks is left for the list's next fill, which shows it.
-    const auto show = [] (juce::ComboBox& box, int id)
+    // A chooser's pick wrote the model as the chooser took it, so it finds its choice shown.
+    strip.inputSection.showInputChoice();
+    strip.outputSection.showOutputChoice (strip.channel().model().settings().outputId);
+    for (int k = 0; k < 4; ++k)
     {
-        if (currentIdOf (box) != id && box.indexOfItemId (id) >= 0)
-            box.setSelectedId (id, juce::dontSendNotification);
-    };
-    const auto& s = strip.channel().model().settings();
-    show (strip.inputSection.inputBox, s.inputId);
-    show (strip.outputSection.outputBox, s.outputId);
-    for (size_t i = 0; i < strip.insertsSection.insertBoxes.size(); ++i)
-    {
-        show (strip.insertsSection.insertBoxes[i], s.insertId[i]);
-        show (strip.sends.sendBoxes[i], s.sendId[i]);
+        strip.insertsSection.showChoice (k);
+        strip.sends.showChoice (k);
     }
 }
 
@@ -169,26 +121,16 @@ void StripFollow::followModel (const StripRemote::ModelWriteInFlight& before)
         setFilterScSettings (0, s.hpfSc);
     for (int k = 0; k < 4; ++k)
         if (const auto i = (size_t) k; s.sendMuted[i] != b.sendMuted[i])
-            strip.sends.sendMuteButtons[i].setToggleState (s.sendMuted[i], juce::dontSendNotification);
+            strip.sends.followMute (k);
 
-    // A switch the change flipped is announced.
-    const auto announced = [&] (bool now, bool was, const juce::Button& toggle)
+    // A switch the change flipped is announced, and a slot's bypass reaches the engine at once,
+    // and the linked strips holding the same effect.
+    if (before.how != How::linked)
     {
-        if (now != was && before.how != How::linked)
-            announceToggle (toggle);
-    };
-    announced (s.phase, b.phase, strip.inputSection.invButton);
-    announced (sw.mute, before.switches.mute, strip.faderSection.muteButton);
-    announced (sw.solo, before.switches.solo, strip.faderSection.soloButton);
-    announced (sw.safe, before.switches.safe, strip.faderSection.safeButton);
-    announced (sw.arm, before.switches.arm, strip.faderSection.armButton);
-    // A slot's bypass reaches the engine at once, and the linked strips holding the same effect.
-    for (int k = 0; k < 4; ++k)
-        if (s.insertBypassed[(size_t) k] != b.insertBypassed[(size_t) k])
-        {
-            strip.insertsSection.setInsertBypass (k, s.insertBypassed[(size_t) k]);
-            announceToggle (strip.insertsSection.bypassButtons[(size_t) k]);
-        }
+        strip.inputSection.announcePhaseFlip (b.phase);
+        strip.faderSection.announceSwitchFlips (before.switches, sw);
+    }
+    strip.insertsSection.followBypass (b);
 }
 
 void StripFollow::announceToggle (const juce::Button& toggle)

@@ -18,7 +18,6 @@
 // above a strip and the strips linked to it (the selection, an enabled
 // channel group).
 
-#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
 
@@ -61,63 +60,30 @@ juce::String StripSync::presetNameOf (int id) const
 void StripSync::attachSyncedControls()
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    using Live = ChannelModel::Live;
-    // The switches, the phase and the mono monitor are the model's: their gestures call its
-    // setters and the buttons follow it (StripFollow), starting from what it holds.
-    const auto show = [] (bool on, juce::Button& toggle)
-    { toggle.setToggleState (on, juce::dontSendNotification); };
-    const auto& sw = channel.model().switches();
-    const auto& held = channel.model().settings();
-    // So do the fader and the filters.
-    strip.faderSection.fader.setValue (held.fader, juce::dontSendNotification);
-    strip.faderSection.lastFaderDb = strip.faderSection.fader.getValue();
-    for (int f = 0; f < 2; ++f)
-        if (auto& knob = f == 0 ? strip.filterSection.hpfKnob : strip.filterSection.lpfKnob; knob.getValue() != (f == 0 ? held.hpf : held.lpf))
-        {
-            knob.setValue (f == 0 ? held.hpf : held.lpf, juce::dontSendNotification);
-            strip.filterSection.setFilterLabel (f);
-        }
-    show (sw.mute, strip.faderSection.muteButton);
-    show (sw.solo, strip.faderSection.soloButton);
-    show (sw.safe, strip.faderSection.safeButton);
-    show (sw.arm, strip.faderSection.armButton);
-    show (channel.model().settings().phase, strip.inputSection.invButton);
-    show (channel.model().liveOn (Live::mono), strip.inputSection.monoButton);
-    if (channel.model().liveOn (Live::mono))
-        strip.inputSection.monoButton.setButtonText (tr ("MONO"));
+    // The fader, the filters, the switches, the phase, the mono monitor and the pan control are
+    // the model's: their gestures call its setters and the controls follow it (StripFollow),
+    // starting from what it holds.
+    strip.faderSection.startFromModel (channel.model());
+    strip.filterSection.showModel();
+    strip.inputSection.startFromModel();
     // The input, output, slot and send choosers' picks are the model's: a pick calls its setter
     // as the chooser takes it, before the tick that follows, and the choosers follow the model
     // (StripFollow). The channel starts at what a new strip's choosers show (no input, Master 1).
-    auto& model = channel.model();
-    model.setInputChoice (currentIdOf (strip.inputSection.inputBox));
-    model.setOutputChoice (currentIdOf (strip.outputSection.outputBox));
-    strip.inputSection.inputBox.onPick = [this] (int id)
-    { channel.model().setInputChoice (id); };
-    strip.outputSection.outputBox.onPick = [this] (int id)
-    { channel.model().setOutputChoice (id); };
+    strip.inputSection.startChoiceInModel();
+    strip.outputSection.startChoiceIn (channel.model());
     // So is the preset chooser's: the model names the preset picked (none for none), starting
     // from what a new strip's chooser shows.
     writePresetToModel();
     strip.presetBox.onPick = [this] (int id)
     { channel.model().setPresetName (presetNameOf (id)); };
-    // The input gain, the pan control and the send levels are the model's too: their gestures
-    // call its setters and the knobs follow it (StripFollow), starting from what it holds.
-    strip.inputSection.showInputGain();
-    strip.faderSection.showPan (held);
     for (int k = 0; k < 4; ++k)
     {
-        const auto i = (size_t) k;
-        model.setInsertChoice (k, currentIdOf (strip.insertsSection.insertBoxes[i]));
-        model.setSendChoice (k, currentIdOf (strip.sends.sendBoxes[i]));
-        strip.insertsSection.insertBoxes[i].onPick = [this, k] (int id)
-        { channel.model().setInsertChoice (k, id); };
-        strip.sends.sendBoxes[i].onPick = [this, k] (int id)
-        { channel.model().setSendChoice (k, id); };
-        strip.sends.showSendLevel (k);
-        // A send's mute is the model's: its gestures call the model, and the knob's dimmed look
-        // follows it (StripFollow), starting from what it holds.
-        strip.sends.sendKnobs[i].dimmed = channel.model().send (k).muted;
+        strip.insertsSection.startChoiceInModel (k);
+        strip.sends.startChoiceInModel (k);
     }
+    // The send levels and mutes are the model's too: their gestures call its setters, and the
+    // knobs and their dimmed look follow it (StripFollow), starting from what it holds.
+    strip.sends.startFromModel();
 }
 
 void StripSync::syncToEngine()

@@ -169,6 +169,18 @@ public:
     /** Brings the pan control to the pan, width and mode of settings, without a callback. */
     void showPan (const ChannelSettings& settings);
 
+    // ---- following the model (SectionFollow.cpp) ---------------------------------------------
+    /** Brings the fader, the pan control and the switches to the model's, without their
+        notifications; a fader it moves takes lastFaderDb and repaints its value box. */
+    void showModel (const ChannelModel& held);
+    /** Starts the fader (and lastFaderDb), the switches and the pan control at what the model
+        holds, without their notifications. */
+    void startFromModel (const ChannelModel& held);
+    /** Repaints the meter bars for a change of the source they show. */
+    void showMeterSource() { meterOverlay.repaint(); }
+    /** Announces each switch that differs between was and now, by its title and state. */
+    void announceSwitchFlips (const ChannelModel::Switches& was, const ChannelModel::Switches& now) const;
+
     /** Sets the controls up and adds them to the strip in the order they stack there (the fader
         drawn as a knob when knobs is set). */
     void addControlsTo (juce::Component& strip, bool knobs);
@@ -276,6 +288,8 @@ private:
     bool renewPeakText (juce::int64 key);
     /** Renews the value box's text for key (the fader level's) and repaints it where it differs. */
     void renewFaderText (juce::int64 key);
+    /** Brings the mute, solo, safe and arm switches to sw, without their notifications. */
+    void showSwitches (const ChannelModel::Switches& sw);
 
     /** The channel's model the pan control shows (wireControls). */
     ChannelModel* model = nullptr;

@@ -92,6 +92,9 @@ public:
     void filterChanged (int filter);
     /** Sets a filter's live label to its knob's cutoff ("off" at the knob's end). */
     void setFilterLabel (int filter);
+    /** Brings both filter knobs to the model's cutoffs, without their notifications, then the
+        labels of the knobs it moved (SectionFollow.cpp). */
+    void showModel();
     /** Shows each live label while its knob is hovered, pressed, focused or in its hold after a
         change, and the caption otherwise. */
     void isLiveFeedbackDue();

@@ -57,6 +57,33 @@ public:
     /** Brings the gain knob to the model's input gain, without a callback. */
     void showInputGain();
 
+    // ---- following the model (SectionFollow.cpp) ---------------------------------------------
+    /** Brings the gain knob and the phase invert to the model's, without their notifications. */
+    void showModel();
+    /** Starts the phase invert, the Master's mono button (and its text) and the gain knob at
+        what the model holds, without their notifications. */
+    void startFromModel();
+    /** Announces the phase invert's title and state when the model's phase is not wasOn. */
+    void announcePhaseFlip (bool wasOn) const;
+    /** Writes the input chooser's choice to the model, and makes each pick of it call the
+        model's setter as the chooser takes it. */
+    void startChoiceInModel();
+    /** Brings the MIDI channel chooser to the model's channel, without its notification. */
+    void showMidiChannel();
+    /** What showMidiPort found: the port shown already, picked now, or not in the list (whose
+        next fill shows it as its missing-device item). */
+    enum class PortShown
+    {
+        already,
+        picked,
+        notListed
+    };
+    /** Brings the MIDI port chooser to port, without its notification, where its list holds it. */
+    PortShown showMidiPort (const juce::String& port);
+    /** Brings the input chooser to the model's choice, without its notification, where its list
+        holds it (else the list's next fill shows it). */
+    void showInputChoice();
+
     ArrowSafeComboBox inputBox;
     SendLevelKnob gainKnob { -24.0f, 6.0f, 0.0f };
     juce::TextButton invButton { "INV" }, monoButton { "STEREO" }, appButton { "APP" };

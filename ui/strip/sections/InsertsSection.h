@@ -109,6 +109,19 @@ public:
     void updateVisibleInsertRowsFromSlots();
     /** Sets insert row's bypass here and on the linked strips holding the same effect in that row. */
     void setInsertBypass (int row, bool bypassed);
+
+    // ---- following the model (SectionFollow.cpp) ---------------------------------------------
+    /** Brings slot k's (0..3) chooser to the model's choice, without its notification, where its
+        list holds it (else the list's next fill shows it). */
+    void showChoice (int k);
+    /** Brings the slots' bypass buttons to the model's, without their notifications. */
+    void showBypass();
+    /** Takes each slot's bypass the model's settings hold but before did not to the engine at
+        once (setInsertBypass), and announces its button's title and state. */
+    void followBypass (const ChannelSettings& before);
+    /** Writes slot k's (0..3) chooser's choice to the model, and makes each pick of it call the
+        model's setter as the chooser takes it. */
+    void startChoiceInModel (int k);
     /** Slots whose box was opened by the user since their last change. */
     std::array<bool, 4> insertChosenByUser {};
     /** Slots whose next made effect opens no editor (a choice copied from a linked strip). */

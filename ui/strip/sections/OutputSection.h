@@ -10,6 +10,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class ChannelModel;
 class RoutingListModel;
 
 class OutputSection : public juce::Component
@@ -35,6 +36,12 @@ public:
         the change, posted, and not at all once the section is gone. */
     void wireControls();
 
+    /** Brings the chooser to the choice id, without its notification, where its list holds it
+        (else the list's next fill shows it) (SectionFollow.cpp). */
+    void showOutputChoice (int id);
+    /** Writes the chooser's choice to model, which outlives the section, and makes each pick of
+        it call the model's setter as the chooser takes it (SectionFollow.cpp). */
+    void startChoiceIn (ChannelModel& model);
     ArrowSafeComboBox outputBox;
 
     /** 'M', 'S' or 0: the badge the chosen output shows (none for no output). */

@@ -97,6 +97,19 @@ public:
     /** Brings shown send row's (0..3) knob to the model's level, without a callback. */
     void showSendLevel (int row);
 
+    // ---- following the model (SectionFollow.cpp) ---------------------------------------------
+    /** Brings shown row's (0..3) target chooser to the model's choice, without its notification,
+        where its list holds it (else the list's next fill shows it). */
+    void showChoice (int row);
+    /** Brings the shown rows' level knobs, pre/post switches and the knobs' dimmed look to the
+        model's sends, without their notifications. */
+    void showModel();
+    /** Starts the shown rows' level knobs and dimmed look at the model's sends. */
+    void startFromModel();
+    /** Writes shown row's (0..3) target chooser's choice to the model, and makes each pick of it
+        call the model's setter as the chooser takes it. */
+    void startChoiceInModel (int row);
+
     /** Send k (0..7) as the model holds it: 1-4 shown (their gestures set it), 5-8 hidden. */
     ChannelModel::Send channelSend (int k) const noexcept;
     /** Whether send k (0..7) is muted (the model's); a shown send's knob is drawn dimmed. */
