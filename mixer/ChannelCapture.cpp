@@ -21,7 +21,7 @@ bool Channel::insertSlotBypassed (int k) const
 ChannelSettings Channel::withControlValues (ChannelSettings s) const
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    // Every field but what the effects hold is the model's: the controls write theirs through.
+    // Every field but what the effects hold is the model's: the gestures set them there.
     const auto& held = model().settings();
     s.inputId = held.inputId;
     s.extraAppHashes = held.extraAppHashes;

@@ -14,6 +14,7 @@
 
 #include "control/LearnActions.h"
 #include "control/ui/WebRemoteWindow.h"
+#include "effects/core/BuiltInEffects.h"
 #include "engine/core/ProgramFlags.h"
 #include "mainwindow/KeyBindings.h"
 #include "pads/PadPalette.h"
@@ -26,7 +27,6 @@
 
 namespace
 {
-constexpr int hostedPluginIdBase = 0x40000000;
 constexpr int maxListedParams = 90;
 constexpr int numSlots = 4;
 
@@ -231,7 +231,7 @@ juce::var WebRemoteController::watchedInsertState() const
     const int s = remoteWatch.slot;
     if (s >= 0 && s < numSlots)
         if (const auto* effect = strip->channel().effects()[(size_t) s].get();
-            effect != nullptr && strip->insertChoice (s) < hostedPluginIdBase)
+            effect != nullptr && strip->insertChoice (s) < BuiltInEffects::firstHostedCode)
         {
             o->setProperty ("n", effect->name());
             o->setProperty ("id", effect->typeCode());

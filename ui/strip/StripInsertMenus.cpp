@@ -18,7 +18,6 @@
 
 namespace
 {
-constexpr int firstHostedCode = 0x40000000;
 constexpr int searchDefault = 0x3FFFFF04;
 using BuiltInEffects::channelStripCode;
 using BuiltInEffects::fxChainCode;
@@ -95,7 +94,7 @@ void StripInsertMenus::refreshInsertSlotMenu (int slot)
     buildInsertMenu (box, slot, id);
 
     auto& host = PluginHost::instance();
-    if (id >= firstHostedCode && host.effectCodes.count (id) == 0 && host.instrumentCodes.count (id) == 0)
+    if (id >= BuiltInEffects::firstHostedCode && host.effectCodes.count (id) == 0 && host.instrumentCodes.count (id) == 0)
     {
         auto name = strip.channel().effects()[k] != nullptr ? strip.channel().effects()[k]->name() : strip.channel().inserts().absentPluginName[k];
         if (name.isEmpty())

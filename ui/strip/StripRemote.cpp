@@ -29,7 +29,7 @@ std::optional<int> slotNumber (const juce::String& rest)
 
 juce::var StripRemote::writeRemoteState() const
 {
-    // The switches, the fader and the levels as the model holds them (the controls write them through).
+    // The switches, the fader and the levels as the model holds them (the gestures set them there).
     auto* o = new juce::DynamicObject();
     const auto& identity = channel.model().identity();
     o->setProperty ("t", identity.type);

@@ -8,6 +8,7 @@
 // Message thread.
 
 #include "document/plist/Plist.h"
+#include "effects/core/BuiltInEffects.h"
 #include "engine/core/AudioEngine.h"
 #include "plugins/HostedPluginEffect.h"
 #include "ui/look/ChannelIcons.h"
@@ -20,8 +21,6 @@
 
 namespace
 {
-constexpr int firstHostedCode = 0x40000000;
-
 /** Halves away from zero. */
 double roundHalfAway (double v)
 {
@@ -214,7 +213,7 @@ void StripDocument::applyInsertSlot (int k, const ChannelSettings& s)
         return;
     }
 
-    if (id < firstHostedCode)
+    if (id < BuiltInEffects::firstHostedCode)
     {
         if (strip.channel().effects()[slot] == nullptr || strip.channel().effects()[slot]->typeCode() != id)
         {
