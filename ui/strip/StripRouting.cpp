@@ -16,28 +16,9 @@
 
 namespace
 {
-/** The text a routing choice shows until the strip's own menus name it. */
-juce::String routingText (int id, bool output)
+/** The text an output choice shows until the strip's own menus name it. */
+juce::String outputText (int id)
 {
-    if (! output)
-    {
-        const auto in = RoutingIds::decodeInput (id);
-        switch (in.kind)
-        {
-            case RoutingIds::InputKind::deviceMono:
-                return tr ("In ") + juce::String (in.number);
-            case RoutingIds::InputKind::devicePair:
-                return tr ("In ") + juce::String (in.number * 2 - 1) + "/" + juce::String (in.number * 2);
-            case RoutingIds::InputKind::sumBus:
-                return tr ("Sum ") + juce::String (in.number);
-            case RoutingIds::InputKind::pads:
-                return tr ("Sample Pads");
-            case RoutingIds::InputKind::media:
-                return tr ("Media");
-            default:
-                return id == RoutingIds::noInputId ? tr ("None") : juce::String (id);
-        }
-    }
     if (id == RoutingIds::masterOneOutput)
         return "Master 1";
     if (id >= 9302 && id <= 9332)
@@ -82,7 +63,7 @@ void StripRouting::setOutputId (int id)
     if (id <= 0)
         return;
     if (! strip.outputSection.listsOutput (id))
-        strip.outputSection.addOutput (routingText (id, true), id);
+        strip.outputSection.addOutput (outputText (id), id);
     strip.outputSection.showOutput (id);
     strip.channel().setOutput (id);
     strip.repaint();
