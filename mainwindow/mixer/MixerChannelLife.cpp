@@ -489,6 +489,6 @@ void MixerController::handleVstiOutsMenu (ChannelStrip& instrument, int pairs, i
 void MixerController::resetPeaksAndXruns()
 {
     for (auto* s : strips)
-        s->faderSection.resetPeakHold();
+        s->resetPeakHold();
     engine.resetPeaksAndXruns();
 }

@@ -24,6 +24,7 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/SmoothViewport.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripListQueue.h"
 
 #include <algorithm>
 
@@ -486,11 +487,8 @@ bool MixerController::sumBusInUse (int bus) const
         for (auto id : s->routing.outputIds())
             if (id == 7000 + bus)
                 return true;
-        for (auto& box : s->sends.sendBoxes)
-            if (sendChoiceBus (box.getSelectedId()) == bus)
-                return true;
-        for (int k = ChannelSettings::numShownSlots; k < ChannelSettings::numSends; ++k)
-            if (sendChoiceBus (s->sends.channelSend (k).target) == bus)
+        for (int k = 0; k < ChannelSettings::numSends; ++k)
+            if (sendChoiceBus (s->channel().model().send (k).target) == bus)
                 return true;
     }
     return false;
@@ -580,8 +578,8 @@ void MixerController::makeStack()
         m->routing.setOutputId (7000 + bus);
         setStackNumber (*m, bus);
     }
-    head->insertsSection.updateVisibleInsertRowsFromSlots();
-    head->sends.updateVisibleSendRowsFromSlots();
+    StripListQueue::updateVisibleInsertSlots (head);
+    StripListQueue::updateVisibleSendSlots (head);
 
     int first = strips.size();
     for (auto* s : block)

@@ -7,6 +7,7 @@
 // the number of rounds.
 
 #include "MainFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/EffectRegistry.h"
@@ -157,8 +158,8 @@ struct ManualRender
         auto* strip = main.mixer.addChannel (ChannelStrip::Audio);
         if (strip == nullptr)
             return nullptr;
-        if (strip->inputSection.inputBox.indexOfItemId (1) < 0)
-            strip->inputSection.inputBox.addItem ("1", 1);
+        if (StripControls::inputBox (*strip).indexOfItemId (1) < 0)
+            StripControls::inputBox (*strip).addItem ("1", 1);
         strip->channel().model().setInputChoice (1);
         strip->channel().engine().inputId.store (1);
         main.engine.requestOrderUpdate();

@@ -3,6 +3,7 @@
 // in slices, new folders and VCAs, and the Aux strips of instrument outputs.
 
 #include "ChannelsFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/EffectRegistry.h"
@@ -333,7 +334,7 @@ TEST_F (ChannelLife, anInstrumentWithThreeOutputPairsGetsTwoAuxStripsThatHearThe
     inst.identity.setChannelName ("Keys");
     auto effect = std::make_unique<SixOutputs>();
     effect->allocateMeteringBuffers();
-    inst.insertsSection.insertBoxes[0].addItem ("Six Outputs", SixOutputs::code);
+    StripControls::insertBox (inst, 0).addItem ("Six Outputs", SixOutputs::code);
     inst.channel().model().setInsertChoice (0, SixOutputs::code);
     inst.insertsSection.setInsertEffect (0, std::move (effect));
 

@@ -6,6 +6,7 @@
 // window. Then the window's key handling order.
 
 #include "ChannelsFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "control/LearnActions.h"
 #include "document/SceneDocument.h"
@@ -189,7 +190,7 @@ TEST_F (WindowCommands, slot_transfers_go_to_the_next_visible_strip_or_the_left_
     last.syncToEngine();
     selectOnly ({ &last, &at (0) });
     EXPECT_TRUE (main->commands.perform ("channel.copyInserts"));
-    EXPECT_EQ (left.insertsSection.insertBoxes[0].getSelectedId(), 3);
+    EXPECT_EQ (StripControls::insertBox (left, 0).getSelectedId(), 3);
 
     // A hidden strip between source and target is passed over.
     auto& first = at (0);
@@ -200,8 +201,8 @@ TEST_F (WindowCommands, slot_transfers_go_to_the_next_visible_strip_or_the_left_
     first.syncToEngine();
     selectOnly ({ &first });
     EXPECT_TRUE (main->commands.perform ("channel.moveInserts"));
-    EXPECT_EQ (at (2).insertsSection.insertBoxes[0].getSelectedId(), 3);
-    EXPECT_NE (at (1).insertsSection.insertBoxes[0].getSelectedId(), 3);
+    EXPECT_EQ (StripControls::insertBox (at (2), 0).getSelectedId(), 3);
+    EXPECT_NE (StripControls::insertBox (at (1), 0).getSelectedId(), 3);
 }
 
 //==================================================================================================
@@ -556,47 +557,47 @@ TEST_F (KeyOrder, learned_keys_step_faders_pans_and_levels)
     for (const auto& row : { FaderRow { -96.0, k, -84.8 }, FaderRow { 0.0, k, 0.6 }, FaderRow { 6.0, k, 6.0 }, FaderRow { 0.0, shiftK, -0.6 },
                              FaderRow { -96.0, shiftK, -96.0 }, FaderRow { -20.0, altK, 0.0 } })
     {
-        strip.faderSection.fader.setValue (row.fromDb, juce::sendNotificationSync);
+        StripControls::fader (strip).setValue (row.fromDb, juce::sendNotificationSync);
         EXPECT_TRUE (press (row.key));
-        EXPECT_NEAR (strip.faderSection.fader.getValue(), row.toDb, 1.0e-9) << "from " << row.fromDb << " with " << row.key.getTextDescription();
+        EXPECT_NEAR (StripControls::fader (strip).getValue(), row.toDb, 1.0e-9) << "from " << row.fromDb << " with " << row.key.getTextDescription();
     }
 
     // Selected together the two faders move as one; the key moves its own fader alone.
     selectOnly ({ &strip, &at (1) });
-    at (1).faderSection.fader.setValue (-10.0, juce::sendNotificationSync);
-    strip.faderSection.fader.setValue (0.0, juce::sendNotificationSync);
-    ASSERT_NEAR (at (1).faderSection.fader.getValue(), 0.0, 1.0e-9) << "the selection moves together";
+    StripControls::fader (at (1)).setValue (-10.0, juce::sendNotificationSync);
+    StripControls::fader (strip).setValue (0.0, juce::sendNotificationSync);
+    ASSERT_NEAR (StripControls::fader (at (1)).getValue(), 0.0, 1.0e-9) << "the selection moves together";
     EXPECT_TRUE (press (k));
-    EXPECT_NEAR (strip.faderSection.fader.getValue(), 0.6, 1.0e-9);
-    EXPECT_NEAR (at (1).faderSection.fader.getValue(), 0.0, 1.0e-9) << "the other selected fader stays";
+    EXPECT_NEAR (StripControls::fader (strip).getValue(), 0.6, 1.0e-9);
+    EXPECT_NEAR (StripControls::fader (at (1)).getValue(), 0.0, 1.0e-9) << "the other selected fader stays";
     StripSelection::clearSelection (main->mixer.channels);
 
     FaderMidi::keyMap().clear();
     FaderMidi::keyMap()[path ("pan")] = "K";
-    strip.faderSection.panKnob.setPan (98.0f);
+    StripControls::panKnob (strip).setPan (98.0f);
     EXPECT_TRUE (press (k));
-    EXPECT_EQ (strip.faderSection.panKnob.pan, 100.0f);
+    EXPECT_EQ (StripControls::panKnob (strip).pan, 100.0f);
     EXPECT_TRUE (press (k));
-    EXPECT_EQ (strip.faderSection.panKnob.pan, 100.0f) << "stays at the end";
+    EXPECT_EQ (StripControls::panKnob (strip).pan, 100.0f) << "stays at the end";
     EXPECT_TRUE (press (shiftK));
-    EXPECT_EQ (strip.faderSection.panKnob.pan, 96.0f);
+    EXPECT_EQ (StripControls::panKnob (strip).pan, 96.0f);
     EXPECT_TRUE (press (altK));
-    EXPECT_EQ (strip.faderSection.panKnob.pan, 0.0f);
+    EXPECT_EQ (StripControls::panKnob (strip).pan, 0.0f);
 
     FaderMidi::keyMap().clear();
     FaderMidi::keyMap()[path ("gain")] = "K";
     FaderMidi::keyMap()[path ("send1")] = "J";
-    strip.inputSection.gainKnob.setLevel (5.5f);
+    StripControls::gainKnob (strip).setLevel (5.5f);
     EXPECT_TRUE (press (k));
-    EXPECT_FLOAT_EQ (strip.inputSection.gainKnob.getLevel(), 6.0f);
+    EXPECT_FLOAT_EQ (StripControls::gainKnob (strip).getLevel(), 6.0f);
     EXPECT_TRUE (press (shiftK));
-    EXPECT_FLOAT_EQ (strip.inputSection.gainKnob.getLevel(), 5.0f);
+    EXPECT_FLOAT_EQ (StripControls::gainKnob (strip).getLevel(), 5.0f);
     EXPECT_TRUE (press (altK));
-    EXPECT_FLOAT_EQ (strip.inputSection.gainKnob.getLevel(), 0.0f);
-    strip.sends.sendKnobs[1].setLevel (-10.0f);
+    EXPECT_FLOAT_EQ (StripControls::gainKnob (strip).getLevel(), 0.0f);
+    StripControls::sendKnob (strip, 1).setLevel (-10.0f);
     EXPECT_TRUE (press (juce::KeyPress ('j')));
-    EXPECT_FLOAT_EQ (strip.sends.sendKnobs[1].getLevel(), -9.0f);
-    EXPECT_FLOAT_EQ (strip.sends.sendKnobs[0].getLevel(), strip.sends.sendKnobs[0].getDefault());
+    EXPECT_FLOAT_EQ (StripControls::sendKnob (strip, 1).getLevel(), -9.0f);
+    EXPECT_FLOAT_EQ (StripControls::sendKnob (strip, 0).getLevel(), StripControls::sendKnob (strip, 0).getDefault());
 }
 
 //==================================================================================================
@@ -652,7 +653,7 @@ TEST_F (EditMenu, items_follow_the_selection_the_clipboard_and_the_history)
     EXPECT_TRUE (captured().contains ("4 Paste Channel"));
 
     // Undo is offered at the first snapshot once the mixer differs from it.
-    at (2).faderSection.fader.setValue (-12.0, juce::sendNotificationSync);
+    StripControls::fader (at (2)).setValue (-12.0, juce::sendNotificationSync);
     EXPECT_TRUE (captured().contains ("1 Undo"));
 
     // Deselect from a menu opened earlier, then Copy with the selection gone: nothing copied.
@@ -782,14 +783,14 @@ TEST_F (KeyOrder, learned_keys_step_pad_gains_and_filters)
     FaderMidi::keyMap().clear();
     auto& strip = at (0);
     FaderMidi::keyMap()[strip.identity.channelKey() + "/hpf"] = "K";
-    strip.filterSection.hpfKnob.setValue (strip.filterSection.hpfKnob.getMinimum(), juce::sendNotificationSync);
+    StripControls::hpfKnob (strip).setValue (StripControls::hpfKnob (strip).getMinimum(), juce::sendNotificationSync);
     EXPECT_TRUE (press (k));
-    const double raised = strip.filterSection.hpfKnob.getValue();
-    EXPECT_GT (raised, strip.filterSection.hpfKnob.getMinimum());
+    const double raised = StripControls::hpfKnob (strip).getValue();
+    EXPECT_GT (raised, StripControls::hpfKnob (strip).getMinimum());
     EXPECT_TRUE (press (altK));
-    EXPECT_EQ (strip.filterSection.hpfKnob.getValue(), raised) << "Alt leaves a filter where it is";
+    EXPECT_EQ (StripControls::hpfKnob (strip).getValue(), raised) << "Alt leaves a filter where it is";
     EXPECT_TRUE (press (shiftK));
-    EXPECT_EQ (strip.filterSection.hpfKnob.getValue(), strip.filterSection.hpfKnob.getMinimum());
+    EXPECT_EQ (StripControls::hpfKnob (strip).getValue(), StripControls::hpfKnob (strip).getMinimum());
 
     // Sidechain filter amounts step like the pan and reach the engine with the other fields
     // clamped; the other filter's record is published too.

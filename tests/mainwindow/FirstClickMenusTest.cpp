@@ -5,6 +5,7 @@
 // display of its own (ZANTU_TEST_WM=openbox), through real X events.
 
 #include "MainFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "common/ui/SettledMenuBar.h"
 #include "media/ui/RecorderContent.h"
@@ -162,12 +163,12 @@ TEST_F (FirstClickMenus, aMenuOpensOnTheFirstClickFromAnotherWindowOfTheProgram)
         juce::TopLevelWindow& focusedBefore;
     };
     const Case cases[] = {
-        { "a strip's Input box", strip->inputSection.inputBox, 1, media },
+        { "a strip's Input box", StripControls::inputBox (*strip), 1, media },
         { "the Setup menu", setupItem, 1, media },
         { "REC's menu", content.recKey, 3, frame },
         // Menus shown at once on the press, before the window manager answered it.
-        { "a strip's pan knob", strip->faderSection.panKnob, 3, media },
-        { "a strip's fader", strip->faderSection.fader, 3, media },
+        { "a strip's pan knob", StripControls::panKnob (*strip), 3, media },
+        { "a strip's fader", StripControls::fader (*strip), 3, media },
     };
     // Three rounds with the window manager answering at once, three with it held for a moment
     // around the click, as a loaded machine keeps it (the press reaches the program first, the
@@ -219,7 +220,7 @@ TEST_F (FirstClickMenus, theRecMenuOpensRightAfterATakeAndEscapeClosesOnlyTheMen
     ASSERT_TRUE (bringToFocus (frame));
     auto* strip = findStrip (*main, ChannelStrip::Audio, 1);
     ASSERT_NE (strip, nullptr);
-    strip->faderSection.armButton.triggerClick();
+    StripControls::armButton (*strip).triggerClick();
     ASSERT_TRUE (testkit::pumpPostedCalls());
     main->mediaControl.showRecorder (true);
     ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);
@@ -280,7 +281,7 @@ TEST_F (FirstClickMenus, everyClickOnRecCountsAndTheDisplayFollowsTheTake)
     ASSERT_TRUE (bringToFocus (frame));
     auto* strip = findStrip (*main, ChannelStrip::Audio, 1);
     ASSERT_NE (strip, nullptr);
-    strip->faderSection.armButton.triggerClick();
+    StripControls::armButton (*strip).triggerClick();
     ASSERT_TRUE (testkit::pumpPostedCalls());
     main->mediaControl.showRecorder (true);
     ASSERT_NE (main->panels[PanelNames::mediaWindow], nullptr);

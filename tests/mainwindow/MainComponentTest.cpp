@@ -2,6 +2,7 @@
 // its hooks and strip host, and its destruction at any time after construction.
 
 #include "MainFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "common/base/DataFolders.h"
 #include "control/LearnActions.h"
@@ -271,10 +272,10 @@ TEST_F (MainWindow, theSlotTransferCommandsReachTheStrips)
     first.setSelected (true);
 
     EXPECT_TRUE (main->commands.perform ("channel.copyInserts"));
-    EXPECT_EQ (second.insertsSection.insertBoxes[0].getSelectedId(), 3);
-    EXPECT_EQ (first.insertsSection.insertBoxes[0].getSelectedId(), 3);
+    EXPECT_EQ (StripControls::insertBox (second, 0).getSelectedId(), 3);
+    EXPECT_EQ (StripControls::insertBox (first, 0).getSelectedId(), 3);
     EXPECT_TRUE (main->commands.perform ("channel.moveInserts"));
-    EXPECT_EQ (first.insertsSection.insertBoxes[0].getSelectedId(), 1);
-    EXPECT_EQ (second.insertsSection.insertBoxes[1].getSelectedId(), 3); // the moved one went on top of the copy
+    EXPECT_EQ (StripControls::insertBox (first, 0).getSelectedId(), 1);
+    EXPECT_EQ (StripControls::insertBox (second, 1).getSelectedId(), 3); // the moved one went on top of the copy
     main.reset();
 }

@@ -2,6 +2,7 @@
 // and the geometry of the rows and the content area between them.
 
 #include "MainFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "mainwindow/ToolbarGroups.h"
 #include "platform/A11y.h"
@@ -436,8 +437,8 @@ TEST_F (MainFrame, aThemeChosenWhileRunningRecoloursTheReadouts)
         EXPECT_EQ (main->widgets.tempoLabel.findColour (juce::Label::textColourId), main->tempoControl.shownBpmAuto ? juce::Colour (accentBlue) : text) << when;
         ASSERT_FALSE (main->mixer.strips.isEmpty());
         EXPECT_EQ (main->mixer.strips[0]->latencyLabel.findColour (juce::Label::textColourId), text) << when;
-        EXPECT_EQ (main->mixer.strips[0]->faderSection.faderValueBox.findColour (juce::Label::textColourId), text) << when;
-        EXPECT_EQ (main->mixer.strips[0]->faderSection.faderValueBox.findColour (juce::Label::backgroundColourId), juce::Colour (topbarBg)) << when;
+        EXPECT_EQ (StripControls::faderValueBox (*main->mixer.strips[0]).findColour (juce::Label::textColourId), text) << when;
+        EXPECT_EQ (StripControls::faderValueBox (*main->mixer.strips[0]).findColour (juce::Label::backgroundColourId), juce::Colour (topbarBg)) << when;
     };
     expectLightReadouts ("chosen while running");
 

@@ -4,6 +4,7 @@
 // rooms dock and the account button's host.
 
 #include "MainFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "common/base/DataFolders.h"
 #include "document/RemoteHelpGate.h"
@@ -121,7 +122,7 @@ TEST_F (MainOnline, room_members_become_inputs_when_the_room_changes)
     main->online.orvixClient = std::move (owned);
     auto* strip = main->mixer.strips[0];
     auto listed = [strip] (int id)
-    { return strip->inputSection.inputBox.indexOfItemId (id) >= 0; };
+    { return StripControls::inputBox (*strip).indexOfItemId (id) >= 0; };
 
     room->members = { { 2, "Ayu" } };
     room->mutableState().inRoom = true;

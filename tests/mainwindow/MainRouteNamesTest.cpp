@@ -4,6 +4,7 @@
 // slot under their names; a stack head names its Sum bus in every list.
 
 #include "MainFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "mixer/RouteNameSource.h"
 #include "mixer/RouteNames.h"
@@ -42,9 +43,9 @@ TEST_F (MainRouteNamesWindow, aChannelOfOurVirtualCableGreysTheCablesOutputsInTh
     a->routingLists.refreshRoutingChoices (1 /* mono input 1, the cable's */, -1, false);
     b->routingLists.refreshRoutingChoices (-1, -1, false);
     for (const int id : { 6, 7, 10 }) // mono outputs 1 and 2, pair 1
-        EXPECT_FALSE (b->outputSection.outputBox.isItemEnabled (id)) << id << ": it would play back into the cable A records";
+        EXPECT_FALSE (StripControls::outputBox (*b).isItemEnabled (id)) << id << ": it would play back into the cable A records";
     for (const int id : { 8, 11 }) // mono output 3, pair 2
-        EXPECT_TRUE (b->outputSection.outputBox.isItemEnabled (id)) << id;
+        EXPECT_TRUE (StripControls::outputBox (*b).isItemEnabled (id)) << id;
 }
 
 TEST_F (MainRouteNamesWindow, theRoomsParticipantsAreListedByTheirSlotUnderTheirNames)
@@ -59,12 +60,12 @@ TEST_F (MainRouteNamesWindow, theRoomsParticipantsAreListedByTheirSlotUnderTheir
     ASSERT_NE (a, nullptr);
     a->routingLists.refreshRoutingChoices (-1, -1, false);
     auto textOf = [a] (int id)
-    { return a->inputSection.inputBox.getItemText (a->inputSection.inputBox.indexOfItemId (id)); };
-    ASSERT_GE (a->inputSection.inputBox.indexOfItemId (0x58000000), 0);
+    { return StripControls::inputBox (*a).getItemText (StripControls::inputBox (*a).indexOfItemId (id)); };
+    ASSERT_GE (StripControls::inputBox (*a).indexOfItemId (0x58000000), 0);
     EXPECT_EQ (textOf (0x58000000), "Orvix Link: Dewi");
-    ASSERT_GE (a->inputSection.inputBox.indexOfItemId (0x58000001), 0);
+    ASSERT_GE (StripControls::inputBox (*a).indexOfItemId (0x58000001), 0);
     EXPECT_EQ (textOf (0x58000001), "Orvix Link: Ayu");
-    EXPECT_LT (a->inputSection.inputBox.indexOfItemId (0x58000002), 0) << "an empty slot is not listed";
+    EXPECT_LT (StripControls::inputBox (*a).indexOfItemId (0x58000002), 0) << "an empty slot is not listed";
 
     // Dewi leaves: Ayu keeps her slot, and Dewi's old slot is listed only while it is the input.
     room->members = { { 1, "Ayu" } };
@@ -72,7 +73,7 @@ TEST_F (MainRouteNamesWindow, theRoomsParticipantsAreListedByTheirSlotUnderTheir
     EXPECT_EQ (textOf (0x58000001), "Orvix Link: Ayu");
     EXPECT_EQ (textOf (0x58000000), "Orvix Link: person 1");
     a->routingLists.refreshRoutingChoices (0x58000001, -1, false);
-    EXPECT_LT (a->inputSection.inputBox.indexOfItemId (0x58000000), 0);
+    EXPECT_LT (StripControls::inputBox (*a).indexOfItemId (0x58000000), 0);
 }
 
 TEST_F (MainRouteNamesWindow, aStackHeadNamesItsSumBusInEveryStripsLists)
@@ -98,10 +99,10 @@ TEST_F (MainRouteNamesWindow, aStackHeadNamesItsSumBusInEveryStripsLists)
     main->layoutStrips (true);
     ASSERT_TRUE (testkit::pumpUntil ([]
                                      { return ListRebuildQueue::instance().queuedCount() == 0; }));
-    EXPECT_EQ (a->outputSection.outputBox.getText(), "Drums") << "a member's output, the head's bus";
-    ASSERT_GE (other->inputSection.inputBox.indexOfItemId (5257), 0) << "the bus is offered as an input";
-    EXPECT_EQ (other->inputSection.inputBox.getItemText (other->inputSection.inputBox.indexOfItemId (5257)), "Drums");
-    ASSERT_GE (other->outputSection.outputBox.indexOfItemId (7257), 0) << "and as an output of a strip outside the stack";
-    EXPECT_EQ (other->outputSection.outputBox.getItemText (other->outputSection.outputBox.indexOfItemId (7257)), "Drums");
+    EXPECT_EQ (StripControls::outputBox (*a).getText(), "Drums") << "a member's output, the head's bus";
+    ASSERT_GE (StripControls::inputBox (*other).indexOfItemId (5257), 0) << "the bus is offered as an input";
+    EXPECT_EQ (StripControls::inputBox (*other).getItemText (StripControls::inputBox (*other).indexOfItemId (5257)), "Drums");
+    ASSERT_GE (StripControls::outputBox (*other).indexOfItemId (7257), 0) << "and as an output of a strip outside the stack";
+    EXPECT_EQ (StripControls::outputBox (*other).getItemText (StripControls::outputBox (*other).indexOfItemId (7257)), "Drums");
     StripSelection::clearSelection (main->mixer.channels);
 }

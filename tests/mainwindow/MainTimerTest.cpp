@@ -3,6 +3,7 @@
 
 #include "MainFixture.h"
 #include "tests/control/FakeMidiPorts.h"
+#include "tests/support/StripControls.h"
 
 #include "control/MidiRouter.h"
 #include "engine/core/ProgramFlags.h"
@@ -415,13 +416,13 @@ TEST_F (MainTimer, anIdleMixersTicksMoveNoChannelFieldAndReadNoChannelRecord)
     EXPECT_EQ (engine.pdcChannelReadings, pdcReadings);
 
     auto& strip = *main->mixer.strips[1];
-    strip.faderSection.muteButton.setToggleState (true, juce::sendNotification);
+    StripControls::muteButton (strip).setToggleState (true, juce::sendNotification);
     tick();
     tick();
     EXPECT_TRUE (strip.channel().engine().muted.load());
     EXPECT_EQ (engine.pdcChannelReadings, pdcReadings + 1);
     EXPECT_EQ (engine.orderRoutingReadings, orderReadings + 1);
-    strip.faderSection.muteButton.setToggleState (false, juce::sendNotification);
+    StripControls::muteButton (strip).setToggleState (false, juce::sendNotification);
     tick();
     tick();
 }

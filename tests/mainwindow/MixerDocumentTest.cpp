@@ -6,6 +6,7 @@
 
 #include "FxChainEditor.h"
 #include "MainFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "engine/core/ProgramFlags.h"
 #include "plugins/HostedPluginEffect.h"
@@ -195,7 +196,7 @@ TEST_F (MainDocument, theFxChainSlotPanelsUndoAndRedoTheMixersLastStep)
 
     // A fader move through the document is one step the slot panel takes back too.
     auto* strip = main->mixer.strips[2];
-    strip->faderSection.fader.setValue (-12.0, juce::sendNotificationSync);
+    StripControls::fader (*strip).setValue (-12.0, juce::sendNotificationSync);
     main->document->pushUndoIfChanged();
     undo->triggerClick();
     runMessages (20);
@@ -211,7 +212,7 @@ TEST_F (MainDocument, faderChangeIsOneUndoStepAndRestoresWithoutFade)
     auto* strip = main->mixer.strips[2];
     const bool fullBefore = capturePluginStateInFull;
     const auto before = main->document->captureMixerState (false);
-    strip->faderSection.fader.setValue (-12.0, juce::sendNotificationSync);
+    StripControls::fader (*strip).setValue (-12.0, juce::sendNotificationSync);
     ASSERT_EQ (strip->channel().captureSettings().fader, -12.0);
     main->document->pushUndoIfChanged();
     EXPECT_EQ (main->document->undoSnapshots.size(), 2u);
@@ -509,13 +510,13 @@ TEST_F (MainDocument, everyEditMovesTheStampAndBecomesAStepWhileIdleChecksCaptur
     };
     const Case cases[] = {
         { "a fader gesture", [&]
-          { strip.faderSection.fader.setValue (-12.0, juce::sendNotificationSync); } },
+          { StripControls::fader (strip).setValue (-12.0, juce::sendNotificationSync); } },
         { "the web remote", [&]
           { main->webRemoteControl.handleCommand (juce::JSON::parse ("{\"c\":\"fader\",\"t\":0,\"i\":1,\"db\":-30}")); } },
         { "a learned control", [&]
           { main->learnHost.applyLearnedValue (learned ("pan"), 20, false); } },
         { "the arm switch", [&]
-          { strip.faderSection.armButton.setToggleState (true, juce::sendNotificationSync); } },
+          { StripControls::armButton (strip).setToggleState (true, juce::sendNotificationSync); } },
         { "a rename", [&]
           { strip.identity.setChannelName ("Bass"); } },
         { "an editor window's size", [&]

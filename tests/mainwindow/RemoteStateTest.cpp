@@ -4,6 +4,7 @@
 // moved fader.
 
 #include "MainFixture.h"
+#include "tests/support/StripControls.h"
 #include "tests/ui/controls/FakeEffect.h"
 #include "tests/ui/strip/MenuDump.h"
 
@@ -267,7 +268,7 @@ TEST_F (RemoteState, stripCommandsRoundAndLimitAsTheirControls)
     for (const auto& [db, expected] : faders)
     {
         send (juce::String ("{\"c\":\"fader\",\"t\":0,\"i\":1,\"db\":") + db + "}");
-        EXPECT_NEAR (second.faderSection.fader.getValue(), expected, 1e-9) << db;
+        EXPECT_NEAR (StripControls::fader (second).getValue(), expected, 1e-9) << db;
         EXPECT_NEAR (second.channel().model().settings().fader, expected, 1e-9) << db << ": the command reaches the channel model";
     }
 
@@ -275,14 +276,14 @@ TEST_F (RemoteState, stripCommandsRoundAndLimitAsTheirControls)
     first.channel().model().setSendChoice (1, 3);
     first.sends.setSendLevel (1, -10.0f);
     send ("{\"c\":\"send\",\"t\":0,\"i\":2,\"s\":1}");
-    EXPECT_FLOAT_EQ (first.sends.sendKnobs[1].getLevel(), -96.0f) << "a send without a level goes to -96";
+    EXPECT_FLOAT_EQ (StripControls::sendKnob (first, 1).getLevel(), -96.0f) << "a send without a level goes to -96";
 
     send ("{\"c\":\"set\",\"t\":0,\"i\":2,\"p\":\"mute\",\"v\":1}");
     send ("{\"c\":\"set\",\"t\":0,\"i\":2,\"p\":\"mute\",\"v\":1}");
-    EXPECT_TRUE (first.faderSection.muteButton.getToggleState()) << "set is not a toggle";
+    EXPECT_TRUE (StripControls::muteButton (first).getToggleState()) << "set is not a toggle";
     EXPECT_TRUE (first.channel().model().switches().mute);
     send ("{\"c\":\"set\",\"t\":0,\"i\":2,\"p\":\"mute\",\"v\":0}");
-    EXPECT_FALSE (first.faderSection.muteButton.getToggleState());
+    EXPECT_FALSE (StripControls::muteButton (first).getToggleState());
     const auto before = main->webRemoteControl.buildState();
     send ("{\"c\":\"set\",\"t\":0,\"i\":2,\"p\":\"arm\",\"v\":1}");
     EXPECT_EQ (main->webRemoteControl.buildState(), before) << "arm is not a remote switch";
@@ -290,7 +291,7 @@ TEST_F (RemoteState, stripCommandsRoundAndLimitAsTheirControls)
     for (const auto& [v, pan] : { std::pair { "49.5", 50.0f }, std::pair { "-49.5", -50.0f } })
     {
         send (juce::String ("{\"c\":\"pan\",\"t\":0,\"i\":2,\"v\":") + v + "}");
-        EXPECT_FLOAT_EQ (first.faderSection.panKnob.pan, pan) << v;
+        EXPECT_FLOAT_EQ (StripControls::panKnob (first).pan, pan) << v;
         EXPECT_DOUBLE_EQ (first.channel().model().settings().panValue, (double) pan) << v;
     }
 }
@@ -318,22 +319,22 @@ TEST_F (RemoteState, theEntryPointsWriteAShownStripsModelOnceAndItsControlsFollo
     EXPECT_EQ (countOf ([this]
                         { send (R"({"c":"fader","t":0,"i":1,"db":-12.34})"); }),
                1);
-    EXPECT_DOUBLE_EQ (strip.faderSection.fader.getValue(), -12.3);
+    EXPECT_DOUBLE_EQ (StripControls::fader (strip).getValue(), -12.3);
     EXPECT_DOUBLE_EQ (strip.channel().model().settings().fader, -12.3);
     EXPECT_EQ (countOf ([this]
                         { send (R"({"c":"set","t":0,"i":1,"p":"mute","v":1})"); }),
                1);
-    EXPECT_TRUE (strip.faderSection.muteButton.getToggleState());
+    EXPECT_TRUE (StripControls::muteButton (strip).getToggleState());
     EXPECT_TRUE (strip.channel().model().switches().mute);
     // A learned low-pass taken below the high-pass takes it along in the same write.
-    strip.filterSection.hpfKnob.setValue (500.0, juce::sendNotificationSync);
+    StripControls::hpfKnob (strip).setValue (500.0, juce::sendNotificationSync);
     EXPECT_EQ (countOf ([this]
                         { main->learnHost.applyLearnedValue ("0:1/lpf", 0, false); }),
                1);
     EXPECT_DOUBLE_EQ (strip.channel().model().settings().lpf, 20.0);
     EXPECT_DOUBLE_EQ (strip.channel().model().settings().hpf, 20.0);
-    EXPECT_DOUBLE_EQ (strip.filterSection.hpfKnob.getValue(), 20.0);
-    EXPECT_DOUBLE_EQ (strip.filterSection.lpfKnob.getValue(), 20.0);
+    EXPECT_DOUBLE_EQ (StripControls::hpfKnob (strip).getValue(), 20.0);
+    EXPECT_DOUBLE_EQ (StripControls::lpfKnob (strip).getValue(), 20.0);
     strip.channel().model().removeListener (&writes);
     // The phones hear what the model holds.
     bool heard = false;
@@ -511,9 +512,9 @@ TEST_F (RemoteState, learnedApplicationValues)
 
     // A channel path reaches its strip's control.
     auto& strip = audio (2);
-    strip.faderSection.muteButton.setToggleState (false, juce::sendNotificationSync);
+    StripControls::muteButton (strip).setToggleState (false, juce::sendNotificationSync);
     main->learnHost.applyLearnedValue (strip.identity.channelKey() + "/mute", 127, true);
-    EXPECT_TRUE (strip.faderSection.muteButton.getToggleState());
+    EXPECT_TRUE (StripControls::muteButton (strip).getToggleState());
 }
 
 TEST_F (RemoteState, aLearnedSceneControllerFiresOncePerRiseThrough64)
@@ -615,11 +616,11 @@ TEST_F (RemoteState, aFaderLearnedFromItsMenuMovesWithItsController)
     EXPECT_EQ (sink.entries.back().text, "Keys - fader: CC 7");
     EXPECT_EQ (sink.entries.back().priority, 90);
 
-    const double before = s.faderSection.fader.getValue();
+    const double before = StripControls::fader (s).getValue();
     table.store (7, 64);
     main->heartbeat.timerCallback();
-    EXPECT_NE (s.faderSection.fader.getValue(), before);
-    EXPECT_DOUBLE_EQ (s.channel().model().settings().fader, s.faderSection.fader.getValue()) << "the learned value reaches the channel model";
+    EXPECT_NE (StripControls::fader (s).getValue(), before);
+    EXPECT_DOUBLE_EQ (s.channel().model().settings().fader, StripControls::fader (s).getValue()) << "the learned value reaches the channel model";
 
     // Escape ends a running learn, announced.
     s.areaMenus.handleFaderMenuResult (10);

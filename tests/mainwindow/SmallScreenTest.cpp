@@ -5,6 +5,7 @@
 // fold at 125 %.
 
 #include "MainFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "tests/support/XDesktop.h"
 
@@ -67,9 +68,9 @@ TEST_F (SmallScreen, theStripNamesAndFaderBoxesStayInsideTheWorkAreaAtEveryZoom)
             if (! s->isVisible())
                 continue;
             const auto name = s->localAreaToGlobal (s->bands.nameArea);
-            const auto box = s->faderSection.faderValueBox.getScreenBounds();
+            const auto box = StripControls::faderValueBox (*s).getScreenBounds();
             EXPECT_FALSE (s->bands.nameArea.isEmpty()) << s->channel().identity().name;
-            EXPECT_TRUE (s->faderSection.faderValueBox.isVisible()) << s->channel().identity().name;
+            EXPECT_TRUE (StripControls::faderValueBox (*s).isVisible()) << s->channel().identity().name;
             for (const auto& [what, area] : { std::pair { "name", name }, std::pair { "fader box", box } })
             {
                 EXPECT_TRUE (work.contains (area)) << zoom << " %, " << s->channel().identity().name << " " << what << " " << area.toString() << " outside " << work.toString();

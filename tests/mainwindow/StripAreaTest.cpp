@@ -2,6 +2,7 @@
 // strip container, and the plug-in list watcher.
 
 #include "ChannelsFixture.h"
+#include "tests/support/StripControls.h"
 
 using StripArea = ChannelsFixture;
 
@@ -71,7 +72,7 @@ TEST_F (StripArea, thePopupClickOpensTheMenuAndPasteMakesTheCopiedTypeBeforeTheM
     auto& pasted = at (7);
     EXPECT_EQ (pasted.channel().identity().type, ChannelStrip::Aux);
     EXPECT_EQ (pasted.channel().identity().name, "Aux 2");
-    EXPECT_DOUBLE_EQ (pasted.faderSection.fader.getValue(), -20.0);
+    EXPECT_DOUBLE_EQ (StripControls::fader (pasted).getValue(), -20.0);
     EXPECT_EQ (at (8).channel().identity().type, ChannelStrip::Master);
     EXPECT_EQ (main->mixer.selectionStrips(), std::vector<ChannelStrip*> { &pasted }) << "a new channel is selected";
     StripSelection::clipboardHoldsChannel = false;
@@ -111,8 +112,8 @@ TEST_F (StripArea, atLaptopWindowHeightsTheFaderKeepsAUsableTrack)
         main->setSize (size.x, size.y);
         main->layoutStrips (false);
         auto& s = at (0);
-        const auto track = s.faderSection.fader.getHeight() - 12;
+        const auto track = StripControls::fader (s).getHeight() - 12;
         EXPECT_GE (track, 160) << size.y;
-        EXPECT_LE ((double) s.faderSection.fader.getProperties()["faderHandleH"] * 5.0, (double) track) << size.y;
+        EXPECT_LE ((double) StripControls::fader (s).getProperties()["faderHandleH"] * 5.0, (double) track) << size.y;
     }
 }

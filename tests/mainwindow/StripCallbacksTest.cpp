@@ -2,6 +2,7 @@
 // channels a strip's routing makes, duplicates and the folder-list hook.
 
 #include "ChannelsFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "mainwindow/LearnedKeys.h"
 #include "mixer/IoNames.h"
@@ -156,7 +157,7 @@ TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks
     auto& original = at (1);
     original.channel().setIdentityField (&ChannelModel::Identity::group, 3);
     original.channel().setLink (&ChannelModel::Links::padsChannel, true);
-    original.faderSection.soloButton.setToggleState (true, juce::dontSendNotification);
+    StripControls::soloButton (original).setToggleState (true, juce::dontSendNotification);
     original.channel().model().setFader (-12.0);
     original.sends.setHiddenSend (6, { 6012, -6.0, true, false }); // send slot 7 to Sum bus 12
     original.routing.setExtraOutputs ({ 10, 0, 0, 0, 0, 0, 0 }); // device pair 1 (a Master 2 would be cleared: there is none)
@@ -169,9 +170,9 @@ TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks
     auto& copy = at (2);
     EXPECT_EQ (copy.channel().identity().index, 5);
     EXPECT_EQ (copy.channel().identity().group, 0);
-    EXPECT_FALSE (copy.faderSection.soloButton.getToggleState());
+    EXPECT_FALSE (StripControls::soloButton (copy).getToggleState());
     EXPECT_FALSE (copy.channel().links().padsChannel);
-    EXPECT_DOUBLE_EQ (copy.faderSection.fader.getValue(), -12.0);
+    EXPECT_DOUBLE_EQ (StripControls::fader (copy).getValue(), -12.0);
     EXPECT_EQ (copy.sends.channelSend (6).target, 6012);
     EXPECT_DOUBLE_EQ (copy.sends.channelSend (6).levelDb, -6.0);
     EXPECT_TRUE (copy.sends.channelSend (6).pre);

@@ -5,6 +5,7 @@
 // titles in the language chosen.
 
 #include "ChannelsFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/EffectRegistry.h"
@@ -220,27 +221,27 @@ TEST_F (StripMenuWindow, keyCommandsReachTheSelectionAndEveryMaster)
         if (s->channel().identity().type == ChannelStrip::Master)
             masters.push_back (s);
     ASSERT_EQ (masters.size(), 2u);
-    masters[0]->faderSection.fader.setValue (-3.0, juce::sendNotificationSync);
-    masters[1]->faderSection.fader.setValue (-10.0, juce::sendNotificationSync);
+    StripControls::fader (*masters[0]).setValue (-3.0, juce::sendNotificationSync);
+    StripControls::fader (*masters[1]).setValue (-10.0, juce::sendNotificationSync);
     selectOnly ({ find ("Audio 1") });
 
     EXPECT_TRUE (main->commands.perform ("master.faderUp"));
-    EXPECT_EQ (masters[0]->faderSection.fader.getValue(), -2.0);
-    EXPECT_EQ (masters[1]->faderSection.fader.getValue(), -9.0);
-    EXPECT_EQ (find ("Audio 1")->faderSection.fader.getValue(), 0.0) << "the selection is not a Master";
+    EXPECT_EQ (StripControls::fader (*masters[0]).getValue(), -2.0);
+    EXPECT_EQ (StripControls::fader (*masters[1]).getValue(), -9.0);
+    EXPECT_EQ (StripControls::fader (*find ("Audio 1")).getValue(), 0.0) << "the selection is not a Master";
     EXPECT_TRUE (main->commands.perform ("master.faderZero"));
     for (auto* m : masters)
-        EXPECT_EQ (m->faderSection.fader.getValue(), 0.0);
+        EXPECT_EQ (StripControls::fader (*m).getValue(), 0.0);
     EXPECT_TRUE (main->commands.perform ("master.mute"));
-    EXPECT_TRUE (masters[0]->faderSection.muteButton.getToggleState() && masters[1]->faderSection.muteButton.getToggleState());
+    EXPECT_TRUE (StripControls::muteButton (*masters[0]).getToggleState() && StripControls::muteButton (*masters[1]).getToggleState());
 
     // The default key M mutes the selected channel; a slot the lead does not use is not handled.
     EXPECT_TRUE (main->keyPressed (juce::KeyPress::createFromDescription ("M"), nullptr));
-    EXPECT_TRUE (find ("Audio 1")->faderSection.muteButton.getToggleState());
-    EXPECT_FALSE (find ("Audio 2")->faderSection.muteButton.getToggleState());
+    EXPECT_TRUE (StripControls::muteButton (*find ("Audio 1")).getToggleState());
+    EXPECT_FALSE (StripControls::muteButton (*find ("Audio 2")).getToggleState());
     EXPECT_FALSE (main->commands.perform ("channel.bypass1"));
     EXPECT_TRUE (main->commands.perform ("channel.panRight"));
-    EXPECT_EQ (find ("Audio 1")->faderSection.panKnob.pan, 5.0f);
+    EXPECT_EQ (StripControls::panKnob (*find ("Audio 1")).pan, 5.0f);
 }
 
 TEST_F (StripMenuWindow, aLanguageChangeRetitlesTheStrips)

@@ -9,6 +9,7 @@
 #include "MainFixture.h"
 #include "hardware/HardwareWindowRecords.h"
 #include "media/ui/RecorderContent.h"
+#include "tests/support/StripControls.h"
 
 #include "control/LearnActions.h"
 #include "effects/registry/EffectRegistry.h"
@@ -173,8 +174,8 @@ TEST_F (ThemeContrast, everyBuiltInThemeChosenWhileRunningLeavesEveryProbedTextR
             const auto image = bar->createComponentSnapshot (bar->getLocalBounds(), true, zoom);
             probes.push_back ({ "menu bar titles", textContrast (image, { 0, 3, 220, bar->getHeight() - 6 }), body });
         }
-        probes.push_back ({ "INV", componentContrast (audio->inputSection.invButton, 2), body });
-        probes.push_back ({ "STEREO", componentContrast (master->inputSection.monoButton), caption });
+        probes.push_back ({ "INV", componentContrast (StripControls::phaseButton (*audio), 2), body });
+        probes.push_back ({ "STEREO", componentContrast (StripControls::monoButton (*master)), caption });
         probes.push_back ({ "Ducking", componentContrast (main->widgets.duckingButton), body });
         probes.push_back ({ "theme box", componentContrast (main->widgets.themeButton), body });
         {

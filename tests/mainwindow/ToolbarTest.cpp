@@ -4,6 +4,7 @@
 #include "MainFixture.h"
 #include "mainwindow/ToolbarLogic.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/StripControls.h"
 
 #include "document/RemoteHelpGate.h"
 #include "effects/registry/CreateFunctions.h"
@@ -397,8 +398,8 @@ TEST_F (Toolbar, themeChangesAreCoalescedAndKeepTheArmColour)
     EXPECT_EQ (main->widgets.themeButton.getButtonText(), themes[3].name);
     for (auto* strip : main->mixer.strips)
     {
-        EXPECT_EQ (strip->faderSection.armButton.onColour, 0xffe5352bu);
-        EXPECT_EQ (strip->faderSection.muteButton.onColour, muteRed);
+        EXPECT_EQ (StripControls::armButton (*strip).onColour, 0xffe5352bu);
+        EXPECT_EQ (StripControls::muteButton (*strip).onColour, muteRed);
     }
 
     // The arrows step through the list; the picker's rows tick the current theme.

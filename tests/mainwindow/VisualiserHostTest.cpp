@@ -6,6 +6,7 @@
 // mixer taking clicks while the picture is drawn full screen.
 
 #include "MainFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "mainwindow/WindowSets.h"
 #include "platform/A11y.h"
@@ -262,14 +263,14 @@ TEST_F (VisualiserMain, everyClickOnAStripsMuteReachesTheEngineWhileThePictureIs
     showInFront();
     ASSERT_FALSE (main->mixer.strips.isEmpty());
     auto* strip = main->mixer.strips[0];
-    ASSERT_TRUE (strip->faderSection.muteButton.isShowing());
+    ASSERT_TRUE (StripControls::muteButton (*strip).isShowing());
     const auto pointerWas = juce::Desktop::getMousePosition();
     struct PointerBack
     {
         juce::Point<int> at;
         ~PointerBack() { xdesktop::movePointer (at.x, at.y); }
     } pointerBack { pointerWas };
-    const auto centre = strip->faderSection.muteButton.getScreenBounds().getCentre();
+    const auto centre = StripControls::muteButton (*strip).getScreenBounds().getCentre();
     const auto clickReaches = [&] (bool before)
     {
         // Away first: xdotool's synchronous move waits long for a pointer already at its target.
@@ -308,7 +309,7 @@ TEST_F (VisualiserMain, everyClickOnAStripsMuteReachesTheEngineWhileThePictureIs
         const bool before = strip->channel().engine().muted.load();
         const int framesBefore = canvas.framesDrawn.load();
         ASSERT_TRUE (clickReaches (before)) << "click " << click + 1 << " did not reach the engine";
-        EXPECT_EQ (strip->faderSection.muteButton.getToggleState(), ! before);
+        EXPECT_EQ (StripControls::muteButton (*strip).getToggleState(), ! before);
         EXPECT_TRUE (testkit::pumpUntil ([&]
                                          { return canvas.framesDrawn.load() > framesBefore; },
                                          10000))

@@ -8,6 +8,7 @@
 
 #include "MainFixture.h"
 #include "control/WebRemotePairing.h"
+#include "tests/support/StripControls.h"
 
 #include <cmath>
 #include <csignal>
@@ -165,14 +166,14 @@ TEST_F (WebRemoteBrowser, aPhonePairsMovesAFaderFollowsTheMixerAndSaysWhyItIsCut
                 // The fader and the engine's gain follow within a second.
                 const auto until = juce::Time::getMillisecondCounter() + 1000;
                 while (juce::Time::getMillisecondCounter() < until
-                       && (std::abs (strip()->faderSection.fader.getValue() + 10.0) > 0.1
+                       && (std::abs (StripControls::fader (*strip()).getValue() + 10.0) > 0.1
                            || std::abs (strip()->channel().engine().faderGain.load() - std::pow (10.0f, -0.5f)) > 0.002f))
                     runMessages (5);
-                EXPECT_NEAR (strip()->faderSection.fader.getValue(), -10.0, 0.1);
+                EXPECT_NEAR (StripControls::fader (*strip()).getValue(), -10.0, 0.1);
                 EXPECT_NEAR (strip()->channel().engine().faderGain.load(), std::pow (10.0f, -10.0f / 20.0f), 0.002f);
             }
             else if (line.startsWith ("ASK fader "))
-                strip()->faderSection.fader.setValue (line.fromLastOccurrenceOf (" ", false, false).getDoubleValue(), juce::sendNotificationSync);
+                StripControls::fader (*strip()).setValue (line.fromLastOccurrenceOf (" ", false, false).getDoubleValue(), juce::sendNotificationSync);
             else if (line.startsWith ("ASK mute"))
                 strip()->remote().setToggleFromRemote ("mute", true);
             else if (line == "ASK stop")

@@ -26,6 +26,7 @@
 #include "app/ZantuSplash.h"
 #include "common/base/DataFolders.h"
 #include "mainwindow/MainComponent.h"
+#include "tests/support/StripControls.h"
 #include "tools/common/FirstStart.h"
 #include "tools/common/PrivateHome.h"
 #include "tools/common/ToolStart.h"
@@ -83,8 +84,8 @@ juce::File saveProject (const juce::File& home, int channels, int inserts)
             {
                 strip->insertsSection.suppressEditorOpen[(size_t) i] = true;
                 strip->insertMenus.refreshInsertSlotMenu (i);
-                strip->insertsSection.insertBoxes[(size_t) i].showTaken (effectCodes[i], juce::sendNotificationSync, [strip, i, &effectCodes]
-                                                                         { strip->channel().model().setInsertChoice (i, effectCodes[i]); });
+                StripControls::insertBox (*strip, i).showTaken (effectCodes[i], juce::sendNotificationSync, [strip, i, &effectCodes]
+                                                                { strip->channel().model().setInsertChoice (i, effectCodes[i]); });
             }
         juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
         if (main->sceneDocument->writeProjectFile (file))

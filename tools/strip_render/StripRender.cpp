@@ -14,6 +14,7 @@
 #include "engine/core/OfflineAudioDevice.h"
 #include "engine/core/ProgramFlags.h"
 #include "mixer/RouteNames.h"
+#include "tests/support/StripControls.h"
 #include "tools/common/ToolStart.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
@@ -184,7 +185,7 @@ bool parse (int argc, char** argv, Options& o, juce::String& error)
     lacks one: the channel takes it, and the chooser shows it and tells its change at once. */
 void chooseSend (ChannelStrip& strip, size_t row, int id, const juce::String& text)
 {
-    auto& box = strip.sends.sendBoxes[row];
+    auto& box = StripControls::sendBox (strip, row);
     if (box.indexOfItemId (id) < 0)
         box.addItem (text, id);
     box.showTaken (id, juce::sendNotificationSync, [&strip, row, id]
@@ -219,7 +220,7 @@ public:
             container.addAndMakeVisible (*head);
             head->channel().setLink (&ChannelModel::Links::vcaHead, true);
             head->channel().setLink (&ChannelModel::Links::vcaNum, 1);
-            head->faderSection.fader.setValue (*o.vcaDb, juce::sendNotificationSync);
+            StripControls::fader (*head).setValue (*o.vcaDb, juce::sendNotificationSync);
             audio->channel().setLink (&ChannelModel::Links::vcaOf, 1);
             audio->place.vcaMaster = head.get();
         }
@@ -306,9 +307,9 @@ private:
     {
         auto& s = *audio;
         if (options.faderDb)
-            s.faderSection.fader.setValue (*options.faderDb, juce::sendNotificationSync);
+            StripControls::fader (s).setValue (*options.faderDb, juce::sendNotificationSync);
         if (options.stereoPan)
-            s.faderSection.panKnob.handleMenuResult (2);
+            StripControls::panKnob (s).handleMenuResult (2);
         if (options.pan)
             s.faderSection.setPan ((float) *options.pan);
         if (options.width)

@@ -29,6 +29,7 @@
 #include "mainwindow/MainComponent.h"
 #include "plugins/OutOfProcessScanner.h"
 #include "plugins/PluginHost.h"
+#include "tests/support/StripControls.h"
 #include "tools/common/ToolStart.h"
 #include "ui/editors/DedicatedEditors.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
@@ -199,7 +200,7 @@ int run (int channels, double seconds)
             auto& first = *m.mixer.strips[0];
             first.insertsSection.suppressEditorOpen[1] = true;
             first.channel().model().setInsertChoice (1, meterSuiteCode);
-            first.insertsSection.insertBoxes[1].setSelectedId (meterSuiteCode, juce::dontSendNotification);
+            StripControls::insertBox (first, 1).setSelectedId (meterSuiteCode, juce::dontSendNotification);
             pump (500);
             if (first.channel().effects()[1] != nullptr)
                 first.channel().effects()[1]->setParamClamped (MeterSuiteMenus::pinToSidebar, 1.0f);
@@ -211,7 +212,7 @@ int run (int channels, double seconds)
         {
             strip->insertsSection.suppressEditorOpen[0] = true;
             strip->channel().model().setInsertChoice (0, testToneCode);
-            strip->insertsSection.insertBoxes[0].setSelectedId (testToneCode, juce::dontSendNotification);
+            StripControls::insertBox (*strip, 0).setSelectedId (testToneCode, juce::dontSendNotification);
         }
         pump (500);
         int tones = 0;

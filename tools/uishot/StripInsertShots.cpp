@@ -4,6 +4,7 @@
 // own window.
 
 #include "effects/core/InsertEffect.h"
+#include "tests/support/StripControls.h"
 #include "tools/uishot/ShotWindows.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/strip/ChannelStrip.h"
@@ -23,7 +24,7 @@ std::unique_ptr<juce::Component> slotMenuShot()
 
     const uishot::FrontKeeper front;
     const auto known = uishot::desktopWindows();
-    strip.insertsSection.insertBoxes[0].getRootMenu()->showMenuAsync (
+    StripControls::insertBox (strip, 0).getRootMenu()->showMenuAsync (
         juce::PopupMenu::Options().withTargetScreenArea ({ 200, 40, 1, 1 }).withStandardItemHeight (22));
     const auto shown = uishot::pictureOfNewWindow (known);
     uishot::closeMenus();

@@ -9,6 +9,7 @@
 #include "engine/core/ProgramFlags.h"
 #include "mixer/MixerModel.h"
 #include "mixer/RouteNames.h"
+#include "tests/support/StripControls.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
 #include "ui/strip/ChannelStrip.h"
@@ -58,7 +59,7 @@ public:
         s.insertsSection.suppressEditorOpen.fill (true);
         StripView::mixerInsertRows = 2;
         s.sends.refreshSendChoices (nullptr, false);
-        s.sends.sendBoxes[0].setSelectedId (3, juce::dontSendNotification);
+        StripControls::sendBox (s, 0).setSelectedId (3, juce::dontSendNotification);
         s.channel().model().setSendChoice (0, 3);
         s.sends.setSendLevel (0, -10.0f);
         s.channel().model().setSendMuted (0, true);

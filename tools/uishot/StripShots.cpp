@@ -3,6 +3,7 @@
 // with members, a stack head, lit meters and a send bubble.
 
 #include "mixer/MixerModel.h"
+#include "tests/support/StripControls.h"
 #include "tools/uishot/ShotStrips.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
@@ -73,16 +74,16 @@ void inUse (ChannelStrip& s, float levelDb)
 {
     if (s.channel().identity().type == ChannelStrip::Audio || s.channel().identity().type == ChannelStrip::Aux)
     {
-        choose (s.inputSection.inputBox, "In 1 + 2", 9);
+        choose (StripControls::inputBox (s), "In 1 + 2", 9);
         s.channel().model().setInputChoice (9);
     }
-    choose (s.insertsSection.insertBoxes[0], "Compressor", 2);
+    choose (StripControls::insertBox (s, 0), "Compressor", 2);
     s.channel().model().setInsertChoice (0, 2);
-    choose (s.sends.sendBoxes[0], "Aux 1", 2);
+    choose (StripControls::sendBox (s, 0), "Aux 1", 2);
     s.channel().model().setSendChoice (0, 2);
     s.sends.setSendLevel (0, -8.0f);
     s.inputSection.setInputGain (2.5f);
-    s.filterSection.hpfKnob.setValue (80.0, juce::sendNotificationSync);
+    StripControls::hpfKnob (s).setValue (80.0, juce::sendNotificationSync);
     s.filterSection.filterHoldUntilMs = {};
     s.filterSection.isLiveFeedbackDue();
     s.channel().model().setFader (-4.5);
@@ -90,7 +91,7 @@ void inUse (ChannelStrip& s, float levelDb)
     s.faderSection.meterLevelL = levelDb;
     s.faderSection.meterLevelR = levelDb - 3.0f;
     s.faderSection.peakHold = levelDb + 2.0f;
-    s.faderSection.peakLabel.setText (juce::String (s.faderSection.peakHold, 1), juce::dontSendNotification);
+    StripControls::peakLabel (s).setText (juce::String (s.faderSection.peakHold, 1), juce::dontSendNotification);
 }
 
 std::unique_ptr<juce::Component> single (ChannelStrip::ChannelType type, int index, const juce::String& name, int width = 100)
@@ -100,7 +101,7 @@ std::unique_ptr<juce::Component> single (ChannelStrip::ChannelType type, int ind
     auto& s = row->add (type, index, name);
     inUse (s, -12.0f);
     if (type == ChannelStrip::Master)
-        s.inputSection.monoButton.setToggleState (false, juce::dontSendNotification);
+        StripControls::monoButton (s).setToggleState (false, juce::dontSendNotification);
     if (type == ChannelStrip::Aux)
         s.channel().model().setSwitch (&ChannelModel::Switches::mute, true);
     if (type == ChannelStrip::Group)
@@ -160,9 +161,9 @@ const uishot::Registration row ({ "strip.row", { 600, 800 }, Placement::fill, []
                                       lead.channel().setLink (&ChannelModel::Links::stackOf, 7);
                                       lead.place.stackLevels = { { 7, false, true } };
                                       lead.sends.setSendLevel (0, 6.0f);
-                                      r->showBubbleOf (lead.sends.sendKnobs[0]);
+                                      r->showBubbleOf (StripControls::sendKnob (lead, 0));
                                       mix.faderSection.peakHold = 0.0f;
-                                      mix.faderSection.peakLabel.setText ("0.0", juce::dontSendNotification);
+                                      StripControls::peakLabel (mix).setText ("0.0", juce::dontSendNotification);
                                       return r;
                                   } });
 } // namespace

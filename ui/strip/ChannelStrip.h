@@ -123,8 +123,9 @@ public:
     void setHooks (StripHooks owner) { hooks = std::move (owner); }
 
     // ---- what the rest of the program asks of the strip (ChannelStripOperations.cpp) ----------
-    /** The meter's left and right levels as last read (dB). */
+    /** The meter's left and right levels as last read (dB); resetPeakHold drops the held peak. */
     std::array<float, 2> meterLevels() const noexcept;
+    void resetPeakHold();
     /** A section's band (StripBands::sectionArea) and the preset bar's, as last laid out. */
     juce::Rectangle<int> sectionArea (int section) const;
     juce::Rectangle<int> presetBarArea() const noexcept;

@@ -11,6 +11,8 @@
 
 std::array<float, 2> ChannelStrip::meterLevels() const noexcept { return { faderSection.meterLevelL, faderSection.meterLevelR }; }
 
+void ChannelStrip::resetPeakHold() { faderSection.resetPeakHold(); }
+
 juce::Rectangle<int> ChannelStrip::sectionArea (int section) const { return bands.sectionArea (section); }
 
 juce::Rectangle<int> ChannelStrip::presetBarArea() const noexcept { return bands.presetArea; }

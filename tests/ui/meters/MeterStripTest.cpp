@@ -2,6 +2,7 @@
 // columns against the strips they meter, the bars' painting, the source menu,
 // the compact layout, the split grabs and fold bar, and the repaint economy.
 
+#include "tests/support/StripControls.h"
 #include "ui/meters/MeterStripContent.h"
 
 #include "effects/metering/MeterSuiteEffect.h"
@@ -165,7 +166,7 @@ TEST_F (StripMixer, columnsFollowTheVisibleStripsInTheirOrder)
 
     // A fader move keeps the columns; a rename rebuilds them.
     juce::Component::SafePointer<Content::Column> first (c.columns[0]);
-    b.faderSection.fader.setValue (b.faderSection.fader.getValue() - 6.0);
+    StripControls::fader (b).setValue (StripControls::fader (b).getValue() - 6.0);
     ticks (10);
     EXPECT_EQ (first.getComponent(), c.columns[0]);
     b.identity.setChannelName ("Bass DI");

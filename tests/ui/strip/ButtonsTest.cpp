@@ -1,6 +1,7 @@
 // The round toggles, the send buttons, the sidechain chips and the glyph buttons, by the colours they paint.
 
 #include "StripFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "tests/ui/look/LookFixture.h"
 #include "ui/look/DialogUtil.h"
@@ -32,14 +33,14 @@ using Buttons = StripFixture;
 TEST_F (Buttons, roundTogglesLightInTheirOwnColour)
 {
     auto& s = make();
-    auto& mute = s.faderSection.muteButton;
+    auto& mute = StripControls::muteButton (s);
     mute.setSize (26, 26);
     EXPECT_EQ (centre (mute), divided (buttonBg, 1.15f)); // off: buttonBg darkened
     mute.setToggleState (true, juce::dontSendNotification);
     EXPECT_EQ (centre (mute).getARGB(), muteRed);
-    s.faderSection.armButton.setSize (26, 26);
-    s.faderSection.armButton.setToggleState (true, juce::dontSendNotification);
-    EXPECT_EQ (centre (s.faderSection.armButton).getARGB(), 0xffe5352bu);
+    StripControls::armButton (s).setSize (26, 26);
+    StripControls::armButton (s).setToggleState (true, juce::dontSendNotification);
+    EXPECT_EQ (centre (StripControls::armButton (s)).getARGB(), 0xffe5352bu);
 
     // A safe channel's mute button carries a blue ring.
     mute.getProperties().set ("safeMark", true);
@@ -57,7 +58,7 @@ TEST_F (Buttons, roundToggleLettersReadAsSmallTextOnTheirKeysInEveryTheme)
     for (const auto& theme : themes)
     {
         applyThemeLook (theme.values);
-        for (auto* key : { &s.faderSection.muteButton, &s.faderSection.soloButton, &s.faderSection.armButton })
+        for (auto* key : { &StripControls::muteButton (s), &StripControls::soloButton (s), &StripControls::armButton (s) })
             for (const bool lit : { false, true })
             {
                 key->setSize (26, 26);
@@ -76,12 +77,12 @@ TEST_F (Buttons, roundToggleLettersReadAsSmallTextOnTheirKeysInEveryTheme)
 TEST_F (Buttons, sendButtonsShowMuteAndPrePost)
 {
     auto& s = make();
-    auto& mute = s.sends.sendMuteButtons[0];
+    auto& mute = StripControls::sendMuteButton (s, 0);
     mute.setSize (18, 18);
     mute.setToggleState (true, juce::dontSendNotification);
     // Top of the gradient: muteRed / 1.2, lightened by 1.06.
     EXPECT_TRUE (near (StripFixture::render (mute).getPixelAt (3, 3), divided (muteRed, 1.2f), 12));
-    auto& prePost = s.sends.sendPrePostButtons[0];
+    auto& prePost = StripControls::sendPrePostButton (s, 0);
     prePost.setSize (30, 18);
     EXPECT_TRUE (near (StripFixture::render (prePost).getPixelAt (3, 3), juce::Colour (buttonBg), 12));
 }
@@ -89,8 +90,8 @@ TEST_F (Buttons, sendButtonsShowMuteAndPrePost)
 TEST_F (Buttons, aPlainClickAnnouncesTheNewState)
 {
     auto& s = make();
-    s.faderSection.muteButton.setToggleState (false, juce::dontSendNotification);
-    s.faderSection.muteButton.triggerClick();
+    StripControls::muteButton (s).setToggleState (false, juce::dontSendNotification);
+    StripControls::muteButton (s).triggerClick();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     ASSERT_FALSE (announced().empty());
     EXPECT_EQ (announced().back(), "Mute Audio 1 on"); // the title names the channel
@@ -143,7 +144,7 @@ juce::Colour lightestIn (const juce::Image& image, juce::Rectangle<int> area)
 TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
 {
     auto& s = make();
-    auto& chip = s.filterSection.hpfScChip;
+    auto& chip = StripControls::hpfScChip (s);
     chip.setSize (24, 14);
     const juce::Colour orange (0xffe8963a);
     const juce::Rectangle<int> text (6, 2, 12, 10);
@@ -193,7 +194,7 @@ TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
     EXPECT_TRUE (holdsColour (paintedIn (chip, false, false), text, juce::Colour (textDim), 6));
 
     // The lower filter's chip reads its own settings.
-    s.filterSection.lpfScChip.setSize (24, 14);
+    StripControls::lpfScChip (s).setSize (24, 14);
     {
         auto sc = s.channel().filterSc (1);
         sc.src = 0;
@@ -204,13 +205,13 @@ TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
         sc.src = 2;
         s.follow.setFilterScSettings (0, sc);
     }
-    EXPECT_EQ (paintedIn (s.filterSection.lpfScChip, false, false).getPixelAt (0, 7).getARGB(), 0xff5a5a64u);
+    EXPECT_EQ (paintedIn (StripControls::lpfScChip (s), false, false).getPixelAt (0, 7).getARGB(), 0xff5a5a64u);
 }
 
 TEST_F (Buttons, theNudgeGlyphsShowAtSeventyNinetyFiveAndFullOpacityWithoutABackground)
 {
     auto& s = make();
-    for (auto* button : { &s.faderSection.faderDownButton, &s.faderSection.faderUpButton })
+    for (auto* button : { &StripControls::faderDownButton (s), &StripControls::faderUpButton (s) })
     {
         button->setSize (20, 20);
         struct Case
@@ -232,5 +233,5 @@ TEST_F (Buttons, theNudgeGlyphsShowAtSeventyNinetyFiveAndFullOpacityWithoutABack
             EXPECT_EQ (image.getPixelAt (19, 19).getAlpha(), 0);
         }
     }
-    EXPECT_EQ (s.faderSection.faderDownButton.getName(), juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")));
+    EXPECT_EQ (StripControls::faderDownButton (s).getName(), juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")));
 }

@@ -5,6 +5,7 @@
 
 #include "RoutingFixture.h"
 #include "mixer/RouteNames.h"
+#include "tests/support/StripControls.h"
 
 namespace
 {
@@ -39,7 +40,7 @@ TEST_F (CarryOver, anInputReachesAudioAndAuxStripsOnly)
     strips[0]->routing.applyRoutingToSelection (0, 0, false);
     std::vector<int> inputs;
     for (auto* s : strips)
-        inputs.push_back (s->inputSection.inputBox.getSelectedId());
+        inputs.push_back (StripControls::inputBox (*s).getSelectedId());
     EXPECT_EQ (inputs, (std::vector<int> { 14, 17, 14, 17, 17, 14 }));
 }
 
@@ -55,9 +56,9 @@ TEST_F (CarryOver, withOptionEachStripToTheRightTakesTheNextInput)
     strips[0]->routing.applyRoutingToSelection (0, 0, true);
     std::vector<int> inputs;
     for (auto* s : strips)
-        inputs.push_back (s->inputSection.inputBox.getSelectedId());
+        inputs.push_back (StripControls::inputBox (*s).getSelectedId());
     EXPECT_EQ (inputs, (std::vector<int> { 3, 4, 5, 17 })) << "the device has 5 inputs: the last keeps its own";
-    EXPECT_EQ (left.inputSection.inputBox.getSelectedId(), 17) << "a strip to the left is not stepped";
+    EXPECT_EQ (StripControls::inputBox (left).getSelectedId(), 17) << "a strip to the left is not stepped";
 }
 
 TEST_F (CarryOver, groupOutputsStepToSixteenThenStop)
@@ -65,12 +66,12 @@ TEST_F (CarryOver, groupOutputsStepToSixteenThenStop)
     auto strips = row ({ ChannelStrip::Audio, ChannelStrip::Audio, ChannelStrip::Audio });
     strips[0]->routingLists.refreshRoutingChoices (-1, 24, false); // Group 15
     strips[0]->routing.applyRoutingToSelection (1, 0, true);
-    EXPECT_EQ (strips[1]->outputSection.outputBox.getSelectedId(), 25);
-    EXPECT_EQ (strips[2]->outputSection.outputBox.getSelectedId(), 1);
+    EXPECT_EQ (StripControls::outputBox (*strips[1]).getSelectedId(), 25);
+    EXPECT_EQ (StripControls::outputBox (*strips[2]).getSelectedId(), 1);
 
     strips[0]->routingLists.refreshRoutingChoices (-1, 7003, false);
     strips[0]->routing.applyRoutingToSelection (1, 0, false);
-    EXPECT_EQ (strips[2]->outputSection.outputBox.getSelectedId(), 7003);
+    EXPECT_EQ (StripControls::outputBox (*strips[2]).getSelectedId(), 7003);
 }
 
 TEST_F (CarryOver, aSendBusIsReportedOncePerBus)
@@ -81,35 +82,35 @@ TEST_F (CarryOver, aSendBusIsReportedOncePerBus)
     { reported.push_back (bus); };
     strips[0]->sends.refreshSendChoices (std::array<int, 4> { 1, 6, 1, 1 }.data(), false); // slot 1 to bus 5
     strips[0]->routing.applyRoutingToSelection (2, 1, false);
-    EXPECT_EQ (strips[1]->sends.sendBoxes[1].getSelectedId(), 6);
+    EXPECT_EQ (StripControls::sendBox (*strips[1], 1).getSelectedId(), 6);
     EXPECT_EQ (reported, (std::vector<int> { 5 }));
 
     reported.clear();
     strips[0]->routing.applyRoutingToSelection (2, 1, true);
-    EXPECT_EQ (strips[1]->sends.sendBoxes[1].getSelectedId(), 7) << "bus 6";
-    EXPECT_EQ (strips[2]->sends.sendBoxes[1].getSelectedId(), 8) << "a Group strip takes sends too: bus 7";
+    EXPECT_EQ (StripControls::sendBox (*strips[1], 1).getSelectedId(), 7) << "bus 6";
+    EXPECT_EQ (StripControls::sendBox (*strips[2], 1).getSelectedId(), 8) << "a Group strip takes sends too: bus 7";
     EXPECT_EQ (reported, (std::vector<int> { 6, 7 }));
 }
 
 TEST_F (CarryOver, midiChannelsFollowOrStep)
 {
     auto strips = row ({ ChannelStrip::Instrument, ChannelStrip::Instrument, ChannelStrip::Audio, ChannelStrip::Instrument });
-    strips[0]->inputSection.midiChannelBox.setSelectedId (6, juce::dontSendNotification); // channel 5
+    StripControls::midiChannelBox (*strips[0]).setSelectedId (6, juce::dontSendNotification); // channel 5
     strips[0]->routing.setMidiInputForSelection (false, false);
-    EXPECT_EQ (strips[1]->inputSection.midiChannelBox.getSelectedId(), 6);
-    EXPECT_EQ (strips[3]->inputSection.midiChannelBox.getSelectedId(), 6);
+    EXPECT_EQ (StripControls::midiChannelBox (*strips[1]).getSelectedId(), 6);
+    EXPECT_EQ (StripControls::midiChannelBox (*strips[3]).getSelectedId(), 6);
     strips[0]->routing.setMidiInputForSelection (false, true);
-    EXPECT_EQ (strips[1]->inputSection.midiChannelBox.getSelectedId(), 7) << "channel 6";
-    EXPECT_EQ (strips[3]->inputSection.midiChannelBox.getSelectedId(), 8);
+    EXPECT_EQ (StripControls::midiChannelBox (*strips[1]).getSelectedId(), 7) << "channel 6";
+    EXPECT_EQ (StripControls::midiChannelBox (*strips[3]).getSelectedId(), 8);
 
     StripRoutingLists::midiInputLister = []
     { return std::vector<StripRoutingLists::MidiPort> { { "A", "a" }, { "B", "b" } }; };
     for (auto* s : strips)
         s->routingLists.refreshMidiPortMenu();
-    strips[0]->inputSection.midiPortBox.setSelectedId (2, juce::dontSendNotification); // All
+    StripControls::midiPortBox (*strips[0]).setSelectedId (2, juce::dontSendNotification); // All
     strips[0]->routing.setMidiInputForSelection (true, true);
     EXPECT_EQ (strips[1]->midiPort(), "*") << "All is copied, not stepped";
-    strips[0]->inputSection.midiPortBox.setSelectedId (3, juce::dontSendNotification);
+    StripControls::midiPortBox (*strips[0]).setSelectedId (3, juce::dontSendNotification);
     strips[0]->routing.setMidiInputForSelection (true, true);
     EXPECT_EQ (strips[1]->midiPort(), "b");
     EXPECT_EQ (strips[3]->midiPort(), "*") << "no third device: unchanged";

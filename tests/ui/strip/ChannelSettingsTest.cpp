@@ -6,6 +6,7 @@
 #include "effects/core/InsertEffect.h"
 #include "plugins/HostedPluginEffect.h"
 #include "tests/plugins/FakePluginFormat.h"
+#include "tests/support/StripControls.h"
 #include "tests/ui/strip/StripFixture.h"
 
 #include <cmath>
@@ -229,7 +230,7 @@ TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
 {
     auto& strip = make();
     strip.inputSection.setInputGain (-4.5f);
-    strip.inputSection.invButton.setToggleState (true, juce::dontSendNotification);
+    StripControls::phaseButton (strip).setToggleState (true, juce::dontSendNotification);
     strip.channel().model().setFilter (0, 120.0);
     strip.channel().model().setFilter (1, 9000.0);
     strip.follow.setFilterScSettings (0, { 5003, 40.0, 2.0, -20.0, 10.0, 250.0 });

@@ -1,3 +1,4 @@
+#include "tests/support/StripControls.h"
 #include "tests/ui/controls/ControlEvents.h"
 #include "tests/ui/strip/MenuDump.h"
 #include "tests/ui/strip/StripFixture.h"
@@ -37,10 +38,10 @@ TEST_F (ClicksTest, theLearnClickerFindsTheRegisteredControlByWalkingUp)
 {
     auto& s = *row[0];
     juce::Label inside;
-    s.filterSection.hpfKnob.addAndMakeVisible (inside);
+    StripControls::hpfKnob (s).addAndMakeVisible (inside);
     EXPECT_EQ (s.learnMenus.nameFor (&inside), "hpf");
-    EXPECT_EQ (s.learnMenus.nameFor (&s.filterSection.lpfKnob), "lpf");
-    EXPECT_EQ (s.learnMenus.nameFor (&s.faderSection.soloButton), "solo");
+    EXPECT_EQ (s.learnMenus.nameFor (&StripControls::lpfKnob (s)), "lpf");
+    EXPECT_EQ (s.learnMenus.nameFor (&StripControls::soloButton (s)), "solo");
     juce::Component loose;
     s.addAndMakeVisible (loose);
     EXPECT_EQ (s.learnMenus.nameFor (&loose), "");
@@ -65,20 +66,20 @@ TEST_F (ClicksTest, theFilterMenuTicksSidechainOnlyWithASourceAndSoloOffersSoloS
     EXPECT_EQ (dumpMenu (s.learnMenus.learnMenu ("mute")).joinIntoString ("/"), "# MIDI/1|MIDI / Key Learn|on|") << "a switch: no key hint";
 
     s.learnMenus.handleLearnResult ("solo", 900);
-    EXPECT_TRUE (s.faderSection.safeButton.getToggleState());
+    EXPECT_TRUE (StripControls::safeButton (s).getToggleState());
     EXPECT_EQ (announced().back(), "Solo Safe on");
     EXPECT_EQ (dumpMenu (s.learnMenus.learnMenu ("solo"))[0], "900|Solo Safe|on|ticked");
     // Pins the default only Alt + click reached: the knobs' menus set it too.
     EXPECT_TRUE (dumpMenu (s.learnMenus.learnMenu ("gain")).contains ("950|Set to Default (Alt + click)|on|"));
     EXPECT_FALSE (dumpMenu (s.learnMenus.learnMenu ("mute")).joinIntoString ("/").contains ("Default")) << "a switch has none";
-    s.inputSection.gainKnob.setLevel (-12.0f);
+    StripControls::gainKnob (s).setLevel (-12.0f);
     s.learnMenus.handleLearnResult ("gain", 950);
-    EXPECT_EQ (s.inputSection.gainKnob.getLevel(), 0.0f);
-    s.filterSection.hpfKnob.setValue (300.0);
+    EXPECT_EQ (StripControls::gainKnob (s).getLevel(), 0.0f);
+    StripControls::hpfKnob (s).setValue (300.0);
     s.learnMenus.handleFilterScResult (0, 950);
-    EXPECT_EQ (s.filterSection.hpfKnob.getValue(), 20.0);
+    EXPECT_EQ (StripControls::hpfKnob (s).getValue(), 20.0);
     s.learnMenus.handleLearnResult ("mute", 900); // not an item of that menu
-    EXPECT_TRUE (s.faderSection.safeButton.getToggleState());
+    EXPECT_TRUE (StripControls::safeButton (s).getToggleState());
 }
 
 TEST_F (ClicksTest, aPlainClickOnAChildSelectsTheStripAloneAndModifiedClicksChangeNothing)
@@ -97,14 +98,14 @@ TEST_F (ClicksTest, aPlainClickOnAChildSelectsTheStripAloneAndModifiedClicksChan
                            Case { right, { false, true, true } },
                            Case { left, { true, false, false } } })
     {
-        click (row[0]->faderSection.fader, c.mods, row[0]->presses.childClickSelect);
+        click (StripControls::fader (*row[0]), c.mods, row[0]->presses.childClickSelect);
         EXPECT_EQ (selection(), c.selected) << c.mods.getRawFlags();
     }
     EXPECT_EQ (anchor(), row[0]);
 
     // A click on an already selected strip keeps the others.
     row[1]->setSelected (true);
-    click (row[0]->faderSection.fader, left, row[0]->presses.childClickSelect);
+    click (StripControls::fader (*row[0]), left, row[0]->presses.childClickSelect);
     EXPECT_EQ (selection(), (std::vector<bool> { true, true, false }));
     // The strip's own press is not this listener's.
     row[0]->setSelected (false);
@@ -116,11 +117,11 @@ TEST_F (ClicksTest, theUpButtonStopsAtSixDecibelsAndAnnouncesTheLevel)
 {
     auto& s = *row[0];
     s.channel().model().setFader (5.9);
-    s.faderSection.faderUpButton.onClick();
-    EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), 6.0);
+    StripControls::faderUpButton (s).onClick();
+    EXPECT_DOUBLE_EQ (StripControls::fader (s).getValue(), 6.0);
     EXPECT_EQ (announced().back(), "6.0 dB");
-    s.faderSection.faderUpButton.onClick();
-    EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), 6.0);
+    StripControls::faderUpButton (s).onClick();
+    EXPECT_DOUBLE_EQ (StripControls::fader (s).getValue(), 6.0);
 }
 
 namespace

@@ -2,6 +2,7 @@
 // what stays hidden, proxies that outlive nothing, and learn names.
 
 #include "StripFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "ui/look/text/TextHelpers.h"
 
@@ -50,50 +51,50 @@ TEST_F (Construction, identityDefaultsFollowTheType)
 TEST_F (Construction, aNewStripShowsItsDefaults)
 {
     auto& s = make();
-    EXPECT_EQ (s.inputSection.inputBox.getText(), "None");
-    EXPECT_EQ (s.inputSection.inputBox.getSelectedId(), 17);
-    for (auto& box : s.insertsSection.insertBoxes)
-        EXPECT_EQ (box.getText(), "- Empty -");
-    EXPECT_EQ (s.faderSection.fader.getValue(), 0.0);
-    EXPECT_EQ (s.faderSection.faderValueBox.displayText(), "0.0");
-    EXPECT_EQ (s.inputSection.gainKnob.getLevel(), 0.0f);
-    for (auto& knob : s.sends.sendKnobs)
-        EXPECT_EQ (knob.getLevel(), -96.0f);
-    EXPECT_EQ (s.filterSection.hpfKnob.getValue(), 20.0);
-    EXPECT_EQ (s.filterSection.lpfKnob.getValue(), 20000.0);
-    EXPECT_EQ (s.filterSection.hpfLabel.getText(), tr ("off"));
-    EXPECT_EQ (s.filterSection.lpfLabel.getText(), tr ("off"));
-    EXPECT_NEAR (s.filterSection.hpfKnob.valueToProportionOfLength (1000.0), 0.5, 1e-6); // skew puts 1 kHz at mid travel
-    EXPECT_EQ (s.faderSection.peakLabel.getText(), "-inf");
+    EXPECT_EQ (StripControls::inputBox (s).getText(), "None");
+    EXPECT_EQ (StripControls::inputBox (s).getSelectedId(), 17);
+    for (auto* box : StripControls::insertBoxes (s))
+        EXPECT_EQ (box->getText(), "- Empty -");
+    EXPECT_EQ (StripControls::fader (s).getValue(), 0.0);
+    EXPECT_EQ (StripControls::faderValueBox (s).displayText(), "0.0");
+    EXPECT_EQ (StripControls::gainKnob (s).getLevel(), 0.0f);
+    for (auto* knob : StripControls::sendKnobs (s))
+        EXPECT_EQ (knob->getLevel(), -96.0f);
+    EXPECT_EQ (StripControls::hpfKnob (s).getValue(), 20.0);
+    EXPECT_EQ (StripControls::lpfKnob (s).getValue(), 20000.0);
+    EXPECT_EQ (StripControls::hpfLabel (s).getText(), tr ("off"));
+    EXPECT_EQ (StripControls::lpfLabel (s).getText(), tr ("off"));
+    EXPECT_NEAR (StripControls::hpfKnob (s).valueToProportionOfLength (1000.0), 0.5, 1e-6); // skew puts 1 kHz at mid travel
+    EXPECT_EQ (StripControls::peakLabel (s).getText(), "-inf");
     EXPECT_EQ (s.latencyLabel.getText(), "0.0 ms");
     EXPECT_EQ (s.presets.presetPartsMask, 63);
     EXPECT_EQ (s.place.vcaLevelDb, 1000.0);
     EXPECT_EQ (s.channel().settings().meterSrc, 2);
     EXPECT_TRUE ((bool) s.getProperties()["channelStrip"]);
-    EXPECT_TRUE ((bool) s.filterSection.lpfKnob.getProperties()["arcFromEnd"]);
+    EXPECT_TRUE ((bool) StripControls::lpfKnob (s).getProperties()["arcFromEnd"]);
     EXPECT_EQ (s.place.mixer, &mixerModel);
     EXPECT_EQ (s.place.stripFor (s.channel()), &s);
 
     uiLanguage.store (1);
     auto& id = make();
-    EXPECT_EQ (id.filterSection.hpfLabel.getText(), tr ("off"));
-    EXPECT_EQ (id.insertsSection.insertBoxes[0].getText(), tr ("- Empty -"));
+    EXPECT_EQ (StripControls::hpfLabel (id).getText(), tr ("off"));
+    EXPECT_EQ (StripControls::insertBox (id, 0).getText(), tr ("- Empty -"));
 }
 
 TEST_F (Construction, partsThatAppearOnlyWhereTheyApplyStartHidden)
 {
     auto& s = make (ChannelStrip::Audio, 1, 100, 800);
-    EXPECT_FALSE (s.inputSection.monoButton.isVisible());
-    EXPECT_FALSE (s.faderSection.safeButton.isVisible());
-    EXPECT_FALSE (s.insertsSection.outsButton.isVisible());
+    EXPECT_FALSE (StripControls::monoButton (s).isVisible());
+    EXPECT_FALSE (StripControls::safeButton (s).isVisible());
+    EXPECT_FALSE (StripControls::outsButton (s).isVisible());
     for (auto& h : s.sectionSplitHandles)
         EXPECT_FALSE (h->isVisible() && h->getBounds().isEmpty());
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_FALSE (s.sends.sendPrePostButtons[(size_t) i].isVisible());
-        EXPECT_FALSE (s.sends.sendMuteButtons[(size_t) i].isVisible());
-        EXPECT_FALSE (s.insertsSection.bypassButtons[(size_t) i].isVisible());
-        for (juce::Component* b : { (juce::Component*) &s.sends.sendMuteButtons[(size_t) i], (juce::Component*) &s.insertsSection.bypassButtons[(size_t) i] })
+        EXPECT_FALSE (StripControls::sendPrePostButton (s, i).isVisible());
+        EXPECT_FALSE (StripControls::sendMuteButton (s, i).isVisible());
+        EXPECT_FALSE (StripControls::bypassButton (s, i).isVisible());
+        for (juce::Component* b : { (juce::Component*) &StripControls::sendMuteButton (s, i), (juce::Component*) &StripControls::bypassButton (s, i) })
         {
             bool self = true, children = true;
             b->getInterceptsMouseClicks (self, children);
@@ -136,13 +137,13 @@ TEST_F (Construction, learnNamesAreTheSameInBothLanguages)
     {
         auto& s = make();
         juce::StringArray list;
-        for (auto& b : s.insertsSection.bypassButtons)
-            list.add (s.identity.learnNameOf (b));
-        for (auto& b : s.sends.sendMuteButtons)
-            list.add (s.identity.learnNameOf (b));
-        for (juce::Component* c : { (juce::Component*) &s.faderSection.muteButton, (juce::Component*) &s.faderSection.soloButton, (juce::Component*) &s.faderSection.safeButton,
-                                    (juce::Component*) &s.faderSection.armButton, (juce::Component*) &s.inputSection.invButton, (juce::Component*) &s.filterSection.hpfKnob,
-                                    (juce::Component*) &s.filterSection.lpfKnob, (juce::Component*) &s.inputSection.gainKnob })
+        for (auto* b : StripControls::bypassButtons (s))
+            list.add (s.identity.learnNameOf (*b));
+        for (auto* b : StripControls::sendMuteButtons (s))
+            list.add (s.identity.learnNameOf (*b));
+        for (juce::Component* c : { (juce::Component*) &StripControls::muteButton (s), (juce::Component*) &StripControls::soloButton (s), (juce::Component*) &StripControls::safeButton (s),
+                                    (juce::Component*) &StripControls::armButton (s), (juce::Component*) &StripControls::phaseButton (s), (juce::Component*) &StripControls::hpfKnob (s),
+                                    (juce::Component*) &StripControls::lpfKnob (s), (juce::Component*) &StripControls::gainKnob (s) })
             list.add (s.identity.learnNameOf (*c));
         return list;
     };

@@ -7,6 +7,7 @@
 // the two threads shows here. ZANTU_STRESS_TICKS caps the number of ticks.
 
 #include "StripFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "effects/core/InsertEffect.h"
 #include "effects/core/SharedSamples.h"
@@ -148,7 +149,7 @@ TEST_F (StripSyncThreads, syncTicksAndEffectChangesRunAgainstTheDeviceThread)
                 ProgramFlags::pdcEnabled.store (random() % 2 == 0);
                 break;
             default:
-                s.faderSection.muteButton.setToggleState (random() % 4 == 0, juce::dontSendNotification);
+                StripControls::muteButton (s).setToggleState (random() % 4 == 0, juce::dontSendNotification);
                 break;
         }
         tickAll();
@@ -169,7 +170,7 @@ TEST_F (StripSyncThreads, syncTicksAndEffectChangesRunAgainstTheDeviceThread)
     for (auto& strip : strips)
         for (int k = 0; k < 4; ++k)
         {
-            const int chosen = strip->insertsSection.insertBoxes[(size_t) k].getSelectedId();
+            const int chosen = StripControls::insertBox (*strip, k).getSelectedId();
             auto* effect = strip->channel().effects()[(size_t) k].get();
             EXPECT_EQ (effect != nullptr ? effect->typeCode() : 1, std::max (chosen, 1)) << strip->channel().identity().name << " slot " << k;
         }

@@ -1,4 +1,5 @@
 #include "tests/support/MessagePump.h"
+#include "tests/support/StripControls.h"
 #include "tests/support/TempDataFolder.h"
 #include "tests/ui/controls/ControlEvents.h"
 #include "tests/ui/strip/StripFixture.h"
@@ -92,9 +93,9 @@ TEST_F (EditorsTest, renameChosenWithTheMouseKeepsTheFocusWhenTheWindowGetsItBac
     parent.toFront (true);
     ASSERT_TRUE (testkit::pumpUntil ([this]
                                      { return parent.getPeer()->isFocused(); }));
-    s.faderSection.fader.setWantsKeyboardFocus (true);
-    s.faderSection.fader.grabKeyboardFocus();
-    ASSERT_TRUE (s.faderSection.fader.hasKeyboardFocus (false));
+    StripControls::fader (s).setWantsKeyboardFocus (true);
+    StripControls::fader (s).grabKeyboardFocus();
+    ASSERT_TRUE (StripControls::fader (s).hasKeyboardFocus (false));
     parent.getPeer()->handleFocusLoss();
 
     s.stripMenu.handleStripMenuResult (StripContextMenu::StripMenuIds::rename);

@@ -1,4 +1,5 @@
 #include "tests/support/MessagePump.h"
+#include "tests/support/StripControls.h"
 #include "tests/ui/controls/ControlEvents.h"
 #include "tests/ui/strip/StripFixture.h"
 #include "ui/controls/KnobFlags.h"
@@ -182,26 +183,26 @@ TEST_F (FaderStrips, optionClickOnTheReadoutMovesLinkedStripsByTheDifference)
     row[1]->channel().model().setFader (-10.0);
     row[2]->channel().model().setFader (2.0);
 
-    auto& box = row[0]->faderSection.faderValueBox;
+    auto& box = StripControls::faderValueBox (*row[0]);
     box.mouseDown (mouseAt (box, { 5.0f, 5.0f }, leftOption));
-    EXPECT_DOUBLE_EQ (row[0]->faderSection.fader.getValue(), 0.0);
-    EXPECT_DOUBLE_EQ (row[1]->faderSection.fader.getValue(), -4.0);
-    EXPECT_DOUBLE_EQ (row[2]->faderSection.fader.getValue(), 6.0);
+    EXPECT_DOUBLE_EQ (StripControls::fader (*row[0]).getValue(), 0.0);
+    EXPECT_DOUBLE_EQ (StripControls::fader (*row[1]).getValue(), -4.0);
+    EXPECT_DOUBLE_EQ (StripControls::fader (*row[2]).getValue(), 6.0);
     EXPECT_EQ (announced().back(), "0.0 dB");
 
     // Option-click on the fader itself sets all three to 0 dB.
     row[1]->channel().model().setFader (-10.0);
     row[2]->channel().model().setFader (2.0);
     row[0]->channel().model().setFader (-6.0);
-    row[0]->faderSection.fader.mouseDown (mouseAt (row[0]->faderSection.fader, { 5.0f, 5.0f }, leftOption));
+    StripControls::fader (*row[0]).mouseDown (mouseAt (StripControls::fader (*row[0]), { 5.0f, 5.0f }, leftOption));
     for (auto* s : row)
-        EXPECT_DOUBLE_EQ (s->faderSection.fader.getValue(), 0.0);
+        EXPECT_DOUBLE_EQ (StripControls::fader (*s).getValue(), 0.0);
 }
 
 TEST_F (FaderStrips, theReadoutTypesALevelAndEscapeKeepsIt)
 {
     auto& s = *row[0];
-    auto& box = s.faderSection.faderValueBox;
+    auto& box = StripControls::faderValueBox (s);
     struct Case
     {
         const char* text;
@@ -211,7 +212,7 @@ TEST_F (FaderStrips, theReadoutTypesALevelAndEscapeKeepsIt)
     for (const auto& c : { Case { "-3 dB", false, -3.0 }, Case { "abc", false, -3.0 }, Case { "nan5", false, -3.0 },
                            Case { "-inf", false, -96.0 }, Case { "12", true, -96.0 }, Case { "1e-1", false, 0.1 } })
     {
-        s.faderSection.fader.mouseDoubleClick (mouseAt (s.faderSection.fader, { 5.0f, 5.0f }, left, 2));
+        StripControls::fader (s).mouseDoubleClick (mouseAt (StripControls::fader (s), { 5.0f, 5.0f }, left, 2));
         auto* editor = box.getCurrentTextEditor();
         ASSERT_NE (editor, nullptr) << c.text;
         EXPECT_EQ (editor->getText(), box.editText());
@@ -219,12 +220,12 @@ TEST_F (FaderStrips, theReadoutTypesALevelAndEscapeKeepsIt)
         editor->keyPressed (juce::KeyPress (c.escape ? juce::KeyPress::escapeKey : juce::KeyPress::returnKey));
         testkit::pumpUntil ([&]
                             { return box.getCurrentTextEditor() == nullptr; });
-        EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), c.expected) << c.text;
+        EXPECT_DOUBLE_EQ (StripControls::fader (s).getValue(), c.expected) << c.text;
     }
     EXPECT_EQ (box.displayText(), "0.1");
 
     // Double-click with Option does not open the entry.
-    s.faderSection.fader.mouseDoubleClick (mouseAt (s.faderSection.fader, { 5.0f, 5.0f }, leftOption, 2));
+    StripControls::fader (s).mouseDoubleClick (mouseAt (StripControls::fader (s), { 5.0f, 5.0f }, leftOption, 2));
     EXPECT_EQ (box.getCurrentTextEditor(), nullptr);
 }
 

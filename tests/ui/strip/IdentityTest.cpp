@@ -2,6 +2,7 @@
 // rebuilds that keep the current choices.
 
 #include "StripFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "tests/support/MessagePump.h"
 
@@ -43,15 +44,15 @@ TEST_F (Identity, listRebuildsKeepTheChoicesUnlessNewOnesAreGiven)
     auto& s = make();
     s.routingLists.refreshRoutingChoices (3, 1, false);
     s.sends.refreshSendChoices (nullptr, false);
-    s.sends.sendBoxes[2].setSelectedId (10, juce::dontSendNotification);
+    StripControls::sendBox (s, 2).setSelectedId (10, juce::dontSendNotification);
     s.routing.rebuildIoLists (0, 0, nullptr);
-    EXPECT_EQ (s.inputSection.inputBox.getSelectedId(), 3);
-    EXPECT_EQ (s.outputSection.outputBox.getSelectedId(), 1);
-    EXPECT_EQ (s.sends.sendBoxes[2].getSelectedId(), 10);
+    EXPECT_EQ (StripControls::inputBox (s).getSelectedId(), 3);
+    EXPECT_EQ (StripControls::outputBox (s).getSelectedId(), 1);
+    EXPECT_EQ (StripControls::sendBox (s, 2).getSelectedId(), 10);
     const int sends[4] = { 1, 11, 1, 1 };
     s.routing.rebuildIoLists (5, 0, sends);
-    EXPECT_EQ (s.inputSection.inputBox.getSelectedId(), 5);
-    EXPECT_EQ (s.sends.sendBoxes[1].getSelectedId(), 11);
+    EXPECT_EQ (StripControls::inputBox (s).getSelectedId(), 5);
+    EXPECT_EQ (StripControls::sendBox (s, 1).getSelectedId(), 11);
 }
 
 TEST_F (Identity, theFilterKnobsSpeakTheirValuesAndTheStripMenuOpensAtTheBottomBand)
@@ -71,12 +72,12 @@ TEST_F (Identity, theFilterKnobsSpeakTheirValuesAndTheStripMenuOpensAtTheBottomB
     window.setVisible (true);
     s.channel().model().setFilter (0, 20.0);
     s.channel().model().setFilter (1, 123.456);
-    auto* hpf = s.filterSection.hpfKnob.getAccessibilityHandler();
-    auto* lpf = s.filterSection.lpfKnob.getAccessibilityHandler();
+    auto* hpf = StripControls::hpfKnob (s).getAccessibilityHandler();
+    auto* lpf = StripControls::lpfKnob (s).getAccessibilityHandler();
     ASSERT_TRUE (hpf != nullptr && hpf->getValueInterface() != nullptr && lpf != nullptr && lpf->getValueInterface() != nullptr);
     EXPECT_EQ (hpf->getValueInterface()->getCurrentValueAsString(), "off");
     EXPECT_EQ (lpf->getValueInterface()->getCurrentValueAsString(), "123.46 hertz");
     s.channel().model().setFilter (1, 20000.0);
-    EXPECT_EQ (s.filterSection.lpfKnob.getTextFromValue (s.filterSection.lpfKnob.getValue()), "off");
+    EXPECT_EQ (StripControls::lpfKnob (s).getTextFromValue (StripControls::lpfKnob (s).getValue()), "off");
     window.removeChildComponent (&s);
 }

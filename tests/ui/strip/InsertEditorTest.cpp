@@ -6,6 +6,7 @@
 // waiting.
 
 #include "RoutingFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "effects/core/InsertEffect.h"
 #include "engine/core/AudioEngine.h"
@@ -134,7 +135,7 @@ TEST_F (InsertEditors, anEffectChosenInTheWindowOpensWhereTheOldOneWasWithinThir
     EXPECT_EQ (s.insertsSection.editorPositionUntil[1], 0u);
 
     s.insertMenus.handleInsertMenuFromResult (1, compressor, eq);
-    EXPECT_EQ (s.insertsSection.insertBoxes[1].getSelectedId(), eq);
+    EXPECT_EQ (StripControls::insertBox (s, 1).getSelectedId(), eq);
     s.syncToEngine(); // closes the old window, makes the EQ and opens its editor
     ASSERT_NE (windowOf (s, 1), nullptr);
     EXPECT_EQ (windowOf (s, 1)->getName(), "Audio 1 - EQ");
@@ -156,7 +157,7 @@ TEST_F (InsertEditors, anEffectChosenInTheWindowOpensWhereTheOldOneWasWithinThir
     for (int k = 0; k < 4; ++k)
     {
         EXPECT_EQ (s.insertsSection.insertWindows[(size_t) k], nullptr) << k;
-        EXPECT_FALSE ((bool) s.insertsSection.insertBoxes[(size_t) k].getProperties()["fxOpen"]) << k;
+        EXPECT_FALSE ((bool) StripControls::insertBox (s, k).getProperties()["fxOpen"]) << k;
     }
 }
 
@@ -232,7 +233,7 @@ TEST_F (InsertEditors, aPlugInsEditorGoesWhileItsInstanceLivesWhenClosedAndWhenT
     s.insertsSection.setInsertEffect (0, nullptr);
     EXPECT_EQ (s.channel().effects()[0], nullptr);
     EXPECT_EQ (s.insertsSection.insertWindows[0], nullptr);
-    EXPECT_FALSE (s.insertsSection.insertBoxes[0].getProperties().contains ("fxOpen"));
+    EXPECT_FALSE (StripControls::insertBox (s, 0).getProperties().contains ("fxOpen"));
     EXPECT_EQ (openEffectWindows().size(), windowsBefore);
     testkit::pumpFor (20);
 }

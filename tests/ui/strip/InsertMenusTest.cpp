@@ -4,6 +4,7 @@
 
 #include "MenuDump.h"
 #include "StripFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "effects/core/InsertEffect.h"
 #include "plugins/PluginHost.h"
@@ -32,7 +33,7 @@ struct InsertMenus : StripFixture
     static std::map<int, int> idCounts (ChannelStrip& s, int k)
     {
         std::map<int, int> counts;
-        for (juce::PopupMenu::MenuItemIterator it (*s.insertsSection.insertBoxes[(size_t) k].getRootMenu(), true); it.next();)
+        for (juce::PopupMenu::MenuItemIterator it (*StripControls::insertBox (s, k).getRootMenu(), true); it.next();)
             if (it.getItem().itemID != 0 && it.getItem().subMenu == nullptr)
                 ++counts[it.getItem().itemID];
         return counts;
@@ -41,7 +42,7 @@ struct InsertMenus : StripFixture
     /** The "Default Plug-In" submenu of the slot's menu, in the interface language (empty when there is none). */
     static juce::PopupMenu builtInOf (ChannelStrip& s, int k)
     {
-        for (juce::PopupMenu::MenuItemIterator it (*s.insertsSection.insertBoxes[(size_t) k].getRootMenu(), true); it.next();)
+        for (juce::PopupMenu::MenuItemIterator it (*StripControls::insertBox (s, k).getRootMenu(), true); it.next();)
             if (it.getItem().subMenu != nullptr && it.getItem().text == tr ("Default Plug-In"))
                 return *it.getItem().subMenu;
         return {};
@@ -120,7 +121,7 @@ TEST_F (InsertMenus, theCurrentEffectIsTickedAndItsCategoryToo)
     const auto lines = dumpMenu (builtInOf (s, 0));
     EXPECT_TRUE (lines.contains ("37|FX Chain|on|"));
     EXPECT_TRUE (lines.contains ("  6|Delay|on|ticked"));
-    EXPECT_EQ (s.insertsSection.insertBoxes[0].getSelectedId(), 6);
+    EXPECT_EQ (StripControls::insertBox (s, 0).getSelectedId(), 6);
 
     PluginHost::instance().groupBuiltIn = false;
     s.insertMenus.insertMenuBuilt[0] = false;
@@ -156,7 +157,7 @@ TEST_F (InsertMenus, aMissingPluginKeepsItsNameAndStaysSelected)
         s.insertsSection.ensureInsertSlotItem (c.slot, c.code, c.remembered);
         s.insertsSection.setInsertSlotChoice (c.slot, c.code, false);
         s.insertMenus.refreshInsertSlotMenu (c.slot);
-        auto& box = s.insertsSection.insertBoxes[(size_t) c.slot];
+        auto& box = StripControls::insertBox (s, c.slot);
         EXPECT_EQ (box.getSelectedId(), c.code);
         EXPECT_EQ (box.getText(), c.shown);
     }
@@ -179,7 +180,7 @@ TEST_F (InsertMenus, aChoiceMakesTheEffectAndOpensItsEditorOnce)
     auto& s = make();
     s.setName ("Vocals");
     s.identity.setChannelName ("Vocals");
-    auto& box = s.insertsSection.insertBoxes[1];
+    auto& box = StripControls::insertBox (s, 1);
     EXPECT_FALSE (s.insertsSection.openInsertEditor (1)); // empty slot: the menu shows instead
     box.showPopup(); // builds the menu first
     ASSERT_TRUE (testkit::pumpUntil ([&]

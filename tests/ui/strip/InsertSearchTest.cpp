@@ -4,6 +4,7 @@
 // reaching the slot (or nothing once the strip is gone).
 
 #include "StripFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "effects/core/InsertEffect.h"
 #include "plugins/PluginHost.h"
@@ -59,7 +60,7 @@ struct InsertSearch : StripFixture
     static PluginSearch::SearchPanel* search (ChannelStrip& s, int k, int command)
     {
         s.insertMenus.refreshInsertSlotMenu (k);
-        s.insertsSection.insertBoxes[(size_t) k].setSelectedId (command, juce::sendNotificationSync);
+        StripControls::insertBox (s, k).setSelectedId (command, juce::sendNotificationSync);
         testkit::pumpFor (20);
         auto* popup = GlassPopup::current();
         return popup != nullptr ? dynamic_cast<PluginSearch::SearchPanel*> (popup->getContent()) : nullptr;
@@ -110,7 +111,7 @@ TEST_F (InsertSearch, eachSearchEntryStartsInItsModeAndAPickReachesTheSlot)
         auto* panel = search (s, 2, c.command);
         ASSERT_NE (panel, nullptr) << c.command;
         EXPECT_EQ (panel->mode, c.mode) << c.command;
-        EXPECT_EQ (s.insertsSection.insertBoxes[2].getSelectedId(), 4) << c.command; // the slot keeps its effect
+        EXPECT_EQ (StripControls::insertBox (s, 2).getSelectedId(), 4) << c.command; // the slot keeps its effect
         closePopup();
     }
     s.syncToEngine();
@@ -123,7 +124,7 @@ TEST_F (InsertSearch, eachSearchEntryStartsInItsModeAndAPickReachesTheSlot)
     closePopup();
     s.insertsSection.suppressEditorOpen[2] = true;
     pick (3); // as the popup calls it after it has closed
-    EXPECT_EQ (s.insertsSection.insertBoxes[2].getSelectedId(), 3);
+    EXPECT_EQ (StripControls::insertBox (s, 2).getSelectedId(), 3);
     s.syncToEngine();
     ASSERT_NE (s.channel().effects()[2], nullptr);
     EXPECT_EQ (s.channel().effects()[2]->typeCode(), 3);

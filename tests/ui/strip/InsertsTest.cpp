@@ -3,6 +3,7 @@
 // stale results, and the known-list miss that ends at once.
 
 #include "StripFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "engine/core/AudioEngine.h"
 #include "engine/core/OfflineAudioDevice.h"
@@ -143,7 +144,7 @@ TEST_F (InsertStrips, ofTwoQuickLoadsOnlyTheSecondInstallsWhicheverCompletesLast
         s.insertsSection.ensureInsertSlotItem (0, a, "A");
         s.insertsSection.setInsertSlotChoice (0, a, false);
         s.insertsSection.startPluginLoad (0, a, "A", {}, {}, false);
-        EXPECT_NEAR (s.insertsSection.insertBoxes[0].getAlpha(), 0.55f, 0.01f);
+        EXPECT_NEAR (StripControls::insertBox (s, 0).getAlpha(), 0.55f, 0.01f);
         s.insertsSection.ensureInsertSlotItem (0, b, "B");
         s.insertsSection.setInsertSlotChoice (0, b, false);
         s.insertsSection.startPluginLoad (0, b, "B", juce::MemoryBlock ("bee", 3).toBase64Encoding(), {}, false);
@@ -166,7 +167,7 @@ TEST_F (InsertStrips, ofTwoQuickLoadsOnlyTheSecondInstallsWhicheverCompletesLast
         auto* hosted = dynamic_cast<HostedPluginEffect*> (s.channel().effects()[0].get());
         EXPECT_EQ (dynamic_cast<fakeplugins::FakeInstance*> (hosted->instance.get())->state, "bee");
         EXPECT_EQ (s.channel().inserts().pluginLoadId[0], 0);
-        EXPECT_EQ (s.insertsSection.insertBoxes[0].getAlpha(), 1.0f);
+        EXPECT_EQ (StripControls::insertBox (s, 0).getAlpha(), 1.0f);
         EXPECT_TRUE (s.channel().inserts().absentPluginState[0].isEmpty());
         EXPECT_TRUE (warnings.empty());
     }
@@ -210,7 +211,7 @@ TEST_F (InsertStrips, anUnknownCodeEndsAbsentBeforeTheRequestReturnsAndIsNotRetr
     EXPECT_EQ (s.channel().inserts().pluginLoadId[0], 0);
     ASSERT_EQ (warnings.size(), 1u);
     EXPECT_EQ (warnings[0], "Plug-In: Could not load the plug-in. It may be unsupported, damaged, or not an effect.");
-    EXPECT_EQ (s.insertsSection.insertBoxes[0].getSelectedId(), 0x4ABCDEF1);
+    EXPECT_EQ (StripControls::insertBox (s, 0).getSelectedId(), 0x4ABCDEF1);
 
     s.document.applySettings (settings);
     EXPECT_EQ (warnings.size(), 1u); // not retried
@@ -293,7 +294,7 @@ TEST_F (InsertStrips, aPluginWhoseRecoveriesKeepFailingIsShownSwitchedOffAndTrie
     auto* hosted = dynamic_cast<HostedPluginEffect*> (s.channel().effects()[0].get());
     ASSERT_NE (hosted, nullptr);
     auto* fake = dynamic_cast<fakeplugins::FakeInstance*> (hosted->instance.get());
-    const auto normalTip = s.insertsSection.insertBoxes[0].getTooltip();
+    const auto normalTip = StripControls::insertBox (s, 0).getTooltip();
 
     // Blocks as the audio thread runs them, each followed by a recovery tick.
     std::vector<float> left (256, 0.1f), right (256, 0.1f);
@@ -305,10 +306,10 @@ TEST_F (InsertStrips, aPluginWhoseRecoveriesKeepFailingIsShownSwitchedOffAndTrie
     ASSERT_TRUE (hosted->hasFailed()) << hosted->badOutputBlocks.load() << " bad blocks, " << hosted->recoveries << " recoveries";
     for (int tick = 0; tick < 3; ++tick)
         s.syncToEngine();
-    EXPECT_TRUE (s.insertsSection.bypassButtons[0].getToggleState());
+    EXPECT_TRUE (StripControls::bypassButton (s, 0).getToggleState());
     EXPECT_TRUE (s.channel().engine().insertBypassed[0].load());
-    EXPECT_EQ ((int) s.insertsSection.insertBoxes[0].getProperties().getWithDefault ("slotOff", 0), 1) << "the switched-off look";
-    EXPECT_TRUE (s.insertsSection.insertBoxes[0].getTooltip().contains ("invalid")) << s.insertsSection.insertBoxes[0].getTooltip();
+    EXPECT_EQ ((int) StripControls::insertBox (s, 0).getProperties().getWithDefault ("slotOff", 0), 1) << "the switched-off look";
+    EXPECT_TRUE (StripControls::insertBox (s, 0).getTooltip().contains ("invalid")) << StripControls::insertBox (s, 0).getTooltip();
     ASSERT_EQ (host.notices.size(), 1) << "told once";
     EXPECT_TRUE (host.notices[0].contains ("Poison")) << host.notices[0];
 
@@ -318,6 +319,6 @@ TEST_F (InsertStrips, aPluginWhoseRecoveriesKeepFailingIsShownSwitchedOffAndTrie
     EXPECT_FALSE (hosted->hasFailed());
     s.syncToEngine();
     EXPECT_FALSE (s.channel().engine().insertBypassed[0].load());
-    EXPECT_EQ (s.insertsSection.insertBoxes[0].getTooltip(), normalTip);
+    EXPECT_EQ (StripControls::insertBox (s, 0).getTooltip(), normalTip);
     EXPECT_EQ (host.notices.size(), 1);
 }

@@ -2,6 +2,7 @@
 // gain steps with their limits, slot switches that need the lead's slot, and
 // the words that are not handled.
 
+#include "tests/support/StripControls.h"
 #include "tests/ui/strip/StripFixture.h"
 #include "ui/strip/StripKeyCommands.h"
 
@@ -33,11 +34,11 @@ struct KeyCommands : StripFixture
 TEST_F (KeyCommands, aSwitchTakesItsNewStateFromTheLeadAndIsAnnouncedOnce)
 {
     auto& [a, b, c] = row;
-    a->faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
-    c->faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
+    StripControls::muteButton (*a).setToggleState (true, juce::dontSendNotification);
+    StripControls::muteButton (*c).setToggleState (true, juce::dontSendNotification);
     EXPECT_TRUE (StripKeyCommands::apply (all(), "mute"));
     for (auto* s : row)
-        EXPECT_FALSE (s->faderSection.muteButton.getToggleState());
+        EXPECT_FALSE (StripControls::muteButton (*s).getToggleState());
     EXPECT_EQ (announced(), (std::vector<juce::String> { "mute off" }));
 
     struct Case
@@ -46,15 +47,15 @@ TEST_F (KeyCommands, aSwitchTakesItsNewStateFromTheLeadAndIsAnnouncedOnce)
         juce::Button& (*button) (ChannelStrip&);
     };
     const Case cases[] = { { "mute", [] (ChannelStrip& s) -> juce::Button&
-                             { return s.faderSection.muteButton; } },
+                             { return StripControls::muteButton (s); } },
                            { "solo", [] (ChannelStrip& s) -> juce::Button&
-                             { return s.faderSection.soloButton; } },
+                             { return StripControls::soloButton (s); } },
                            { "safe", [] (ChannelStrip& s) -> juce::Button&
-                             { return s.faderSection.safeButton; } },
+                             { return StripControls::safeButton (s); } },
                            { "arm", [] (ChannelStrip& s) -> juce::Button&
-                             { return s.faderSection.armButton; } },
+                             { return StripControls::armButton (s); } },
                            { "phase", [] (ChannelStrip& s) -> juce::Button&
-                             { return s.inputSection.invButton; } } };
+                             { return StripControls::phaseButton (s); } } };
     for (const auto& k : cases)
     {
         sink.entries.clear();
@@ -69,8 +70,8 @@ TEST_F (KeyCommands, aSwitchTakesItsNewStateFromTheLeadAndIsAnnouncedOnce)
     for (auto* s : { a, b })
         s->setSelected (true);
     StripKeyCommands::apply ({ a }, "solo");
-    EXPECT_TRUE (a->faderSection.soloButton.getToggleState());
-    EXPECT_TRUE (b->faderSection.soloButton.getToggleState());
+    EXPECT_TRUE (StripControls::soloButton (*a).getToggleState());
+    EXPECT_TRUE (StripControls::soloButton (*b).getToggleState());
 }
 
 TEST_F (KeyCommands, faderPanAndGainStepEachStripFromItsOwnValueWithinTheirLimits)
@@ -92,9 +93,9 @@ TEST_F (KeyCommands, faderPanAndGainStepEachStripFromItsOwnValueWithinTheirLimit
         s.faderSection.lastFaderDb = c.from;
         linked.channel().model().setFader (-20.0);
         EXPECT_TRUE (StripKeyCommands::apply ({ &s }, c.word));
-        EXPECT_NEAR (s.faderSection.fader.getValue(), c.to, 1.0e-9) << c.from << " " << c.word;
-        EXPECT_EQ (s.faderSection.lastFaderDb, s.faderSection.fader.getValue()) << "the change handler ran";
-        EXPECT_EQ (linked.faderSection.fader.getValue(), -20.0) << "not passed on to a linked strip";
+        EXPECT_NEAR (StripControls::fader (s).getValue(), c.to, 1.0e-9) << c.from << " " << c.word;
+        EXPECT_EQ (s.faderSection.lastFaderDb, StripControls::fader (s).getValue()) << "the change handler ran";
+        EXPECT_EQ (StripControls::fader (linked).getValue(), -20.0) << "not passed on to a linked strip";
     }
 
     struct PanCase
@@ -105,16 +106,16 @@ TEST_F (KeyCommands, faderPanAndGainStepEachStripFromItsOwnValueWithinTheirLimit
         bool called;
     };
     int calls = 0;
-    s.faderSection.panKnob.onPanChange = [&calls]
+    StripControls::panKnob (s).onPanChange = [&calls]
     { ++calls; };
     for (const auto& c : { PanCase { -98.0f, "panLeft", -100.0f, true }, PanCase { -100.0f, "panLeft", -100.0f, false },
                            PanCase { 3.0f, "panRight", 8.0f, true }, PanCase { 97.5f, "panRight", 100.0f, true },
                            PanCase { 40.0f, "panCentre", 0.0f, true }, PanCase { 0.0f, "panCentre", 0.0f, false } })
     {
-        s.faderSection.panKnob.pan = c.from;
+        StripControls::panKnob (s).pan = c.from;
         calls = 0;
         EXPECT_TRUE (StripKeyCommands::apply ({ &s }, c.word));
-        EXPECT_EQ (s.faderSection.panKnob.pan, c.to) << c.from << " " << c.word;
+        EXPECT_EQ (StripControls::panKnob (s).pan, c.to) << c.from << " " << c.word;
         EXPECT_EQ (calls, c.called ? 1 : 0) << c.from << " " << c.word;
     }
 
@@ -126,9 +127,9 @@ TEST_F (KeyCommands, faderPanAndGainStepEachStripFromItsOwnValueWithinTheirLimit
     };
     for (const auto& c : { GainCase { 6.0f, "gainUp", 6.0f }, GainCase { 0.0f, "gainDown", -1.0f }, GainCase { -24.0f, "gainDown", -24.0f } })
     {
-        s.inputSection.gainKnob.setLevel (c.from);
+        StripControls::gainKnob (s).setLevel (c.from);
         EXPECT_TRUE (StripKeyCommands::apply ({ &s, &linked }, c.word));
-        EXPECT_EQ (s.inputSection.gainKnob.getLevel(), c.to) << c.from << " " << c.word;
+        EXPECT_EQ (StripControls::gainKnob (s).getLevel(), c.to) << c.from << " " << c.word;
     }
     EXPECT_TRUE (announced().empty()) << "steps are not announced";
 }
@@ -138,46 +139,46 @@ TEST_F (KeyCommands, slotSwitchesNeedTheLeadsSlotAndLevelsStepTheSendsInUse)
     auto& [a, b, c] = row;
     putInsert (*b, 1, 4);
     EXPECT_FALSE (StripKeyCommands::apply (all(), "bypass2")) << "the lead's slot 2 is empty";
-    EXPECT_FALSE (b->insertsSection.bypassButtons[1].getToggleState());
+    EXPECT_FALSE (StripControls::bypassButton (*b, 1).getToggleState());
 
     putInsert (*a, 1, 4);
     putInsert (*c, 1, 5);
     EXPECT_TRUE (StripKeyCommands::apply (all(), "bypass2"));
     for (auto* s : row)
-        EXPECT_TRUE (s->insertsSection.bypassButtons[1].getToggleState());
+        EXPECT_TRUE (StripControls::bypassButton (*s, 1).getToggleState());
     EXPECT_EQ (announced().back(), "Insert 2 bypassed");
     EXPECT_TRUE (StripKeyCommands::apply (all(), "bypass2"));
-    EXPECT_FALSE (c->insertsSection.bypassButtons[1].getToggleState());
+    EXPECT_FALSE (StripControls::bypassButton (*c, 1).getToggleState());
     EXPECT_EQ (announced().back(), "Insert 2 active");
 
     a->channel().model().setSendChoice (0, 10);
     c->channel().model().setSendChoice (0, 11);
     EXPECT_TRUE (StripKeyCommands::apply (all(), "sendMute1"));
-    EXPECT_TRUE (a->sends.sendKnobs[0].dimmed && a->sends.sendMuteButtons[0].getToggleState());
-    EXPECT_TRUE (c->sends.sendKnobs[0].dimmed);
-    EXPECT_FALSE (b->sends.sendKnobs[0].dimmed) << "no target on send 1";
+    EXPECT_TRUE (StripControls::sendKnob (*a, 0).dimmed && StripControls::sendMuteButton (*a, 0).getToggleState());
+    EXPECT_TRUE (StripControls::sendKnob (*c, 0).dimmed);
+    EXPECT_FALSE (StripControls::sendKnob (*b, 0).dimmed) << "no target on send 1";
     EXPECT_EQ (announced().back(), "Send 1 muted");
 
     for (auto* s : row)
-        s->sends.sendKnobs[0].setLevel (11.5f);
+        StripControls::sendKnob (*s, 0).setLevel (11.5f);
     EXPECT_TRUE (StripKeyCommands::apply (all(), "sendUp1"));
-    EXPECT_EQ (a->sends.sendKnobs[0].getLevel(), 12.0f);
-    EXPECT_EQ (b->sends.sendKnobs[0].getLevel(), 11.5f) << "send 1 not in use";
+    EXPECT_EQ (StripControls::sendKnob (*a, 0).getLevel(), 12.0f);
+    EXPECT_EQ (StripControls::sendKnob (*b, 0).getLevel(), 11.5f) << "send 1 not in use";
     EXPECT_TRUE (StripKeyCommands::apply (all(), "sendDown1"));
-    EXPECT_EQ (c->sends.sendKnobs[0].getLevel(), 11.0f);
-    const auto level = a->sends.sendKnobs[2].getLevel();
+    EXPECT_EQ (StripControls::sendKnob (*c, 0).getLevel(), 11.0f);
+    const auto level = StripControls::sendKnob (*a, 2).getLevel();
     EXPECT_TRUE (StripKeyCommands::apply (all(), "sendUp3")) << "handled with no send 3 in use";
-    EXPECT_EQ (a->sends.sendKnobs[2].getLevel(), level);
+    EXPECT_EQ (StripControls::sendKnob (*a, 2).getLevel(), level);
 }
 
 TEST_F (KeyCommands, unknownWordsBadSlotsAndNoTargetsAreNotHandled)
 {
     putInsert (*row[0], 0, 4);
-    row[0]->sends.sendBoxes[0].setSelectedId (10, juce::dontSendNotification);
+    StripControls::sendBox (*row[0], 0).setSelectedId (10, juce::dontSendNotification);
     for (const auto* word : { "bypass5", "bypass0", "bypass", "bypass99999999999", "bypass1x", "bypass01x", "sendMute5", "sendUp0",
                               "sendDown9", "Mute", "fader", "moveInserts", "" })
         EXPECT_FALSE (StripKeyCommands::apply (all(), word)) << word;
-    EXPECT_FALSE (row[0]->insertsSection.bypassButtons[0].getToggleState());
+    EXPECT_FALSE (StripControls::bypassButton (*row[0], 0).getToggleState());
     EXPECT_FALSE (StripKeyCommands::apply ({}, "mute"));
     EXPECT_FALSE (StripKeyCommands::apply ({ nullptr }, "mute"));
     EXPECT_TRUE (announced().empty());

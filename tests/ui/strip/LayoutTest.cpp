@@ -8,6 +8,7 @@
 // and review the diff before committing it.
 
 #include "StripFixture.h"
+#include "tests/support/StripControls.h"
 #include "ui/strip/StripListQueue.h"
 
 #include "platform/JuceCompat.h"
@@ -68,7 +69,7 @@ juce::String describe (ChannelStrip& s)
     add ("peak", s.faderSection.peakArea);
     for (int i = 0; i < 4; ++i)
         parts.add ("slot" + juce::String (i) + "=" + rectText (s.insertsSection.insertSlotAreas[(size_t) i]));
-    add ("faderKnob", s.faderSection.fader.getBounds());
+    add ("faderKnob", StripControls::fader (s).getBounds());
     parts.add ("spare=" + juce::String (s.bands.spareHeight));
     return parts.joinIntoString (" ");
 }
@@ -156,9 +157,9 @@ TEST_F (LayoutFixture, fadersAsKnobsGiveANinetySixPixelSection)
         // 96 px from the heights pass, plus the 3 px set aside for the (empty)
         // group row, which the placement pass hands to the fader.
         EXPECT_EQ (s.bands.faderArea.getHeight(), 96 + 3) << h;
-        EXPECT_EQ (s.faderSection.fader.getWidth(), s.faderSection.fader.getHeight());
-        EXPECT_GE (s.faderSection.fader.getWidth(), 16);
-        EXPECT_LE (s.faderSection.fader.getWidth(), 72);
+        EXPECT_EQ (StripControls::fader (s).getWidth(), StripControls::fader (s).getHeight());
+        EXPECT_GE (StripControls::fader (s).getWidth(), 16);
+        EXPECT_LE (StripControls::fader (s).getWidth(), 72);
         EXPECT_FALSE (s.sectionSplitHandles[2]->isVisible());
     }
 }
@@ -237,9 +238,9 @@ TEST_F (LayoutFixture, faderThumbSizeFollowsTheWidthStepsAndIsNeverLongerThanAFi
         for (const int height : { 560, 800, 1000 })
         {
             auto& s = laidOut (settings[0], c.width, height);
-            const auto track = s.faderSection.fader.getHeight() - 12;
-            const auto capH = (double) s.faderSection.fader.getProperties()["faderHandleH"];
-            EXPECT_EQ ((double) s.faderSection.fader.getProperties()["faderHandleW"], c.w) << c.width;
+            const auto track = StripControls::fader (s).getHeight() - 12;
+            const auto capH = (double) StripControls::fader (s).getProperties()["faderHandleH"];
+            EXPECT_EQ ((double) StripControls::fader (s).getProperties()["faderHandleW"], c.w) << c.width;
             EXPECT_EQ (capH, std::min (c.h, (double) (track / 5))) << c.width << "x" << height;
             EXPECT_LE (capH * 5.0, (double) track) << c.width << "x" << height;
         }
@@ -279,23 +280,23 @@ TEST_F (LayoutFixture, rowCountsComeFromEachStripsOwnSlots)
     auto& a = laidOut (settings[0], 100, 800);
     auto& b = laidOut (settings[0], 100, 800);
     EXPECT_EQ (a.insertsSection.visibleInsertRows, 1);
-    a.insertsSection.insertBoxes[3].addItem ("EQ", 2);
-    a.insertsSection.insertBoxes[3].setSelectedId (2, juce::dontSendNotification);
+    StripControls::insertBox (a, 3).addItem ("EQ", 2);
+    StripControls::insertBox (a, 3).setSelectedId (2, juce::dontSendNotification);
     a.resized();
     b.resized();
     EXPECT_EQ (a.insertsSection.visibleInsertRows, 4);
     EXPECT_EQ (b.insertsSection.visibleInsertRows, 1);
-    EXPECT_TRUE (a.insertsSection.insertBoxes[3].isVisible());
-    EXPECT_FALSE (b.insertsSection.insertBoxes[1].isVisible());
-    EXPECT_TRUE (a.insertsSection.bypassButtons[3].isVisible());
-    EXPECT_FALSE (a.insertsSection.bypassButtons[0].isVisible());
-    a.sends.sendBoxes[0].addItem ("Aux 1", 2);
-    a.sends.sendBoxes[0].setSelectedId (2, juce::dontSendNotification);
+    EXPECT_TRUE (StripControls::insertBox (a, 3).isVisible());
+    EXPECT_FALSE (StripControls::insertBox (b, 1).isVisible());
+    EXPECT_TRUE (StripControls::bypassButton (a, 3).isVisible());
+    EXPECT_FALSE (StripControls::bypassButton (a, 0).isVisible());
+    StripControls::sendBox (a, 0).addItem ("Aux 1", 2);
+    StripControls::sendBox (a, 0).setSelectedId (2, juce::dontSendNotification);
     a.resized();
     EXPECT_EQ (a.sends.visibleSendRows, 2);
-    EXPECT_TRUE (a.sends.sendMuteButtons[0].isVisible());
+    EXPECT_TRUE (StripControls::sendMuteButton (a, 0).isVisible());
     bool self = true, children = true;
-    a.sends.sendMuteButtons[0].getInterceptsMouseClicks (self, children);
+    StripControls::sendMuteButton (a, 0).getInterceptsMouseClicks (self, children);
     EXPECT_FALSE (self);
 }
 
@@ -305,12 +306,12 @@ TEST_F (LayoutFixture, atSeventyTwoPixelsTheInputTakesOneRowAndRecordArmAppears)
     auto& wide = laidOut (settings[0], 72, 800);
     EXPECT_EQ (narrow.bands.inputArea.getHeight(), 62);
     EXPECT_EQ (wide.bands.inputArea.getHeight(), 40);
-    EXPECT_GT (narrow.inputSection.gainKnob.getY(), narrow.inputSection.inputBox.getBottom()); // second row
-    EXPECT_EQ (wide.inputSection.gainKnob.getY(), wide.inputSection.inputBox.getY() - 1); // same row
-    EXPECT_FALSE (narrow.faderSection.armButton.isVisible());
-    EXPECT_TRUE (wide.faderSection.armButton.isVisible());
-    EXPECT_EQ (narrow.sends.sendKnobs[0].getWidth(), 16);
-    EXPECT_EQ (wide.sends.sendKnobs[0].getWidth(), 20);
+    EXPECT_GT (StripControls::gainKnob (narrow).getY(), StripControls::inputBox (narrow).getBottom()); // second row
+    EXPECT_EQ (StripControls::gainKnob (wide).getY(), StripControls::inputBox (wide).getY() - 1); // same row
+    EXPECT_FALSE (StripControls::armButton (narrow).isVisible());
+    EXPECT_TRUE (StripControls::armButton (wide).isVisible());
+    EXPECT_EQ (StripControls::sendKnob (narrow, 0).getWidth(), 16);
+    EXPECT_EQ (StripControls::sendKnob (wide, 0).getWidth(), 20);
     EXPECT_EQ (narrow.presetPrevButton.getWidth(), 12);
     EXPECT_EQ (wide.presetPrevButton.getWidth(), 16);
     auto& tiny = laidOut (settings[0], 57, 800);
@@ -326,8 +327,8 @@ TEST_F (LayoutFixture, childrenOutsideTheirSectionAreHidden)
     EXPECT_EQ (s.bands.presetArea.getHeight(), 26);
     EXPECT_FALSE (s.presetBox.isVisible());
     EXPECT_EQ (s.bands.filterArea.getHeight(), 16);
-    EXPECT_FALSE (s.filterSection.hpfKnob.isVisible());
-    EXPECT_FALSE (s.filterSection.hpfScChip.isVisible());
+    EXPECT_FALSE (StripControls::hpfKnob (s).isVisible());
+    EXPECT_FALSE (StripControls::hpfScChip (s).isVisible());
     EXPECT_TRUE (s.bands.hpfTextArea.isEmpty());
 }
 
@@ -339,12 +340,12 @@ TEST_F (LayoutFixture, typesShowTheirInputControls)
     stripWidth = 100;
     auto& instrument = make (ChannelStrip::Instrument, 1, 100, 800);
     auto& master = make (ChannelStrip::Master, 1, 100, 800);
-    EXPECT_TRUE (instrument.inputSection.midiPortBox.isVisible());
-    EXPECT_TRUE (instrument.inputSection.midiChannelBox.isVisible());
-    EXPECT_FALSE (instrument.inputSection.inputBox.isVisible());
-    EXPECT_FALSE (instrument.inputSection.gainKnob.isVisible());
-    EXPECT_TRUE (master.inputSection.monoButton.isVisible());
-    EXPECT_FALSE (master.inputSection.inputBox.isVisible());
+    EXPECT_TRUE (StripControls::midiPortBox (instrument).isVisible());
+    EXPECT_TRUE (StripControls::midiChannelBox (instrument).isVisible());
+    EXPECT_FALSE (StripControls::inputBox (instrument).isVisible());
+    EXPECT_FALSE (StripControls::gainKnob (instrument).isVisible());
+    EXPECT_TRUE (StripControls::monoButton (master).isVisible());
+    EXPECT_FALSE (StripControls::inputBox (master).isVisible());
     EXPECT_TRUE (master.bands.monoStereoArea.isEmpty());
 }
 
@@ -359,7 +360,7 @@ TEST_F (LayoutFixture, headingTitlesAndLatencyTextsKeepClearOfWhatSharesTheirRow
         auto& audio = laidOut (settings[0], w, 800);
         const auto room = audio.bands.headingTitleRoom (0);
         EXPECT_TRUE (room.isEmpty() || audio.bands.inputArea.contains (room)); // left out where the buttons fill the band
-        for (auto* button : { &audio.inputSection.appButton, &audio.inputSection.invButton })
+        for (auto* button : { &StripControls::appButton (audio), &StripControls::phaseButton (audio) })
         {
             if (button->isVisible())
             {
@@ -430,15 +431,15 @@ TEST_F (LayoutFixture, aSlotRowThatDoesNotFitIsHiddenWholeAndTheScrollHintShows)
         auto& s = laidOut (settings[0], 100, height);
         for (int i = 0; i < 4; ++i)
         {
-            s.insertsSection.insertBoxes[(size_t) i].addItem ("EQ", 2);
-            s.insertsSection.insertBoxes[(size_t) i].setSelectedId (2, juce::dontSendNotification);
-            s.sends.sendBoxes[(size_t) i].addItem ("Aux 1", 2);
-            s.sends.sendBoxes[(size_t) i].setSelectedId (2, juce::dontSendNotification);
+            StripControls::insertBox (s, i).addItem ("EQ", 2);
+            StripControls::insertBox (s, i).setSelectedId (2, juce::dontSendNotification);
+            StripControls::sendBox (s, i).addItem ("Aux 1", 2);
+            StripControls::sendBox (s, i).setSelectedId (2, juce::dontSendNotification);
         }
         StripListQueue::updateVisibleInsertSlots (&s);
         StripListQueue::updateVisibleSendSlots (&s);
-        s.insertsSection.insertViewport.setViewPosition (0, 0);
-        s.sends.sendViewport.setViewPosition (0, 0);
+        StripControls::insertViewport (s).setViewPosition (0, 0);
+        StripControls::sendViewport (s).setViewPosition (0, 0);
         s.sync.syncScrollHints();
 
         auto check = [] (const juce::Viewport& viewport, const auto& boxes, int hint, const char* list)
@@ -447,17 +448,17 @@ TEST_F (LayoutFixture, aSlotRowThatDoesNotFitIsHiddenWholeAndTheScrollHintShows)
             const auto view = viewport.getViewArea();
             ASSERT_GE (view.getHeight(), 20) << "at least one whole row";
             int hidden = 0;
-            for (const auto& b : boxes)
+            for (const auto* b : boxes)
             {
-                const auto row = b.getBounds();
+                const auto row = b->getBounds();
                 const auto inView = row.getIntersection (view);
                 EXPECT_TRUE (inView.isEmpty() || inView == row) << "row at " << row.getY() << " cut by a view of " << view.getHeight();
                 hidden += inView.isEmpty() ? 1 : 0;
             }
             EXPECT_EQ ((hint & 2) != 0, hidden > 0);
         };
-        check (s.insertsSection.insertViewport, s.insertsSection.insertBoxes, s.sync.insertScrollHint, "inserts");
-        check (s.sends.sendViewport, s.sends.sendBoxes, s.sync.sendScrollHint, "sends");
+        check (StripControls::insertViewport (s), StripControls::insertBoxes (s), s.sync.insertScrollHint, "inserts");
+        check (StripControls::sendViewport (s), StripControls::sendBoxes (s), s.sync.sendScrollHint, "sends");
     }
 }
 
@@ -469,7 +470,7 @@ TEST_F (LayoutFixture, theScrollHintsFollowTheRowsAsTheyScrollGrowAndShrinkWitho
     {
         for (int i = 0; i < 4; ++i)
         {
-            auto& box = s.insertsSection.insertBoxes[(size_t) i];
+            auto& box = StripControls::insertBox (s, i);
             if (box.indexOfItemId (2) < 0)
                 box.addItem ("EQ", 2);
             box.setSelectedId (i < rows ? 2 : 1, juce::dontSendNotification);
@@ -479,14 +480,14 @@ TEST_F (LayoutFixture, theScrollHintsFollowTheRowsAsTheyScrollGrowAndShrinkWitho
     // What the hint must say: a shown row out of view above, one below.
     const auto hiddenRows = [&s]
     {
-        const auto view = s.insertsSection.insertViewport.getViewArea();
+        const auto view = StripControls::insertViewport (s).getViewArea();
         int hint = 0;
-        for (const auto& b : s.insertsSection.insertBoxes)
-            if (b.isVisible() && b.getBounds().getIntersection (view).isEmpty())
-                hint |= b.getBottom() <= view.getY() ? 1 : 2;
+        for (const auto* b : StripControls::insertBoxes (s))
+            if (b->isVisible() && b->getBounds().getIntersection (view).isEmpty())
+                hint |= b->getBottom() <= view.getY() ? 1 : 2;
         return hint;
     };
-    auto& view = s.insertsSection.insertViewport;
+    auto& view = StripControls::insertViewport (s);
     const auto scrollTo = [&view] (bool end)
     { view.setViewPosition (0, end ? view.getViewedComponent()->getHeight() : 0); };
 

@@ -3,6 +3,7 @@
 // tooltip and the send target lists; plus the sidechain filter state.
 
 #include "StripFixture.h"
+#include "tests/support/StripControls.h"
 #include "ui/strip/StripListQueue.h"
 
 #include "effects/core/InsertEffect.h"
@@ -113,12 +114,12 @@ TEST_F (Lists, everyStripShowsTheRowsTheMixerUses)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.slot);
-        for (auto& box : row[1]->insertsSection.insertBoxes)
-            box.setSelectedId (1, juce::dontSendNotification);
+        for (auto* box : StripControls::insertBoxes (*row[1]))
+            box->setSelectedId (1, juce::dontSendNotification);
         if (c.slot >= 0)
         {
             row[1]->insertsSection.ensureInsertSlotItem (c.slot, 4, {});
-            row[1]->insertsSection.insertBoxes[(size_t) c.slot].setSelectedId (4, juce::dontSendNotification);
+            StripControls::insertBox (*row[1], c.slot).setSelectedId (4, juce::dontSendNotification);
         }
         StripListQueue::updateVisibleInsertSlots (row[1]);
         for (auto* s : row)
@@ -127,7 +128,7 @@ TEST_F (Lists, everyStripShowsTheRowsTheMixerUses)
     // Alone, a strip counts its own boxes.
     auto& alone = make();
     alone.insertsSection.ensureInsertSlotItem (0, 4, {});
-    alone.insertsSection.insertBoxes[0].setSelectedId (4, juce::dontSendNotification);
+    StripControls::insertBox (alone, 0).setSelectedId (4, juce::dontSendNotification);
     StripListQueue::updateVisibleInsertSlots (&alone);
     EXPECT_EQ (alone.insertsSection.visibleInsertRows, 2);
 }
@@ -157,22 +158,22 @@ TEST_F (Lists, sendListsFollowTheStripTypeTheBusesAndTheDevice)
     auto& audio = make();
     const int bus12[] = { 6012, 1, 1, 1 };
     audio.sends.refreshSendChoices (bus12, false);
-    auto list = ids (audio.sends.sendBoxes[0]);
+    auto list = ids (StripControls::sendBox (audio, 0));
     EXPECT_EQ (list, (std::vector<int> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 6009, 6010, 6011, 6012, 10, 11, 8003 }));
-    EXPECT_EQ (audio.sends.sendBoxes[0].getSelectedId(), 6012);
-    EXPECT_EQ (ids (audio.sends.sendBoxes[1]), (std::vector<int> { 1, 2, 3, 4, 5, 10, 11, 8003 }));
+    EXPECT_EQ (StripControls::sendBox (audio, 0).getSelectedId(), 6012);
+    EXPECT_EQ (ids (StripControls::sendBox (audio, 1)), (std::vector<int> { 1, 2, 3, 4, 5, 10, 11, 8003 }));
 
     auto& master = make (ChannelStrip::Master, 1);
     const int toBus[] = { 3, 10, 1, 1 };
     master.sends.refreshSendChoices (toBus, false);
-    EXPECT_EQ (master.sends.sendBoxes[0].getSelectedId(), 1); // a Master sends to no bus
-    EXPECT_EQ (ids (master.sends.sendBoxes[1]), (std::vector<int> { 1, 10, 11, 8003 }));
+    EXPECT_EQ (StripControls::sendBox (master, 0).getSelectedId(), 1); // a Master sends to no bus
+    EXPECT_EQ (ids (StripControls::sendBox (master, 1)), (std::vector<int> { 1, 10, 11, 8003 }));
 
     auto& group = make (ChannelStrip::Group, 1);
     const int groupSends[] = { 4, 1, 1, 1 };
     group.sends.refreshSendChoices (groupSends, false);
-    EXPECT_EQ (ids (group.sends.sendBoxes[0]), (std::vector<int> { 1, 4, 10, 11, 8003 }));
-    EXPECT_EQ (ids (group.sends.sendBoxes[1]), (std::vector<int> { 1, 10, 11, 8003 }));
+    EXPECT_EQ (ids (StripControls::sendBox (group, 0)), (std::vector<int> { 1, 4, 10, 11, 8003 }));
+    EXPECT_EQ (ids (StripControls::sendBox (group, 1)), (std::vector<int> { 1, 10, 11, 8003 }));
 }
 
 TEST_F (Lists, aCurrentTargetWithoutAnItemIsKeptThroughRebuildsAndSaves)
@@ -185,15 +186,15 @@ TEST_F (Lists, aCurrentTargetWithoutAnItemIsKeptThroughRebuildsAndSaves)
     audio.sends.refreshSendChoices (pair5, false);
     audio.sends.refreshSendChoices (nullptr, false);
     audio.sends.refreshSendChoices (nullptr, true);
-    EXPECT_EQ (audio.sends.sendBoxes[0].getSelectedId(), 8005);
+    EXPECT_EQ (StripControls::sendBox (audio, 0).getSelectedId(), 8005);
     EXPECT_EQ (audio.channel().captureSettings().sendId[0], 8005);
 
     auto& group = make (ChannelStrip::Group, 1);
     const int stackBus[] = { 6300, 1, 1, 1 };
     group.sends.refreshSendChoices (stackBus, false);
     group.sends.refreshSendChoices (nullptr, false);
-    EXPECT_EQ (group.sends.sendBoxes[0].getSelectedId(), 6300);
-    EXPECT_EQ (group.sends.sendBoxes[0].getItemText (group.sends.sendBoxes[0].indexOfItemId (6300)), "Sum 44 (n/a)");
+    EXPECT_EQ (StripControls::sendBox (group, 0).getSelectedId(), 6300);
+    EXPECT_EQ (StripControls::sendBox (group, 0).getItemText (StripControls::sendBox (group, 0).indexOfItemId (6300)), "Sum 44 (n/a)");
     EXPECT_EQ (ChannelSettings::read (ChannelSettings::write (group.channel().captureSettings())).sendId[0], 6300);
 }
 
@@ -215,26 +216,26 @@ TEST_F (Lists, theFilterDescriptionAndMarkerFollowTheLiveCutoff)
     auto& s = make();
     const auto prefix = tr ("Right-click: MIDI Learn. The SC button under the knob opens the sidechain. Sidechain: ");
     s.follow.setFilterScSettings (0, { 0, 50.0, 3.0, -34.0, 15.0, 400.0 });
-    EXPECT_EQ (s.filterSection.hpfKnob.getDescription(), prefix + "off");
-    EXPECT_FALSE (s.filterSection.hpfKnob.getProperties().contains ("liveProp"));
+    EXPECT_EQ (StripControls::hpfKnob (s).getDescription(), prefix + "off");
+    EXPECT_FALSE (StripControls::hpfKnob (s).getProperties().contains ("liveProp"));
 
     s.follow.setFilterScSettings (0, { 5003, 37.5, 3.0, -34.0, 15.0, 400.0 });
     s.channel().engine().hpfSc.liveCutoff.store (1234.5f);
     s.follow.refreshFilterScLive();
-    EXPECT_EQ (s.filterSection.hpfKnob.getDescription(), prefix + "Bus 3, amount 38 percent, cutoff now 1235 hertz");
-    EXPECT_TRUE (s.filterSection.hpfKnob.getProperties().contains ("liveProp"));
+    EXPECT_EQ (StripControls::hpfKnob (s).getDescription(), prefix + "Bus 3, amount 38 percent, cutoff now 1235 hertz");
+    EXPECT_TRUE (StripControls::hpfKnob (s).getProperties().contains ("liveProp"));
 
     s.channel().engine().hpfSc.liveCutoff.store (1000.0f);
     s.follow.refreshFilterScLive();
-    const auto marker = (double) s.filterSection.hpfKnob.getProperties()["liveProp"];
+    const auto marker = (double) StripControls::hpfKnob (s).getProperties()["liveProp"];
     s.channel().engine().hpfSc.liveCutoff.store (1000.4f);
     s.follow.refreshFilterScLive();
-    EXPECT_EQ ((double) s.filterSection.hpfKnob.getProperties()["liveProp"], marker);
+    EXPECT_EQ ((double) StripControls::hpfKnob (s).getProperties()["liveProp"], marker);
     s.channel().engine().hpfSc.liveCutoff.store (1000.6f);
     s.follow.refreshFilterScLive();
-    EXPECT_NE ((double) s.filterSection.hpfKnob.getProperties()["liveProp"], marker);
+    EXPECT_NE ((double) StripControls::hpfKnob (s).getProperties()["liveProp"], marker);
 
     s.follow.setFilterScSettings (0, { 5003, 0.0, 3.0, -34.0, 15.0, 400.0 });
-    EXPECT_EQ (s.filterSection.hpfKnob.getDescription(), prefix + "Bus 3, amount 0 percent");
-    EXPECT_FALSE (s.filterSection.hpfKnob.getProperties().contains ("liveProp"));
+    EXPECT_EQ (StripControls::hpfKnob (s).getDescription(), prefix + "Bus 3, amount 0 percent");
+    EXPECT_FALSE (StripControls::hpfKnob (s).getProperties().contains ("liveProp"));
 }

@@ -2,6 +2,7 @@
 // paste only for a copy of the same section, the icon clipboard, and the
 // fader value clipboard reaching the linked strips.
 
+#include "tests/support/StripControls.h"
 #include "tests/ui/strip/MenuDump.h"
 #include "tests/ui/strip/StripFixture.h"
 
@@ -91,10 +92,10 @@ TEST_F (Menus, theIconAndFaderClipboardsEnableTheirPasteItemsOnceFilled)
     row[2]->setSelected (true);
     row[2]->channel().model().setFader (-3.0);
     b.areaMenus.handleFaderMenuResult (3);
-    EXPECT_DOUBLE_EQ (b.faderSection.fader.getValue(), -12.5);
-    EXPECT_DOUBLE_EQ (row[2]->faderSection.fader.getValue(), -12.5);
+    EXPECT_DOUBLE_EQ (StripControls::fader (b).getValue(), -12.5);
+    EXPECT_DOUBLE_EQ (StripControls::fader (*row[2]).getValue(), -12.5);
     b.areaMenus.handleFaderMenuResult (1);
-    EXPECT_DOUBLE_EQ (b.faderSection.fader.getValue(), 0.0);
-    EXPECT_DOUBLE_EQ (row[2]->faderSection.fader.getValue(), 0.0);
-    EXPECT_DOUBLE_EQ (a.faderSection.fader.getValue(), -12.5);
+    EXPECT_DOUBLE_EQ (StripControls::fader (b).getValue(), 0.0);
+    EXPECT_DOUBLE_EQ (StripControls::fader (*row[2]).getValue(), 0.0);
+    EXPECT_DOUBLE_EQ (StripControls::fader (a).getValue(), -12.5);
 }

@@ -3,6 +3,7 @@
 
 #include "StripFixture.h"
 #include "mixer/MeterLaw.h"
+#include "tests/support/StripControls.h"
 #include "tests/ui/look/LookFixture.h"
 #include "ui/look/Themes.h"
 
@@ -26,10 +27,10 @@ TEST (MeterLaw, mapsLevelsOntoTheFaderBreakpointsScaledToZeroDecibels)
 TEST_F (Meter, theFaderScaleFollowsTheFaderLaw)
 {
     auto& s = make();
-    EXPECT_NEAR (s.faderSection.fader.valueToProportionOfLength (-40.0), 0.1, 1e-9);
-    EXPECT_NEAR (s.faderSection.fader.valueToProportionOfLength (0.0), 0.8, 1e-9);
-    EXPECT_NEAR (s.faderSection.fader.proportionOfLengthToValue (0.35), -17.5, 1e-9);
-    EXPECT_LT (s.faderSection.fader.getPositionOfValue (0.0), s.faderSection.fader.getPositionOfValue (-40.0)); // higher on screen
+    EXPECT_NEAR (StripControls::fader (s).valueToProportionOfLength (-40.0), 0.1, 1e-9);
+    EXPECT_NEAR (StripControls::fader (s).valueToProportionOfLength (0.0), 0.8, 1e-9);
+    EXPECT_NEAR (StripControls::fader (s).proportionOfLengthToValue (0.35), -17.5, 1e-9);
+    EXPECT_LT (StripControls::fader (s).getPositionOfValue (0.0), StripControls::fader (s).getPositionOfValue (-40.0)); // higher on screen
 }
 
 TEST_F (Meter, theOverlayColumnFollowsTheFaderAreaWidth)
@@ -109,7 +110,7 @@ TEST_F (Meter, aHoldAtZeroDecibelsIsRedAndJustBelowItIsWhite)
     for (const auto& c : cases)
     {
         s.faderSection.peakHold = c.hold;
-        s.faderSection.peakLabel.setText (c.text, juce::dontSendNotification);
+        StripControls::peakLabel (s).setText (c.text, juce::dontSendNotification);
         const auto image = render (s.faderSection.meterOverlay);
         EXPECT_EQ (countColour (image, red) > 0, c.isRed) << c.hold;
         EXPECT_EQ (countColour (image, white) > 0, ! c.isRed) << c.hold;
@@ -147,7 +148,7 @@ TEST_F (Meter, theHeldPeakAndTheScaleReadOnTheFaderPanelInEveryTheme)
         const auto drawn = [&] (const juce::String& peak)
         {
             s.faderSection.peakHold = 0.0f;
-            s.faderSection.peakLabel.setText (peak, juce::dontSendNotification);
+            StripControls::peakLabel (s).setText (peak, juce::dontSendNotification);
             s.faderSection.meterOverlay.setBounds (column);
             juce::Image image (juce::Image::ARGB, s.getWidth(), s.getHeight(), true);
             juce::Graphics g (image);
@@ -169,7 +170,7 @@ TEST_F (Meter, theHeldPeakAndTheScaleReadOnTheFaderPanelInEveryTheme)
             juce::Graphics g (image);
             g.addTransform (juce::AffineTransform::scale ((float) zoom));
             s.paintEntireComponent (g, false);
-            const auto top = s.faderSection.fader.getY() + (int) s.faderSection.fader.getPositionOfValue (6.0) - 5, bottom = s.faderSection.fader.getY() + (int) s.faderSection.fader.getPositionOfValue (3.0) + 5;
+            const auto top = StripControls::fader (s).getY() + (int) StripControls::fader (s).getPositionOfValue (6.0) - 5, bottom = StripControls::fader (s).getY() + (int) StripControls::fader (s).getPositionOfValue (3.0) + 5;
             return image.getClippedImage (juce::Rectangle<int> (s.bands.faderArea.getX() + 4, top, 21, bottom - top) * zoom);
         };
         const auto withScale = scale();

@@ -5,6 +5,7 @@
 // web remote setter and learned control.
 
 #include "StripFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "tests/support/MessagePump.h"
 #include "tests/ui/controls/ControlEvents.h"
@@ -58,10 +59,10 @@ TEST_F (ModelView, theGesturesOfTheControlsTheSyncReadsReachTheModel)
     auto& s = make();
     const auto before = s.channel().model().changeCount();
 
-    s.faderSection.fader.setValue (-12.5, juce::sendNotificationSync);
-    s.filterSection.hpfKnob.setValue (150.0, juce::sendNotificationSync);
-    s.faderSection.muteButton.setToggleState (true, juce::sendNotificationSync);
-    s.inputSection.invButton.setToggleState (true, juce::sendNotificationSync);
+    StripControls::fader (s).setValue (-12.5, juce::sendNotificationSync);
+    StripControls::hpfKnob (s).setValue (150.0, juce::sendNotificationSync);
+    StripControls::muteButton (s).setToggleState (true, juce::sendNotificationSync);
+    StripControls::phaseButton (s).setToggleState (true, juce::sendNotificationSync);
     s.channel().model().setSendPre (2, true);
     EXPECT_DOUBLE_EQ (s.channel().model().live (Live::fader), -12.5);
     EXPECT_DOUBLE_EQ (s.channel().model().live (Live::hpf), 150.0);
@@ -74,14 +75,14 @@ TEST_F (ModelView, theGesturesOfTheControlsTheSyncReadsReachTheModel)
 
     // Setting a control to the value it has changes nothing in the model, and a control set
     // without its notification is shown alone: nothing writes it back into the model.
-    s.faderSection.fader.setValue (-12.5, juce::sendNotificationSync);
-    s.faderSection.muteButton.setToggleState (true, juce::sendNotificationSync);
-    s.faderSection.fader.setValue (-3.0, juce::dontSendNotification);
-    s.faderSection.soloButton.setToggleState (true, juce::dontSendNotification);
+    StripControls::fader (s).setValue (-12.5, juce::sendNotificationSync);
+    StripControls::muteButton (s).setToggleState (true, juce::sendNotificationSync);
+    StripControls::fader (s).setValue (-3.0, juce::dontSendNotification);
+    StripControls::soloButton (s).setToggleState (true, juce::dontSendNotification);
     EXPECT_EQ (s.channel().model().changeCount(), after);
     EXPECT_DOUBLE_EQ (s.channel().settings().fader, -12.5);
-    s.faderSection.fader.setValue (-12.5, juce::dontSendNotification);
-    s.faderSection.soloButton.setToggleState (false, juce::dontSendNotification);
+    StripControls::fader (s).setValue (-12.5, juce::dontSendNotification);
+    StripControls::soloButton (s).setToggleState (false, juce::dontSendNotification);
 
     // The sync carries the model's values to the engine record.
     s.syncToEngine();
@@ -116,10 +117,10 @@ TEST_F (ModelView, everyWayOfSettingTheInputGainAndTheSendLevelsReachesTheModel)
           { s.channel().model().setInputGain (-6.5), s.channel().model().setSendLevel (0, -20.0); },
           -6.5, -20.0 },
         { "gesture", [&]
-          { s.inputSection.gainKnob.setLevelFromUser (-5.5f), s.sends.sendKnobs[0].setLevelFromUser (-18.0f); },
+          { StripControls::gainKnob (s).setLevelFromUser (-5.5f), StripControls::sendKnob (s, 0).setLevelFromUser (-18.0f); },
           -5.5, -18.0 },
         { "typed", [&]
-          { s.inputSection.gainKnob.applyTypedLevel (-2.04), s.sends.sendKnobs[0].applyTypedLevel (7.77); },
+          { StripControls::gainKnob (s).applyTypedLevel (-2.04), StripControls::sendKnob (s, 0).applyTypedLevel (7.77); },
           -2.0, 7.8 },
         { "remote", [&]
           { s.remote().setInputGainFromRemote (2.0), s.remote().setSendLevelFromRemote (0, -1.5); },
@@ -141,17 +142,17 @@ TEST_F (ModelView, everyWayOfSettingTheInputGainAndTheSendLevelsReachesTheModel)
         EXPECT_NEAR (s.channel().model().live (Live::sendLevel, 0), c.send0Db, 1e-6) << c.what;
         for (auto* strip : { &s, &linked })
         {
-            EXPECT_EQ (strip->channel().model().live (Live::inputGain), strip->inputSection.gainKnob.getLevel()) << c.what;
+            EXPECT_EQ (strip->channel().model().live (Live::inputGain), StripControls::gainKnob (*strip).getLevel()) << c.what;
             for (int k = 0; k < 4; ++k)
-                EXPECT_EQ (strip->channel().model().live (Live::sendLevel, k), strip->sends.sendKnobs[(size_t) k].getLevel()) << c.what << " send " << k;
+                EXPECT_EQ (strip->channel().model().live (Live::sendLevel, k), StripControls::sendKnob (*strip, k).getLevel()) << c.what << " send " << k;
         }
     }
 
     // A gesture spreads to the linked strip, whose model follows too.
-    const auto linkedBefore = linked.inputSection.gainKnob.getLevel();
-    s.inputSection.gainKnob.setLevelFromUser (-5.5f);
-    EXPECT_NEAR (linked.inputSection.gainKnob.getLevel(), linkedBefore - 2.0f, 1e-6);
-    EXPECT_EQ (linked.channel().model().live (Live::inputGain), linked.inputSection.gainKnob.getLevel());
+    const auto linkedBefore = StripControls::gainKnob (linked).getLevel();
+    StripControls::gainKnob (s).setLevelFromUser (-5.5f);
+    EXPECT_NEAR (StripControls::gainKnob (linked).getLevel(), linkedBefore - 2.0f, 1e-6);
+    EXPECT_EQ (linked.channel().model().live (Live::inputGain), StripControls::gainKnob (linked).getLevel());
 
     // The sync carries the model's levels, not the knobs', to the engine record.
     s.channel().model().setLive (Live::inputGain, 0, -6.0);
@@ -166,9 +167,9 @@ TEST_F (ModelView, theLevelKnobsAndThePanControlShowTheModelAndOnlyTheirGestures
     auto& s = make();
     auto& m = s.channel().model();
     m.setPanMode (true);
-    auto& gain = s.inputSection.gainKnob;
-    auto& send = s.sends.sendKnobs[0];
-    auto& pan = s.faderSection.panKnob;
+    auto& gain = StripControls::gainKnob (s);
+    auto& send = StripControls::sendKnob (s, 0);
+    auto& pan = StripControls::panKnob (s);
     const auto up = juce::KeyPress (juce::KeyPress::upKey), right = juce::KeyPress (juce::KeyPress::rightKey);
 
     struct Case
@@ -290,7 +291,7 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
           {},
           0.0 },
         { "key", [&]
-          { s.faderSection.panKnob.keyPressed (juce::KeyPress (juce::KeyPress::leftKey)); },
+          { StripControls::panKnob (s).keyPressed (juce::KeyPress (juce::KeyPress::leftKey)); },
           {},
           {},
           {} },
@@ -305,7 +306,7 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
           {},
           {} },
         { "stereo pan", [&]
-          { s.faderSection.panKnob.handleMenuResult (2); },
+          { StripControls::panKnob (s).handleMenuResult (2); },
           {},
           100.0,
           1.0 },
@@ -313,7 +314,7 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
           { s.document.applySettings (applied); },
           -25.0, 60.0, 1.0 },
         { "reset", [&]
-          { s.faderSection.panKnob.handleMenuResult (3); },
+          { StripControls::panKnob (s).handleMenuResult (3); },
           0.0,
           {},
           {} },
@@ -342,22 +343,22 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
         }
         for (auto* strip : { &s, &linked })
         {
-            EXPECT_EQ (strip->channel().model().live (Live::pan), strip->faderSection.panKnob.pan) << c.what;
-            EXPECT_EQ (strip->channel().model().live (Live::panWidth), strip->faderSection.panKnob.width) << c.what;
-            EXPECT_EQ (strip->channel().model().liveOn (Live::panMode), strip->faderSection.panKnob.widthMode) << c.what;
+            EXPECT_EQ (strip->channel().model().live (Live::pan), StripControls::panKnob (*strip).pan) << c.what;
+            EXPECT_EQ (strip->channel().model().live (Live::panWidth), StripControls::panKnob (*strip).width) << c.what;
+            EXPECT_EQ (strip->channel().model().liveOn (Live::panMode), StripControls::panKnob (*strip).widthMode) << c.what;
         }
     }
 
     // A write of the control's value only shows it: the model keeps its own.
     const auto linkedPan = linked.channel().model().live (Live::pan);
-    linked.faderSection.panKnob.pan = 55.0f;
+    StripControls::panKnob (linked).pan = 55.0f;
     EXPECT_DOUBLE_EQ (linked.channel().model().live (Live::pan), linkedPan);
     linked.faderSection.showPan (linked.channel().model().settings());
 
     // The sync computes the pan matrices from the model's values, not the control's.
     s.channel().model().setLive (Live::pan, 0, 100.0);
     s.syncToEngine();
-    const auto expected = PanMatrix::compute (false, 100.0, s.faderSection.panKnob.width,
+    const auto expected = PanMatrix::compute (false, 100.0, StripControls::panKnob (s).width,
                                               PanMatrix::isMonoSource (s.channel().identity().type, s.channel().model().liveInt (Live::input), false),
                                               ProgramFlags::panLawDb.load());
     for (size_t i = 0; i < 4; ++i)
@@ -449,8 +450,8 @@ TEST_F (ModelView, theStripAndAModelWithNoViewAgreeOnTheRemoteAndLearnedControls
         c.onStrip (s);
         c.onModel (m);
         EXPECT_EQ (m.settings(), s.channel().captureSettings()) << c.what;
-        EXPECT_EQ (m.switches(), (ChannelModel::Switches { s.faderSection.muteButton.getToggleState(), s.faderSection.soloButton.getToggleState(),
-                                                           s.faderSection.safeButton.getToggleState(), s.faderSection.armButton.getToggleState() }))
+        EXPECT_EQ (m.switches(), (ChannelModel::Switches { StripControls::muteButton (s).getToggleState(), StripControls::soloButton (s).getToggleState(),
+                                                           StripControls::safeButton (s).getToggleState(), StripControls::armButton (s).getToggleState() }))
             << c.what;
     }
     // Where the table left the channel (so that no row was a no-op on both sides).
@@ -461,8 +462,8 @@ TEST_F (ModelView, theStripAndAModelWithNoViewAgreeOnTheRemoteAndLearnedControls
     EXPECT_NEAR (end.sendLevel[0], 3.3, 1e-6);
     EXPECT_TRUE (end.sendMuted[0]);
     EXPECT_TRUE (end.phase);
-    EXPECT_FALSE (s.faderSection.muteButton.getToggleState());
-    EXPECT_TRUE (s.faderSection.safeButton.getToggleState());
+    EXPECT_FALSE (StripControls::muteButton (s).getToggleState());
+    EXPECT_TRUE (StripControls::safeButton (s).getToggleState());
 }
 
 TEST_F (ModelView, aRemoteOrLearnedChangeWritesTheModelOnceAndTheControlsFollowIt)
@@ -499,69 +500,69 @@ TEST_F (ModelView, aRemoteOrLearnedChangeWritesTheModelOnceAndTheControlsFollowI
           [] (const ChannelModel& model)
           { return model.settings().fader; },
           [&s]
-          { return s.faderSection.fader.getValue(); },
+          { return StripControls::fader (s).getValue(); },
           -7.3 },
         { "learned fader", learn ("fader", 127, false), [] (const ChannelModel& model)
           { return model.settings().fader; },
           [&s]
-          { return s.faderSection.fader.getValue(); },
+          { return StripControls::fader (s).getValue(); },
           6.0 },
         { "remote pan", [&s]
           { s.remote().setPanFromRemote (33.5); },
           [] (const ChannelModel& model)
           { return model.settings().panValue; },
           [&s]
-          { return (double) s.faderSection.panKnob.pan; },
+          { return (double) StripControls::panKnob (s).pan; },
           34.0 },
         { "learned pan", learn ("pan", 0, false), [] (const ChannelModel& model)
           { return model.settings().panValue; },
           [&s]
-          { return (double) s.faderSection.panKnob.pan; },
+          { return (double) StripControls::panKnob (s).pan; },
           -100.0 },
         { "remote gain", [&s]
           { s.remote().setInputGainFromRemote (-3.33); },
           [] (const ChannelModel& model)
           { return model.settings().inputGain; },
           [&s]
-          { return (double) s.inputSection.gainKnob.getLevel(); },
+          { return (double) StripControls::gainKnob (s).getLevel(); },
           -3.3 },
         { "learned gain", learn ("gain", 127, false), [] (const ChannelModel& model)
           { return model.settings().inputGain; },
           [&s]
-          { return (double) s.inputSection.gainKnob.getLevel(); },
+          { return (double) StripControls::gainKnob (s).getLevel(); },
           6.0 },
         { "remote send", [&s]
           { s.remote().setSendLevelFromRemote (0, -10.04); },
           [] (const ChannelModel& model)
           { return model.settings().sendLevel[0]; },
           [&s]
-          { return (double) s.sends.sendKnobs[0].getLevel(); },
+          { return (double) StripControls::sendKnob (s, 0).getLevel(); },
           -10.0 },
         { "learned send", learn ("send0", 127, false), [] (const ChannelModel& model)
           { return model.settings().sendLevel[0]; },
           [&s]
-          { return (double) s.sends.sendKnobs[0].getLevel(); },
+          { return (double) StripControls::sendKnob (s, 0).getLevel(); },
           12.0 },
         { "learned high-pass", learn ("hpf", 40, false), [] (const ChannelModel& model)
           { return model.settings().hpf; },
           [&s]
-          { return s.filterSection.hpfKnob.getValue(); },
+          { return StripControls::hpfKnob (s).getValue(); },
           ChannelModel::learnedFilterHz (40) },
         // The low-pass may not sit below the high-pass: the one write moves both.
         { "learned low-pass pulls the high-pass", learn ("lpf", 0, false), [] (const ChannelModel& model)
           { return model.settings().hpf; },
           [&s]
-          { return s.filterSection.hpfKnob.getValue(); },
+          { return StripControls::hpfKnob (s).getValue(); },
           20.0 },
         { "learned high-pass pushes the low-pass", learn ("hpf", 127, false), [] (const ChannelModel& model)
           { return model.settings().lpf; },
           [&s]
-          { return s.filterSection.lpfKnob.getValue(); },
+          { return StripControls::lpfKnob (s).getValue(); },
           20000.0 },
         { "learned high-pass back", learn ("hpf", 40, false), [] (const ChannelModel& model)
           { return model.settings().hpf; },
           [&s]
-          { return s.filterSection.hpfKnob.getValue(); },
+          { return StripControls::hpfKnob (s).getValue(); },
           ChannelModel::learnedFilterHz (40) },
         // The engine's key follower hears at once.
         { "learned key amount", learn ("hpfsc", 127, false), [] (const ChannelModel& model)
@@ -572,44 +573,44 @@ TEST_F (ModelView, aRemoteOrLearnedChangeWritesTheModelOnceAndTheControlsFollowI
         { "learned mute", learn ("mute", 127, true), [on] (const ChannelModel& model)
           { return on (model.switches().mute); },
           [&s, on]
-          { return on (s.faderSection.muteButton.getToggleState()); },
+          { return on (StripControls::muteButton (s).getToggleState()); },
           1.0 },
         { "remote solo", [&s]
           { s.remote().setToggleFromRemote ("solo", true); },
           [on] (const ChannelModel& model)
           { return on (model.switches().solo); },
           [&s, on]
-          { return on (s.faderSection.soloButton.getToggleState()); },
+          { return on (StripControls::soloButton (s).getToggleState()); },
           1.0 },
         { "learned arm", learn ("arm", 127, true), [on] (const ChannelModel& model)
           { return on (model.switches().arm); },
           [&s, on]
-          { return on (s.faderSection.armButton.getToggleState()); },
+          { return on (StripControls::armButton (s).getToggleState()); },
           1.0 },
         { "remote phase", [&s]
           { s.remote().setToggleFromRemote ("inv", true); },
           [on] (const ChannelModel& model)
           { return on (model.settings().phase); },
           [&s, on]
-          { return on (s.inputSection.invButton.getToggleState()); },
+          { return on (StripControls::phaseButton (s).getToggleState()); },
           1.0 },
         { "learned send mute", learn ("sendmute0", 127, true), [on] (const ChannelModel& model)
           { return on (model.settings().sendMuted[0]); },
           [&s, on]
-          { return on (s.sends.sendKnobs[0].dimmed); },
+          { return on (StripControls::sendKnob (s, 0).dimmed); },
           1.0 },
         // The engine's bypass hears at once.
         { "learned effect bypass", learn ("fx1/__bypass", 127, true), [on] (const ChannelModel& model)
           { return on (model.settings().insertBypassed[1]); },
           [&s, on]
-          { return on (s.insertsSection.bypassButtons[1].getToggleState() && s.channel().engine().insertBypassed[1].load()); },
+          { return on (StripControls::bypassButton (s, 1).getToggleState() && s.channel().engine().insertBypassed[1].load()); },
           1.0 },
         { "remote bypass off", [&s]
           { s.remote().setToggleFromRemote ("bypass1", false); },
           [on] (const ChannelModel& model)
           { return on (model.settings().insertBypassed[1]); },
           [&s, on]
-          { return on (s.insertsSection.bypassButtons[1].getToggleState() || s.channel().engine().insertBypassed[1].load()); },
+          { return on (StripControls::bypassButton (s, 1).getToggleState() || s.channel().engine().insertBypassed[1].load()); },
           0.0 },
     };
     for (const auto& c : cases)
@@ -627,7 +628,7 @@ TEST_F (ModelView, aRemoteOrLearnedChangeWritesTheModelOnceAndTheControlsFollowI
     s.channel().setLink (&ChannelModel::Links::vcaHead, true);
     s.channel().setLink (&ChannelModel::Links::vcaFolder, true);
     s.remote().setFaderFromRemote (-20.0);
-    EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), 6.0);
+    EXPECT_DOUBLE_EQ (StripControls::fader (s).getValue(), 6.0);
     EXPECT_DOUBLE_EQ (m.settings().fader, 6.0);
 }
 
@@ -651,29 +652,29 @@ TEST_F (ModelView, aRemoteChangeSpreadsToTheLinkedStripsModelsAndALearnedFaderOr
     EXPECT_EQ (writes ([&row]
                        { row[0]->remote().setFaderFromRemote (-6.0); }),
                (Writes { 1, 1, 0 }));
-    EXPECT_DOUBLE_EQ (row[1]->faderSection.fader.getValue(), -8.0);
+    EXPECT_DOUBLE_EQ (StripControls::fader (*row[1]).getValue(), -8.0);
     EXPECT_DOUBLE_EQ (row[1]->channel().model().settings().fader, -8.0);
-    EXPECT_DOUBLE_EQ (row[2]->faderSection.fader.getValue(), 0.0);
+    EXPECT_DOUBLE_EQ (StripControls::fader (*row[2]).getValue(), 0.0);
     EXPECT_EQ (writes ([&row]
                        { row[0]->remote().applyLearnTarget ("fader", 127, false); }),
                (Writes { 1, 0, 0 }));
-    EXPECT_DOUBLE_EQ (row[0]->faderSection.fader.getValue(), 6.0);
-    EXPECT_DOUBLE_EQ (row[1]->faderSection.fader.getValue(), -8.0);
+    EXPECT_DOUBLE_EQ (StripControls::fader (*row[0]).getValue(), 6.0);
+    EXPECT_DOUBLE_EQ (StripControls::fader (*row[1]).getValue(), -8.0);
     EXPECT_EQ (writes ([&row]
                        { row[0]->remote().setToggleFromRemote ("mute", true); }),
                (Writes { 1, 1, 0 }));
-    EXPECT_TRUE (row[1]->faderSection.muteButton.getToggleState());
+    EXPECT_TRUE (StripControls::muteButton (*row[1]).getToggleState());
     EXPECT_TRUE (row[1]->channel().model().switches().mute);
     EXPECT_FALSE (row[2]->channel().model().switches().mute);
     EXPECT_EQ (writes ([&row]
                        { row[0]->remote().applyLearnTarget ("inv", 127, true); }),
                (Writes { 1, 1, 0 }));
-    EXPECT_TRUE (row[1]->inputSection.invButton.getToggleState());
+    EXPECT_TRUE (StripControls::phaseButton (*row[1]).getToggleState());
     EXPECT_TRUE (row[1]->channel().model().settings().phase);
     EXPECT_EQ (writes ([&row]
                        { row[0]->remote().applyLearnTarget ("sendmute0", 127, true); }),
                (Writes { 1, 1, 0 }));
-    EXPECT_TRUE (row[1]->sends.sendKnobs[0].dimmed);
+    EXPECT_TRUE (StripControls::sendKnob (*row[1], 0).dimmed);
     for (auto* s : row)
         EXPECT_EQ (s->channel().model().settings(), s->channel().withControlValues (s->channel().model().settings()));
 
@@ -682,9 +683,9 @@ TEST_F (ModelView, aRemoteChangeSpreadsToTheLinkedStripsModelsAndALearnedFaderOr
     doc.getProperty ("settings", {}).getDynamicObject()->setProperty ("fader", -30.0);
     doc.getDynamicObject()->setProperty ("mute", false);
     row[0]->document.restoreState (doc);
-    EXPECT_DOUBLE_EQ (row[0]->faderSection.fader.getValue(), -30.0);
-    EXPECT_DOUBLE_EQ (row[1]->faderSection.fader.getValue(), -8.0);
-    EXPECT_TRUE (row[1]->faderSection.muteButton.getToggleState());
+    EXPECT_DOUBLE_EQ (StripControls::fader (*row[0]).getValue(), -30.0);
+    EXPECT_DOUBLE_EQ (StripControls::fader (*row[1]).getValue(), -8.0);
+    EXPECT_TRUE (StripControls::muteButton (*row[1]).getToggleState());
 }
 
 TEST_F (ModelView, theMidiInputAndMeterSourceAreTheModelsWhoeverSetsThem)
@@ -706,8 +707,8 @@ TEST_F (ModelView, theMidiInputAndMeterSourceAreTheModelsWhoeverSetsThem)
     };
 
     // The user's choice in the choosers and the meter menu.
-    keys.inputSection.midiChannelBox.setSelectedId (4, juce::sendNotificationSync);
-    keys.inputSection.midiPortBox.setSelectedId (4, juce::sendNotificationSync); // None, All, Keys, Pads
+    StripControls::midiChannelBox (keys).setSelectedId (4, juce::sendNotificationSync);
+    StripControls::midiPortBox (keys).setSelectedId (4, juce::sendNotificationSync); // None, All, Keys, Pads
     keys.areaMenus.setMeterSource (0, StripAreaMenus::MeterScope::thisStrip);
     held ("hw:2", 3, 0);
 
@@ -718,13 +719,13 @@ TEST_F (ModelView, theMidiInputAndMeterSourceAreTheModelsWhoeverSetsThem)
     applied.meterSrc = 1;
     keys.document.applySettings (applied);
     held ("hw:1", 16, 1);
-    EXPECT_EQ (keys.inputSection.midiChannelBox.getSelectedId(), 17);
-    EXPECT_EQ (keys.inputSection.midiPortBox.getText(), "Keys");
+    EXPECT_EQ (StripControls::midiChannelBox (keys).getSelectedId(), 17);
+    EXPECT_EQ (StripControls::midiPortBox (keys).getText(), "Keys");
 
     // The model changed on its own: the choosers follow, a port the list lacks as a missing device.
     keys.setMidiInput ("hw:9", 0);
-    EXPECT_EQ (keys.inputSection.midiChannelBox.getSelectedId(), 1);
-    EXPECT_EQ (keys.inputSection.midiPortBox.getText(), "(missing device)");
+    EXPECT_EQ (StripControls::midiChannelBox (keys).getSelectedId(), 1);
+    EXPECT_EQ (StripControls::midiPortBox (keys).getText(), "(missing device)");
 
     // Saved and restored into a fresh strip; an audio strip takes no MIDI input from a document.
     const auto saved = keys.channel().writeIdentity();
@@ -756,7 +757,7 @@ TEST_F (ModelView, theFilterSidechainsAreTheModelsWhoeverSetsThem)
     held ({ 3, 100.0, 2.0, -20.0, 10.0, 250.0 }, {});
     EXPECT_FLOAT_EQ (s.channel().engine().hpfSc.amount.load(), 1.0f);
     EXPECT_EQ (s.channel().engine().hpfSc.src.load(), 3);
-    EXPECT_TRUE (s.filterSection.hpfScChip.isActive());
+    EXPECT_TRUE (StripControls::hpfScChip (s).isActive());
 
     // A record applied: the model takes it (clamped) and the chips follow; the sync publishes it.
     auto applied = s.channel().captureSettings();
@@ -764,8 +765,8 @@ TEST_F (ModelView, theFilterSidechainsAreTheModelsWhoeverSetsThem)
     applied.lpfSc = { 102, -30.0, 9.0, -40.0, 5.0, 800.0 };
     s.document.applySettings (applied);
     held ({}, { 102, -30.0, 6.0, -40.0, 5.0, 800.0 });
-    EXPECT_FALSE (s.filterSection.hpfScChip.isActive());
-    EXPECT_TRUE (s.filterSection.lpfScChip.isActive());
+    EXPECT_FALSE (StripControls::hpfScChip (s).isActive());
+    EXPECT_TRUE (StripControls::lpfScChip (s).isActive());
     s.syncToEngine();
     EXPECT_EQ (s.channel().engine().lpfSc.src.load(), 102);
     EXPECT_FLOAT_EQ (s.channel().engine().lpfSc.range.load(), 6.0f);
@@ -797,7 +798,7 @@ TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
 
     // The user's gestures: a level, the position menu, a Command-click on the knob, and the
     // knob's dimmed look painted over by a swipe.
-    s.sends.sendKnobs[0].setLevelFromUser (-6.0f);
+    StripControls::sendKnob (s, 0).setLevelFromUser (-6.0f);
     s.sends.setSendPre (0, true);
     s.sends.flipSendMute (0);
     held (0, { 3, -6.0, true, true }, "gestures");
@@ -814,7 +815,7 @@ TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
     s.document.applySettings (applied);
     held (5, { 3, -96.0, true, true }, "applied");
     held (0, { 3, -6.0, true, true }, "applied");
-    EXPECT_TRUE (s.sends.sendKnobs[0].dimmed);
+    EXPECT_TRUE (StripControls::sendKnob (s, 0).dimmed);
     s.syncToEngine();
     EXPECT_EQ (s.channel().engine().sendTarget[5].load(), 3);
     EXPECT_TRUE (s.channel().engine().sendPre[5].load() && s.channel().engine().sendMute[5].load());
@@ -823,9 +824,9 @@ TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
     // The model changed on its own: the shown send's knob, position and look follow it, and the
     // engine reads the model.
     s.channel().model().setSend (0, { 3, -20.0, false, false });
-    EXPECT_FLOAT_EQ (s.sends.sendKnobs[0].getLevel(), -20.0f);
-    EXPECT_FALSE (s.sends.sendPrePostButtons[0].getToggleState());
-    EXPECT_FALSE (s.sends.sendKnobs[0].dimmed);
+    EXPECT_FLOAT_EQ (StripControls::sendKnob (s, 0).getLevel(), -20.0f);
+    EXPECT_FALSE (StripControls::sendPrePostButton (s, 0).getToggleState());
+    EXPECT_FALSE (StripControls::sendKnob (s, 0).dimmed);
     s.channel().model().setSendMuted (6, true);
     s.syncToEngine();
     EXPECT_NEAR (s.channel().engine().sendLevel[0].load(), 0.1f, 1e-6f);
@@ -837,8 +838,8 @@ TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
     again.document.restoreState (s.channel().writeIdentity());
     for (int k = 0; k < ChannelSettings::numSends; ++k)
         EXPECT_EQ (again.channel().model().send (k), s.channel().model().send (k)) << k;
-    EXPECT_EQ (again.sends.sendBoxes[0].getSelectedId(), 3);
-    EXPECT_FLOAT_EQ (again.sends.sendKnobs[0].getLevel(), -20.0f);
+    EXPECT_EQ (StripControls::sendBox (again, 0).getSelectedId(), 3);
+    EXPECT_FLOAT_EQ (StripControls::sendKnob (again, 0).getLevel(), -20.0f);
 }
 
 TEST_F (ModelView, theInputAndOutputExtrasAreTheModelsWhoeverSetsThem)
@@ -916,7 +917,7 @@ TEST_F (ModelView, theInsertSlotsIdsAndBypassAreTheModels)
 
     // A bypass changed in the model: the shown slot's button follows.
     s.channel().model().setInsertSlot (0, 4, false);
-    EXPECT_FALSE (s.insertsSection.bypassButtons[0].getToggleState());
+    EXPECT_FALSE (StripControls::bypassButton (s, 0).getToggleState());
     s.syncToEngine();
     EXPECT_FALSE (s.channel().engine().insertBypassed[0].load());
 
@@ -925,7 +926,7 @@ TEST_F (ModelView, theInsertSlotsIdsAndBypassAreTheModels)
     again.document.restoreState (s.channel().writeIdentity());
     EXPECT_EQ (again.channel().model().settings().insertId, s.channel().model().settings().insertId);
     EXPECT_EQ (again.channel().model().settings().insertBypassed, s.channel().model().settings().insertBypassed);
-    EXPECT_EQ (again.insertsSection.insertBoxes[0].getSelectedId(), 4);
+    EXPECT_EQ (StripControls::insertBox (again, 0).getSelectedId(), 4);
 }
 
 TEST_F (ModelView, aChoosersPickWritesTheModelBeforeTheNextTickAndTheChooserOnlyFollowsTheModel)
@@ -934,9 +935,9 @@ TEST_F (ModelView, aChoosersPickWritesTheModelBeforeTheNextTickAndTheChooserOnly
     auto& model = s.channel().model();
     s.sends.refreshSendChoices (nullptr, false);
     s.insertMenus.refreshInsertSlotMenu (2);
-    auto& send = s.sends.sendBoxes[0];
-    auto& input = s.inputSection.inputBox;
-    auto& slot = s.insertsSection.insertBoxes[2];
+    auto& send = StripControls::sendBox (s, 0);
+    auto& input = StripControls::inputBox (s);
+    auto& slot = StripControls::insertBox (s, 2);
     ASSERT_GT (send.getNumItems(), 2);
     ASSERT_GT (input.getNumItems(), 2);
     ASSERT_GE (slot.indexOfItemId (4), 0);
@@ -990,7 +991,7 @@ TEST_F (ModelView, anInsertPickedInTheSlotsMenuIsTheModelsAsTheMenuCloses)
     window.addAndMakeVisible (s);
     window.addToDesktop (0);
     window.setVisible (true);
-    auto& slot = s.insertsSection.insertBoxes[0];
+    auto& slot = StripControls::insertBox (s, 0);
     s.insertsSection.suppressEditorOpen[0] = true;
     bool heldBeforeChange = false;
     slot.onChange = [&]
@@ -1063,14 +1064,14 @@ TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTh
     const std::vector<Case> cases {
         { "controls", [&]
           {
-              s.faderSection.fader.setValue (-12.34, juce::sendNotificationSync);
-              s.filterSection.hpfKnob.setValue (150.0, juce::sendNotificationSync);
-              s.filterSection.lpfKnob.setValue (9000.0, juce::sendNotificationSync);
-              s.faderSection.panKnob.createAccessibilityHandler()->getValueInterface()->setValue (12.6);
-              s.faderSection.panKnob.handleMenuResult (2);
-              s.inputSection.gainKnob.setLevelFromUser (-6.5f);
-              s.inputSection.invButton.setToggleState (true, juce::sendNotificationSync);
-              s.outputSection.outputBox.setSelectedId (RoutingIds::masterOneOutput, juce::sendNotificationSync);
+              StripControls::fader (s).setValue (-12.34, juce::sendNotificationSync);
+              StripControls::hpfKnob (s).setValue (150.0, juce::sendNotificationSync);
+              StripControls::lpfKnob (s).setValue (9000.0, juce::sendNotificationSync);
+              StripControls::panKnob (s).createAccessibilityHandler()->getValueInterface()->setValue (12.6);
+              StripControls::panKnob (s).handleMenuResult (2);
+              StripControls::gainKnob (s).setLevelFromUser (-6.5f);
+              StripControls::phaseButton (s).setToggleState (true, juce::sendNotificationSync);
+              StripControls::outputBox (s).setSelectedId (RoutingIds::masterOneOutput, juce::sendNotificationSync);
               effect->setParamClamped (param, (float) info->max);
           },
           -12.3, 13.0 },
@@ -1115,16 +1116,16 @@ TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTh
         EXPECT_DOUBLE_EQ (captured.panValue, c.pan) << c.what;
         // The capture is the model's, and gives the values the controls show, exactly.
         const std::vector<std::tuple<const char*, double, double, double>> fields {
-            { "input", captured.inputId, held.inputId, s.inputSection.inputBox.getSelectedId() },
-            { "output", captured.outputId, held.outputId, s.outputSection.outputBox.getSelectedId() },
-            { "input gain", captured.inputGain, held.inputGain, s.inputSection.gainKnob.getLevel() },
-            { "phase", captured.phase, held.phase, s.inputSection.invButton.getToggleState() },
-            { "hpf", captured.hpf, held.hpf, s.filterSection.hpfKnob.getValue() },
-            { "lpf", captured.lpf, held.lpf, s.filterSection.lpfKnob.getValue() },
-            { "pan", captured.panValue, held.panValue, s.faderSection.panKnob.pan },
-            { "width", captured.panWidth, held.panWidth, s.faderSection.panKnob.width },
-            { "mode", captured.panMode, held.panMode, s.faderSection.panKnob.widthMode ? 1 : 0 },
-            { "fader", captured.fader, held.fader, s.faderSection.fader.getValue() },
+            { "input", captured.inputId, held.inputId, StripControls::inputBox (s).getSelectedId() },
+            { "output", captured.outputId, held.outputId, StripControls::outputBox (s).getSelectedId() },
+            { "input gain", captured.inputGain, held.inputGain, StripControls::gainKnob (s).getLevel() },
+            { "phase", captured.phase, held.phase, StripControls::phaseButton (s).getToggleState() },
+            { "hpf", captured.hpf, held.hpf, StripControls::hpfKnob (s).getValue() },
+            { "lpf", captured.lpf, held.lpf, StripControls::lpfKnob (s).getValue() },
+            { "pan", captured.panValue, held.panValue, StripControls::panKnob (s).pan },
+            { "width", captured.panWidth, held.panWidth, StripControls::panKnob (s).width },
+            { "mode", captured.panMode, held.panMode, StripControls::panKnob (s).widthMode ? 1 : 0 },
+            { "fader", captured.fader, held.fader, StripControls::fader (s).getValue() },
             { "effect parameter", captured.insertParams[0][(size_t) param], captured.insertParams[0][(size_t) param],
               effect->getParam (param) },
         };
@@ -1164,7 +1165,7 @@ TEST_F (ModelView, theSwitchesAndTheDocumentExtrasAreTheModelsWhoeverSetsThem)
     };
     const std::vector<Case> cases {
         { "mute clicked", [] (ChannelStrip& strip)
-          { strip.faderSection.muteButton.setToggleState (true, juce::sendNotificationSync); },
+          { StripControls::muteButton (strip).setToggleState (true, juce::sendNotificationSync); },
           [] (const ChannelModel& m)
           { return m.switches().mute; },
           "mute", true },
@@ -1174,14 +1175,14 @@ TEST_F (ModelView, theSwitchesAndTheDocumentExtrasAreTheModelsWhoeverSetsThem)
           { return m.switches().solo; },
           "solo", true },
         { "safe clicked", [] (ChannelStrip& strip)
-          { strip.faderSection.safeButton.setToggleState (true, juce::sendNotificationSync); },
+          { StripControls::safeButton (strip).setToggleState (true, juce::sendNotificationSync); },
           [] (const ChannelModel& m)
           { return m.switches().safe; },
           "safe", true },
         { "arm set in the model, the button following", [] (ChannelStrip& strip)
           { strip.channel().model().setSwitch (&ChannelModel::Switches::arm, true); },
           [&s] (const ChannelModel& m)
-          { return m.switches().arm && s.faderSection.armButton.getToggleState(); },
+          { return m.switches().arm && StripControls::armButton (s).getToggleState(); },
           "arm", true },
         { "arm learned off", [] (ChannelStrip& strip)
           { strip.remote().applyLearnTarget ("arm", 127, true); },
@@ -1225,8 +1226,8 @@ TEST_F (ModelView, theSwitchesAndTheDocumentExtrasAreTheModelsWhoeverSetsThem)
         doc.getDynamicObject()->setProperty (key, false);
     s.document.restoreState (doc);
     EXPECT_EQ (s.channel().model().switches(), ChannelModel::Switches {});
-    EXPECT_FALSE (s.faderSection.muteButton.getToggleState() || s.faderSection.soloButton.getToggleState() || s.faderSection.safeButton.getToggleState()
-                  || s.faderSection.armButton.getToggleState());
+    EXPECT_FALSE (StripControls::muteButton (s).getToggleState() || StripControls::soloButton (s).getToggleState() || StripControls::safeButton (s).getToggleState()
+                  || StripControls::armButton (s).getToggleState());
     EXPECT_FALSE (s.channel().model().liveOn (Live::mute) || s.channel().model().liveOn (Live::solo) || s.channel().model().liveOn (Live::safe));
 }
 
@@ -1449,16 +1450,16 @@ TEST_F (ModelView, aChangeOfTheModelFromOutsideTheStripShowsOnItsControlsAndStay
         model.setSwitches ({ true, false, true, true });
         EXPECT_EQ (writes.count, 2);
     }
-    EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), -20.0);
-    EXPECT_FLOAT_EQ (s.faderSection.panKnob.pan, 30.0f);
-    EXPECT_FLOAT_EQ (s.inputSection.gainKnob.getLevel(), -6.0f);
-    EXPECT_DOUBLE_EQ (s.filterSection.hpfKnob.getValue(), 200.0);
-    EXPECT_DOUBLE_EQ (s.filterSection.lpfKnob.getValue(), 5000.0);
-    EXPECT_TRUE (s.inputSection.invButton.getToggleState());
-    EXPECT_TRUE (s.faderSection.muteButton.getToggleState());
-    EXPECT_FALSE (s.faderSection.soloButton.getToggleState());
-    EXPECT_TRUE (s.faderSection.safeButton.getToggleState());
-    EXPECT_TRUE (s.faderSection.armButton.getToggleState());
+    EXPECT_DOUBLE_EQ (StripControls::fader (s).getValue(), -20.0);
+    EXPECT_FLOAT_EQ (StripControls::panKnob (s).pan, 30.0f);
+    EXPECT_FLOAT_EQ (StripControls::gainKnob (s).getLevel(), -6.0f);
+    EXPECT_DOUBLE_EQ (StripControls::hpfKnob (s).getValue(), 200.0);
+    EXPECT_DOUBLE_EQ (StripControls::lpfKnob (s).getValue(), 5000.0);
+    EXPECT_TRUE (StripControls::phaseButton (s).getToggleState());
+    EXPECT_TRUE (StripControls::muteButton (s).getToggleState());
+    EXPECT_FALSE (StripControls::soloButton (s).getToggleState());
+    EXPECT_TRUE (StripControls::safeButton (s).getToggleState());
+    EXPECT_TRUE (StripControls::armButton (s).getToggleState());
 
     StateWrites writes (model);
     s.remote().setPanFromRemote (-40.0);
@@ -1512,20 +1513,20 @@ TEST_F (ModelView, aRestoreWritesEachValueOnceThroughTheModelsDocumentRestore)
         EXPECT_EQ (seen.switches[i], seen.switches.front()) << i;
     }
     EXPECT_DOUBLE_EQ (model.settings().fader, -7.3);
-    EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), -7.3);
+    EXPECT_DOUBLE_EQ (StripControls::fader (s).getValue(), -7.3);
     EXPECT_DOUBLE_EQ (model.settings().panValue, 12.0);
-    EXPECT_FLOAT_EQ (s.faderSection.panKnob.pan, 12.0f);
+    EXPECT_FLOAT_EQ (StripControls::panKnob (s).pan, 12.0f);
     EXPECT_DOUBLE_EQ (model.settings().panWidth, 41.0);
-    EXPECT_FLOAT_EQ (s.faderSection.panKnob.width, 41.0f);
+    EXPECT_FLOAT_EQ (StripControls::panKnob (s).width, 41.0f);
     EXPECT_FLOAT_EQ ((float) model.settings().inputGain, -2.33f);
-    EXPECT_FLOAT_EQ (s.inputSection.gainKnob.getLevel(), -2.33f);
+    EXPECT_FLOAT_EQ (StripControls::gainKnob (s).getLevel(), -2.33f);
     // The low-pass is held at the high-pass.
     EXPECT_DOUBLE_EQ (model.settings().lpf, 900.0);
-    EXPECT_DOUBLE_EQ (s.filterSection.lpfKnob.getValue(), 900.0);
-    EXPECT_TRUE (s.inputSection.invButton.getToggleState());
-    EXPECT_TRUE (s.faderSection.muteButton.getToggleState());
-    EXPECT_TRUE (s.sends.sendKnobs[0].dimmed);
-    EXPECT_FLOAT_EQ (s.sends.sendKnobs[0].getLevel(), -6.04f);
+    EXPECT_DOUBLE_EQ (StripControls::lpfKnob (s).getValue(), 900.0);
+    EXPECT_TRUE (StripControls::phaseButton (s).getToggleState());
+    EXPECT_TRUE (StripControls::muteButton (s).getToggleState());
+    EXPECT_TRUE (StripControls::sendKnob (s, 0).dimmed);
+    EXPECT_FLOAT_EQ (StripControls::sendKnob (s, 0).getLevel(), -6.04f);
     EXPECT_EQ (model.identity().name, "Keys");
     EXPECT_EQ (model.settings(), s.channel().withControlValues (model.settings()));
 }

@@ -3,6 +3,7 @@
 
 #include "FakeStripHost.h"
 #include "StripFixture.h"
+#include "tests/support/StripControls.h"
 #include "tests/ui/look/LookFixture.h"
 #include "ui/look/Themes.h"
 #include "ui/look/text/Translation.h"
@@ -125,15 +126,15 @@ TEST_F (Paint, badgesNameTheSourceAndTheRouting)
     } inputs[] = { { 0x58000003, false, 'S' }, { 0x58000010, false, 'S' }, { 0x50001234, true, 'M' }, { 0x50001234, false, 'S' }, { 0x61000002, false, 'S' }, { 9001, false, 'S' }, { 9002, false, 'S' }, { 3, false, 'M' }, { 11, false, 'S' }, { 14, false, 'S' }, { 5100, false, 'S' }, { 1010, false, 'M' }, { 2100, false, 'S' }, { 17, false, 0 }, { 0x60000001, false, 0 }, { 4000, false, 0 } };
     for (const auto& c : inputs)
     {
-        s.inputSection.inputBox.addItem ("x", c.id);
+        StripControls::inputBox (s).addItem ("x", c.id);
         s.channel().model().setInputChoice (c.id);
         s.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
                                   { x.appMono = c.appMono; });
         EXPECT_EQ (s.inputSection.inputBadge(), c.badge) << juce::String::toHexString (c.id);
     }
     auto& master = make (ChannelStrip::Master, 1);
-    master.inputSection.inputBox.addItem ("x", 3);
-    master.inputSection.inputBox.setSelectedId (3, juce::dontSendNotification);
+    StripControls::inputBox (master).addItem ("x", 3);
+    StripControls::inputBox (master).setSelectedId (3, juce::dontSendNotification);
     EXPECT_EQ (master.inputSection.inputBadge(), 0);
 
     const struct
@@ -143,8 +144,8 @@ TEST_F (Paint, badgesNameTheSourceAndTheRouting)
     } outputs[] = { { 26, 0 }, { 7, 'M' }, { 3100, 'M' }, { 1, 'S' }, { 10, 'S' }, { 9400, 'S' } };
     for (const auto& c : outputs)
     {
-        s.outputSection.outputBox.addItem ("x", c.id);
-        s.outputSection.outputBox.setSelectedId (c.id, juce::dontSendNotification);
+        StripControls::outputBox (s).addItem ("x", c.id);
+        StripControls::outputBox (s).setSelectedId (c.id, juce::dontSendNotification);
         EXPECT_EQ (s.outputSection.outputBadge(), c.badge) << c.id;
     }
 }
@@ -159,13 +160,13 @@ TEST_F (Paint, bubbleTextsAndVcaMarks)
     } sends[] = { { -96.0f, "-inf" }, { -95.6f, "-inf" }, { -95.4f, "-95.4 dB" }, { 12.0f, "+12.0 dB" }, { 6.0f, "6.0 dB" }, { 0.0f, "0.0 dB" } };
     for (const auto& c : sends)
     {
-        s.sends.sendKnobs[0].setLevel (c.level);
-        EXPECT_EQ (SendsSection::sendBubbleText (s.sends.sendKnobs[0]), c.text) << c.level;
+        StripControls::sendKnob (s, 0).setLevel (c.level);
+        EXPECT_EQ (SendsSection::sendBubbleText (StripControls::sendKnob (s, 0)), c.text) << c.level;
     }
-    s.inputSection.gainKnob.setLevel (6.0f);
-    EXPECT_EQ (StripPaint::gainBubbleText (s.inputSection.gainKnob), "+6.0 dB");
-    s.inputSection.gainKnob.setLevel (0.0f);
-    EXPECT_EQ (StripPaint::gainBubbleText (s.inputSection.gainKnob), "0.0 dB");
+    StripControls::gainKnob (s).setLevel (6.0f);
+    EXPECT_EQ (StripPaint::gainBubbleText (StripControls::gainKnob (s)), "+6.0 dB");
+    StripControls::gainKnob (s).setLevel (0.0f);
+    EXPECT_EQ (StripPaint::gainBubbleText (StripControls::gainKnob (s)), "0.0 dB");
     EXPECT_EQ (StripPaint::vcaMemberText (1), "1 channel");
     EXPECT_EQ (StripPaint::vcaMemberText (2), "2 channels");
     // Shown in the language of the moment (it was built in English in every language).
@@ -178,11 +179,11 @@ TEST_F (Paint, bubbleTextsAndVcaMarks)
 TEST_F (Paint, aSendBubbleIsDrawnOverItsRowOnly)
 {
     auto& s = make (ChannelStrip::Audio, 1, 100, 800);
-    const auto row = s.getLocalArea (&s.sends.sendContent, s.sends.sendBoxes[0].getBounds());
+    const auto row = s.getLocalArea (&StripControls::sendContent (s), StripControls::sendBox (s, 0).getBounds());
     const juce::Point<int> probe (row.getCentreX() - 30, row.getCentreY());
     const auto before = render (s);
     FakeStripHost host;
-    host.bubbleKnobs = { &s.sends.sendKnobs[0] };
+    host.bubbleKnobs = { &StripControls::sendKnob (s, 0) };
     s.repaint();
     const auto after = render (s);
     EXPECT_EQ (px (after, probe.x, probe.y).getARGB(), buttonBg);
@@ -204,7 +205,7 @@ TEST_F (Paint, nestedStacksPastTheThirdLevelShareDepthTwelve)
     EXPECT_EQ (px (image, 50, 5), grey);
     for (auto y : { 9, 13 })
         EXPECT_NE (px (image, 50, y), grey) << y;
-    const auto yb = s.faderSection.muteButton.getBottom() + 4;
+    const auto yb = StripControls::muteButton (s).getBottom() + 4;
     EXPECT_EQ (px (image, 50, yb - 12 - 1), grey);
     EXPECT_NE (px (image, 50, yb - 16 - 1), grey);
 }
@@ -308,10 +309,10 @@ TEST_F (Paint, marksOverTheFaderSectionAndTheFilterKnobs)
         sc.src = 203;
         s.follow.setFilterScSettings (0, sc);
     }
-    s.filterSection.hpfScChip.setVisible (false);
+    StripControls::hpfScChip (s).setVisible (false);
     s.repaint();
     image = render (s);
-    const auto k = s.getLocalArea (&s.filterSection.hpfKnob, s.filterSection.hpfKnob.getLocalBounds());
+    const auto k = s.getLocalArea (&StripControls::hpfKnob (s), StripControls::hpfKnob (s).getLocalBounds());
     EXPECT_EQ (px (image, k.getRight() - 3, k.getY() + 3), juce::Colour (0xffe8963a));
 }
 

@@ -4,6 +4,7 @@
 // file items, and the scene picker form of a box with a move hook.
 
 #include "StripFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
@@ -157,12 +158,12 @@ TEST_F (PresetPopup, aPressOnAMarkOpensOnlyItsDialogAndElsewhereTheRowLoadsIntoT
     auto& a = placed (ChannelStrip::Audio);
     auto& b = placed (ChannelStrip::Audio);
     auto& instrument = placed (ChannelStrip::Instrument);
-    a.faderSection.fader.setValue (-10.0, juce::sendNotificationSync);
+    StripControls::fader (a).setValue (-10.0, juce::sendNotificationSync);
     ASSERT_TRUE (a.presets.savePresetFile ("Warm"));
     for (auto* s : { &a, &b, &instrument })
     {
         s->presets.refreshPresetList ({});
-        s->faderSection.fader.setValue (0.0, juce::sendNotificationSync);
+        StripControls::fader (*s).setValue (0.0, juce::sendNotificationSync);
         s->setSelected (true);
     }
 
@@ -182,14 +183,14 @@ TEST_F (PresetPopup, aPressOnAMarkOpensOnlyItsDialogAndElsewhereTheRowLoadsIntoT
         pressRow (a, "Warm", c.x);
         EXPECT_EQ (modalName(), juce::String (c.dialog)) << c.x;
         EXPECT_FALSE (a.presetBox.isPopupActive()) << c.x;
-        EXPECT_EQ (a.faderSection.fader.getValue(), c.loads ? -10.0 : 0.0) << c.x;
-        EXPECT_EQ (b.faderSection.fader.getValue(), c.loads ? -10.0 : 0.0) << c.x;
+        EXPECT_EQ (StripControls::fader (a).getValue(), c.loads ? -10.0 : 0.0) << c.x;
+        EXPECT_EQ (StripControls::fader (b).getValue(), c.loads ? -10.0 : 0.0) << c.x;
         EXPECT_EQ (a.presetBox.getText(), c.loads ? "Warm" : "Default") << c.x;
         EXPECT_EQ (b.presetBox.getText(), c.loads ? "Warm" : "Default") << c.x;
         closeModals();
     }
     // The Instrument strip has no such preset in its folder: it keeps its settings and its name.
-    EXPECT_EQ (instrument.faderSection.fader.getValue(), 0.0);
+    EXPECT_EQ (StripControls::fader (instrument).getValue(), 0.0);
     EXPECT_EQ (instrument.presetBox.getText(), "Default");
     EXPECT_TRUE (StripPresets::presetFolder (false).getChildFile ("Warm.plist").existsAsFile());
 }

@@ -4,6 +4,7 @@
 // filter-key nudge; and the same entry points over a channel with no strip.
 
 #include "StripFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "effects/core/InsertEffect.h"
 #include "mixer/Channel.h"
@@ -45,9 +46,9 @@ TEST_F (Remote, settersRoundClampAndIgnoreValuesThatAreNotFinite)
         s.remote().setFaderFromRemote (c.in);
         s.remote().setPanFromRemote (c.in);
         s.remote().setInputGainFromRemote (c.in);
-        EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), c.fader) << c.in;
-        EXPECT_FLOAT_EQ (s.faderSection.panKnob.pan, (float) c.pan) << c.in;
-        EXPECT_FLOAT_EQ (s.inputSection.gainKnob.getLevel(), (float) c.gain) << c.in;
+        EXPECT_DOUBLE_EQ (StripControls::fader (s).getValue(), c.fader) << c.in;
+        EXPECT_FLOAT_EQ (StripControls::panKnob (s).pan, (float) c.pan) << c.in;
+        EXPECT_FLOAT_EQ (StripControls::gainKnob (s).getLevel(), (float) c.gain) << c.in;
     }
 
     // A folder VCA head ignores the fader; a send without a target and a hosted plug-in's
@@ -55,13 +56,13 @@ TEST_F (Remote, settersRoundClampAndIgnoreValuesThatAreNotFinite)
     s.channel().setLink (&ChannelModel::Links::vcaHead, true);
     s.channel().setLink (&ChannelModel::Links::vcaFolder, true);
     s.remote().setFaderFromRemote (-10.0);
-    EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), 1.3);
+    EXPECT_DOUBLE_EQ (StripControls::fader (s).getValue(), 1.3);
     s.remote().setSendLevelFromRemote (0, -10.0);
-    EXPECT_NE (s.sends.sendKnobs[0].getLevel(), -10.0f);
+    EXPECT_NE (StripControls::sendKnob (s, 0).getLevel(), -10.0f);
     s.sends.refreshSendChoices (nullptr, false);
     s.channel().model().setSendChoice (0, 3);
     s.remote().setSendLevelFromRemote (0, -10.04);
-    EXPECT_FLOAT_EQ (s.sends.sendKnobs[0].getLevel(), -10.0f);
+    EXPECT_FLOAT_EQ (StripControls::sendKnob (s, 0).getLevel(), -10.0f);
 
     auto& fx = compressorIn (s, 1);
     s.remote().setInsertParamFromRemote (1, mix, 250.0);
@@ -97,7 +98,7 @@ TEST_F (Remote, theStateObjectReportsTheStripWithLevelsToTenthsHalvesToEven)
         keys.add (p.name.toString());
     EXPECT_EQ (keys.joinIntoString (","), "t,i,n,mute,solo,fader,pan,gn,sf,ph,m0,m1,ins,sd");
     EXPECT_EQ (state["n"].toString(), "Lead");
-    EXPECT_DOUBLE_EQ ((double) state["fader"], s.faderSection.fader.getValue());
+    EXPECT_DOUBLE_EQ ((double) state["fader"], StripControls::fader (s).getValue());
     EXPECT_EQ ((int) state["pan"], 2);
     EXPECT_DOUBLE_EQ ((double) state["gn"], 1.2);
     EXPECT_NEAR ((double) state["m0"], -12.4, 1e-9); // -12.35 as a float lies just below
@@ -108,7 +109,7 @@ TEST_F (Remote, theStateObjectReportsTheStripWithLevelsToTenthsHalvesToEven)
     EXPECT_TRUE ((bool) state["ins"][0]["by"]);
     ASSERT_EQ (state["sd"].size(), 1);
     EXPECT_EQ ((int) state["sd"][0]["s"], 1);
-    EXPECT_EQ (state["sd"][0]["n"].toString(), s.sends.sendBoxes[1].getText());
+    EXPECT_EQ (state["sd"][0]["n"].toString(), StripControls::sendBox (s, 1).getText());
     EXPECT_DOUBLE_EQ ((double) state["sd"][0]["db"], -6.5);
 }
 
@@ -124,16 +125,16 @@ TEST_F (Remote, learnedValuesMapOntoTheirControls)
     auto read = [&s] (const juce::String& path) -> double
     {
         if (path == "fader")
-            return s.faderSection.fader.getValue();
+            return StripControls::fader (s).getValue();
         if (path == "pan")
-            return s.faderSection.panKnob.pan;
+            return StripControls::panKnob (s).pan;
         if (path == "hpfsc")
             return s.channel().filterSc (0).amount;
         if (path == "lpf")
-            return s.filterSection.lpfKnob.getValue();
+            return StripControls::lpfKnob (s).getValue();
         if (path == "gain")
-            return s.inputSection.gainKnob.getLevel();
-        return s.sends.sendKnobs[2].getLevel();
+            return StripControls::gainKnob (s).getLevel();
+        return StripControls::sendKnob (s, 2).getLevel();
     };
     for (const auto& c : { Case { "fader", 0, -96.0 }, Case { "fader", 64, -9.8 }, Case { "fader", 127, 6.0 }, Case { "fader", 300, 6.0 },
                            Case { "pan", 63, 0.0 }, Case { "pan", 64, 0.0 }, Case { "pan", 0, -100.0 }, Case { "pan", 127, 100.0 },
@@ -151,8 +152,8 @@ TEST_F (Remote, learnedValuesMapOntoTheirControls)
     row[0]->setSelected (true);
     row[1]->setSelected (true);
     row[0]->remote().applyLearnTarget ("fader", 127, false);
-    EXPECT_DOUBLE_EQ (row[0]->faderSection.fader.getValue(), 6.0);
-    EXPECT_DOUBLE_EQ (row[1]->faderSection.fader.getValue(), 0.0);
+    EXPECT_DOUBLE_EQ (StripControls::fader (*row[0]).getValue(), 6.0);
+    EXPECT_DOUBLE_EQ (StripControls::fader (*row[1]).getValue(), 0.0);
 }
 
 TEST_F (Remote, learnedEffectParametersStepOrFlipOnAPress)
@@ -173,15 +174,15 @@ TEST_F (Remote, learnedEffectParametersStepOrFlipOnAPress)
     EXPECT_FLOAT_EQ (fx.getParam (keyListen), 0.0f);
 
     // A learned bypass flips on a press and says so; an empty slot's bypass does nothing.
-    s.insertsSection.bypassButtons[1].setTitle ("Bypass 2");
+    StripControls::bypassButton (s, 1).setTitle ("Bypass 2");
     s.remote().applyLearnTarget ("fx1/__bypass", 0, true);
-    EXPECT_TRUE (s.insertsSection.bypassButtons[1].getToggleState());
+    EXPECT_TRUE (StripControls::bypassButton (s, 1).getToggleState());
     EXPECT_EQ (announced().back(), "Bypass 2 on");
     s.remote().applyLearnTarget ("bypass1", 127, true);
-    EXPECT_FALSE (s.insertsSection.bypassButtons[1].getToggleState());
+    EXPECT_FALSE (StripControls::bypassButton (s, 1).getToggleState());
     EXPECT_EQ (announced().back(), "Bypass 2 off");
     s.remote().applyLearnTarget ("bypass3", 127, true);
-    EXPECT_FALSE (s.insertsSection.bypassButtons[3].getToggleState());
+    EXPECT_FALSE (StripControls::bypassButton (s, 3).getToggleState());
 }
 
 TEST_F (Remote, slotNumbersAreTakenOnlyAsPlainDigitsUpToThree)
@@ -191,14 +192,14 @@ TEST_F (Remote, slotNumbersAreTakenOnlyAsPlainDigitsUpToThree)
     auto& fx0 = compressorIn (s, 0);
     compressorIn (s, 3);
     s.sends.refreshSendChoices (nullptr, false);
-    for (auto& box : s.sends.sendBoxes)
-        box.setSelectedId (3, juce::dontSendNotification);
+    for (auto* box : StripControls::sendBoxes (s))
+        box->setSelectedId (3, juce::dontSendNotification);
     const auto mutedSends = [&s]
     {
         const auto& muted = s.channel().model().settings().sendMuted;
         return (int) std::count (muted.begin(), muted.end(), true);
     };
-    const auto levelsBefore = s.sends.sendKnobs[0].getLevel();
+    const auto levelsBefore = StripControls::sendKnob (s, 0).getLevel();
 
     for (const auto* path : { "bypass-1", "bypass+1", "bypass4", "bypass12", "sendmute-1", "send-1", "send9", "fx-1/Mix", "fx4/Mix", "fx0Mix", "fx0/Nothing", "faders", "" })
     {
@@ -206,18 +207,18 @@ TEST_F (Remote, slotNumbersAreTakenOnlyAsPlainDigitsUpToThree)
         s.remote().setToggleFromRemote (path, true);
     }
     EXPECT_EQ (mutedSends(), 0);
-    EXPECT_EQ (s.sends.sendKnobs[0].getLevel(), levelsBefore);
-    for (auto& b : s.insertsSection.bypassButtons)
-        EXPECT_FALSE (b.getToggleState());
+    EXPECT_EQ (StripControls::sendKnob (s, 0).getLevel(), levelsBefore);
+    for (auto* b : StripControls::bypassButtons (s))
+        EXPECT_FALSE (b->getToggleState());
     EXPECT_FLOAT_EQ (fx0.getParam (mix), 100.0f);
-    EXPECT_DOUBLE_EQ (s.faderSection.fader.getValue(), 0.0);
+    EXPECT_DOUBLE_EQ (StripControls::fader (s).getValue(), 0.0);
 
     // A word without digits is slot 0.
     s.remote().setToggleFromRemote ("bypass", true);
-    EXPECT_TRUE (s.insertsSection.bypassButtons[0].getToggleState());
+    EXPECT_TRUE (StripControls::bypassButton (s, 0).getToggleState());
     s.remote().applyLearnTarget ("sendmute3", 0, true);
     EXPECT_EQ (mutedSends(), 1);
-    EXPECT_TRUE (s.sends.sendKnobs[3].dimmed);
+    EXPECT_TRUE (StripControls::sendKnob (s, 3).dimmed);
     s.remote().applyLearnTarget ("fx3/Mix", 0, false);
     EXPECT_FLOAT_EQ (s.channel().effects()[3]->getParam (mix), 0.0f);
 
@@ -229,13 +230,13 @@ TEST_F (Remote, slotNumbersAreTakenOnlyAsPlainDigitsUpToThree)
     s.remote().setToggleFromRemote ("mute", false);
     EXPECT_EQ (s.channel().model().changeCount(), changes + 1);
     EXPECT_FALSE (s.channel().model().switches().mute);
-    EXPECT_FALSE (s.faderSection.muteButton.getToggleState());
+    EXPECT_FALSE (StripControls::muteButton (s).getToggleState());
 }
 
 TEST_F (Remote, aFilterKeyMovesTwoPercentOfTheTravelAndAtLeastOneHertz)
 {
     auto& s = make();
-    auto& knob = s.filterSection.hpfKnob;
+    auto& knob = StripControls::hpfKnob (s);
     knob.setValue (20.0, juce::dontSendNotification);
     StripFollow::nudgeFilterKnob (1, knob, 20.0);
     EXPECT_DOUBLE_EQ (knob.getValue(), 21.0); // the next 2 % lands below 20.5 Hz

@@ -4,6 +4,7 @@
 // stored value layouts, channel types that take no input).
 
 #include "StripFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "document/plist/Plist.h"
 #include "effects/core/InsertEffect.h"
@@ -155,17 +156,17 @@ TEST (ChannelDocument, applyMaskKeepsAllCopiesPartsOrKeepsOnlyKeysOfNoPart)
 TEST_F (Restore, aPartialDocumentLeavesTheButtonsAndSizesItDoesNotCarry)
 {
     auto& s = make();
-    s.faderSection.muteButton.setToggleState (true, juce::dontSendNotification);
+    StripControls::muteButton (s).setToggleState (true, juce::dontSendNotification);
     s.channel().model().setEditorSize (1, { 400, 300 });
     s.document.restoreState (parse (R"({"partial": true, "settings": {"partial": true, "fader": -5.0}})"));
-    EXPECT_TRUE (s.faderSection.muteButton.getToggleState());
+    EXPECT_TRUE (StripControls::muteButton (s).getToggleState());
     EXPECT_EQ (s.insertsSection.insertEditorSize (1), std::make_pair (400, 300));
-    EXPECT_EQ (s.faderSection.fader.getValue(), -5.0);
+    EXPECT_EQ (StripControls::fader (s).getValue(), -5.0);
 
     s.document.restoreState (parse (R"({"partial": true, "mute": false, "solo": true})"));
-    EXPECT_FALSE (s.faderSection.muteButton.getToggleState());
-    EXPECT_TRUE (s.faderSection.soloButton.getToggleState());
-    EXPECT_FALSE (s.faderSection.armButton.getToggleState());
+    EXPECT_FALSE (StripControls::muteButton (s).getToggleState());
+    EXPECT_TRUE (StripControls::soloButton (s).getToggleState());
+    EXPECT_FALSE (StripControls::armButton (s).getToggleState());
 
     // Not partial: fxWin of three elements sets slot 0 only; no fxWin clears every size.
     for (int k = 0; k < 4; ++k)
@@ -308,9 +309,9 @@ TEST_F (Restore, aGroupFromAudioSettingsTakesNoInput)
     audio.extraInputIds[4] = 3;
     auto& g = make (ChannelStrip::Group, 1);
     g.document.applySettings (audio);
-    EXPECT_EQ (g.inputSection.inputBox.getSelectedId(), 17);
-    EXPECT_EQ (g.inputSection.gainKnob.getLevel(), 0.0f);
-    EXPECT_FALSE (g.inputSection.invButton.getToggleState());
+    EXPECT_EQ (StripControls::inputBox (g).getSelectedId(), 17);
+    EXPECT_EQ (StripControls::gainKnob (g).getLevel(), 0.0f);
+    EXPECT_FALSE (StripControls::phaseButton (g).getToggleState());
     EXPECT_EQ (g.channel().settings().extraAppHashes[0], -1);
     EXPECT_EQ (g.channel().settings().extraInputIds[4], 0);
 
@@ -320,9 +321,9 @@ TEST_F (Restore, aGroupFromAudioSettingsTakesNoInput)
     pan.panWidth = 40.0;
     pan.panValue = -12.5;
     g.document.applySettings (pan);
-    EXPECT_TRUE (g.faderSection.panKnob.widthMode);
-    EXPECT_EQ (g.faderSection.panKnob.width, 40.0f);
-    EXPECT_EQ (g.faderSection.panKnob.pan, -13.0f);
+    EXPECT_TRUE (StripControls::panKnob (g).widthMode);
+    EXPECT_EQ (StripControls::panKnob (g).width, 40.0f);
+    EXPECT_EQ (StripControls::panKnob (g).pan, -13.0f);
 }
 
 TEST_F (Restore, anEightSlotDocumentRoundTripsAndItsFifthInsertRunsInEngineSlotFour)

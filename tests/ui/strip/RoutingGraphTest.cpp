@@ -4,6 +4,7 @@
 
 #include "RoutingFixture.h"
 #include "mixer/RouteNames.h"
+#include "tests/support/StripControls.h"
 
 namespace
 {
@@ -93,7 +94,7 @@ TEST_F (RoutingGraphs, anExtraOutputToAGroupClosesALoopThroughIt)
     EXPECT_TRUE (a.routingGraph.wouldCreateLoop (0, 0, 5)) << "A through Group 1 into bus 5, bus 5 into A";
     EXPECT_FALSE (a.routingGraph.wouldCreateLoop (0, 0, 6));
     a.routingLists.refreshRoutingChoices (-1, -1, false);
-    EXPECT_FALSE (a.inputSection.inputBox.isItemEnabled (bus5In)) << "bus 5 is greyed out in A's inputs";
+    EXPECT_FALSE (StripControls::inputBox (a).isItemEnabled (bus5In)) << "bus 5 is greyed out in A's inputs";
 
     // Seen from the Group: with A listening to bus 5, the Group may not feed it.
     route (group, 17, master1);
@@ -102,7 +103,7 @@ TEST_F (RoutingGraphs, anExtraOutputToAGroupClosesALoopThroughIt)
     EXPECT_TRUE (group.routingGraph.wouldCreateLoop (1, 0, 5)) << "Group 1 into bus 5, bus 5 into A, A into Group 1";
     EXPECT_FALSE (group.routingGraph.wouldCreateLoop (1, 0, 6));
     group.routingLists.refreshRoutingChoices (-1, -1, false);
-    EXPECT_FALSE (group.outputSection.outputBox.isItemEnabled (bus5Out)) << "bus 5 is greyed out in the Group's outputs";
+    EXPECT_FALSE (StripControls::outputBox (group).isItemEnabled (bus5Out)) << "bus 5 is greyed out in the Group's outputs";
 
     // Without the extra output nothing loops.
     a.routingMenus.toggleOutput (group1Out);

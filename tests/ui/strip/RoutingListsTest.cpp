@@ -5,6 +5,7 @@
 
 #include "RoutingFixture.h"
 #include "mixer/RouteNames.h"
+#include "tests/support/StripControls.h"
 #include "ui/strip/RoutingListModel.h"
 
 namespace
@@ -57,25 +58,25 @@ TEST_F (RoutingLists, inputListsFollowTheDeviceSize)
     deviceInputCount = 4;
     a.routingLists.refreshRoutingChoices (17, -1, false);
     const std::vector<int> four { 17, 0, 1, 2, 3, 4, 0, 9, 10, 0, 13, 14, 15, 16, 0, 9001, 9002, 0, 999997, 0x58000010 };
-    EXPECT_EQ (idsOf (a.inputSection.inputBox), four);
-    EXPECT_TRUE (rowsOf (a.inputSection.inputBox)[18].heading);
-    EXPECT_FALSE (rowsOf (a.inputSection.inputBox)[18].enabled);
+    EXPECT_EQ (idsOf (StripControls::inputBox (a)), four);
+    EXPECT_TRUE (rowsOf (StripControls::inputBox (a))[18].heading);
+    EXPECT_FALSE (rowsOf (StripControls::inputBox (a))[18].enabled);
 
     deviceInputCount = 10;
     a.routingLists.refreshRoutingChoices (17, -1, false);
     const std::vector<int> ten { 17, 0, 1, 2, 3, 4, 5, 6, 7, 8, 1009, 1010, 0, 9, 10, 11, 12, 2005, 0, 13, 14, 15, 16,
                                  0, 9001, 9002, 0, 999997, 0x58000010 };
-    EXPECT_EQ (idsOf (a.inputSection.inputBox), ten);
+    EXPECT_EQ (idsOf (StripControls::inputBox (a)), ten);
 
     // Bus 7 lists buses 5..7; an owned bus 300 gets its own section; an unknown input stays, marked.
     names.busOwners = { { 300, "Drums" } };
     a.routingLists.refreshRoutingChoices (5007, -1, false);
-    EXPECT_TRUE (hasId (a.inputSection.inputBox, 5005) && hasId (a.inputSection.inputBox, 5007) && hasId (a.inputSection.inputBox, 5300));
-    EXPECT_FALSE (hasId (a.inputSection.inputBox, 5008));
-    EXPECT_EQ (a.inputSection.inputBox.getSelectedId(), 5007);
+    EXPECT_TRUE (hasId (StripControls::inputBox (a), 5005) && hasId (StripControls::inputBox (a), 5007) && hasId (StripControls::inputBox (a), 5300));
+    EXPECT_FALSE (hasId (StripControls::inputBox (a), 5008));
+    EXPECT_EQ (StripControls::inputBox (a).getSelectedId(), 5007);
     a.routingLists.refreshRoutingChoices (1500, -1, false);
-    EXPECT_EQ (a.inputSection.inputBox.getSelectedId(), 1500);
-    EXPECT_EQ (a.inputSection.inputBox.getText(), "In 500 (n/a)");
+    EXPECT_EQ (StripControls::inputBox (a).getSelectedId(), 1500);
+    EXPECT_EQ (StripControls::inputBox (a).getText(), "In 500 (n/a)");
 }
 
 TEST_F (RoutingLists, anAuxStripKeepsOnlyBusesAndAudioStripsListAuxAppsAndRoom)
@@ -88,29 +89,29 @@ TEST_F (RoutingLists, anAuxStripKeepsOnlyBusesAndAudioStripsListAuxAppsAndRoom)
     AppRegistry::refresh ({ { "b.app", "beta" }, { "a.app", "Alpha" } });
 
     aux.routingLists.refreshRoutingChoices (3, -1, false);
-    EXPECT_EQ (aux.inputSection.inputBox.getSelectedId(), 17) << "a device input is corrected to None";
+    EXPECT_EQ (StripControls::inputBox (aux).getSelectedId(), 17) << "a device input is corrected to None";
     const std::vector<int> auxIds { 17, 0, 13, 14, 15, 16 };
-    EXPECT_EQ (idsOf (aux.inputSection.inputBox), auxIds) << "no device, Aux, pads, application or room section";
+    EXPECT_EQ (idsOf (StripControls::inputBox (aux)), auxIds) << "no device, Aux, pads, application or room section";
 
     aux.identity.setChannelName ("Verb");
     a.routingLists.refreshRoutingChoices (17, -1, false);
-    const auto ids = idsOf (a.inputSection.inputBox);
+    const auto ids = idsOf (StripControls::inputBox (a));
     auto at = [&ids] (int id)
     { return std::find (ids.begin(), ids.end(), id) - ids.begin(); };
-    ASSERT_TRUE (hasId (a.inputSection.inputBox, 0x61000002));
-    EXPECT_EQ (a.inputSection.inputBox.getItemText (a.inputSection.inputBox.indexOfItemId (0x61000002)), "Verb");
+    ASSERT_TRUE (hasId (StripControls::inputBox (a), 0x61000002));
+    EXPECT_EQ (StripControls::inputBox (a).getItemText (StripControls::inputBox (a).indexOfItemId (0x61000002)), "Verb");
     EXPECT_LT (at (999998), at (0x61000002));
     EXPECT_LT (at (999999), at (0x50000000 + appKeyHash ("a.app")));
     EXPECT_LT (at (0x50000000 + appKeyHash ("a.app")), at (0x50000000 + appKeyHash ("b.app"))) << "by name, ignoring case";
-    EXPECT_TRUE (hasId (a.inputSection.inputBox, 0x58000001));
-    EXPECT_FALSE (hasId (a.inputSection.inputBox, 0x58000000));
+    EXPECT_TRUE (hasId (StripControls::inputBox (a), 0x58000001));
+    EXPECT_FALSE (hasId (StripControls::inputBox (a), 0x58000000));
 
     // An Aux whose name is empty is still the current input: it keeps its item and stays selected.
     aux.identity.setChannelName ({});
     a.routingLists.refreshRoutingChoices (0x61000002, -1, false);
-    EXPECT_EQ (a.inputSection.inputBox.getSelectedId(), 0x61000002);
+    EXPECT_EQ (StripControls::inputBox (a).getSelectedId(), 0x61000002);
     a.routingLists.refreshRoutingChoices (-1, -1, false);
-    EXPECT_EQ (a.inputSection.inputBox.getSelectedId(), 0x61000002) << "the next rebuild keeps it (not pair 1)";
+    EXPECT_EQ (StripControls::inputBox (a).getSelectedId(), 0x61000002) << "the next rebuild keeps it (not pair 1)";
 }
 
 TEST_F (RoutingLists, outputCorrectionsByStripType)
@@ -137,15 +138,15 @@ TEST_F (RoutingLists, outputCorrectionsByStripType)
          })
     {
         c.strip->routingLists.refreshRoutingChoices (-1, c.asked, false);
-        EXPECT_EQ (c.strip->outputSection.outputBox.getSelectedId(), c.expected) << c.what;
+        EXPECT_EQ (StripControls::outputBox (*c.strip).getSelectedId(), c.expected) << c.what;
     }
-    EXPECT_FALSE (hasId (group.outputSection.outputBox, 2)) << "a Group lists no Groups";
-    EXPECT_FALSE (hasId (master.outputSection.outputBox, 1));
+    EXPECT_FALSE (hasId (StripControls::outputBox (group), 2)) << "a Group lists no Groups";
+    EXPECT_FALSE (hasId (StripControls::outputBox (master), 1));
 
     add (mixer, ChannelStrip::Master, 3, 17, 10);
     a.routingLists.refreshRoutingChoices (-1, 9303, false);
-    EXPECT_EQ (a.outputSection.outputBox.getSelectedId(), 9303);
-    EXPECT_TRUE (hasId (a.outputSection.outputBox, 9302) && hasId (a.outputSection.outputBox, 9303));
+    EXPECT_EQ (StripControls::outputBox (a).getSelectedId(), 9303);
+    EXPECT_TRUE (hasId (StripControls::outputBox (a), 9302) && hasId (StripControls::outputBox (a), 9303));
 }
 
 TEST_F (RoutingLists, extraOutputsAreCompacted)
@@ -155,7 +156,7 @@ TEST_F (RoutingLists, extraOutputsAreCompacted)
     master.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
                                    { x.outputExtra = { 26, 10, 10, 7300, 9302, 0, 0 }; });
     master.routingLists.refreshRoutingChoices (-1, 10, false);
-    EXPECT_EQ ((int) master.outputSection.outputBox.getProperties()["extraCount"], 0);
+    EXPECT_EQ ((int) StripControls::outputBox (master).getProperties()["extraCount"], 0);
     EXPECT_EQ (master.channel().settings().outputExtra, (std::array<int, 7> {}));
 
     add (mixer, ChannelStrip::Master, 2, 17, 10);
@@ -163,7 +164,7 @@ TEST_F (RoutingLists, extraOutputsAreCompacted)
     a.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
                               { x.outputExtra = { 26, 10, 10, 7300, 9302, 0, 0 }; });
     a.routingLists.refreshRoutingChoices (-1, 1, false);
-    EXPECT_EQ ((int) a.outputSection.outputBox.getProperties()["extraCount"], 2);
+    EXPECT_EQ ((int) StripControls::outputBox (a).getProperties()["extraCount"], 2);
     EXPECT_EQ (a.channel().settings().outputExtra, (std::array<int, 7> { 10, 9302, 0, 0, 0, 0, 0 }));
 }
 
@@ -182,37 +183,37 @@ TEST_F (RoutingLists, clashingOutputsAreGreyedOut)
                               { x.outputExtra[0] = 10; }); // pair 1
 
     a.routingLists.refreshRoutingChoices (-1, -1, false);
-    EXPECT_FALSE (enabledId (a.outputSection.outputBox, 7)) << "channel 2 of pair 1 in use";
-    EXPECT_TRUE (enabledId (a.outputSection.outputBox, 6) && enabledId (a.outputSection.outputBox, 10)) << "the outputs in use themselves";
-    EXPECT_TRUE (enabledId (a.outputSection.outputBox, 11)) << "pair 2 is fine";
-    EXPECT_TRUE (enabledId (a.outputSection.outputBox, 8));
+    EXPECT_FALSE (enabledId (StripControls::outputBox (a), 7)) << "channel 2 of pair 1 in use";
+    EXPECT_TRUE (enabledId (StripControls::outputBox (a), 6) && enabledId (StripControls::outputBox (a), 10)) << "the outputs in use themselves";
+    EXPECT_TRUE (enabledId (StripControls::outputBox (a), 11)) << "pair 2 is fine";
+    EXPECT_TRUE (enabledId (StripControls::outputBox (a), 8));
 
     // A takes channel 3 (of the cable) in: nobody may play into the cable's outputs.
     a.routingLists.refreshRoutingChoices (3, -1, false);
     b.routingLists.refreshRoutingChoices (-1, -1, false);
-    EXPECT_FALSE (enabledId (b.outputSection.outputBox, 8));
-    EXPECT_FALSE (enabledId (b.outputSection.outputBox, 11));
-    EXPECT_TRUE (enabledId (b.outputSection.outputBox, 7));
+    EXPECT_FALSE (enabledId (StripControls::outputBox (b), 8));
+    EXPECT_FALSE (enabledId (StripControls::outputBox (b), 11));
+    EXPECT_TRUE (enabledId (StripControls::outputBox (b), 7));
     b.sends.refreshSendChoices (nullptr, false);
-    EXPECT_FALSE (enabledId (b.sends.sendBoxes[0], 11)) << "a send into the cable's pair";
+    EXPECT_FALSE (enabledId (StripControls::sendBox (b, 0), 11)) << "a send into the cable's pair";
 
     // B plays into channel 4 of the cable: the cable's inputs are greyed, except A's own.
     b.routingLists.refreshRoutingChoices (-1, 9, false);
     a.routingLists.refreshRoutingChoices (-1, -1, false);
     b.routingLists.refreshRoutingChoices (-1, -1, false);
-    EXPECT_TRUE (enabledId (a.inputSection.inputBox, 3)) << "A's current input";
-    EXPECT_FALSE (enabledId (a.inputSection.inputBox, 4));
-    EXPECT_FALSE (enabledId (b.inputSection.inputBox, 3));
-    EXPECT_TRUE (enabledId (b.inputSection.inputBox, 1));
+    EXPECT_TRUE (enabledId (StripControls::inputBox (a), 3)) << "A's current input";
+    EXPECT_FALSE (enabledId (StripControls::inputBox (a), 4));
+    EXPECT_FALSE (enabledId (StripControls::inputBox (b), 3));
+    EXPECT_TRUE (enabledId (StripControls::inputBox (b), 1));
 
     // The room's own audio never goes back into the room.
     a.routingLists.refreshRoutingChoices (0x58000010, -1, false);
-    EXPECT_FALSE (enabledId (a.outputSection.outputBox, 9400));
+    EXPECT_FALSE (enabledId (StripControls::outputBox (a), 9400));
     a.routingLists.refreshRoutingChoices (17, 9400, false);
     a.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
                               { x.extraInputIds[0] = 0x58000003; });
     a.routingLists.refreshRoutingChoices (-1, -1, false);
-    EXPECT_TRUE (enabledId (a.outputSection.outputBox, 9400)) << "the current output is never greyed";
+    EXPECT_TRUE (enabledId (StripControls::outputBox (a), 9400)) << "the current output is never greyed";
 }
 
 TEST_F (RoutingLists, itemsThatWouldLoopAreGreyedOut)
@@ -222,12 +223,12 @@ TEST_F (RoutingLists, itemsThatWouldLoopAreGreyedOut)
     auto& group = add (mixer, ChannelStrip::Group, 1, 17, 7005); // Group 1 into bus 5
     (void) group;
     a.routingLists.refreshRoutingChoices (-1, -1, false);
-    EXPECT_FALSE (enabledId (a.outputSection.outputBox, 2)) << "Group 1 leads back into bus 5";
-    EXPECT_FALSE (enabledId (a.outputSection.outputBox, 7005));
-    EXPECT_TRUE (enabledId (a.outputSection.outputBox, 7001));
+    EXPECT_FALSE (enabledId (StripControls::outputBox (a), 2)) << "Group 1 leads back into bus 5";
+    EXPECT_FALSE (enabledId (StripControls::outputBox (a), 7005));
+    EXPECT_TRUE (enabledId (StripControls::outputBox (a), 7001));
     a.sends.refreshSendChoices (nullptr, false);
-    EXPECT_FALSE (enabledId (a.sends.sendBoxes[0], 6005));
-    EXPECT_TRUE (enabledId (a.sends.sendBoxes[0], 2));
+    EXPECT_FALSE (enabledId (StripControls::sendBox (a, 0), 6005));
+    EXPECT_TRUE (enabledId (StripControls::sendBox (a, 0), 2));
     EXPECT_EQ (a.routingGraph.routingGraphCache, nullptr) << "the rebuild's graph is removed";
 }
 
@@ -235,9 +236,9 @@ TEST_F (RoutingLists, quickListsHoldOnlyTheCurrentChoices)
 {
     auto& a = make();
     a.routingLists.refreshRoutingChoices (-1, -1, true);
-    EXPECT_EQ (idsOf (a.inputSection.inputBox), (std::vector<int> { 17 }));
-    EXPECT_EQ (idsOf (a.outputSection.outputBox), (std::vector<int> { 1 }));
-    EXPECT_EQ (a.outputSection.outputBox.getSelectedId(), 1);
+    EXPECT_EQ (idsOf (StripControls::inputBox (a)), (std::vector<int> { 17 }));
+    EXPECT_EQ (idsOf (StripControls::outputBox (a)), (std::vector<int> { 1 }));
+    EXPECT_EQ (StripControls::outputBox (a).getSelectedId(), 1);
 }
 
 TEST_F (RoutingLists, theInputBadgeCountsExtraInputsAndApplications)
@@ -248,19 +249,19 @@ TEST_F (RoutingLists, theInputBadgeCountsExtraInputsAndApplications)
     a.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
                               { x.extraInputIds[4] = 3; });
     a.routingLists.refreshExtraApps();
-    EXPECT_EQ ((int) a.inputSection.inputBox.getProperties()["extraCount"], 2);
+    EXPECT_EQ ((int) StripControls::inputBox (a).getProperties()["extraCount"], 2);
 
     StripRoutingLists::midiInputLister = []
     { return std::vector<StripRoutingLists::MidiPort> { { "Keys", "hw:1" } }; };
     a.setMidiInput ("hw:9", a.midiChannel());
     a.routingLists.refreshMidiPortMenu();
-    EXPECT_EQ (a.inputSection.midiPortBox.getText(), "(missing device)");
+    EXPECT_EQ (StripControls::midiPortBox (a).getText(), "(missing device)");
     a.setMidiInput ("*", a.midiChannel());
     a.routingLists.refreshMidiPortMenu();
-    EXPECT_EQ (a.inputSection.midiPortBox.getSelectedId(), 2);
+    EXPECT_EQ (StripControls::midiPortBox (a).getSelectedId(), 2);
     a.setMidiInput ("hw:1", a.midiChannel());
     a.routingLists.refreshMidiPortMenu();
-    EXPECT_EQ (a.inputSection.midiPortBox.getText(), "Keys");
+    EXPECT_EQ (StripControls::midiPortBox (a).getText(), "Keys");
 }
 
 TEST_F (RoutingLists, aListsSeparatorsSitOnlyBetweenItemsAndItReadsBackFromItsBox)

@@ -7,6 +7,7 @@
 #include "FakeStripHost.h"
 #include "MenuDump.h"
 #include "RoutingFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "mixer/IoNames.h"
 #include "mixer/RouteNames.h"
@@ -50,7 +51,7 @@ TEST_F (RoutingMenus, outputsToggleByTheRulesOfEachStripType)
     a.routingLists.refreshRoutingChoices (-1, -1, false);
 
     a.routingMenus.toggleOutput (1);
-    EXPECT_EQ (a.outputSection.outputBox.getSelectedId(), 26) << "the only output clicked again";
+    EXPECT_EQ (StripControls::outputBox (a).getSelectedId(), 26) << "the only output clicked again";
     master.routingMenus.toggleOutput (10);
     EXPECT_EQ (outs (master), (std::vector<int> { 10 })) << "a Master keeps its last output";
 
@@ -68,7 +69,7 @@ TEST_F (RoutingMenus, outputsToggleByTheRulesOfEachStripType)
     EXPECT_EQ (outs (a).back(), 12) << "pair 3 is free";
 
     a.routingMenus.toggleOutput (1);
-    EXPECT_EQ (a.outputSection.outputBox.getSelectedId(), 6) << "removing the main output promotes the first extra";
+    EXPECT_EQ (StripControls::outputBox (a).getSelectedId(), 6) << "removing the main output promotes the first extra";
     EXPECT_EQ (a.channel().settings().outputExtra[0], 11);
 
     a.routingMenus.toggleOutput (7257);
@@ -186,7 +187,7 @@ TEST_F (RoutingMenus, inputChoicesFollowTheMainAndExtraRules)
     // makes the pads bus the main input; unticking a main application falls back to an extra device input.
     const int appA = 0x50000000 + 0x123, appB = 0x50000000 + 0x456;
     p->onChoose (appA);
-    EXPECT_EQ (a.inputSection.inputBox.getSelectedId(), appA);
+    EXPECT_EQ (StripControls::inputBox (a).getSelectedId(), appA);
     p->onChoose (9001);
     p->onChoose (appA);
     EXPECT_EQ (a.routingMenus.inputIds(), (std::vector<int> { 9001 }));
@@ -210,7 +211,7 @@ TEST_F (RoutingMenus, theStereoSwitchStepsBetweenMonoAndPair)
     {
         a.routingLists.refreshRoutingChoices (c.from, -1, false);
         a.routingMenus.toggleInputStereo();
-        EXPECT_EQ (a.inputSection.inputBox.getSelectedId(), c.to) << c.from;
+        EXPECT_EQ (StripControls::inputBox (a).getSelectedId(), c.to) << c.from;
     }
     a.routingLists.refreshRoutingChoices (0x50000123, -1, false);
     a.routingMenus.toggleInputStereo();
@@ -229,7 +230,7 @@ TEST_F (RoutingMenus, applicationEntriesOfTheAppMenu)
     auto p = picker (a);
 
     p->onChoose (codeA);
-    EXPECT_EQ (a.inputSection.inputBox.getSelectedId(), 0x50000000 + codeA);
+    EXPECT_EQ (StripControls::inputBox (a).getSelectedId(), 0x50000000 + codeA);
     const auto items = a.routingMenus.appCaptureMenuItems();
     const auto mainEntry = std::find_if (items.begin(), items.end(), [codeA] (const auto& e)
                                          { return e.id == codeA; });
@@ -257,9 +258,9 @@ TEST_F (RoutingMenus, sendTargetsAndTheSendSlotMenu)
     a.routingMenus.showSendMenu (0);
     auto p = picker (a);
     p->onChoose (3);
-    EXPECT_EQ (a.sends.sendBoxes[0].getSelectedId(), 3);
+    EXPECT_EQ (StripControls::sendBox (a, 0).getSelectedId(), 3);
     p->onChoose (3);
-    EXPECT_EQ (a.sends.sendBoxes[0].getSelectedId(), 1) << "the ticked bus again";
+    EXPECT_EQ (StripControls::sendBox (a, 0).getSelectedId(), 1) << "the ticked bus again";
 
     auto& m = add (mixer, ChannelStrip::Master, 1, 17, 10);
     m.sends.refreshSendChoices (nullptr, false);

@@ -3,6 +3,7 @@
 // crossing rule, "off" texts and the live labels' hold on a fake clock.
 
 #include "RoutingFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "mixer/RouteNames.h"
 #include "ui/controls/FilterScPanel.h"
@@ -80,26 +81,26 @@ TEST_F (ScPanel, filterLabelsCrossingAndTheirHold)
     };
     for (const auto& c : std::vector<Case> { { 0, 20.5, "off" }, { 0, 21.0, "21 Hz" }, { 1, 19950.0, "off" }, { 0, 440.0, "440 Hz" } })
     {
-        (c.filter == 0 ? a.filterSection.hpfKnob : a.filterSection.lpfKnob).setValue (c.hz, juce::sendNotificationSync);
-        EXPECT_EQ ((c.filter == 0 ? a.filterSection.hpfLabel : a.filterSection.lpfLabel).getText(), c.text) << c.hz;
+        (c.filter == 0 ? StripControls::hpfKnob (a) : StripControls::lpfKnob (a)).setValue (c.hz, juce::sendNotificationSync);
+        EXPECT_EQ ((c.filter == 0 ? StripControls::hpfLabel (a) : StripControls::lpfLabel (a)).getText(), c.text) << c.hz;
     }
 
     a.filterSection.filterHoldUntilMs = {};
     a.channel().model().setFilter (1, 1000.0);
-    a.filterSection.hpfKnob.setValue (2000.0, juce::sendNotificationSync);
-    EXPECT_DOUBLE_EQ (a.filterSection.lpfKnob.getValue(), 2000.0) << "the low-pass is pushed up";
-    EXPECT_EQ (a.filterSection.lpfLabel.getText(), formatFrequency (2000.0));
+    StripControls::hpfKnob (a).setValue (2000.0, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (StripControls::lpfKnob (a).getValue(), 2000.0) << "the low-pass is pushed up";
+    EXPECT_EQ (StripControls::lpfLabel (a).getText(), formatFrequency (2000.0));
     EXPECT_EQ (a.filterSection.filterHoldUntilMs[1], 0.0) << "the knob moved by the rule gets no hold";
-    EXPECT_TRUE (a.filterSection.hpfLabel.isVisible());
+    EXPECT_TRUE (StripControls::hpfLabel (a).isVisible());
     now += 1499.0;
     a.filterSection.isLiveFeedbackDue();
-    EXPECT_TRUE (a.filterSection.hpfLabel.isVisible());
+    EXPECT_TRUE (StripControls::hpfLabel (a).isVisible());
     now += 2.0;
     a.filterSection.isLiveFeedbackDue();
-    EXPECT_FALSE (a.filterSection.hpfLabel.isVisible()) << "1.5 s after the change";
+    EXPECT_FALSE (StripControls::hpfLabel (a).isVisible()) << "1.5 s after the change";
 
     auto settings = a.channel().captureSettings();
     settings.hpf = 300.0;
     a.document.applySettings (settings);
-    EXPECT_FALSE (a.filterSection.hpfLabel.isVisible()) << "a restore shows no label";
+    EXPECT_FALSE (StripControls::hpfLabel (a).isVisible()) << "a restore shows no label";
 }

@@ -2,6 +2,7 @@
 // files in a temporary music folder.
 
 #include "StripFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "document/plist/Plist.h"
 #include "plugins/HostedPluginEffect.h"
@@ -77,23 +78,23 @@ TEST_F (Sections, aFaderPasteReachesTheSelectedStripsAndOnlyTheirFaders)
     row[1]->setSelected (true);
     row[2]->setSelected (true);
     StripClipboard::pasteSectionSettings (*row[1], 0);
-    EXPECT_EQ (row[1]->faderSection.fader.getValue(), -10.0);
-    EXPECT_EQ (row[2]->faderSection.fader.getValue(), -10.0);
-    EXPECT_EQ (row[0]->faderSection.fader.getValue(), 0.0);
-    EXPECT_EQ (row[1]->faderSection.panKnob.pan, -20.0f);
+    EXPECT_EQ (StripControls::fader (*row[1]).getValue(), -10.0);
+    EXPECT_EQ (StripControls::fader (*row[2]).getValue(), -10.0);
+    EXPECT_EQ (StripControls::fader (*row[0]).getValue(), 0.0);
+    EXPECT_EQ (StripControls::panKnob (*row[1]).pan, -20.0f);
     EXPECT_EQ (ChannelStrip::bulkApplyDepth, 0);
     EXPECT_EQ (announced().back(), "Fader pasted");
 
     // Opened on a strip outside the selection: that strip alone.
     StripClipboard::pasteSectionSettings (*row[0], 0);
-    EXPECT_EQ (row[0]->faderSection.fader.getValue(), -10.0);
+    EXPECT_EQ (StripControls::fader (*row[0]).getValue(), -10.0);
 
     // Sends copied, pasted into the Insert section: nothing at all.
     StripClipboard::copySectionSettings (source, 3);
     const auto said = announced().size();
     row[0]->channel().model().setFader (-1.0);
     StripClipboard::pasteSectionSettings (*row[0], 4);
-    EXPECT_EQ (row[0]->faderSection.fader.getValue(), -1.0);
+    EXPECT_EQ (StripControls::fader (*row[0]).getValue(), -1.0);
     EXPECT_EQ (announced().size(), said);
 }
 
@@ -104,9 +105,9 @@ TEST_F (Sections, resetsKeepThePanModeAndGiveAMasterItsDefaultOutput)
     s.faderSection.setPan (-40.0f);
     s.faderSection.setPanWidth (30.0f);
     StripClipboard::resetSectionSettings (s, 1);
-    EXPECT_TRUE (s.faderSection.panKnob.widthMode);
-    EXPECT_EQ (s.faderSection.panKnob.pan, 0.0f);
-    EXPECT_EQ (s.faderSection.panKnob.width, 100.0f);
+    EXPECT_TRUE (StripControls::panKnob (s).widthMode);
+    EXPECT_EQ (StripControls::panKnob (s).pan, 0.0f);
+    EXPECT_EQ (StripControls::panKnob (s).width, 100.0f);
     EXPECT_EQ (announced().back(), "Pan reset");
 
     auto& master = make (ChannelStrip::Master, 1);
@@ -114,11 +115,11 @@ TEST_F (Sections, resetsKeepThePanModeAndGiveAMasterItsDefaultOutput)
     master.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
                                    { x.outputExtra[0] = 13; });
     StripClipboard::resetSectionSettings (master, 2);
-    EXPECT_EQ (master.outputSection.outputBox.getSelectedId(), 10);
+    EXPECT_EQ (StripControls::outputBox (master).getSelectedId(), 10);
     EXPECT_EQ (master.channel().settings().outputExtra[0], 0);
     s.routingLists.refreshRoutingChoices (-1, 12, false);
     StripClipboard::resetSectionSettings (s, 2);
-    EXPECT_EQ (s.outputSection.outputBox.getSelectedId(), 1);
+    EXPECT_EQ (StripControls::outputBox (s).getSelectedId(), 1);
 }
 
 TEST_F (Sections, anInsertCopyCarriesAPluginsFullState)
@@ -169,7 +170,7 @@ TEST_F (Sections, channelPasteKeepsTheTargetsIdentityAndTakesTheRest)
     EXPECT_EQ (vca.channel().links().vcaNum, 2);
     EXPECT_EQ (vca.channel().identity().group, 5);
     EXPECT_EQ (vca.channel().links().stackOf, 0);
-    EXPECT_EQ (vca.faderSection.fader.getValue(), -12.0);
+    EXPECT_EQ (StripControls::fader (vca).getValue(), -12.0);
     EXPECT_EQ (vca.channel().identity().colour, 0xff336699u);
 
     // A copy without the name part keeps the target's colour too.
@@ -178,7 +179,7 @@ TEST_F (Sections, channelPasteKeepsTheTargetsIdentityAndTakesTheRest)
     other.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff010203);
     StripClipboard::pasteChannel (other);
     EXPECT_EQ (other.channel().identity().colour, 0xff010203u);
-    EXPECT_EQ (other.faderSection.fader.getValue(), -12.0);
+    EXPECT_EQ (StripControls::fader (other).getValue(), -12.0);
 }
 
 //==================================================================================================
@@ -191,10 +192,10 @@ TEST_F (Sections, thePresetListSortsByteWiseAfterDefault)
 
     audio.inputSection.setInputGain (-3.0f);
     audio.presets.loadPresetFile ("Default");
-    EXPECT_EQ (audio.inputSection.inputBox.getSelectedId(), 1);
+    EXPECT_EQ (StripControls::inputBox (audio).getSelectedId(), 1);
     auto& aux = make (ChannelStrip::Aux, 1);
     aux.presets.loadPresetFile ("Default");
-    EXPECT_EQ (aux.inputSection.inputBox.getSelectedId(), 17);
+    EXPECT_EQ (StripControls::inputBox (aux).getSelectedId(), 17);
 
     const auto folder = StripPresets::presetFolder (false);
     for (auto* n : { "b", "Z", "a" })
@@ -211,7 +212,7 @@ TEST_F (Sections, thePresetListSortsByteWiseAfterDefault)
     EXPECT_EQ (presetItems (audio), (std::vector<juce::String> { "Default", "Z", "a", "b" }));
     EXPECT_EQ (audio.presetBox.getItemId (0), 1);
     audio.presets.loadPresetFile ("Default");
-    EXPECT_EQ (audio.faderSection.fader.getValue(), -20.0);
+    EXPECT_EQ (StripControls::fader (audio).getValue(), -20.0);
 
     // Stepping wraps both ways.
     audio.presets.refreshPresetList ("b");
@@ -245,10 +246,10 @@ TEST_F (Sections, anInsertOnlyPresetChangesOnlyTheInserts)
     target.channel().model().setFader (-30.0);
     target.faderSection.setPan (25.0f);
     target.presets.loadPresetFile (file.getFileNameWithoutExtension());
-    EXPECT_EQ (target.insertsSection.insertBoxes[0].getSelectedId(), 4);
+    EXPECT_EQ (StripControls::insertBox (target, 0).getSelectedId(), 4);
     EXPECT_NE (target.channel().effects()[0], nullptr);
-    EXPECT_EQ (target.faderSection.fader.getValue(), -30.0);
-    EXPECT_EQ (target.faderSection.panKnob.pan, 25.0f);
+    EXPECT_EQ (StripControls::fader (target).getValue(), -30.0);
+    EXPECT_EQ (StripControls::panKnob (target).pan, 25.0f);
 
     // Python's plistlib reads the saved file with the settings object's types.
     s.presets.presetPartsMask = 63;
@@ -276,12 +277,12 @@ TEST_F (Sections, aBadPresetFileChangesNothingAndAFailedSaveSaysSo)
     s.channel().model().setFader (-2.0);
     s.faderSection.setPan (10.0f);
     s.presets.loadPresetFile ("Broken");
-    EXPECT_EQ (s.faderSection.fader.getValue(), -2.0);
+    EXPECT_EQ (StripControls::fader (s).getValue(), -2.0);
     s.presets.loadPresetFile ("Nan");
-    EXPECT_EQ (s.faderSection.fader.getValue(), 0.0); // a complete preset: the number that is not finite reads as the default
-    EXPECT_EQ (s.faderSection.panKnob.pan, 0.0f);
+    EXPECT_EQ (StripControls::fader (s).getValue(), 0.0); // a complete preset: the number that is not finite reads as the default
+    EXPECT_EQ (StripControls::panKnob (s).pan, 0.0f);
     s.presets.loadPresetFile ("Missing");
-    EXPECT_EQ (s.faderSection.fader.getValue(), 0.0);
+    EXPECT_EQ (StripControls::fader (s).getValue(), 0.0);
 
     // Regression: a failed save looked like a success.
     s.presets.refreshPresetList ({});

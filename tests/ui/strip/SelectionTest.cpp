@@ -3,6 +3,7 @@
 #include "FakeStripHost.h"
 #include "MenuDump.h"
 #include "StripFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "ui/strip/PresetPartsChooser.h"
 
@@ -74,9 +75,9 @@ TEST_F (Selection, resetChannelActsOnTheSelectionOnlyFromInsideIt)
         s[(size_t) i]->setSelected (true);
 
     EXPECT_TRUE (StripSelection::performChannelCommand (*s[3], 9906));
-    EXPECT_EQ (s[3]->faderSection.fader.getValue(), 0.0);
+    EXPECT_EQ (StripControls::fader (*s[3]).getValue(), 0.0);
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ (s[(size_t) i]->faderSection.fader.getValue(), -10.0);
+        EXPECT_EQ (StripControls::fader (*s[(size_t) i]).getValue(), -10.0);
     EXPECT_EQ (selected(), (std::vector<ChannelStrip*> { s[3] }));
     EXPECT_EQ (anchor(), s[3]);
 
@@ -86,10 +87,10 @@ TEST_F (Selection, resetChannelActsOnTheSelectionOnlyFromInsideIt)
         s[(size_t) i]->setSelected (true);
     EXPECT_TRUE (StripSelection::performChannelCommand (*s[1], 9906));
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ (s[(size_t) i]->faderSection.fader.getValue(), 0.0);
-    EXPECT_EQ (s[3]->faderSection.fader.getValue(), -10.0);
+        EXPECT_EQ (StripControls::fader (*s[(size_t) i]).getValue(), 0.0);
+    EXPECT_EQ (StripControls::fader (*s[3]).getValue(), -10.0);
     EXPECT_EQ (selected().size(), 3u);
-    EXPECT_EQ (s[0]->inputSection.inputBox.getSelectedId(), 1); // an Audio channel resets to input 1
+    EXPECT_EQ (StripControls::inputBox (*s[0]).getSelectedId(), 1); // an Audio channel resets to input 1
 
     EXPECT_FALSE (StripSelection::performChannelCommand (*s[0], 9900));
     EXPECT_FALSE (StripSelection::performChannelCommand (*s[0], 9907));
@@ -105,7 +106,7 @@ TEST_F (Selection, pasteChannelNeedsAClipboard)
     a.channel().model().setFader (-6.0);
     b.channel().model().setFader (-20.0);
     EXPECT_TRUE (StripSelection::performChannelCommand (b, 9905)); // nothing to paste
-    EXPECT_EQ (b.faderSection.fader.getValue(), -20.0);
+    EXPECT_EQ (StripControls::fader (b).getValue(), -20.0);
     StripSelection::copyToClipboard (a, 63);
     juce::PopupMenu menu;
     StripSelection::addChannelMenuItems (menu);
@@ -113,7 +114,7 @@ TEST_F (Selection, pasteChannelNeedsAClipboard)
                                                                            "9904|Copy Channel|on|", "9905|Paste Channel|on|", "-", "9906|Reset Channel|on|" })
                                                           .joinIntoString ("\n"));
     EXPECT_TRUE (StripSelection::performChannelCommand (b, 9905));
-    EXPECT_EQ (b.faderSection.fader.getValue(), -6.0);
+    EXPECT_EQ (StripControls::fader (b).getValue(), -6.0);
 
     int added = 0;
     b.hooks.onAddChannel = [&]

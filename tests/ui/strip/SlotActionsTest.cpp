@@ -3,6 +3,7 @@
 // onto another strip keeping their spacing.
 
 #include "StripFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "effects/core/InsertEffect.h"
 #include "plugins/PluginHost.h"
@@ -40,7 +41,7 @@ struct SlotActions : StripFixture
         return *s.channel().effects()[(size_t) k];
     }
 
-    static int idIn (ChannelStrip& s, int k) { return s.insertsSection.insertBoxes[(size_t) k].getSelectedId(); }
+    static int idIn (ChannelStrip& s, int k) { return StripControls::insertBox (s, k).getSelectedId(); }
 
     struct PendingLoad
     {
@@ -63,7 +64,7 @@ TEST_F (SlotActions, aViewCommandKeepsTheEffectAndAPluginStillLoading)
     testkit::TempDataFolder folder; // the view preference is saved
     auto& s = *row[0];
     auto* effect = &put (s, 0, compressor);
-    auto& box = s.insertsSection.insertBoxes[0];
+    auto& box = StripControls::insertBox (s, 0);
     box.addItem ("Group built-in effects by category", 0x3FFFFF03);
     box.addItem ("By category", 0x3FFFFF02);
     const bool groupedBefore = PluginHost::instance().groupBuiltIn;
@@ -80,7 +81,7 @@ TEST_F (SlotActions, aViewCommandKeepsTheEffectAndAPluginStillLoading)
     s.insertsSection.setInsertSlotChoice (1, code, false);
     s.syncToEngine();
     ASSERT_EQ (pending.size(), 1u);
-    auto& second = s.insertsSection.insertBoxes[1];
+    auto& second = StripControls::insertBox (s, 1);
     second.addItem ("By category", 0x3FFFFF02);
     second.setSelectedId (0x3FFFFF02, juce::sendNotificationSync);
     EXPECT_EQ (idIn (s, 1), code);
@@ -99,7 +100,7 @@ TEST_F (SlotActions, aChoiceReachesTheLinkedStripsWhichOpenNoEditor)
         s->setSelected (true);
     }
     a.insertsSection.insertChosenByUser[2] = true;
-    a.insertsSection.insertBoxes[2].setSelectedId (1, juce::sendNotificationSync);
+    StripControls::insertBox (a, 2).setSelectedId (1, juce::sendNotificationSync);
     EXPECT_EQ (announced().back(), "Slot also cleared in 2 other channels");
     for (auto* s : row)
         EXPECT_EQ (idIn (*s, 2), 1);
@@ -107,7 +108,7 @@ TEST_F (SlotActions, aChoiceReachesTheLinkedStripsWhichOpenNoEditor)
     for (auto* s : row)
         s->insertsSection.ensureInsertSlotItem (2, testTone, {});
     a.insertsSection.insertChosenByUser[2] = true;
-    a.insertsSection.insertBoxes[2].setSelectedId (testTone, juce::sendNotificationSync);
+    StripControls::insertBox (a, 2).setSelectedId (testTone, juce::sendNotificationSync);
     EXPECT_FALSE (a.insertsSection.suppressEditorOpen[2]);
     EXPECT_TRUE (row[1]->insertsSection.suppressEditorOpen[2] && row[2]->insertsSection.suppressEditorOpen[2]);
     row[1]->syncToEngine();
@@ -118,14 +119,14 @@ TEST_F (SlotActions, aToggleReachesTheSelectedStripsAndAnEnabledGroupWithoutThei
 {
     int otherClicks = 0;
     for (auto* s : { row[1], row[2] })
-        s->faderSection.muteButton.onClick = [&otherClicks]
+        StripControls::muteButton (*s).onClick = [&otherClicks]
         { ++otherClicks; };
     for (auto* s : row)
         s->setSelected (true);
-    row[0]->faderSection.muteButton.triggerClick();
+    StripControls::muteButton (*row[0]).triggerClick();
     testkit::pumpFor (10);
     for (auto* s : row)
-        EXPECT_TRUE (s->faderSection.muteButton.getToggleState());
+        EXPECT_TRUE (StripControls::muteButton (*s).getToggleState());
     EXPECT_EQ (otherClicks, 0);
 
     // A group links while it is enabled, not once disabled.
@@ -133,15 +134,15 @@ TEST_F (SlotActions, aToggleReachesTheSelectedStripsAndAnEnabledGroupWithoutThei
     mixerModel.groups.list = { { 3, "Vox", 0, false } };
     row[0]->channel().setIdentityField (&ChannelModel::Identity::group, 3);
     row[2]->channel().setIdentityField (&ChannelModel::Identity::group, 3);
-    row[0]->faderSection.soloButton.triggerClick();
+    StripControls::soloButton (*row[0]).triggerClick();
     testkit::pumpFor (10);
-    EXPECT_TRUE (row[2]->faderSection.soloButton.getToggleState());
-    EXPECT_FALSE (row[1]->faderSection.soloButton.getToggleState());
+    EXPECT_TRUE (StripControls::soloButton (*row[2]).getToggleState());
+    EXPECT_FALSE (StripControls::soloButton (*row[1]).getToggleState());
     mixerModel.groups.list[0].disabled = true;
-    row[0]->faderSection.soloButton.triggerClick();
+    StripControls::soloButton (*row[0]).triggerClick();
     testkit::pumpFor (10);
-    EXPECT_FALSE (row[0]->faderSection.soloButton.getToggleState());
-    EXPECT_TRUE (row[2]->faderSection.soloButton.getToggleState());
+    EXPECT_FALSE (StripControls::soloButton (*row[0]).getToggleState());
+    EXPECT_TRUE (StripControls::soloButton (*row[2]).getToggleState());
     mixerModel.groups.list.clear();
 }
 
@@ -153,7 +154,7 @@ TEST_F (SlotActions, selectedInsertsDroppedOnAnotherStripKeepTheirSpacingAndOnly
     put (a, 3, utility);
     a.slots.toggleSlotSelected (false, 1);
     a.slots.toggleSlotSelected (false, 3);
-    EXPECT_TRUE ((bool) a.insertsSection.insertBoxes[3].getProperties()["slotSel"]);
+    EXPECT_TRUE ((bool) StripControls::insertBox (a, 3).getProperties()["slotSel"]);
 
     const auto placed = StripSlots::dropInsertRows (a, 1, b, 2, false);
     EXPECT_EQ (placed, (std::vector<int> { 1, 3 }));
@@ -196,10 +197,10 @@ TEST_F (SlotActions, aDragFindsTheRowUnderThePointerAndAMoveWithinAStripReorders
     StripView::mixerInsertRows = 4; // all four rows in view
     b.resized();
     put (b, 0, compressor);
-    ASSERT_FALSE (b.insertsSection.insertViewport.getScreenBounds().isEmpty());
-    const auto rowOne = b.insertsSection.insertContent.localPointToGlobal (juce::Point<int> (10, 22 + 5));
+    ASSERT_FALSE (StripControls::insertViewport (b).getScreenBounds().isEmpty());
+    const auto rowOne = StripControls::insertContent (b).localPointToGlobal (juce::Point<int> (10, 22 + 5));
     EXPECT_EQ (a.slots.slotTargetAt (rowOne), std::make_pair (&b, 1)); // one past the last filled slot
-    const auto rowFour = b.insertsSection.insertContent.localPointToGlobal (juce::Point<int> (10, 3 * 22 + 5));
+    const auto rowFour = StripControls::insertContent (b).localPointToGlobal (juce::Point<int> (10, 3 * 22 + 5));
     EXPECT_EQ (a.slots.slotTargetAt (rowFour).second, 1);
     EXPECT_EQ (a.slots.slotTargetAt ({ -50, -50 }).first, nullptr);
 
@@ -223,14 +224,14 @@ TEST_F (SlotActions, aChosenBusIsToldToTheMainWindowAndSendsDroppedPushTheRowsDo
     { buses.push_back (bus); };
     for (auto* s : row)
         s->sends.refreshSendChoices (nullptr, false);
-    a.sends.sendBoxes[0].addItem ("Bus 5", 6);
-    a.sends.sendBoxes[0].setSelectedId (6, juce::sendNotificationSync);
-    a.sends.sendBoxes[1].setSelectedId (10, juce::sendNotificationSync); // an output pair is no bus
+    StripControls::sendBox (a, 0).addItem ("Bus 5", 6);
+    StripControls::sendBox (a, 0).setSelectedId (6, juce::sendNotificationSync);
+    StripControls::sendBox (a, 1).setSelectedId (10, juce::sendNotificationSync); // an output pair is no bus
     testkit::pumpFor (20);
     EXPECT_EQ (buses, (std::vector<int> { 5 }));
 
     auto target = [] (ChannelStrip& s, int r)
-    { return s.sends.sendBoxes[(size_t) r].getSelectedId(); };
+    { return StripControls::sendBox (s, r).getSelectedId(); };
     a.channel().model().setSendChoice (0, 2);
     a.channel().model().setSendChoice (1, 3);
     a.sends.setSendLevel (1, -7.0f);
@@ -249,8 +250,8 @@ TEST_F (SlotActions, aChosenBusIsToldToTheMainWindowAndSendsDroppedPushTheRowsDo
     EXPECT_EQ (target (b, 1), 3);
     EXPECT_EQ (target (b, 2), 4);
     EXPECT_EQ (target (b, 3), 5);
-    EXPECT_FLOAT_EQ (b.sends.sendKnobs[1].getLevel(), -7.0f);
-    EXPECT_TRUE (b.sends.sendKnobs[1].dimmed && b.sends.sendMuteButtons[1].getToggleState());
+    EXPECT_FLOAT_EQ (StripControls::sendKnob (b, 1).getLevel(), -7.0f);
+    EXPECT_TRUE (StripControls::sendKnob (b, 1).dimmed && StripControls::sendMuteButton (b, 1).getToggleState());
     EXPECT_EQ (target (a, 0), 1);
     EXPECT_EQ (target (a, 1), 1);
     EXPECT_EQ (announced().back(), "2 sends moved");
@@ -281,7 +282,7 @@ TEST_F (SlotActions, anAudioStripsFirstSlotChoiceSkipsALinkedInstrumentStrip)
         s->setSelected (true);
     }
     audio.insertsSection.insertChosenByUser[0] = true;
-    audio.insertsSection.insertBoxes[0].setSelectedId (compressor, juce::sendNotificationSync);
+    StripControls::insertBox (audio, 0).setSelectedId (compressor, juce::sendNotificationSync);
     EXPECT_EQ (idIn (*row[1], 0), compressor);
     EXPECT_EQ (idIn (inst, 0), 1);
     EXPECT_EQ (announced().back(), "Plug-in also put in 1 other channel");

@@ -6,6 +6,7 @@
 
 #include "MenuDump.h"
 #include "RoutingFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "engine/core/AudioEngine.h"
 #include "engine/core/OfflineAudioDevice.h"
@@ -84,7 +85,7 @@ struct SlotOps : RoutingFixture
         std::array<int, 4> out {};
         for (int k = 0; k < 4; ++k)
         {
-            const int id = s.insertsSection.insertBoxes[(size_t) k].getSelectedId();
+            const int id = StripControls::insertBox (s, k).getSelectedId();
             out[(size_t) k] = id >= 2 ? id : 0;
         }
         return out;
@@ -99,7 +100,7 @@ struct SlotOps : RoutingFixture
             EXPECT_EQ (s.channel().engine().inserts[(size_t) k].load(), effect) << k;
             if (effect != nullptr)
             {
-                EXPECT_EQ (effect->typeCode(), s.insertsSection.insertBoxes[(size_t) k].getSelectedId()) << k;
+                EXPECT_EQ (effect->typeCode(), StripControls::insertBox (s, k).getSelectedId()) << k;
             }
         }
     }
@@ -135,7 +136,7 @@ TEST_F (SlotOps, theSlotMenuOfAUsedSlotBypassesAndLearnsItsPath)
     EXPECT_EQ (lines[3], "20|MIDI / Key Learn|on|") << "a switch: no key hint";
 
     s.insertMenus.handleInsertSlotMenuResult (1, 1);
-    EXPECT_TRUE (s.insertsSection.bypassButtons[1].getToggleState());
+    EXPECT_TRUE (StripControls::bypassButton (s, 1).getToggleState());
     EXPECT_TRUE (s.channel().engine().insertBypassed[1].load());
     EXPECT_EQ (announced().back(), "Insert 2 bypassed");
     EXPECT_TRUE (dumpMenu (s.insertMenus.buildInsertSlotMenu (1))[1].endsWith ("ticked"));
@@ -309,7 +310,7 @@ TEST_F (SlotOps, aBuiltInCopyCarriesItsValuesKeySourcesAndState)
     EXPECT_EQ (copy.extraKeySources[0].load(), -1);
     EXPECT_EQ (copy.extraKeySources[1].load(), 6000);
     EXPECT_EQ (copy.extraKeySources[2].load(), 5003);
-    EXPECT_TRUE (b.insertsSection.bypassButtons[0].getToggleState());
+    EXPECT_TRUE (StripControls::bypassButton (b, 0).getToggleState());
     ASSERT_NE (b.channel().effects()[1], nullptr);
     for (int i = 0; i < denoise.stateValueCount(); ++i)
         EXPECT_EQ (b.channel().effects()[1]->stateValue (i), denoise.stateValue (i)) << i;
@@ -331,7 +332,7 @@ TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
     a.channel().inserts().absentPluginState[0] = "U1RBVEU=";
     a.channel().inserts().absentPluginName[0] = "Verb";
     b.slots.copyInsertFrom (a, 0, 0, false);
-    EXPECT_EQ (b.insertsSection.insertBoxes[0].getSelectedId(), hosted);
+    EXPECT_EQ (StripControls::insertBox (b, 0).getSelectedId(), hosted);
     ASSERT_EQ (pending.size(), 1u);
     EXPECT_EQ (b.channel().inserts().pluginLoadId[0], hosted);
     EXPECT_EQ (b.channel().inserts().queuedPluginState[0], "U1RBVEU=");
@@ -367,7 +368,7 @@ TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
     EXPECT_EQ (ids (c), (std::array<int, 4> { eq, hosted, 0, 0 }));
     ASSERT_EQ (pending.size(), 3u);
     EXPECT_EQ (c.channel().inserts().queuedPluginState[1], "U1RBVEU=");
-    EXPECT_EQ (c.insertsSection.insertBoxes[0].getAlpha(), 1.0f);
+    EXPECT_EQ (StripControls::insertBox (c, 0).getAlpha(), 1.0f);
     pending[1].done (fakePlugin (hosted), {});
     EXPECT_EQ (c.channel().effects()[1], nullptr);
     pending[2].done (fakePlugin (hosted), {});
@@ -390,7 +391,7 @@ TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
     EXPECT_EQ (warnings[0], "Plug-In: Could not load the plug-in \"Verb\". It may be unsupported, damaged, or not an effect.");
     c.syncToEngine();
     EXPECT_EQ (pending.size(), 4u);
-    EXPECT_EQ (c.insertsSection.insertBoxes[2].getSelectedId(), hosted);
+    EXPECT_EQ (StripControls::insertBox (c, 2).getSelectedId(), hosted);
 }
 
 TEST_F (SlotOps, aBypassReachesLinkedStripsOnlyWhereTheSameEffectSits)
@@ -401,20 +402,20 @@ TEST_F (SlotOps, aBypassReachesLinkedStripsOnlyWhereTheSameEffectSits)
     for (auto* s : row)
         s->setSelected (true);
     row[0]->insertsSection.setInsertBypass (2, true);
-    EXPECT_TRUE (row[1]->insertsSection.bypassButtons[2].getToggleState());
-    EXPECT_FALSE (row[2]->insertsSection.bypassButtons[2].getToggleState());
+    EXPECT_TRUE (StripControls::bypassButton (*row[1], 2).getToggleState());
+    EXPECT_FALSE (StripControls::bypassButton (*row[2], 2).getToggleState());
     row[0]->insertsSection.setInsertBypass (7, true); // no such row
 
     // The single-row setter leaves empty rows and rows already in the state alone.
     StripSelection::clearSelection (mixerModel);
     StripSlotSwitches::setSlotSwitch (*row[2], false, 0, true);
-    EXPECT_FALSE (row[2]->insertsSection.bypassButtons[0].getToggleState());
-    row[2]->sends.sendBoxes[1].addItem ("Bus 2", 3);
+    EXPECT_FALSE (StripControls::bypassButton (*row[2], 0).getToggleState());
+    StripControls::sendBox (*row[2], 1).addItem ("Bus 2", 3);
     row[2]->channel().model().setSendChoice (1, 3);
     StripSlotSwitches::setSlotSwitch (*row[2], true, 1, true);
-    EXPECT_TRUE (row[2]->sends.sendKnobs[1].dimmed && row[2]->sends.sendMuteButtons[1].getToggleState());
+    EXPECT_TRUE (StripControls::sendKnob (*row[2], 1).dimmed && StripControls::sendMuteButton (*row[2], 1).getToggleState());
     StripSlotSwitches::setSlotSwitch (*row[2], true, 1, true);
-    EXPECT_TRUE (row[2]->sends.sendKnobs[1].dimmed);
+    EXPECT_TRUE (StripControls::sendKnob (*row[2], 1).dimmed);
 }
 
 TEST_F (SlotOps, selectionMarksOneKindOfRowAtATime)
@@ -422,8 +423,8 @@ TEST_F (SlotOps, selectionMarksOneKindOfRowAtATime)
     auto& s = *row[0];
     s.slots.toggleSlotSelected (false, 1);
     s.slots.toggleSlotSelected (true, 0);
-    EXPECT_FALSE ((bool) s.insertsSection.insertBoxes[1].getProperties()["slotSel"]);
-    EXPECT_TRUE ((bool) s.sends.sendBoxes[0].getProperties()["slotSel"]);
+    EXPECT_FALSE ((bool) StripControls::insertBox (s, 1).getProperties()["slotSel"]);
+    EXPECT_TRUE ((bool) StripControls::sendBox (s, 0).getProperties()["slotSel"]);
     s.slots.toggleSlotSelected (true, 0);
     s.slots.toggleSlotSelected (true, -1);
     s.slots.toggleSlotSelected (false, 4);
@@ -438,49 +439,49 @@ TEST_F (SlotOps, aSwipePaintsRowsAndStripsAndADoubleClickSetsAllFour)
         s->resized();
         for (int r = 0; r < 4; ++r)
         {
-            s->sends.sendBoxes[(size_t) r].addItem ("Bus", 2 + r);
+            StripControls::sendBox (*s, r).addItem ("Bus", 2 + r);
             s->channel().model().setSendChoice (r, 2 + r);
         }
     }
     auto& a = *row[0];
     a.channel().model().setSendMuted (2, true); // send 3 starts muted
     auto rowPoint = [] (ChannelStrip& s, int r)
-    { return s.sends.sendContent.localPointToGlobal (juce::Point<int> (10, r * 22 + 5)); };
+    { return StripControls::sendContent (s).localPointToGlobal (juce::Point<int> (10, r * 22 + 5)); };
     auto press = [&a] (juce::Point<int> screen, int clicks)
     {
-        const auto local = a.sends.sendBoxes[0].getLocalPoint (nullptr, screen).toFloat();
+        const auto local = StripControls::sendBox (a, 0).getLocalPoint (nullptr, screen).toFloat();
         return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), local, juce::ModifierKeys::ctrlModifier, 0.0f, 0.0f,
-                                 0.0f, 0.0f, 0.0f, &a.sends.sendBoxes[0], &a.sends.sendBoxes[0], juce::Time::getCurrentTime(), local,
+                                 0.0f, 0.0f, 0.0f, &StripControls::sendBox (a, 0), &StripControls::sendBox (a, 0), juce::Time::getCurrentTime(), local,
                                  juce::Time::getCurrentTime(), clicks, false);
     };
-    ASSERT_FALSE (a.sends.sendViewport.getScreenBounds().isEmpty());
+    ASSERT_FALSE (StripControls::sendViewport (a).getScreenBounds().isEmpty());
 
     a.switches.beginToggleSwipe (true, 0, press (rowPoint (a, 0), 1));
     EXPECT_EQ (announced().back(), "Send 1 muted");
     a.switches.continueToggleSwipe (rowPoint (a, 2));
     for (int r = 0; r < 3; ++r)
-        EXPECT_TRUE (a.sends.sendKnobs[(size_t) r].dimmed) << r;
+        EXPECT_TRUE (StripControls::sendKnob (a, r).dimmed) << r;
     a.switches.continueToggleSwipe (rowPoint (a, 1));
-    EXPECT_TRUE (a.sends.sendKnobs[2].dimmed); // its own earlier state
+    EXPECT_TRUE (StripControls::sendKnob (a, 2).dimmed); // its own earlier state
     a.channel().model().setSendMuted (2, false);
     a.switches.continueToggleSwipe (rowPoint (a, 2));
     a.switches.continueToggleSwipe (rowPoint (a, 1));
-    EXPECT_FALSE (a.sends.sendKnobs[2].dimmed); // back as it was before the swipe reached it
-    EXPECT_FALSE (a.sends.sendKnobs[3].dimmed);
+    EXPECT_FALSE (StripControls::sendKnob (a, 2).dimmed); // back as it was before the swipe reached it
+    EXPECT_FALSE (StripControls::sendKnob (a, 3).dimmed);
 
     // Sideways: the row under the pointer on each strip crossed (the fourth row is out of
     // view at this height until the list is scrolled down to it).
-    row[2]->sends.sendViewport.setViewPosition (0, 4 * 22 - 2 - row[2]->sends.sendViewport.getHeight());
+    StripControls::sendViewport (*row[2]).setViewPosition (0, 4 * 22 - 2 - StripControls::sendViewport (*row[2]).getHeight());
     a.switches.continueToggleSwipe (rowPoint (*row[2], 3));
-    EXPECT_TRUE (row[1]->sends.sendKnobs[0].dimmed); // crossed outside its rows: the start row
-    EXPECT_TRUE (row[2]->sends.sendKnobs[3].dimmed);
-    EXPECT_FALSE (row[2]->sends.sendKnobs[0].dimmed);
+    EXPECT_TRUE (StripControls::sendKnob (*row[1], 0).dimmed); // crossed outside its rows: the start row
+    EXPECT_TRUE (StripControls::sendKnob (*row[2], 3).dimmed);
+    EXPECT_FALSE (StripControls::sendKnob (*row[2], 0).dimmed);
     a.switches.resetToggleSwipe();
     a.switches.continueToggleSwipe (rowPoint (*row[1], 2));
-    EXPECT_FALSE (row[1]->sends.sendKnobs[2].dimmed); // no swipe, nothing painted
+    EXPECT_FALSE (StripControls::sendKnob (*row[1], 2).dimmed); // no swipe, nothing painted
 
     // A double-click: all four take the row's state (the first click flipped it already).
-    a.insertsSection.insertBoxes[1].addItem ("EQ", eq);
+    StripControls::insertBox (a, 1).addItem ("EQ", eq);
     a.channel().model().setInsertChoice (1, eq);
     a.channel().model().setInsertBypassed (1, true);
     a.switches.beginToggleSwipe (false, 1, press (rowPoint (a, 0), 2));
@@ -529,17 +530,17 @@ TEST_F (SlotOps, sendsTransferredGoOnTopAndAMoveLeavesWhatTheTargetRefused)
     {
         std::array<int, 4> t {};
         for (int r = 0; r < 4; ++r)
-            t[(size_t) r] = s.sends.sendBoxes[(size_t) r].getSelectedId();
+            t[(size_t) r] = StripControls::sendBox (s, r).getSelectedId();
         return t;
     };
     a.channel().model().setSendChoice (0, 2);
     a.channel().model().setSendChoice (2, 3);
-    a.sends.sendKnobs[2].setLevel (-7.0f);
+    StripControls::sendKnob (a, 2).setLevel (-7.0f);
     for (int r = 0; r < 3; ++r)
         b.channel().model().setSendChoice (r, 4 + r);
     EXPECT_EQ (a.transferSlots (b, 2, true), 2);
     EXPECT_EQ (target (b), (std::array<int, 4> { 2, 3, 4, 5 })); // [A, B] onto [X, Y, Z]: Z dropped
-    EXPECT_FLOAT_EQ (b.sends.sendKnobs[1].getLevel(), -7.0f);
+    EXPECT_FLOAT_EQ (StripControls::sendKnob (b, 1).getLevel(), -7.0f);
     EXPECT_EQ (announced().back(), "2 sends copied to Audio 2");
 
     // Regression: a move cleared its rows with a notification, which carried the empty rows to

@@ -4,6 +4,7 @@
 
 #include "control/KeyCommandTable.h"
 #include "tests/support/MessagePump.h"
+#include "tests/support/StripControls.h"
 #include "tests/ui/strip/MenuDump.h"
 #include "tests/ui/strip/StripFixture.h"
 #include "ui/look/ChannelIcons.h"
@@ -200,8 +201,8 @@ TEST_F (StripMenu, anUnselectedStripIsSelectedAloneAndASelectedOneKeepsTheSelect
     EXPECT_EQ (selected(), (std::vector<ChannelStrip*> { a }));
     EXPECT_EQ (anchor(), a);
     a->stripMenu.handleStripMenuResult (15);
-    EXPECT_EQ (a->faderSection.fader.getValue(), 0.0);
-    EXPECT_EQ (b->faderSection.fader.getValue(), -10.0);
+    EXPECT_EQ (StripControls::fader (*a).getValue(), 0.0);
+    EXPECT_EQ (StripControls::fader (*b).getValue(), -10.0);
     juce::PopupMenu::dismissAllActiveMenus();
 
     b->channel().model().setFader (-10.0);
@@ -212,7 +213,7 @@ TEST_F (StripMenu, anUnselectedStripIsSelectedAloneAndASelectedOneKeepsTheSelect
     EXPECT_EQ (selected().size(), 3u);
     a->stripMenu.handleStripMenuResult (15);
     for (auto* s : row)
-        EXPECT_EQ (s->faderSection.fader.getValue(), 0.0);
+        EXPECT_EQ (StripControls::fader (*s).getValue(), 0.0);
 }
 
 TEST_F (StripMenu, shiftF10OpensTheMenuAtTheStripsBottomBand)

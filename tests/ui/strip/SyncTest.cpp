@@ -4,6 +4,7 @@
 // marks, linked parameters).
 
 #include "StripFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "effects/core/InsertEffect.h"
 #include "engine/core/AudioEngine.h"
@@ -165,7 +166,7 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
 
     // At the fader's floor the gain is 0; a send at its floor, within 0.01 dB, sends nothing.
     s.channel().model().setFader (-96.0);
-    s.sends.setSendLevel (0, s.sends.sendKnobs[0].getMinimum() + 0.01f);
+    s.sends.setSendLevel (0, StripControls::sendKnob (s, 0).getMinimum() + 0.01f);
     s.sends.setSendLevel (1, -6.0f);
     s.channel().model().setSendPre (1, true);
     s.syncToEngine();
@@ -251,11 +252,11 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return std::abs (e.faderGain.load() - (on ? 0.5011872f : 1.0f)) < 1e-6f; } },
         { "fader, dragged", [] (ChannelStrip& c, bool on)
-          { c.faderSection.fader.setValue (on ? -6.0 : 0.0, juce::sendNotificationSync); },
+          { StripControls::fader (c).setValue (on ? -6.0 : 0.0, juce::sendNotificationSync); },
           [] (const EngineChannel& e, bool on)
           { return std::abs (e.faderGain.load() - (on ? 0.5011872f : 1.0f)) < 1e-6f; } },
         { "low cut, notified set", [] (ChannelStrip& c, bool on)
-          { c.filterSection.hpfKnob.setValue (on ? 150.0 : 20.0, juce::sendNotificationSync); },
+          { StripControls::hpfKnob (c).setValue (on ? 150.0 : 20.0, juce::sendNotificationSync); },
           [] (const EngineChannel& e, bool on)
           { return e.hpfFreq.load() == (on ? 150.0f : 20.0f); } },
         { "high cut, set in the model", [] (ChannelStrip& c, bool on)
@@ -263,7 +264,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return e.lpfFreq.load() == (on ? 5000.0f : 20000.0f); } },
         { "mute, clicked", [] (ChannelStrip& c, bool on)
-          { c.faderSection.muteButton.setToggleState (on, juce::sendNotificationSync); },
+          { StripControls::muteButton (c).setToggleState (on, juce::sendNotificationSync); },
           [] (const EngineChannel& e, bool on)
           { return e.muted.load() == on; } },
         { "solo, set in the model", [] (ChannelStrip& c, bool on)
@@ -271,7 +272,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return e.solo.load() == on; } },
         { "solo safe, clicked", [] (ChannelStrip& c, bool on)
-          { c.faderSection.safeButton.setToggleState (on, juce::sendNotificationSync); },
+          { StripControls::safeButton (c).setToggleState (on, juce::sendNotificationSync); },
           [] (const EngineChannel& e, bool on)
           { return e.soloSafe.load() == on; } },
         { "phase, set in the model", [] (ChannelStrip& c, bool on)
@@ -462,7 +463,7 @@ TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
     EXPECT_NEAR (member.channel().engine().faderGain.load(), (float) std::pow (10.0, -10.0 / 20.0), 1e-6f);
     EXPECT_TRUE (member.channel().engine().muted.load());
     EXPECT_TRUE (member.channel().engine().solo.load());
-    EXPECT_FALSE (member.faderSection.muteButton.getToggleState());
+    EXPECT_FALSE (StripControls::muteButton (member).getToggleState());
 
     // Heads that point at each other, or back at the member, end the walk at the repeat.
     far.channel().setLink (&ChannelModel::Links::vcaOf, 1);
@@ -491,7 +492,7 @@ TEST_F (SyncStrips, unchangedTicksAllocateNothing)
     s.follow.setFilterScSettings (0, sc);
     for (int i = 0; i < 3; ++i)
         s.syncToEngine();
-    EXPECT_TRUE (s.filterSection.hpfKnob.getDescription().contains (row[1]->channel().identity().name));
+    EXPECT_TRUE (StripControls::hpfKnob (s).getDescription().contains (row[1]->channel().identity().name));
     EXPECT_EQ (testkit::AllocationGuard::countAllocations ([&]
                                                            { s.syncToEngine(); }),
                0);
@@ -499,7 +500,7 @@ TEST_F (SyncStrips, unchangedTicksAllocateNothing)
     // A renamed source is named on the next tick.
     row[1]->identity.setChannelName ("Kick In");
     s.syncToEngine();
-    EXPECT_TRUE (s.filterSection.hpfKnob.getDescription().contains ("Kick In"));
+    EXPECT_TRUE (StripControls::hpfKnob (s).getDescription().contains ("Kick In"));
 }
 
 TEST_F (SyncStrips, theSlotsFollowTheirChoosersAndAGeneratorIsHeardOnlyUnbypassed)
@@ -520,7 +521,7 @@ TEST_F (SyncStrips, theSlotsFollowTheirChoosersAndAGeneratorIsHeardOnlyUnbypasse
     s.syncToEngine();
     EXPECT_FALSE (s.channel().engine().generatorActive.load());
     EXPECT_TRUE (s.channel().engine().insertBypassed[0].load());
-    EXPECT_EQ ((int) s.insertsSection.insertBoxes[0].getProperties()["slotOff"], 1);
+    EXPECT_EQ ((int) StripControls::insertBox (s, 0).getProperties()["slotOff"], 1);
 
     // "- Empty -" retires the effect and clears a missing plug-in's id.
     s.channel().inserts().absentPluginId[0] = 0x40000123;
@@ -529,7 +530,7 @@ TEST_F (SyncStrips, theSlotsFollowTheirChoosersAndAGeneratorIsHeardOnlyUnbypasse
     EXPECT_EQ (s.channel().effects()[0], nullptr);
     EXPECT_EQ (s.channel().engine().inserts[0].load(), nullptr);
     EXPECT_EQ (s.channel().inserts().absentPluginId[0], 0);
-    EXPECT_EQ ((int) s.insertsSection.insertBoxes[0].getProperties()["slotOff"], 0); // bypassed but empty: no mark
+    EXPECT_EQ ((int) StripControls::insertBox (s, 0).getProperties()["slotOff"], 0); // bypassed but empty: no mark
 
     // A hidden slot is installed from its stored id.
     s.insertsSection.setInsertSlotChoice (4, 49, false);
@@ -599,7 +600,7 @@ TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
     s.syncToEngine();
     EXPECT_FLOAT_EQ (s.faderSection.meterLevelL, 0.0f);
     EXPECT_NEAR (s.faderSection.meterLevelR, -6.0206f, 1e-3f);
-    EXPECT_EQ (s.faderSection.peakLabel.getText(), "0.0");
+    EXPECT_EQ (StripControls::peakLabel (s).getText(), "0.0");
     EXPECT_EQ (s.channel().engine().inputPeakL.load(), 0.0f); // the taps not shown are cleared too
 
     const float quiet = 0.1f; // -20 dB
@@ -611,11 +612,11 @@ TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
         {
             EXPECT_FLOAT_EQ (s.faderSection.meterLevelL, -1.5f);
         }
-        EXPECT_EQ (s.faderSection.peakLabel.getText(), "0.0") << "tick " << tick;
+        EXPECT_EQ (StripControls::peakLabel (s).getText(), "0.0") << "tick " << tick;
     }
     s.channel().engine().peakL.store (quiet);
     s.syncToEngine();
-    EXPECT_EQ (s.faderSection.peakLabel.getText(), "-20.0");
+    EXPECT_EQ (StripControls::peakLabel (s).getText(), "-20.0");
 
     // A VCA head meters the loudest of itself and its members.
     auto& head = make (ChannelStrip::Audio, 2);
@@ -631,7 +632,7 @@ TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
     s.faderSection.resetPeakHold();
     s.channel().engine().peakL.store (std::pow (10.0f, -95.9f / 20.0f));
     s.syncToEngine();
-    EXPECT_EQ (s.faderSection.peakLabel.getText(), "-95.9");
+    EXPECT_EQ (StripControls::peakLabel (s).getText(), "-95.9");
 }
 
 TEST_F (SyncStrips, theReadoutsShowLatencyTheSafeMarkAndTheSendMarks)
@@ -650,28 +651,28 @@ TEST_F (SyncStrips, theReadoutsShowLatencyTheSafeMarkAndTheSendMarks)
 
     s.channel().model().setSwitch (&ChannelModel::Switches::safe, true);
     s.syncToEngine();
-    EXPECT_TRUE ((bool) s.faderSection.soloButton.getProperties()["safeMark"]);
-    EXPECT_EQ (s.faderSection.soloButton.getDescription(), "Solo Safe is on.");
+    EXPECT_TRUE ((bool) StripControls::soloButton (s).getProperties()["safeMark"]);
+    EXPECT_EQ (StripControls::soloButton (s).getDescription(), "Solo Safe is on.");
 
     // A muted send is marked only with a target.
     s.channel().model().setSendMuted (0, true);
     s.syncToEngine();
-    EXPECT_TRUE (s.sends.sendMuteButtons[0].getToggleState());
-    EXPECT_EQ ((int) s.sends.sendBoxes[0].getProperties()["slotOff"], 0);
+    EXPECT_TRUE (StripControls::sendMuteButton (s, 0).getToggleState());
+    EXPECT_EQ ((int) StripControls::sendBox (s, 0).getProperties()["slotOff"], 0);
     s.sends.refreshSendChoices (nullptr, false);
     s.channel().model().setSendChoice (0, 3);
     s.syncToEngine();
-    EXPECT_EQ ((int) s.sends.sendBoxes[0].getProperties()["slotOff"], 2);
+    EXPECT_EQ ((int) StripControls::sendBox (s, 0).getProperties()["slotOff"], 2);
     EXPECT_TRUE (s.channel().engine().sendMute[0].load());
     EXPECT_EQ (s.channel().engine().sendTarget[0].load(), 3);
 
     // The readout shows what the fader holds, "CC?" while it waits to learn.
     s.channel().model().setFader (-95.95);
     s.syncToEngine();
-    EXPECT_EQ (s.faderSection.faderValueBox.shownText, "-inf");
-    s.faderSection.faderValueBox.learnWaiting = true;
+    EXPECT_EQ (StripControls::faderValueBox (s).shownText, "-inf");
+    StripControls::faderValueBox (s).learnWaiting = true;
     s.syncToEngine();
-    EXPECT_EQ (s.faderSection.faderValueBox.shownText, "CC?");
+    EXPECT_EQ (StripControls::faderValueBox (s).shownText, "CC?");
 }
 
 TEST_F (SyncStrips, aTestToneOnAStripWithoutInputIsHeardAndBypassedIsNot)

@@ -6,6 +6,7 @@
 // holds at every UI zoom.
 
 #include "RoutingFixture.h"
+#include "tests/support/StripControls.h"
 
 #include "mixer/RouteNames.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
@@ -78,9 +79,9 @@ TEST_F (TextFitTest, inputAndSendTextsFitAtTheDefaultWidth)
         auto& strip = make (ChannelStrip::Audio, (int) strips.size() + 1, stripWidth, 800);
         strip.routingLists.refreshRoutingChoices (c.inputId, 1, false);
         strip.resized();
-        ASSERT_EQ (strip.inputSection.inputBox.getText(), c.shown);
-        EXPECT_LE (overflow (strip.inputSection.inputBox), 0.0f) << "box " << strip.inputSection.inputBox.getWidth();
-        EXPECT_LE (overflow (strip.sends.sendBoxes[0]), 0.0f) << strip.sends.sendBoxes[0].getText();
+        ASSERT_EQ (StripControls::inputBox (strip).getText(), c.shown);
+        EXPECT_LE (overflow (StripControls::inputBox (strip)), 0.0f) << "box " << StripControls::inputBox (strip).getWidth();
+        EXPECT_LE (overflow (StripControls::sendBox (strip, 0)), 0.0f) << StripControls::sendBox (strip, 0).getText();
     }
 }
 
@@ -90,17 +91,17 @@ TEST_F (TextFitTest, theInputBoxTakesTheBadgeRoomOnlyWhileNoBadgeShows)
     auto& strip = make();
     strip.routingLists.refreshRoutingChoices (RouteIds::inPairId (1), 1, false);
     strip.resized();
-    const auto badged = strip.inputSection.inputBox.getWidth();
+    const auto badged = StripControls::inputBox (strip).getWidth();
     EXPECT_FALSE (strip.bands.monoStereoArea.isEmpty());
-    EXPECT_LE (strip.getLocalArea (&strip.inputSection.inputBox, strip.inputSection.inputBox.getLocalBounds()).getRight(), strip.bands.monoStereoArea.getX());
+    EXPECT_LE (strip.getLocalArea (&StripControls::inputBox (strip), StripControls::inputBox (strip).getLocalBounds()).getRight(), strip.bands.monoStereoArea.getX());
 
     strip.routingLists.refreshRoutingChoices (RouteIds::noInput, 1, false);
     EXPECT_TRUE (strip.bands.monoStereoArea.isEmpty());
-    EXPECT_GT (strip.inputSection.inputBox.getWidth(), badged);
-    EXPECT_LE (strip.inputSection.inputBox.getRight(), strip.inputSection.gainKnob.getX());
+    EXPECT_GT (StripControls::inputBox (strip).getWidth(), badged);
+    EXPECT_LE (StripControls::inputBox (strip).getRight(), StripControls::gainKnob (strip).getX());
 
     strip.routingLists.refreshRoutingChoices (RouteIds::inPairId (1), 1, false);
-    EXPECT_EQ (strip.inputSection.inputBox.getWidth(), badged);
+    EXPECT_EQ (StripControls::inputBox (strip).getWidth(), badged);
 }
 
 TEST_F (TextFitTest, aChooserTextTooLongForItsBoxIsCutAtAWordEnd)
@@ -193,10 +194,10 @@ TEST_F (TextFitTest, theMidiInRowReadsInBothLanguagesAtTheDefaultWidth)
         uiLanguage.store (c.language);
         auto& strip = make (ChannelStrip::Instrument, (int) strips.size() + 1, stripWidth, 800);
         strip.resized();
-        EXPECT_EQ (drawn (strip.inputSection.midiPortBox), c.port);
-        EXPECT_EQ (drawn (strip.inputSection.midiChannelBox), c.channel);
-        EXPECT_LT (strip.inputSection.midiPortBox.getRight(), strip.inputSection.midiChannelBox.getX());
-        EXPECT_LE (strip.getLocalArea (&strip.inputSection.midiChannelBox, strip.inputSection.midiChannelBox.getLocalBounds()).getRight(), strip.getWidth() - 4);
+        EXPECT_EQ (drawn (StripControls::midiPortBox (strip)), c.port);
+        EXPECT_EQ (drawn (StripControls::midiChannelBox (strip)), c.channel);
+        EXPECT_LT (StripControls::midiPortBox (strip).getRight(), StripControls::midiChannelBox (strip).getX());
+        EXPECT_LE (strip.getLocalArea (&StripControls::midiChannelBox (strip), StripControls::midiChannelBox (strip).getLocalBounds()).getRight(), strip.getWidth() - 4);
     }
 }
 
@@ -208,11 +209,11 @@ TEST_F (TextFitTest, aJackPairBesideItsBadgeKeepsItsChannelNumbers)
     auto& strip = make (ChannelStrip::Audio, (int) strips.size() + 1, stripWidth, 800);
     strip.routingLists.refreshRoutingChoices (RouteIds::inPairId (1), 1, false);
     strip.resized();
-    ASSERT_EQ (strip.inputSection.inputBox.getText(), "capture_1-2");
+    ASSERT_EQ (StripControls::inputBox (strip).getText(), "capture_1-2");
     ASSERT_FALSE (strip.bands.monoStereoArea.isEmpty());
-    auto* label = labelOf (strip.inputSection.inputBox);
+    auto* label = labelOf (StripControls::inputBox (strip));
     ASSERT_NE (label, nullptr);
-    look.positionComboBoxText (strip.inputSection.inputBox, *label);
+    look.positionComboBoxText (StripControls::inputBox (strip), *label);
     const auto font = look.getLabelFont (*label);
     const auto width = (float) label->getBorderSize().subtractedFrom (label->getLocalBounds()).getWidth();
     const auto shown = ZantuLook::fitAtWordEnd (label->getText(), font, width);
@@ -246,8 +247,8 @@ TEST_F (TextFitTest, theNarrowStripsChoosersSetATooWideTextASizeSmallerRatherTha
         strip.routingLists.refreshRoutingChoices (c.input, c.output, false);
         strip.resized();
         auto& box = juce::String (c.box) == "preset"  ? (juce::ComboBox&) strip.presetBox
-                    : juce::String (c.box) == "input" ? (juce::ComboBox&) strip.inputSection.inputBox
-                                                      : (juce::ComboBox&) strip.outputSection.outputBox;
+                    : juce::String (c.box) == "input" ? (juce::ComboBox&) StripControls::inputBox (strip)
+                                                      : (juce::ComboBox&) StripControls::outputBox (strip);
         ASSERT_EQ (box.getText(), c.shown);
         EXPECT_LE (overflow (box), 0.0f) << "box " << box.getWidth();
     }

@@ -3,6 +3,7 @@
 // help by key copied into the descriptions, and the strip's own tooltip by the
 // painted area under the mouse.
 
+#include "tests/support/StripControls.h"
 #include "tests/ui/strip/MenuDump.h"
 #include "tests/ui/strip/StripFixture.h"
 #include "ui/controls/HelpText.h"
@@ -31,27 +32,27 @@ TEST_F (Titles, everyTitleCarriesTheChannelNameAndTheStripItsPlace)
 
     const std::pair<juce::Component*, const char*> cases[] = {
         { s.identity.sectionProxies[3].get(), "Sends menu, Vocals" },
-        { &s.sends.sendKnobs[1], "Vocals send 2 level" },
-        { &s.sends.sendBoxes[0], "Vocals send 1 destination" },
-        { &s.sends.sendMuteButtons[3], "Mute send 4 Vocals" },
-        { &s.insertsSection.insertBoxes[2], "Vocals insert 3" },
-        { &s.insertsSection.bypassButtons[0], "Bypass insert 1 Vocals" },
-        { &s.faderSection.fader, "Vocals fader" },
-        { &s.faderSection.muteButton, "Mute Vocals" },
-        { &s.faderSection.safeButton, "Solo Safe Vocals" },
-        { &s.inputSection.invButton, "Invert phase Vocals" },
-        { &s.inputSection.gainKnob, "Vocals input gain" },
-        { &s.filterSection.lpfKnob, "Vocals low-pass filter" },
+        { &StripControls::sendKnob (s, 1), "Vocals send 2 level" },
+        { &StripControls::sendBox (s, 0), "Vocals send 1 destination" },
+        { &StripControls::sendMuteButton (s, 3), "Mute send 4 Vocals" },
+        { &StripControls::insertBox (s, 2), "Vocals insert 3" },
+        { &StripControls::bypassButton (s, 0), "Bypass insert 1 Vocals" },
+        { &StripControls::fader (s), "Vocals fader" },
+        { &StripControls::muteButton (s), "Mute Vocals" },
+        { &StripControls::safeButton (s), "Solo Safe Vocals" },
+        { &StripControls::phaseButton (s), "Invert phase Vocals" },
+        { &StripControls::gainKnob (s), "Vocals input gain" },
+        { &StripControls::lpfKnob (s), "Vocals low-pass filter" },
         { s.identity.groupProxy.get(), "Vocals group" },
         { s.identity.monoProxy.get(), "Vocals mono or stereo" },
     };
     for (const auto& [control, title] : cases)
         EXPECT_EQ (control->getTitle(), title);
     EXPECT_EQ (s.identity.iconProxy->getDescription(), "Press to choose another icon for this channel. Its menu: Copy, Paste or Delete Icon.");
-    EXPECT_EQ (s.faderSection.fader.getTextFromValue (-3.0), "-3.0 dB");
+    EXPECT_EQ (StripControls::fader (s).getTextFromValue (-3.0), "-3.0 dB");
 
     s.identity.setChannelName ("Lead");
-    EXPECT_EQ (s.sends.sendKnobs[1].getTitle(), "Lead send 2 level");
+    EXPECT_EQ (StripControls::sendKnob (s, 1).getTitle(), "Lead send 2 level");
     EXPECT_EQ (s.getTitle(), "Channel Lead, 3 of 8");
 }
 
@@ -93,28 +94,28 @@ TEST_F (Titles, eachSectionMenuKeySitsOverTheSectionItNames)
 TEST_F (Titles, helpFollowsTheFaderStyleSparesALoadingSlotAndIsTheDescriptionToo)
 {
     auto& s = vocals();
-    EXPECT_EQ (s.faderSection.fader.getTooltip(), helpText ("h.s.fader"));
+    EXPECT_EQ (StripControls::fader (s).getTooltip(), helpText ("h.s.fader"));
     StripView::fadersAsKnobs = true;
     s.identity.refreshHelpTexts();
-    EXPECT_EQ (s.faderSection.fader.getTooltip(), helpText ("h.s.faderKnob"));
-    EXPECT_EQ (s.faderSection.fader.getDescription(), helpText ("h.s.faderKnob"));
+    EXPECT_EQ (StripControls::fader (s).getTooltip(), helpText ("h.s.faderKnob"));
+    EXPECT_EQ (StripControls::fader (s).getDescription(), helpText ("h.s.faderKnob"));
     StripView::fadersAsKnobs = false;
 
     s.channel().inserts().pluginLoadId[2] = 0x40000001;
-    s.insertsSection.insertBoxes[2].setTooltip ("Loading Reverb...");
+    StripControls::insertBox (s, 2).setTooltip ("Loading Reverb...");
     s.identity.refreshHelpTexts();
-    EXPECT_EQ (s.insertsSection.insertBoxes[2].getTooltip(), "Loading Reverb...");
+    EXPECT_EQ (StripControls::insertBox (s, 2).getTooltip(), "Loading Reverb...");
     for (int i : { 0, 1, 3 })
-        EXPECT_EQ (s.insertsSection.insertBoxes[(size_t) i].getTooltip(), helpText ("h.s.insert")) << i;
-    s.faderSection.fader.setDescription ({});
+        EXPECT_EQ (StripControls::insertBox (s, i).getTooltip(), helpText ("h.s.insert")) << i;
+    StripControls::fader (s).setDescription ({});
     s.identity.refreshHelpTexts();
-    EXPECT_EQ (s.faderSection.fader.getDescription(), helpText ("h.s.fader"));
+    EXPECT_EQ (StripControls::fader (s).getDescription(), helpText ("h.s.fader"));
 
-    for (auto* c : std::initializer_list<juce::SettableTooltipClient*> { &s.sends.sendKnobs[0], &s.sends.sendMuteButtons[2], &s.faderSection.panKnob, &s.faderSection.peakLabel })
+    for (auto* c : std::initializer_list<juce::SettableTooltipClient*> { &StripControls::sendKnob (s, 0), &StripControls::sendMuteButton (s, 2), &StripControls::panKnob (s), &StripControls::peakLabel (s) })
         EXPECT_FALSE (c->getTooltip().isEmpty());
-    EXPECT_EQ (s.inputSection.midiChannelBox.getDescription(), helpText ("h.s.midiChannel"));
-    EXPECT_EQ (s.faderSection.armButton.getTooltip(), helpText ("h.s.recArm"));
-    EXPECT_TRUE (s.faderSection.armButton.getDescription().isEmpty()) << "Record arm keeps only its tooltip";
+    EXPECT_EQ (StripControls::midiChannelBox (s).getDescription(), helpText ("h.s.midiChannel"));
+    EXPECT_EQ (StripControls::armButton (s).getTooltip(), helpText ("h.s.recArm"));
+    EXPECT_TRUE (StripControls::armButton (s).getDescription().isEmpty()) << "Record arm keeps only its tooltip";
 }
 
 TEST_F (Titles, theFilterKnobsDescriptionTellsTheSidechainAfterEveryHelpRefresh)
@@ -123,16 +124,16 @@ TEST_F (Titles, theFilterKnobsDescriptionTellsTheSidechainAfterEveryHelpRefresh)
     // it at once (the live cutoff's cache once kept it out until the sidechain moved).
     auto& s = vocals();
     const auto prefix = tr ("Right-click: MIDI Learn. The SC button under the knob opens the sidechain. Sidechain: ");
-    EXPECT_EQ (s.filterSection.hpfKnob.getDescription(), prefix + "off");
-    EXPECT_EQ (s.filterSection.lpfKnob.getDescription(), prefix + "off");
+    EXPECT_EQ (StripControls::hpfKnob (s).getDescription(), prefix + "off");
+    EXPECT_EQ (StripControls::lpfKnob (s).getDescription(), prefix + "off");
 
     s.follow.setFilterScSettings (0, { 5003, 40.0, 3.0, -34.0, 15.0, 400.0 });
-    const auto withSource = s.filterSection.hpfKnob.getDescription();
+    const auto withSource = StripControls::hpfKnob (s).getDescription();
     ASSERT_TRUE (withSource.startsWith (prefix + "Bus 3, amount 40 percent")) << withSource;
     s.identity.refreshHelpTexts();
-    EXPECT_EQ (s.filterSection.hpfKnob.getDescription(), withSource);
-    EXPECT_EQ (s.filterSection.lpfKnob.getDescription(), prefix + "off");
-    EXPECT_EQ (s.filterSection.hpfKnob.getTooltip(), helpText ("h.s.hpf")) << "the tooltip keeps the plain help";
+    EXPECT_EQ (StripControls::hpfKnob (s).getDescription(), withSource);
+    EXPECT_EQ (StripControls::lpfKnob (s).getDescription(), prefix + "off");
+    EXPECT_EQ (StripControls::hpfKnob (s).getTooltip(), helpText ("h.s.hpf")) << "the tooltip keeps the plain help";
 }
 
 TEST_F (Titles, helpNamesThisPlatformsKeysInBothLanguages)
@@ -156,8 +157,8 @@ TEST_F (Titles, helpNamesThisPlatformsKeysInBothLanguages)
     {
         uiLanguage.store (c.language);
         s.identity.refreshHelpTexts();
-        EXPECT_EQ (s.faderSection.muteButton.getTooltip(), c.mute) << c.language;
-        EXPECT_EQ (s.faderSection.muteButton.getDescription(), c.mute) << "the screen reader hears the same keys";
+        EXPECT_EQ (StripControls::muteButton (s).getTooltip(), c.mute) << c.language;
+        EXPECT_EQ (StripControls::muteButton (s).getDescription(), c.mute) << "the screen reader hears the same keys";
         EXPECT_EQ (s.tooltipAt ({ 5, 5 }), c.group) << c.language;
     }
 }

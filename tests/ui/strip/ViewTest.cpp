@@ -4,6 +4,7 @@
 #include "FakeStripHost.h"
 #include "MenuDump.h"
 #include "StripFixture.h"
+#include "tests/support/StripControls.h"
 #include "ui/strip/StripGlobals.h"
 
 using View = StripFixture;
@@ -83,7 +84,7 @@ TEST_F (View, visibilityChangesAnnounceTheSectionAndSkipUnchangedValues)
     StripView::setSectionShown (7, false);
     EXPECT_EQ (announced().back(), "Pan hidden");
     EXPECT_TRUE (s.bands.panArea.isEmpty());
-    EXPECT_FALSE (s.faderSection.panKnob.isVisible());
+    EXPECT_FALSE (StripControls::panKnob (s).isVisible());
     StripView::setSectionShown (7, false);
     StripView::setSectionShown (11, false);
     EXPECT_EQ (changed, 1);
@@ -154,8 +155,8 @@ TEST_F (View, fadersAsKnobsRestyleEveryStrip)
     StripView::setFadersAsKnobs (true);
     for (auto* s : { &a, &b })
     {
-        EXPECT_TRUE (s->faderSection.fader.knobMode);
-        EXPECT_EQ (s->faderSection.fader.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+        EXPECT_TRUE (StripControls::fader (*s).knobMode);
+        EXPECT_EQ (StripControls::fader (*s).getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
     }
     EXPECT_EQ (host.knobModes, (std::vector<bool> { true }));
     EXPECT_EQ (announced().back(), "Faders shown as knobs");
@@ -163,7 +164,7 @@ TEST_F (View, fadersAsKnobsRestyleEveryStrip)
     StripView::setFadersAsKnobs (true);
     EXPECT_EQ (sink.entries.size(), count);
     auto& c = make();
-    EXPECT_EQ (c.faderSection.fader.getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+    EXPECT_EQ (StripControls::fader (c).getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
 }
 
 TEST_F (View, menusCarryTheirIdsAtEachBase)

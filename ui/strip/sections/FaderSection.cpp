@@ -5,6 +5,8 @@
 
 #include "ui/strip/sections/FaderSection.h"
 
+#include "ui/strip/sections/ControlIds.h"
+
 #include "platform/JuceCompat.h"
 
 #include "mixer/MeterLaw.h"
@@ -59,6 +61,18 @@ FaderSection::FaderSection()
     : muteButton ("M", ::muteRed), soloButton ("S", ::soloYellow), safeButton ("SAFE", ::safeBlue), armButton ("R", armColour)
 {
     meterOverlay.setInterceptsMouseClicks (false, false);
+    const std::pair<juce::Component*, const char*> ids[] = { { &panKnob, ControlIds::pan },
+                                                             { &fader, ControlIds::fader },
+                                                             { &faderValueBox, ControlIds::faderValue },
+                                                             { &faderUpButton, ControlIds::faderUp },
+                                                             { &faderDownButton, ControlIds::faderDown },
+                                                             { &peakLabel, ControlIds::peak },
+                                                             { &muteButton, ControlIds::mute },
+                                                             { &soloButton, ControlIds::solo },
+                                                             { &safeButton, ControlIds::safe },
+                                                             { &armButton, ControlIds::arm } };
+    for (const auto& [control, id] : ids)
+        control->setComponentID (id);
 }
 
 void FaderSection::wireControls (Host& hostIn, ChannelModel& modelIn)

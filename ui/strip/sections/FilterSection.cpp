@@ -1,5 +1,7 @@
 #include "ui/strip/sections/FilterSection.h"
 
+#include "ui/strip/sections/ControlIds.h"
+
 #include "platform/JuceCompat.h"
 
 #include "ui/look/GlassPanel.h"
@@ -43,6 +45,12 @@ FilterSection::FilterSection (Host& hostIn, ChannelModel& modelIn, const Rect& h
         { return FilterKnob::valueText (hz, ! high); };
     }
     lpfKnob.getProperties().set ("arcFromEnd", true);
+    hpfKnob.setComponentID (ControlIds::hpf);
+    lpfKnob.setComponentID (ControlIds::lpf);
+    hpfLabel.setComponentID (ControlIds::hpfLabel);
+    lpfLabel.setComponentID (ControlIds::lpfLabel);
+    hpfScChip.setComponentID (ControlIds::hpfSidechain);
+    lpfScChip.setComponentID (ControlIds::lpfSidechain);
     for (auto* label : { &hpfLabel, &lpfLabel })
     {
         label->setJustificationType (juce::Justification::centred);

@@ -1,5 +1,7 @@
 #include "ui/strip/sections/InputSection.h"
 
+#include "ui/strip/sections/ControlIds.h"
+
 #include "engine/core/RoutingIds.h"
 #include "ui/controls/HelpText.h"
 #include "ui/controls/Mods.h"
@@ -23,6 +25,13 @@ constexpr juce::uint32 toggledButtonBg = 0xff1a1a1e;
 InputSection::InputSection (Host& hostIn, ChannelModel& modelIn) : host (hostIn), model (modelIn)
 {
     setInterceptsMouseClicks (false, true);
+    inputBox.setComponentID (ControlIds::input);
+    gainKnob.setComponentID (ControlIds::gain);
+    invButton.setComponentID (ControlIds::phase);
+    monoButton.setComponentID (ControlIds::mono);
+    appButton.setComponentID (ControlIds::app);
+    midiPortBox.setComponentID (ControlIds::midiPort);
+    midiChannelBox.setComponentID (ControlIds::midiChannel);
 
     // The input row: the source, App Capture and the MIDI channel and port. The strip's choosers
     // are narrow: each keeps its text close to its edges and sets a text too wide for it a size

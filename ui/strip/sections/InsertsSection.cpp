@@ -14,6 +14,7 @@
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripHost.h"
+#include "ui/strip/sections/ControlIds.h"
 
 #include <cmath>
 
@@ -43,6 +44,9 @@ InsertsSection::~InsertsSection()
 
 void InsertsSection::addControlsTo()
 {
+    insertViewport.setComponentID (ControlIds::inserts);
+    insertContent.setComponentID (ControlIds::insertRows);
+    outsButton.setComponentID (ControlIds::outs);
     insertViewport.setViewedComponent (&insertContent, false);
     insertViewport.setScrollBarsShown (false, false, true, false);
     insertViewport.allowVerticalWithoutScrollbar = insertViewport.passHorizontalGestures = true;
@@ -54,6 +58,8 @@ void InsertsSection::addControlsTo()
     for (int i = 0; i < 4; ++i)
     {
         auto& box = insertBoxes[(size_t) i];
+        box.setComponentID (ControlIds::row (ControlIds::insert, i));
+        bypassButtons[(size_t) i].setComponentID (ControlIds::row (ControlIds::bypass, i));
         box.getProperties().set ("bigMenu", true);
         box.addItem (tr ("- Empty -"), 1);
         box.setSelectedId (1, juce::dontSendNotification);

@@ -1,5 +1,7 @@
 #include "ui/strip/sections/OutputSection.h"
 
+#include "ui/strip/sections/ControlIds.h"
+
 #include "engine/core/RoutingIds.h"
 #include "ui/controls/Mods.h"
 #include "ui/look/LookVariables.h"
@@ -18,6 +20,7 @@ OutputSection::OutputSection (Host& hostIn) : host (hostIn)
     setInterceptsMouseClicks (false, true);
     // The strip's choosers are narrow: this one keeps its text close to its edges and sets a text
     // too wide for it a size smaller (the look's "compact" chooser).
+    outputBox.setComponentID (ControlIds::output);
     outputBox.getProperties().set ("compact", true);
     outputBox.getProperties().set ("recessed", true);
     addAndMakeVisible (outputBox);

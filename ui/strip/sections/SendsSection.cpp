@@ -6,6 +6,8 @@
 
 #include "ui/strip/sections/SendsSection.h"
 
+#include "ui/strip/sections/ControlIds.h"
+
 #include "mixer/RouteNames.h"
 #include "platform/A11y.h"
 #include "platform/JuceCompat.h"
@@ -80,9 +82,15 @@ void SendsSection::showSendLevel (int row)
 void SendsSection::makeControls()
 {
     sendContent.setInterceptsMouseClicks (false, true);
+    sendViewport.setComponentID (ControlIds::sends);
+    sendContent.setComponentID (ControlIds::sendRows);
     for (int i = 0; i < 4; ++i)
     {
         auto& box = sendBoxes[(size_t) i];
+        box.setComponentID (ControlIds::row (ControlIds::send, i));
+        sendKnobs[(size_t) i].setComponentID (ControlIds::row (ControlIds::sendLevel, i));
+        sendPrePostButtons[(size_t) i].setComponentID (ControlIds::row (ControlIds::sendPrePost, i));
+        sendMuteButtons[(size_t) i].setComponentID (ControlIds::row (ControlIds::sendMute, i));
         box.setSelectedId (1, juce::dontSendNotification);
         box.getProperties().set ("recessed", true);
         box.getProperties().set ("compact", true);
