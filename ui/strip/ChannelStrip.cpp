@@ -138,8 +138,6 @@ ChannelStrip::~ChannelStrip()
     insertsSection.insertViewport.onViewChanged = sends.sendViewport.onViewChanged = nullptr;
     ++StripSync::stripsMadeOrGone;
     removeMouseListener (&presses.childClickSelect);
-    if (StripPresses::dragSelectStrip == this)
-        StripPresses::dragSelectStrip = nullptr;
     // The "/" keeps channel 1:30's learn from looking like one of 1:3's.
     if (auto& learnHost = LearnHost::current(); learnHost.pendingLearnTargetHook().startsWith (identity.channelKey() + "/"))
         learnHost.cancelLearnHook();

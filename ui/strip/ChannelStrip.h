@@ -240,7 +240,7 @@ public:
     // ---- presses (StripPresses.cpp) -------------------------------------------------------------
     /** What a press on the strip's own surface grabs, lifts, drags and opens; the mouse overrides
         go to it. */
-    StripPresses presses { *this };
+    StripPresses presses { channel(), bands, faderSection, identity, editors, stripMenu, hooks, hosts };
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
@@ -265,7 +265,7 @@ public:
     ChannelStrip* stripUnderMouse (juce::Point<int> screenPos) const;
 
     // ---- channel groups (ChannelGroups.h; the strip's group menu, StripGroupMenu.h) ------------------
-    StripGroupMenu groups { *this };
+    StripGroupMenu groups { channel(), bands, hosts };
     // ---- preset dialogs (StripPresetDialogs.cpp) ----------------------------------------------------
     StripPresetDialogs presetDialogs { *this };
 
@@ -300,7 +300,7 @@ public:
     void dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool copy) { slots.dropSectionSlotsAt (kind, screenPos, copy); }
 
     // Area menus (StripAreaMenus.cpp): the meter, section, icon and fader menus.
-    StripAreaMenus areaMenus { *this };
+    StripAreaMenus areaMenus { channel(), faderSection, identity, place, hosts };
 
     //==============================================================================================
     // The preset mode, the wheel and the strip under a point (StripPress.cpp); the selection a

@@ -13,6 +13,9 @@
 // levels. One object over the strip, which owns it and hands it to those
 // parts in its stead. Message thread.
 
+#include "ui/strip/StripAreaMenus.h"
+#include "ui/strip/StripGroupMenu.h"
+#include "ui/strip/StripPresses.h"
 #include "ui/strip/StripRemote.h"
 #include "ui/strip/sections/FaderSection.h"
 #include "ui/strip/sections/FilterSection.h"
@@ -34,7 +37,10 @@ class SectionHosts final : public InputSection::Host,
                            public InsertsSection::Host,
                            public SendsSection::Host,
                            public FaderSection::Host,
-                           public StripRemote::Host
+                           public StripRemote::Host,
+                           public StripPresses::Host,
+                           public StripAreaMenus::Host,
+                           public StripGroupMenu::Host
 {
 public:
     /** Over strip, which owns this and outlives it. */
@@ -106,6 +112,39 @@ public:
     juce::String remoteInsertText (int slot) const override;
     juce::String remoteSendText (int send) const override;
     std::array<float, 2> remoteMeterLevels() const override;
+
+    // The presses, the area menus and the group menu (SectionHostsPress.cpp).
+    juce::Component& stripSurface() override;
+    juce::Rectangle<int> iconArea() const override;
+    std::vector<ChannelStrip*> stripsInRow() const override;
+    ChannelStrip* stripUnderMouse (juce::Point<int> screenPos) const override;
+    int extraOutputStrips() const override;
+    void enterPresetMode() override;
+    void toggleInputStereo() override;
+    bool isSelected() const override;
+    void selectAlone() override;
+    void selectRangeFromAnchor() override;
+    void toggleInSelection() override;
+    bool selectedAlone() const override;
+    void deselectAlone() override;
+    void selectStripsInSpan (int x1, int x2) override;
+    void stripDragStarted() override;
+    void stripDragMoved (juce::Point<int> screenPos) override;
+    void stripDropped (juce::Point<int> screenPos) override;
+    void dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool copy) override;
+    void showGroupMenu() override;
+    void showMeterMenu() override;
+    void showSectionMenu (int section) override;
+    void showIconMenu() override;
+    void showElementMenu (int section) override;
+    std::vector<ChannelStrip*> actedOnStrips() override;
+    bool performChannelCommand (int id) override;
+    void resetSectionSettings (int section) override;
+    void copySectionSettings (int section) override;
+    void pasteSectionSettings (int section) override;
+    ChannelGroupList* channelGroups() const override;
+    std::vector<ChannelStrip*> groupMembers (int group) override;
+    void toggleGroupEnabled() override;
 
 private:
     ChannelStrip& strip;

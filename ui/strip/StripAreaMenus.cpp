@@ -13,6 +13,9 @@
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripIdentity.h"
+#include "ui/strip/StripPlace.h"
+#include "ui/strip/sections/FaderSection.h"
 
 namespace
 {
@@ -49,7 +52,7 @@ StripAreaMenus::MeterScope StripAreaMenus::meterMenuScope() const
 {
     if (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()))
         return MeterScope::allChannels;
-    return strip.place.linkedStrips().empty() ? MeterScope::thisStrip : MeterScope::selectedChannels;
+    return place.linkedStrips().empty() ? MeterScope::thisStrip : MeterScope::selectedChannels;
 }
 
 juce::PopupMenu StripAreaMenus::buildMeterMenu (MeterScope scope) const
@@ -59,27 +62,23 @@ juce::PopupMenu StripAreaMenus::buildMeterMenu (MeterScope scope) const
                            : scope == MeterScope::selectedChannels ? tr ("Meter Source (selected channels)")
                                                                    : tr ("Meter Source"));
     for (int src = 0; src < 3; ++src)
-        menu.addItem (src + 1, meterSourceName (src), true, strip.channel().settings().meterSrc == src);
+        menu.addItem (src + 1, meterSourceName (src), true, channel.settings().meterSrc == src);
     StripSelection::addChannelMenuItems (menu);
     return menu;
 }
 
 void StripAreaMenus::setMeterSource (int src, MeterScope scope)
 {
-    std::vector<ChannelStrip*> targets { &strip };
-    if (scope == MeterScope::allChannels)
-    {
-        targets = strip.place.stripsInRow();
-        if (targets.empty())
-            targets.push_back (&strip);
-    }
-    else if (scope == MeterScope::selectedChannels)
-    {
-        for (auto* s : strip.place.linkedStrips())
-            targets.push_back (s);
-    }
-    for (auto* s : targets)
+    // This strip first, then its linked strips; or every strip in the row in order (this one
+    // alone when it is in none).
+    const auto row = scope == MeterScope::allChannels ? place.stripsInRow() : std::vector<ChannelStrip*> {};
+    if (row.empty())
+        channel.model().setMeterSource (src);
+    for (auto* s : row)
         s->channel().model().setMeterSource (src);
+    if (scope == MeterScope::selectedChannels)
+        for (auto* s : place.linkedStrips())
+            s->channel().model().setMeterSource (src);
     A11y::announce (tr ("Meter source ") + meterSourceName (src)
                     + (scope == MeterScope::allChannels        ? tr (", all channels")
                        : scope == MeterScope::selectedChannels ? tr (", selected channels")
@@ -89,14 +88,13 @@ void StripAreaMenus::setMeterSource (int src, MeterScope scope)
 void StripAreaMenus::showMeterMenu()
 {
     const auto scope = meterMenuScope();
-    const auto self = juce::Component::SafePointer<ChannelStrip> (&strip);
-    showAtMenuPoint (buildMeterMenu (scope), [self, scope] (int result)
+    const auto alive = juce::Component::SafePointer<juce::Component> (&host.stripSurface());
+    showAtMenuPoint (buildMeterMenu (scope), [this, alive, scope] (int result)
                      {
-                         auto* s = self.getComponent();
-                         if (s == nullptr || result <= 0 || StripSelection::performChannelCommand (*s, result))
+                         if (alive == nullptr || result <= 0 || host.performChannelCommand (result))
                              return;
                          if (result >= 1 && result <= 3)
-                             s->areaMenus.setMeterSource (result - 1, scope); });
+                             setMeterSource (result - 1, scope); });
 }
 
 juce::PopupMenu StripAreaMenus::buildSectionMenu (int section) const
@@ -120,33 +118,29 @@ void StripAreaMenus::showSectionMenu (int section)
 {
     if (section < 0 || section > 6)
         return;
-    if (! strip.selected)
-    {
-        StripSelection::clearSelection (strip);
-        strip.setSelected (true);
-        StripSelection::setAnchor (strip);
-    }
-    const auto self = juce::Component::SafePointer<ChannelStrip> (&strip);
-    showAtMenuPoint (buildSectionMenu (section), [self, section] (int result)
+    if (! host.isSelected())
+        host.selectAlone();
+    const auto alive = juce::Component::SafePointer<juce::Component> (&host.stripSurface());
+    showAtMenuPoint (buildSectionMenu (section), [this, alive, section] (int result)
                      {
-                         auto* s = self.getComponent();
-                         if (s == nullptr || result <= 0 || StripSelection::performChannelCommand (*s, result)
+                         if (alive == nullptr || result <= 0 || host.performChannelCommand (result)
                              || StripView::performViewCommand (result, menuSections[section].stripSection, sectionItemsBase))
                              return;
                          if (result == 1)
-                             StripClipboard::resetSectionSettings (*s, section);
+                             host.resetSectionSettings (section);
                          else if (result == 2)
-                             StripClipboard::copySectionSettings (*s, section);
+                             host.copySectionSettings (section);
                          else if (result == 3)
-                             StripClipboard::pasteSectionSettings (*s, section); });
+                             host.pasteSectionSettings (section); });
 }
 
 juce::PopupMenu StripAreaMenus::buildIconMenu() const
 {
     juce::PopupMenu menu;
-    menu.addItem (1, tr ("Copy Icon"), strip.iconId() > 0);
+    const auto icon = channel.model().identity().icon;
+    menu.addItem (1, tr ("Copy Icon"), icon > 0);
     menu.addItem (2, tr ("Paste Icon"), iconClipboard > 0);
-    menu.addItem (3, tr ("Delete Icon"), strip.iconId() > 0);
+    menu.addItem (3, tr ("Delete Icon"), icon > 0);
     StripView::addSectionItems (menu, 8, sectionItemsBase);
     StripSelection::addChannelMenuItems (menu);
     return menu;
@@ -156,30 +150,26 @@ void StripAreaMenus::handleIconMenuResult (int result)
 {
     if (result == 1)
     {
-        iconClipboard = strip.iconId();
+        iconClipboard = channel.model().identity().icon;
         A11y::announce (tr ("Icon copied"));
         return;
     }
     if (result != 2 && result != 3)
         return;
     const int id = result == 2 ? iconClipboard : 0;
-    const auto selection = StripSelection::selectionOf (strip);
-    const bool inSelection = strip.selected && selection.size() > 1;
-    const auto targets = inSelection ? selection : std::vector<ChannelStrip*> { &strip };
-    for (auto* s : targets)
+    for (auto* s : host.actedOnStrips())
         s->identity.setIcon (id);
     A11y::announce (result == 2 ? tr ("Icon pasted") : tr ("Icon deleted"));
 }
 
 void StripAreaMenus::showIconMenu()
 {
-    const auto self = juce::Component::SafePointer<ChannelStrip> (&strip);
-    showAtMenuPoint (buildIconMenu(), [self] (int result)
+    const auto alive = juce::Component::SafePointer<juce::Component> (&host.stripSurface());
+    showAtMenuPoint (buildIconMenu(), [this, alive] (int result)
                      {
-                         auto* s = self.getComponent();
-                         if (s == nullptr || result <= 0 || StripSelection::performChannelCommand (*s, result) || StripView::performViewCommand (result, 8, sectionItemsBase))
+                         if (alive == nullptr || result <= 0 || host.performChannelCommand (result) || StripView::performViewCommand (result, 8, sectionItemsBase))
                              return;
-                         s->areaMenus.handleIconMenuResult (result); });
+                         handleIconMenuResult (result); });
 }
 
 juce::PopupMenu StripAreaMenus::buildFaderMenu() const
@@ -191,7 +181,7 @@ juce::PopupMenu StripAreaMenus::buildFaderMenu() const
     menu.addItem (2, tr ("Copy Value"));
     menu.addItem (3, tr ("Paste Value"), faderValueClipboard.has_value());
     menu.addSeparator();
-    FaderMidi::addLearnItems (menu, strip.identity.learnPath ("fader"), faderLearnBase);
+    FaderMidi::addLearnItems (menu, identity.learnPath ("fader"), faderLearnBase);
     StripView::addSectionItems (menu, 9, faderSectionItemsBase);
     StripSelection::addChannelMenuItems (menu);
     return menu;
@@ -199,35 +189,23 @@ juce::PopupMenu StripAreaMenus::buildFaderMenu() const
 
 void StripAreaMenus::handleFaderMenuResult (int result)
 {
-    auto setAll = [this] (double db)
-    {
-        auto targets = strip.place.linkedStrips();
-        targets.push_back (&strip);
-        for (auto* s : targets)
-        {
-            // Each fader is set here; its own change must not spread it a second time.
-            s->linkGuard = true;
-            s->faderSection.fader.setValue (db, juce::sendNotificationSync);
-            s->linkGuard = false;
-        }
-    };
+    // Each fader is set alone: its own change must not spread it a second time.
     if (result == 1)
-        setAll (0.0);
+        host.setLinkedFadersAlone (0.0);
     else if (result == 2)
-        faderValueClipboard = strip.faderSection.fader.getValue();
+        faderValueClipboard = fader.fader.getValue();
     else if (result == 3 && faderValueClipboard)
-        setAll (*faderValueClipboard);
+        host.setLinkedFadersAlone (*faderValueClipboard);
     else if (result > 3)
-        FaderMidi::handleMenuResult (strip.identity.learnPath ("fader"), result, faderLearnBase);
+        FaderMidi::handleMenuResult (identity.learnPath ("fader"), result, faderLearnBase);
 }
 
 void StripAreaMenus::showFaderMenu()
 {
-    const auto self = juce::Component::SafePointer<ChannelStrip> (&strip);
-    showAtMenuPoint (buildFaderMenu(), [self] (int result)
+    const auto alive = juce::Component::SafePointer<juce::Component> (&host.stripSurface());
+    showAtMenuPoint (buildFaderMenu(), [this, alive] (int result)
                      {
-                         auto* s = self.getComponent();
-                         if (s == nullptr || result <= 0 || StripSelection::performChannelCommand (*s, result) || StripView::performViewCommand (result, 9, faderSectionItemsBase))
+                         if (alive == nullptr || result <= 0 || host.performChannelCommand (result) || StripView::performViewCommand (result, 9, faderSectionItemsBase))
                              return;
-                         s->areaMenus.handleFaderMenuResult (result); });
+                         handleFaderMenuResult (result); });
 }

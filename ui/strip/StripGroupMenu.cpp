@@ -4,12 +4,12 @@
 #include "ui/strip/StripGroupMenu.h"
 
 #include "control/LearnActions.h"
-#include "mixer/MixerModel.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelGroups.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripBands.h"
 
 namespace
 {
@@ -22,9 +22,10 @@ juce::String keyTextOf (const juce::String& command)
 
 void StripGroupMenu::promptRenameTrackGroup()
 {
-    auto* groups = ChannelGroups::groupsOf (strip);
-    auto* record = groups != nullptr ? groups->find (strip.channel().identity().group) : nullptr;
-    if (strip.channel().identity().group <= 0 || record == nullptr)
+    const auto group = channel.identity().group;
+    auto* groups = host.channelGroups();
+    auto* record = groups != nullptr ? groups->find (group) : nullptr;
+    if (group <= 0 || record == nullptr)
         return;
     auto* dialog = new juce::AlertWindow (tr ("Rename Channel Group"), tr ("Group name:"), juce::MessageBoxIconType::NoIcon, nullptr);
     dialog->addTextEditor ("name", record->name, tr ("Name:"));
@@ -33,18 +34,19 @@ void StripGroupMenu::promptRenameTrackGroup()
     DialogUtil::placeNearMouseSoon (*dialog);
     ChannelGroups::lastGroupDialog = dialog;
     juce::Component::SafePointer<juce::AlertWindow> weakDialog (dialog);
-    juce::Component::SafePointer<juce::Component> parent (strip.getParentComponent());
-    juce::Component::SafePointer<ChannelStrip> self (&strip);
+    auto& surface = host.stripSurface();
+    juce::Component::SafePointer<juce::Component> parent (surface.getParentComponent());
+    juce::Component::SafePointer<juce::Component> alive (&surface);
     dialog->enterModalState (true,
                              juce::ModalCallbackFunction::create (
-                                 [weakDialog, parent, self, id = strip.channel().identity().group] (int result)
+                                 [this, weakDialog, parent, alive, id = group] (int result)
                                  {
                                      if (result != 1 || weakDialog == nullptr)
                                          return;
                                      const auto name = weakDialog->getTextEditorContents ("name").trim();
                                      if (name.isEmpty())
                                          return;
-                                     if (auto* list = self != nullptr ? ChannelGroups::groupsOf (*self) : nullptr)
+                                     if (auto* list = alive != nullptr ? host.channelGroups() : nullptr)
                                          if (auto* g = list->find (id))
                                              g->name = name;
                                      if (parent != nullptr)
@@ -56,9 +58,7 @@ void StripGroupMenu::promptRenameTrackGroup()
 
 std::vector<ChannelStrip*> StripGroupMenu::groupMenuStrips()
 {
-    if (auto selection = StripSelection::selectionOf (strip); strip.selected && selection.size() >= 2)
-        return selection;
-    return { &strip };
+    return host.actedOnStrips();
 }
 
 juce::PopupMenu StripGroupMenu::groupMenu()
@@ -71,17 +71,17 @@ juce::PopupMenu StripGroupMenu::groupMenu()
     make.shortcutKeyDescription = keyTextOf ("edit.group");
     menu.addItem (make);
 
-    const auto* groups = ChannelGroups::groupsOf (strip);
+    const auto* groups = host.channelGroups();
     const std::vector<TrackGroup> none;
     const auto& list = groups != nullptr ? groups->list : none;
     juce::PopupMenu add;
     for (size_t i = 0; i < list.size(); ++i)
-        add.addItem (100 + (int) i, list[i].name, true, list[i].id == strip.channel().identity().group);
+        add.addItem (100 + (int) i, list[i].name, true, list[i].id == channel.identity().group);
     menu.addSubMenu (tr ("Add Channel to Group"), add, ! list.empty());
 
-    if (strip.channel().identity().group > 0)
+    if (channel.identity().group > 0)
     {
-        const auto* record = groups != nullptr ? groups->find (strip.channel().identity().group) : nullptr;
+        const auto* record = groups != nullptr ? groups->find (channel.identity().group) : nullptr;
         juce::PopupMenu::Item toggle (record != nullptr && ! record->disabled ? tr ("Disable Group") : tr ("Enable Group"));
         toggle.itemID = 5;
         toggle.shortcutKeyDescription = keyTextOf ("edit.disableGroup");
@@ -109,46 +109,37 @@ void StripGroupMenu::handleGroupMenuResult (int result, const std::vector<Channe
     else if (result >= 100 && result < 900)
     {
         // The group that was at this place when the menu opened, while it exists.
-        if (auto* groups = ChannelGroups::groupsOf (strip); groupAtOpen > 0 && groups != nullptr && groups->find (groupAtOpen) != nullptr)
+        if (auto* groups = host.channelGroups(); groupAtOpen > 0 && groups != nullptr && groups->find (groupAtOpen) != nullptr)
             ChannelGroups::assignGroup (strips, groupAtOpen);
     }
     else if (result == 2)
         ChannelGroups::assignGroup (strips, 0);
     else if (result == 3)
         promptRenameTrackGroup();
-    else if (result == 4 && strip.channel().identity().group > 0)
-    {
-        std::vector<ChannelStrip*> members;
-        if (strip.place.mixer != nullptr && strip.place.stripFor != nullptr)
-            for (const auto& c : strip.place.mixer->all())
-                if (auto* s = c->identity().group == strip.channel().identity().group ? strip.place.stripFor (*c) : nullptr)
-                    members.push_back (s);
-        if (members.empty())
-            members.push_back (&strip);
-        ChannelGroups::assignGroup (members, 0);
-    }
+    else if (result == 4 && channel.identity().group > 0)
+        ChannelGroups::assignGroup (host.groupMembers (channel.identity().group), 0);
     else if (result == 5)
-        ChannelGroups::toggleGroupsEnabled ({ &strip });
+        host.toggleGroupEnabled();
 }
 
 void StripGroupMenu::showGroupMenu()
 {
     const auto strips = groupMenuStrips();
     std::vector<int> idsAtOpen;
-    if (const auto* groups = ChannelGroups::groupsOf (strip))
+    if (const auto* groups = host.channelGroups())
         for (const auto& g : groups->list)
             idsAtOpen.push_back (g.id);
+    auto& surface = host.stripSurface();
     ZantuMixLookAndFeel::beginBigMenuOnDefault();
     groupMenu().showMenuAsync (juce::PopupMenu::Options()
-                                   .withTargetScreenArea (strip.localAreaToGlobal (strip.bands.groupArea))
+                                   .withTargetScreenArea (surface.localAreaToGlobal (bands.groupArea))
                                    .withStandardItemHeight (30),
-                               [self = juce::Component::SafePointer<ChannelStrip> (&strip), refs = ChannelGroups::weakRefs (strips), idsAtOpen] (int result)
+                               [this, alive = juce::Component::SafePointer<juce::Component> (&surface), refs = ChannelGroups::weakRefs (strips), idsAtOpen] (int result)
                                {
-                                   auto* s = self.getComponent();
-                                   if (s == nullptr)
+                                   if (alive == nullptr)
                                        return;
                                    const int i = result - 100;
                                    const int atOpen = i >= 0 && i < (int) idsAtOpen.size() ? idsAtOpen[(size_t) i] : 0;
-                                   s->groups.handleGroupMenuResult (result, ChannelGroups::living (refs), atOpen);
+                                   handleGroupMenuResult (result, ChannelGroups::living (refs), atOpen);
                                });
 }

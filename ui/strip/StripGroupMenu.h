@@ -2,20 +2,40 @@
 
 // ui/strip: one channel strip's group menu (new group, add to a group,
 // enable or disable, delete, remove, rename, and the section's position) and
-// the rename dialog. The strip holds one; it reaches back to the strip it was
-// made for and, through ChannelGroups, to the program's group list. Message
-// thread.
+// the rename dialog. The strip holds one, built over the channel and the
+// strip's bands; the group list of its mixer, the strips a choice acts on and
+// the strip's surface it asks of its Host. Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <vector>
 
+class Channel;
+class ChannelGroupList;
 class ChannelStrip;
+class StripBands;
 
 class StripGroupMenu
 {
 public:
-    explicit StripGroupMenu (ChannelStrip& owner) : strip (owner) {}
+    /** What the group menu asks of the strip it opens on. */
+    struct Host
+    {
+        virtual ~Host() = default;
+        /** The strip as a component: where the menu opens; a result runs only while it exists. */
+        virtual juce::Component& stripSurface() = 0;
+        /** The group list of the strip's mixer (ChannelGroups::groupsOf); null for a strip made alone. */
+        virtual ChannelGroupList* channelGroups() const = 0;
+        /** The selection when this strip is selected among two or more, else this strip alone. */
+        virtual std::vector<ChannelStrip*> actedOnStrips() = 0;
+        /** The strips shown for the group's channels, in the mixer's order; this strip alone
+            when none is. */
+        virtual std::vector<ChannelStrip*> groupMembers (int group) = 0;
+        /** Enables or disables this strip's group (ChannelGroups::toggleGroupsEnabled). */
+        virtual void toggleGroupEnabled() = 0;
+    };
+
+    StripGroupMenu (Channel& channel, StripBands& bands, Host& host) : channel (channel), bands (bands), host (host) {}
 
     void promptRenameTrackGroup();
     /** The strips the group menu acts on: the selection when this strip is among two or more, else this one. */
@@ -26,7 +46,9 @@ public:
     void showGroupMenu();
 
 private:
-    ChannelStrip& strip;
+    Channel& channel;
+    StripBands& bands;
+    Host& host;
 
     JUCE_DECLARE_NON_COPYABLE (StripGroupMenu)
 };

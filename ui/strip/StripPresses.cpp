@@ -13,12 +13,18 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripBands.h"
+#include "ui/strip/StripContextMenu.h"
+#include "ui/strip/StripEditors.h"
+#include "ui/strip/StripHooks.h"
+#include "ui/strip/StripIdentity.h"
+#include "ui/strip/sections/FaderSection.h"
 
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
-ChannelStrip* StripPresses::dragSelectStrip = nullptr;
+const StripPresses* StripPresses::dragSelectStrip = nullptr;
 
 namespace
 {
@@ -32,18 +38,29 @@ bool inHeader (juce::Rectangle<int> r, juce::Point<int> p)
 }
 } // namespace
 
+StripPresses::StripPresses (Channel& channelIn, StripBands& bandsIn, FaderSection& faderIn, StripIdentity& identityIn, StripEditors& editorsIn,
+                            StripContextMenu& stripMenuIn, StripHooks& hooksIn, Host& hostIn)
+    : channel (channelIn), bands (bandsIn), fader (faderIn), identity (identityIn), editors (editorsIn), stripMenu (stripMenuIn), hooks (hooksIn), host (hostIn)
+{
+}
+
+StripPresses::~StripPresses()
+{
+    if (dragSelectStrip == this)
+        dragSelectStrip = nullptr;
+}
+
 void StripPresses::ChildClickSelect::mouseDown (const juce::MouseEvent& e)
 {
-    if (strip == nullptr || e.eventComponent == strip)
+    auto& surface = presses.host.stripSurface();
+    if (e.eventComponent == &surface)
         return; // the strip's own press handles that
     if (Mods::shift (e.mods) || Mods::control (e.mods) || Mods::option (e.mods) || Mods::command (e.mods) || Mods::popupClick (e))
         return;
-    if (strip->selected || ! strip->isVisible())
+    if (presses.host.isSelected() || ! surface.isVisible())
         return;
 
-    StripSelection::clearSelection (*strip);
-    strip->setSelected (true);
-    StripSelection::setAnchor (*strip);
+    presses.host.selectAlone();
 }
 
 //==================================================================================================
@@ -57,14 +74,15 @@ juce::uint32 StripPresses::LiftTimer::now()
 void StripPresses::LiftTimer::timerCallback()
 {
     auto& s = presses;
-    const auto buttonDown = probe.buttonDown != nullptr ? probe.buttonDown (s.strip) : s.strip.isMouseButtonDown (false);
+    auto& surface = s.host.stripSurface();
+    const auto buttonDown = probe.buttonDown != nullptr ? probe.buttonDown (surface) : surface.isMouseButtonDown (false);
     if (s.pressedSection < 0 || ! buttonDown)
     {
         stopTimer();
         return;
     }
     const auto screen = probe.mouseOnScreen != nullptr ? probe.mouseOnScreen() : juce::Desktop::getInstance().getMainMouseSource().getScreenPosition();
-    const auto mouse = s.strip.getLocalPoint (nullptr, screen).roundToInt();
+    const auto mouse = surface.getLocalPoint (nullptr, screen).roundToInt();
     const auto d = mouse - s.pressPos;
     if ((int) std::hypot ((double) d.x, (double) d.y) >= cancelDistance)
     {
@@ -83,7 +101,7 @@ int StripPresses::sectionAt (juce::Point<int> p) const
 {
     for (const auto id : StripView::sectionOrder())
     {
-        const auto area = strip.bands.sectionArea (id);
+        const auto area = bands.sectionArea (id);
         if (area.getWidth() > 0 && area.getHeight() > 0 && area.contains (p))
             return id;
     }
@@ -110,9 +128,10 @@ float StripPresses::pictureScaleOf (const juce::Component& component)
 
 void StripPresses::liftSection (int mouseY)
 {
-    const auto area = strip.bands.sectionArea (pressedSection);
-    liftScale = pictureScaleOf (strip);
-    liftImage = area.isEmpty() ? juce::Image() : strip.createComponentSnapshot (area, true, liftScale);
+    auto& surface = host.stripSurface();
+    const auto area = bands.sectionArea (pressedSection);
+    liftScale = pictureScaleOf (surface);
+    liftImage = area.isEmpty() ? juce::Image() : surface.createComponentSnapshot (area, true, liftScale);
     liftMouseY = mouseY;
     liftGrabOffset = mouseY - area.getY();
     sectionLifted = true;
@@ -122,15 +141,15 @@ void StripPresses::liftSection (int mouseY)
     pressMoved = false;
     dragSelectArmed = false;
     deselectOnRelease = false;
-    strip.setMouseCursor (ZantuLook::draggingHandCursor());
-    strip.repaint();
+    surface.setMouseCursor (ZantuLook::draggingHandCursor());
+    surface.repaint();
     A11y::announce (tr ("Section lifted: drag it, then release"));
 }
 
 void StripPresses::mouseDown (const juce::MouseEvent& e)
 {
-    if (! Mods::popupClick (e) && strip.bands.presetArea.contains (e.getPosition()) && e.y < strip.bands.presetArea.getY() + 14)
-        strip.enterPresetMode();
+    if (! Mods::popupClick (e) && bands.presetArea.contains (e.getPosition()) && e.y < bands.presetArea.getY() + 14)
+        host.enterPresetMode();
     pressPos = e.getPosition();
     pressMoved = false;
     dragSelectArmed = false;
@@ -143,11 +162,11 @@ void StripPresses::mouseDown (const juce::MouseEvent& e)
         openPopupTarget (popupTargetAt (pressPos));
         return;
     }
-    stripDragArmed = strip.bands.nameArea.contains (pressPos);
+    stripDragArmed = bands.nameArea.contains (pressPos);
     const auto inHeader = [this] (juce::Rectangle<int> r)
     { return r.contains (pressPos) && pressPos.y < r.getY() + 16; };
-    pressTarget = inHeader (strip.bands.insertArea) ? 1 : inHeader (strip.bands.sendsArea) ? 2
-                                                                                           : 0;
+    pressTarget = inHeader (bands.insertArea) ? 1 : inHeader (bands.sendsArea) ? 2
+                                                                               : 0;
     sectionLifted = false;
     dropBeforeSection = -2;
 
@@ -160,19 +179,19 @@ void StripPresses::mouseDown (const juce::MouseEvent& e)
     if (pressOnPaintedControl (e))
         return;
     // A click on the icon opens the picker on release, unless the press turns into a drag.
-    if (strip.iconArea.contains (pressPos))
+    if (host.iconArea().contains (pressPos))
     {
         pressTarget = 3;
         return;
     }
-    if (strip.bands.groupArea.contains (pressPos))
+    if (bands.groupArea.contains (pressPos))
     {
         groupPressPending = true;
         return;
     }
-    if ((strip.channel().identity().type == ChannelStrip::Audio || strip.channel().identity().type == ChannelStrip::Aux) && ! strip.bands.inputArea.isEmpty() && strip.bands.monoStereoArea.contains (pressPos))
+    if ((channel.identity().type == ChannelStrip::Audio || channel.identity().type == ChannelStrip::Aux) && ! bands.inputArea.isEmpty() && bands.monoStereoArea.contains (pressPos))
     {
-        strip.routingMenus.toggleInputStereo();
+        host.toggleInputStereo();
         return;
     }
     pressSelect (e);
@@ -191,11 +210,11 @@ void StripPresses::mouseDrag (const juce::MouseEvent& e)
             dragSelectArmed = false;
             deselectOnRelease = false;
         }
-        strip.setMouseCursor (ZantuLook::dragCursor (Mods::option (e.mods)));
+        host.stripSurface().setMouseCursor (ZantuLook::dragCursor (Mods::option (e.mods)));
         if (pressTarget == 3 && ! iconPressDragging)
         {
             iconPressDragging = true;
-            strip.repaint (strip.iconArea);
+            host.stripSurface().repaint (host.iconArea());
         }
         if (pressTarget == 3)
             trackIconDropTarget (e.getScreenPosition());
@@ -205,7 +224,7 @@ void StripPresses::mouseDrag (const juce::MouseEvent& e)
         return;
     if (! sectionLifted && stripDragArmed)
     {
-        // A drag from the strip.name moves the strip among the strips; the main window places it.
+        // A drag from the name moves the strip among the strips; the main window places it.
         if (! stripDragActive)
         {
             const auto d = e.getPosition() - pressPos;
@@ -214,11 +233,9 @@ void StripPresses::mouseDrag (const juce::MouseEvent& e)
             stripDragActive = true;
             pressedSection = -1;
             liftTimer.stopTimer();
-            if (strip.hooks.onStripDragStart)
-                strip.hooks.onStripDragStart (&strip);
+            host.stripDragStarted();
         }
-        if (strip.hooks.onStripDragMove)
-            strip.hooks.onStripDragMove (&strip, e.getScreenPosition());
+        host.stripDragMoved (e.getScreenPosition());
         return;
     }
     if (! sectionLifted)
@@ -227,7 +244,7 @@ void StripPresses::mouseDrag (const juce::MouseEvent& e)
     auto place = -1;
     for (const auto id : StripView::sectionOrder())
     {
-        const auto a = strip.bands.sectionArea (id);
+        const auto a = bands.sectionArea (id);
         if (id != pressedSection && a.getWidth() > 0 && a.getHeight() > 0 && a.getY() + a.getHeight() / 2 > e.y)
         {
             place = id;
@@ -235,7 +252,7 @@ void StripPresses::mouseDrag (const juce::MouseEvent& e)
         }
     }
     dropBeforeSection = place;
-    strip.repaint();
+    host.stripSurface().repaint();
 }
 
 void StripPresses::mouseUp (const juce::MouseEvent& e)
@@ -247,8 +264,7 @@ void StripPresses::mouseUp (const juce::MouseEvent& e)
         pressTarget = 0;
         pressedSection = -1;
         deselectOnRelease = false;
-        if (strip.hooks.onStripDrop)
-            strip.hooks.onStripDrop (&strip, e.getScreenPosition());
+        host.stripDropped (e.getScreenPosition());
         return;
     }
     if (sectionLifted)
@@ -258,8 +274,8 @@ void StripPresses::mouseUp (const juce::MouseEvent& e)
         sectionLifted = false;
         pressedSection = -1;
         dropBeforeSection = -2;
-        strip.setMouseCursor (juce::MouseCursor::NormalCursor);
-        strip.repaint();
+        host.stripSurface().setMouseCursor (juce::MouseCursor::NormalCursor);
+        host.stripSurface().repaint();
         if (lifted >= 0 && place != -2)
         {
             const auto& order = StripView::sectionOrder();
@@ -282,7 +298,7 @@ void StripPresses::mouseUp (const juce::MouseEvent& e)
     {
         const auto d = e.getPosition() - pressPos;
         if ((int) std::hypot ((double) d.x, (double) d.y) <= 5)
-            strip.groups.showGroupMenu();
+            host.showGroupMenu();
         return;
     }
 
@@ -291,17 +307,17 @@ void StripPresses::mouseUp (const juce::MouseEvent& e)
         // An Insert or Sends header dragged onto another strip carries all its used slots.
         const auto grabbed = std::exchange (pressTarget, 0);
         pressMoved = false;
-        strip.setMouseCursor (juce::MouseCursor::NormalCursor);
+        host.stripSurface().setMouseCursor (juce::MouseCursor::NormalCursor);
         if (grabbed == 1 || grabbed == 2)
         {
-            strip.dropSectionSlotsAt (grabbed, e.getScreenPosition(),
-                                      Mods::option (e.mods) || Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()));
+            host.dropSectionSlotsAt (grabbed, e.getScreenPosition(),
+                                     Mods::option (e.mods) || Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()));
             return;
         }
         if (iconPressDragging)
         {
             iconPressDragging = false;
-            strip.repaint (strip.iconArea);
+            host.stripSurface().repaint (host.iconArea());
             dropIconAt (e.getScreenPosition(), Mods::option (e.mods) || Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()));
         }
         return;
@@ -309,7 +325,7 @@ void StripPresses::mouseUp (const juce::MouseEvent& e)
     if (pressTarget == 3)
     {
         pressTarget = 0;
-        strip.editors.showIconPicker();
+        editors.showIconPicker();
         return;
     }
     pressTarget = 0;
@@ -318,57 +334,57 @@ void StripPresses::mouseUp (const juce::MouseEvent& e)
 
 void StripPresses::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (strip.bands.nameArea.contains (e.getPosition()))
-        strip.editors.showNameEditor();
+    if (bands.nameArea.contains (e.getPosition()))
+        editors.showNameEditor();
 }
 
 StripPresses::PopupTarget StripPresses::popupTargetAt (juce::Point<int> p) const
 {
     using K = PopupTarget::Kind;
-    const auto faderHead = juce::Rectangle<int> (strip.bands.faderArea.getX() + 4, strip.bands.faderArea.getY() + 4, std::max (strip.bands.faderArea.getWidth() - 8, 0),
-                                                 std::min (std::max (strip.bands.faderArea.getHeight() - 8, 0), 12));
-    const bool busStrip = strip.channel().identity().type == ChannelStrip::Group || strip.channel().identity().type == ChannelStrip::Master;
-    if (strip.bands.nameArea.contains (p))
+    const auto faderHead = juce::Rectangle<int> (bands.faderArea.getX() + 4, bands.faderArea.getY() + 4, std::max (bands.faderArea.getWidth() - 8, 0),
+                                                 std::min (std::max (bands.faderArea.getHeight() - 8, 0), 12));
+    const bool busStrip = channel.identity().type == ChannelStrip::Group || channel.identity().type == ChannelStrip::Master;
+    if (bands.nameArea.contains (p))
         return { K::stripMenu };
-    if (strip.bands.groupArea.contains (p))
+    if (bands.groupArea.contains (p))
         return { K::groupMenu };
-    if (strip.faderSection.meterArea.contains (p))
+    if (fader.meterArea.contains (p))
         return { K::meterMenu };
     if (faderHead.contains (p))
         return { K::sectionMenu, 0 };
-    if (inHeader (strip.bands.panArea, p))
+    if (inHeader (bands.panArea, p))
         return { K::sectionMenu, 1 };
-    if (inHeader (strip.bands.outputArea, p))
+    if (inHeader (bands.outputArea, p))
         return { K::sectionMenu, 2 };
-    if (inHeader (strip.bands.sendsArea, p))
+    if (inHeader (bands.sendsArea, p))
         return { K::sectionMenu, 3 };
-    if (inHeader (strip.bands.insertArea, p))
+    if (inHeader (bands.insertArea, p))
         return { K::sectionMenu, 4 };
-    if (! busStrip && inHeader (strip.bands.inputArea, p))
+    if (! busStrip && inHeader (bands.inputArea, p))
         return { K::sectionMenu, 5 };
-    if (inHeader (strip.bands.filterArea, p))
+    if (inHeader (bands.filterArea, p))
         return { K::sectionMenu, 6 };
-    if (strip.iconArea.contains (p))
+    if (host.iconArea().contains (p))
         return { K::iconMenu };
-    if (strip.bands.controlArea.contains (p))
+    if (bands.controlArea.contains (p))
         return { K::elementMenu, 10 };
-    if (strip.bands.presetArea.contains (p))
+    if (bands.presetArea.contains (p))
         return { K::elementMenu, 1 };
-    if (strip.bands.latencyArea.contains (p) && StripView::sectionShown[5])
+    if (bands.latencyArea.contains (p) && StripView::sectionShown[5])
         return { K::elementMenu, 5 };
-    if (strip.bands.panArea.contains (p))
+    if (bands.panArea.contains (p))
         return { K::sectionMenu, 1 };
-    if (strip.bands.outputArea.contains (p))
+    if (bands.outputArea.contains (p))
         return { K::sectionMenu, 2 };
-    if (strip.bands.insertArea.contains (p))
+    if (bands.insertArea.contains (p))
         return { K::sectionMenu, 4 };
-    if (strip.bands.sendsArea.contains (p))
+    if (bands.sendsArea.contains (p))
         return { K::sectionMenu, 3 };
-    if (strip.bands.filterArea.contains (p))
+    if (bands.filterArea.contains (p))
         return { K::sectionMenu, 6 };
-    if (strip.bands.inputArea.contains (p))
+    if (bands.inputArea.contains (p))
         return busStrip ? PopupTarget { K::elementMenu, 0 } : PopupTarget { K::sectionMenu, 5 };
-    if (strip.bands.faderArea.contains (p))
+    if (bands.faderArea.contains (p))
         return { K::faderMenu };
     return { K::stripMenu };
 }
@@ -379,25 +395,25 @@ void StripPresses::openPopupTarget (PopupTarget target)
     switch (target.kind)
     {
         case K::stripMenu:
-            strip.stripMenu.showStripMenu ({});
+            stripMenu.showStripMenu ({});
             break;
         case K::groupMenu:
-            strip.groups.showGroupMenu();
+            host.showGroupMenu();
             break;
         case K::meterMenu:
-            strip.areaMenus.showMeterMenu();
+            host.showMeterMenu();
             break;
         case K::sectionMenu:
-            strip.areaMenus.showSectionMenu (target.arg);
+            host.showSectionMenu (target.arg);
             break;
         case K::iconMenu:
-            strip.areaMenus.showIconMenu();
+            host.showIconMenu();
             break;
         case K::elementMenu:
-            strip.showElementMenu (target.arg);
+            host.showElementMenu (target.arg);
             break;
         case K::faderMenu:
-            strip.areaMenus.showFaderMenu();
+            host.showFaderMenu();
             break;
     }
 }
@@ -405,40 +421,40 @@ void StripPresses::openPopupTarget (PopupTarget target)
 bool StripPresses::pressOnPaintedControl (const juce::MouseEvent& e)
 {
     const auto p = e.getPosition();
-    if (strip.faderSection.peakArea.contains (p))
+    if (fader.peakArea.contains (p))
     {
-        auto* parent = strip.getParentComponent();
+        auto* parent = host.stripSurface().getParentComponent();
         if (Mods::option (e.mods) && parent != nullptr)
         {
-            for (auto* s : strip.place.stripsInRow())
+            for (auto* s : host.stripsInRow())
                 s->faderSection.resetPeakHold();
         }
         else
         {
-            strip.faderSection.resetPeakHold();
+            fader.resetPeakHold();
         }
         return true;
     }
 
-    const auto fold = juce::Rectangle<int>::leftTopRightBottom (strip.bands.latencyArea.getX() + strip.bands.latencyArea.getWidth() / 2, strip.bands.latencyArea.getY() - 5,
-                                                                strip.bands.latencyArea.getRight(),
-                                                                strip.bands.latencyArea.getY() + std::max (strip.bands.latencyArea.getHeight(), -10) + 5);
-    const bool instrumentOuts = strip.channel().identity().type == ChannelStrip::Instrument && strip.place.extraOutAuxCount > 0;
-    if (fold.contains (p) && (instrumentOuts || strip.channel().links().vcaHead || strip.channel().links().stackHead))
+    const auto fold = juce::Rectangle<int>::leftTopRightBottom (bands.latencyArea.getX() + bands.latencyArea.getWidth() / 2, bands.latencyArea.getY() - 5,
+                                                                bands.latencyArea.getRight(),
+                                                                bands.latencyArea.getY() + std::max (bands.latencyArea.getHeight(), -10) + 5);
+    const bool instrumentOuts = channel.identity().type == ChannelStrip::Instrument && host.extraOutputStrips() > 0;
+    if (fold.contains (p) && (instrumentOuts || channel.links().vcaHead || channel.links().stackHead))
     {
         if (instrumentOuts)
         {
-            if (strip.hooks.onToggleInstrumentOutputs != nullptr)
-                strip.hooks.onToggleInstrumentOutputs();
+            if (hooks.onToggleInstrumentOutputs != nullptr)
+                hooks.onToggleInstrumentOutputs();
         }
-        else if (strip.channel().links().vcaHead)
+        else if (channel.links().vcaHead)
         {
-            if (strip.hooks.onToggleVcaCollapsed != nullptr)
-                strip.hooks.onToggleVcaCollapsed();
+            if (hooks.onToggleVcaCollapsed != nullptr)
+                hooks.onToggleVcaCollapsed();
         }
-        else if (strip.hooks.onToggleStackCollapsed != nullptr)
+        else if (hooks.onToggleStackCollapsed != nullptr)
         {
-            strip.hooks.onToggleStackCollapsed();
+            hooks.onToggleStackCollapsed();
         }
         return true;
     }
@@ -448,63 +464,30 @@ bool StripPresses::pressOnPaintedControl (const juce::MouseEvent& e)
 void StripPresses::pressSelect (const juce::MouseEvent& e)
 {
     const auto p = e.getPosition();
-    pressOutsideName = ! strip.bands.nameArea.contains (p);
+    pressOutsideName = ! bands.nameArea.contains (p);
     const bool shift = Mods::shift (e.mods), command = Mods::command (e.mods);
     if (pressOutsideName && ! shift && ! command)
     {
         dragSelectArmed = true;
-        auto* parent = strip.getParentComponent();
-        pressXInParent = parent != nullptr ? parent->getLocalPoint (&strip, p).x : 0;
+        auto& surface = host.stripSurface();
+        auto* parent = surface.getParentComponent();
+        pressXInParent = parent != nullptr ? parent->getLocalPoint (&surface, p).x : 0;
     }
 
-    auto* anchor = StripSelection::anchorOf (strip);
     if (! shift && ! command)
     {
-        if (strip.selected)
+        if (host.isSelected())
         {
             deselectOnRelease = true;
             return;
         }
-        StripSelection::clearSelection (strip);
-        strip.setSelected (true);
-        StripSelection::setAnchor (strip);
+        host.selectAlone();
         return;
     }
     if (shift)
-    {
-        const bool usable = anchor != nullptr && anchor != &strip && anchor->selected && anchor->isVisible()
-                            && anchor->getParentComponent() == strip.getParentComponent();
-        StripSelection::clearSelection (strip);
-        if (usable)
-        {
-            StripSelection::setAnchor (*anchor);
-            StripSelection::selectRangeTo (*anchor, strip);
-        }
-        else
-        {
-            strip.setSelected (true);
-            StripSelection::setAnchor (strip);
-        }
-        return;
-    }
-    // Command toggles this strip alone.
-    if (strip.selected)
-    {
-        strip.setSelected (false);
-        if (anchor == &strip)
-        {
-            const auto rest = StripSelection::selectionOf (strip);
-            if (rest.empty())
-                StripSelection::clearAnchor (strip);
-            else
-                StripSelection::setAnchor (*rest.back());
-        }
-    }
+        host.selectRangeFromAnchor();
     else
-    {
-        strip.setSelected (true);
-        StripSelection::setAnchor (strip);
-    }
+        host.toggleInSelection(); // Command toggles this strip alone.
 }
 
 bool StripPresses::continueDragSelect (const juce::MouseEvent& e)
@@ -516,11 +499,12 @@ bool StripPresses::continueDragSelect (const juce::MouseEvent& e)
         if ((int) std::lround (std::abs ((double) (e.x - pressPos.x))) < dragSelectDistance)
             return true;
         dragSelectActive = true;
-        dragSelectStrip = &strip;
+        dragSelectStrip = this;
         deselectOnRelease = false;
     }
-    if (auto* parent = strip.getParentComponent())
-        StripSelection::selectStripsInSpan (strip, pressXInParent, parent->getLocalPoint (&strip, e.getPosition()).x);
+    auto& surface = host.stripSurface();
+    if (auto* parent = surface.getParentComponent())
+        host.selectStripsInSpan (pressXInParent, parent->getLocalPoint (&surface, e.getPosition()).x);
     return true;
 }
 
@@ -528,18 +512,15 @@ void StripPresses::finishPressSelection()
 {
     dragSelectArmed = false;
     dragSelectActive = false;
-    if (dragSelectStrip == &strip)
+    if (dragSelectStrip == this)
         dragSelectStrip = nullptr;
-    if (std::exchange (deselectOnRelease, false) && StripSelection::selectionOf (strip) == std::vector<ChannelStrip*> { &strip } && ! pressOutsideName)
-    {
-        strip.setSelected (false);
-        StripSelection::clearAnchor (strip);
-    }
+    if (std::exchange (deselectOnRelease, false) && host.selectedAlone() && ! pressOutsideName)
+        host.deselectAlone();
 }
 
 void StripPresses::trackIconDropTarget (juce::Point<int> screenPos)
 {
-    auto* target = strip.stripUnderMouse (screenPos);
+    auto* target = host.stripUnderMouse (screenPos);
     auto* old = StripSelection::iconDropTarget.getComponent();
     if (target == old)
         return;
@@ -553,15 +534,16 @@ void StripPresses::trackIconDropTarget (juce::Point<int> screenPos)
 
 void StripPresses::dropIconAt (juce::Point<int> screenPos, bool copy)
 {
-    auto* target = strip.stripUnderMouse (screenPos);
+    auto* target = host.stripUnderMouse (screenPos);
     if (auto* old = StripSelection::iconDropTarget.getComponent())
         old->repaint();
     StripSelection::iconDropTarget = nullptr;
-    strip.repaint();
-    if (target == nullptr || strip.iconId() <= 0)
+    host.stripSurface().repaint();
+    const auto icon = channel.model().identity().icon;
+    if (target == nullptr || icon <= 0)
         return;
-    target->identity.setIcon (strip.iconId());
+    target->identity.setIcon (icon);
     if (! copy)
-        strip.identity.setIcon (0);
+        identity.setIcon (0);
     A11y::announce (tr ("Icon ") + (copy ? tr ("copied to ") : tr ("moved to ")) + target->channel().identity().name);
 }

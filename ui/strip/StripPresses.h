@@ -8,19 +8,76 @@
 // and Sends headers dragged onto another strip, the icon dragged onto
 // another strip, the peak readout's reset and the fold toggles, and the plain
 // click on a child that selects the strip alone. The strip holds one and
-// forwards its mouse overrides to it; it reaches back to the strip it was
-// made for. Message thread.
+// forwards its mouse overrides to it. It is built over the channel, the
+// strip's bands, fader section, identity, editors, context menu and hooks,
+// and asks the rest (the strip's surface, its selection, the strips beside
+// it, the menus declared after it) of its Host. Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
+class Channel;
 class ChannelStrip;
+class FaderSection;
+class StripBands;
+class StripContextMenu;
+class StripEditors;
+class StripIdentity;
+struct StripHooks;
 
 class StripPresses
 {
 public:
-    explicit StripPresses (ChannelStrip& owner) : childClickSelect (&owner), strip (owner) {}
+    /** What a press asks of its strip beyond the parts it is built over. */
+    struct Host
+    {
+        virtual ~Host() = default;
+        /** The strip as a component: its coordinates, cursor, repaints, mouse state and picture. */
+        virtual juce::Component& stripSurface() = 0;
+        /** Where the strip draws its icon, as last laid out. */
+        virtual juce::Rectangle<int> iconArea() const = 0;
+        /** The strips beside this one in its row (itself among them), and the first other showing
+            one that holds the screen point (null for none). */
+        virtual std::vector<ChannelStrip*> stripsInRow() const = 0;
+        virtual ChannelStrip* stripUnderMouse (juce::Point<int> screenPos) const = 0;
+        /** How many further outputs of an instrument are shown as strips beside it. */
+        virtual int extraOutputStrips() const = 0;
+        virtual void enterPresetMode() = 0;
+        virtual void toggleInputStereo() = 0;
+
+        /** The selection as a press makes it: whether the strip is selected; selects it alone
+            as the anchor; Shift's range from a usable anchor (else it alone); Command's toggle
+            with the anchor moving to the last selected; whether it is the only one selected;
+            takes it out and clears the anchor; the strips the span (parent x) touches. */
+        virtual bool isSelected() const = 0;
+        virtual void selectAlone() = 0;
+        virtual void selectRangeFromAnchor() = 0;
+        virtual void toggleInSelection() = 0;
+        virtual bool selectedAlone() const = 0;
+        virtual void deselectAlone() = 0;
+        virtual void selectStripsInSpan (int x1, int x2) = 0;
+
+        /** The strip drag from the name, which the main window places. */
+        virtual void stripDragStarted() = 0;
+        virtual void stripDragMoved (juce::Point<int> screenPos) = 0;
+        virtual void stripDropped (juce::Point<int> screenPos) = 0;
+        /** An Insert (1) or Sends (2) header released over the screen point. */
+        virtual void dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool copy) = 0;
+
+        /** The menus a popup press opens (StripGroupMenu, StripAreaMenus, the element menu). */
+        virtual void showGroupMenu() = 0;
+        virtual void showMeterMenu() = 0;
+        virtual void showSectionMenu (int section) = 0;
+        virtual void showIconMenu() = 0;
+        virtual void showFaderMenu() = 0;
+        virtual void showElementMenu (int section) = 0;
+    };
+
+    StripPresses (Channel& channel, StripBands& bands, FaderSection& fader, StripIdentity& identity, StripEditors& editors,
+                  StripContextMenu& stripMenu, StripHooks& hooks, Host& host);
+    ~StripPresses();
 
     /** The strip's mouse overrides, in the order a press runs them. */
     void mouseDown (const juce::MouseEvent& e);
@@ -60,8 +117,8 @@ public:
     class ChildClickSelect : public juce::MouseListener
     {
     public:
-        explicit ChildClickSelect (ChannelStrip* s) : strip (s) {}
-        ChannelStrip* strip;
+        explicit ChildClickSelect (StripPresses& p) : presses (p) {}
+        StripPresses& presses;
 
         // A plain click on a child of an unselected strip selects it alone.
         void mouseDown (const juce::MouseEvent& e) override;
@@ -80,13 +137,13 @@ public:
         static constexpr int cancelDistance = 7;
 
         /** What a tick reads of the world: the millisecond counter, the mouse in screen
-            coordinates and whether the button is still down on the strip. An empty one is the
-            real one; tests put a fake clock and mouse here. */
+            coordinates and whether the button is still down on the strip's surface. An empty one
+            is the real one; tests put a fake clock and mouse here. */
         struct Probe
         {
             std::function<juce::uint32()> now;
             std::function<juce::Point<float>()> mouseOnScreen;
-            std::function<bool (const ChannelStrip&)> buttonDown;
+            std::function<bool (const juce::Component&)> buttonDown;
         };
         static Probe probe;
         static juce::uint32 now();
@@ -94,8 +151,8 @@ public:
         void timerCallback() override;
     };
     LiftTimer liftTimer { *this };
-    /** Added to the strip's children as a mouse listener by the strip. */
-    ChildClickSelect childClickSelect;
+    /** The strip adds this to its children as a mouse listener. */
+    ChildClickSelect childClickSelect { *this };
 
     // ---- press and lift --------------------------------------------------------------------------
     // A plain press held still on a section lifts it; dragging then picks the place in the
@@ -123,11 +180,18 @@ public:
     /** A press on the icon that has turned into a drag. */
     bool iconPressDragging = false;
 
-    /** The strip whose press runs the drag selection; null otherwise. */
-    static ChannelStrip* dragSelectStrip;
+    /** The presses of the strip whose press runs the drag selection; null otherwise. */
+    static const StripPresses* dragSelectStrip;
 
 private:
-    ChannelStrip& strip;
+    Channel& channel;
+    StripBands& bands;
+    FaderSection& fader;
+    StripIdentity& identity;
+    StripEditors& editors;
+    StripContextMenu& stripMenu;
+    StripHooks& hooks;
+    Host& host;
     int pressXInParent = 0;
     bool pressOutsideName = false;
 

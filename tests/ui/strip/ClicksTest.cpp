@@ -136,7 +136,7 @@ struct LiftTest : ClicksTest
                                            { return nowMs; },
                                            [this]
                                            { return mouseOnScreen; },
-                                           [this] (const ChannelStrip&)
+                                           [this] (const juce::Component&)
                                            { return buttonDown; } };
     }
 

@@ -129,7 +129,7 @@ TEST_F (Press, aDragSelectionStartsAfterFivePixelsSidewaysOnly)
     EXPECT_EQ (StripPresses::dragSelectStrip, nullptr);
     a.mouseDrag (mouseAt (a, (start + juce::Point<int> (110, 0)).toFloat(), left));
     EXPECT_EQ (selection(), (std::vector<bool> { true, true, false }));
-    EXPECT_EQ (StripPresses::dragSelectStrip, &a);
+    EXPECT_EQ (StripPresses::dragSelectStrip, &a.presses);
     a.mouseUp (mouseAt (a, (start + juce::Point<int> (110, 0)).toFloat(), left));
     EXPECT_EQ (StripPresses::dragSelectStrip, nullptr);
     EXPECT_EQ (selection(), (std::vector<bool> { true, true, false }));

@@ -1,0 +1,143 @@
+// The strip's answers to its presses, its area menus and its group menu (SectionHosts): its
+// surface and icon place, the strips in its row and under a point, its selection as a press
+// or a menu makes it, the strip drag's hooks, the menus declared after the presses, and the
+// channel commands, section clipboard and group list, which act on the strip. Message thread.
+
+#include "ui/strip/SectionHosts.h"
+
+#include "mixer/MixerModel.h"
+#include "ui/strip/ChannelGroups.h"
+#include "ui/strip/ChannelStrip.h"
+
+juce::Component& SectionHosts::stripSurface() { return strip; }
+
+juce::Rectangle<int> SectionHosts::iconArea() const { return strip.iconArea; }
+
+std::vector<ChannelStrip*> SectionHosts::stripsInRow() const { return strip.place.stripsInRow(); }
+
+ChannelStrip* SectionHosts::stripUnderMouse (juce::Point<int> screenPos) const { return strip.stripUnderMouse (screenPos); }
+
+int SectionHosts::extraOutputStrips() const { return strip.place.extraOutAuxCount; }
+
+void SectionHosts::enterPresetMode() { strip.enterPresetMode(); }
+
+void SectionHosts::toggleInputStereo() { strip.routingMenus.toggleInputStereo(); }
+
+bool SectionHosts::isSelected() const { return strip.selected; }
+
+void SectionHosts::selectAlone()
+{
+    StripSelection::clearSelection (strip);
+    strip.setSelected (true);
+    StripSelection::setAnchor (strip);
+}
+
+void SectionHosts::selectRangeFromAnchor()
+{
+    // Only a selected, visible anchor among the same strips spans a range.
+    auto* anchor = StripSelection::anchorOf (strip);
+    const bool usable = anchor != nullptr && anchor != &strip && anchor->selected && anchor->isVisible()
+                        && anchor->getParentComponent() == strip.getParentComponent();
+    StripSelection::clearSelection (strip);
+    if (usable)
+    {
+        StripSelection::setAnchor (*anchor);
+        StripSelection::selectRangeTo (*anchor, strip);
+    }
+    else
+    {
+        strip.setSelected (true);
+        StripSelection::setAnchor (strip);
+    }
+}
+
+void SectionHosts::toggleInSelection()
+{
+    if (! strip.selected)
+    {
+        strip.setSelected (true);
+        StripSelection::setAnchor (strip);
+        return;
+    }
+    auto* anchor = StripSelection::anchorOf (strip);
+    strip.setSelected (false);
+    if (anchor != &strip)
+        return;
+    const auto rest = StripSelection::selectionOf (strip);
+    if (rest.empty())
+        StripSelection::clearAnchor (strip);
+    else
+        StripSelection::setAnchor (*rest.back());
+}
+
+bool SectionHosts::selectedAlone() const { return StripSelection::selectionOf (strip) == std::vector<ChannelStrip*> { &strip }; }
+
+void SectionHosts::deselectAlone()
+{
+    strip.setSelected (false);
+    StripSelection::clearAnchor (strip);
+}
+
+void SectionHosts::selectStripsInSpan (int x1, int x2) { StripSelection::selectStripsInSpan (strip, x1, x2); }
+
+void SectionHosts::stripDragStarted()
+{
+    if (strip.hooks.onStripDragStart)
+        strip.hooks.onStripDragStart (&strip);
+}
+
+void SectionHosts::stripDragMoved (juce::Point<int> screenPos)
+{
+    if (strip.hooks.onStripDragMove)
+        strip.hooks.onStripDragMove (&strip, screenPos);
+}
+
+void SectionHosts::stripDropped (juce::Point<int> screenPos)
+{
+    if (strip.hooks.onStripDrop)
+        strip.hooks.onStripDrop (&strip, screenPos);
+}
+
+void SectionHosts::dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool copy) { strip.dropSectionSlotsAt (kind, screenPos, copy); }
+
+void SectionHosts::showGroupMenu() { strip.groups.showGroupMenu(); }
+
+void SectionHosts::showMeterMenu() { strip.areaMenus.showMeterMenu(); }
+
+void SectionHosts::showSectionMenu (int section) { strip.areaMenus.showSectionMenu (section); }
+
+void SectionHosts::showIconMenu() { strip.areaMenus.showIconMenu(); }
+
+void SectionHosts::showElementMenu (int section) { strip.showElementMenu (section); }
+
+std::vector<ChannelStrip*> SectionHosts::actedOnStrips()
+{
+    if (auto selection = StripSelection::selectionOf (strip); strip.selected && selection.size() >= 2)
+        return selection;
+    return { &strip };
+}
+
+bool SectionHosts::performChannelCommand (int id) { return StripSelection::performChannelCommand (strip, id); }
+
+void SectionHosts::resetSectionSettings (int section) { StripClipboard::resetSectionSettings (strip, section); }
+
+void SectionHosts::copySectionSettings (int section) { StripClipboard::copySectionSettings (strip, section); }
+
+void SectionHosts::pasteSectionSettings (int section) { StripClipboard::pasteSectionSettings (strip, section); }
+
+ChannelGroupList* SectionHosts::channelGroups() const { return ChannelGroups::groupsOf (strip); }
+
+std::vector<ChannelStrip*> SectionHosts::groupMembers (int group)
+{
+    std::vector<ChannelStrip*> members;
+    const auto& place = strip.place;
+    if (place.mixer != nullptr && place.stripFor != nullptr)
+        for (const auto& c : place.mixer->all())
+            if (auto* s = c->identity().group == group ? place.stripFor (*c) : nullptr)
+                members.push_back (s);
+    if (members.empty())
+        members.push_back (&strip);
+    return members;
+}
+
+void SectionHosts::toggleGroupEnabled() { ChannelGroups::toggleGroupsEnabled ({ &strip }); }
