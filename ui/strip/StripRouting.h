@@ -27,7 +27,7 @@ public:
     struct Host
     {
         virtual ~Host() = default;
-        /** The strip's left edge in its parent, as the linked strips' getX () give theirs. */
+        /** The strip's left edge in its parent, as the linked strips' getX() give theirs. */
         virtual int stripLeft() const = 0;
         /** Queues the strip's input and output lists (and its send lists) for a rebuild. */
         virtual void queueListRebuild (bool sendsToo) = 0;
@@ -44,9 +44,9 @@ public:
     {
     }
 
-    /** Fills the routing lists with the chosen input (0 or less keeps the shown one, none when
-        there is none) and output (0 or less keeps it), and sets the input and output in the
-        model at once (listInputSources). */
+    /** Fills the routing lists with the chosen input (below 0 keeps the shown one; 0, or none
+        shown, is no input) and output (0 or less keeps it), and sets the input, and an output
+        chosen, in the model at once (listInputSources). */
     void listInputSources (int selectId, int outputId);
 
     /** The main output followed by the seven extra outputs (0 = none). */
