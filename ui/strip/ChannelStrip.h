@@ -330,15 +330,15 @@ public:
 
     // ---- routing (StripRouting*.cpp) --------------------------------------------------------------
     /** The routing-loop test and the names of sidechain sources. */
-    StripRoutingGraph routingGraph { *this };
+    StripRoutingGraph routingGraph { channel(), inputSection, outputSection, sends, place };
     /** The input, output and MIDI lists, their rebuilds and corrections, and the device's channels. */
-    StripRoutingLists routingLists { *this };
+    StripRoutingLists routingLists { channel(), inputSection, outputSection, routingGraph, place, follow, hosts };
     /** The output setters, the lists' rebuilds, the source signature and the carry-over. */
-    StripRouting routing { *this };
+    StripRouting routing { channel(), inputSection, outputSection, sends, routingLists, place, hooks, hosts };
 
     // ---- routing menus (StripRoutingMenus.cpp) -----------------------------------------------------
     /** The routing pickers and menus and the choices they make. */
-    StripRoutingMenus routingMenus { *this };
+    StripRoutingMenus routingMenus { channel(), inputSection, outputSection, sends, routingLists, routing, place, identity, hooks, hosts };
     /** Program-wide: raised while many strips are changed in a row. */
     static int bulkApplyDepth;
     bool slotScrollSuppressed = false;

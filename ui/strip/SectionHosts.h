@@ -17,6 +17,9 @@
 #include "ui/strip/StripGroupMenu.h"
 #include "ui/strip/StripPresses.h"
 #include "ui/strip/StripRemote.h"
+#include "ui/strip/StripRouting.h"
+#include "ui/strip/StripRoutingLists.h"
+#include "ui/strip/StripRoutingMenus.h"
 #include "ui/strip/sections/FaderSection.h"
 #include "ui/strip/sections/FilterSection.h"
 #include "ui/strip/sections/InputSection.h"
@@ -40,7 +43,10 @@ class SectionHosts final : public InputSection::Host,
                            public StripRemote::Host,
                            public StripPresses::Host,
                            public StripAreaMenus::Host,
-                           public StripGroupMenu::Host
+                           public StripGroupMenu::Host,
+                           public StripRouting::Host,
+                           public StripRoutingLists::Host,
+                           public StripRoutingMenus::Host
 {
 public:
     /** Over strip, which owns this and outlives it. */
@@ -107,6 +113,17 @@ public:
     void continueToggleSwipe (juce::Point<int> screenPos) override;
     void resetToggleSwipe() override;
     void setAllSlotSwitches (bool isSend, bool state) override;
+
+    // The routing's, its lists' and its menus' answers (SectionHostsRouting.cpp; repaintStrip and refreshSourceLists above serve them too).
+    bool stripInArea() const override;
+    int stripWidth() const override;
+    void layOutStrip() override;
+    int stripLeft() const override;
+    void queueListRebuild (bool sendsToo) override;
+    bool selectedWithOthers() const override;
+    bool runChannelCommand (int id) override;
+    juce::Component& renameDialogParent() override;
+    bool takeQueuedListRebuild (bool& sendsToo) override;
 
     int remoteInsertChoice (int slot) const override;
     juce::String remoteInsertText (int slot) const override;

@@ -7,6 +7,8 @@
 #include "mixer/RouteNames.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripListQueue.h"
+#include "ui/strip/StripPlace.h"
+#include "ui/strip/StripRouting.h"
 
 #include <algorithm>
 
@@ -62,12 +64,12 @@ bool outputTakenBy (int type, int id)
 
 void StripRouting::applyRoutingToSelection (int kind, int sendSlot, bool consecutive)
 {
-    auto linked = strip.place.linkedStrips();
+    auto linked = place.linkedStrips();
     if (linked.empty())
         return;
-    const int f0 = kind == 0   ? strip.inputSection.inputBox.getSelectedId()
-                   : kind == 1 ? strip.outputSection.outputBox.getSelectedId()
-                               : strip.sends.sendBoxes[(size_t) juce::jlimit (0, 3, sendSlot)].getSelectedId();
+    const int f0 = kind == 0   ? input.inputBox.getSelectedId()
+                   : kind == 1 ? output.outputBox.getSelectedId()
+                               : sends.sendBoxes[(size_t) juce::jlimit (0, 3, sendSlot)].getSelectedId();
     std::stable_sort (linked.begin(), linked.end(), [] (auto* a, auto* b)
                       { return a->getX() < b->getX(); });
 
@@ -78,7 +80,7 @@ void StripRouting::applyRoutingToSelection (int kind, int sendSlot, bool consecu
         int id = f0;
         if (consecutive)
         {
-            if (q->getX() <= strip.getX())
+            if (q->getX() <= host.stripLeft())
                 continue;
             id = steppedId (kind, f0, k + 1);
             if (id == 0)
@@ -121,27 +123,27 @@ void StripRouting::applyRoutingToSelection (int kind, int sendSlot, bool consecu
         q->repaint();
         ++k;
     }
-    StripListQueue::refreshSourceListsIfChanged (&strip);
-    if (strip.hooks.onCreateAux)
+    host.refreshSourceLists();
+    if (hooks.onCreateAux)
         for (auto bus : chosenBuses)
-            strip.hooks.onCreateAux (bus);
+            hooks.onCreateAux (bus);
 }
 
 void StripRouting::setMidiInputForSelection (bool port, bool consecutive)
 {
     // The choosers' own choice first: the model holds the MIDI input, the choosers show it.
-    if (const int i = strip.inputSection.midiPortBox.getSelectedId(); port && i > 0 && strip.inputSection.midiPortNames.size() >= i)
-        strip.setMidiInput (strip.inputSection.midiPortNames[i - 1], strip.midiChannel());
-    else if (! port && strip.inputSection.midiChannelBox.getSelectedId() > 0)
-        strip.setMidiInput (strip.midiPort(), strip.inputSection.midiChannelBox.getSelectedId() - 1);
+    if (const int i = input.midiPortBox.getSelectedId(); port && i > 0 && input.midiPortNames.size() >= i)
+        channel.model().setMidiInput (input.midiPortNames[i - 1], channel.model().settings().midiChannel);
+    else if (! port && input.midiChannelBox.getSelectedId() > 0)
+        channel.model().setMidiInput (channel.model().settings().midiPort, input.midiChannelBox.getSelectedId() - 1);
 
-    auto linked = strip.place.linkedStrips();
+    auto linked = place.linkedStrips();
     if (linked.empty())
         return;
     std::stable_sort (linked.begin(), linked.end(), [] (auto* a, auto* b)
                       { return a->getX() < b->getX(); });
-    const int c = strip.inputSection.midiPortBox.getSelectedId();
-    const int h = strip.inputSection.midiChannelBox.getSelectedId();
+    const int c = input.midiPortBox.getSelectedId();
+    const int h = input.midiChannelBox.getSelectedId();
     const bool general = port ? c < 3 : h < 2;
 
     int j = 0;
@@ -167,7 +169,7 @@ void StripRouting::setMidiInputForSelection (bool port, bool consecutive)
             q->repaint();
             continue;
         }
-        if (q->getX() <= strip.getX())
+        if (q->getX() <= host.stripLeft())
             continue;
         if (port)
         {

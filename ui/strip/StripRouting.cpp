@@ -9,7 +9,10 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
-#include "ui/strip/StripListQueue.h"
+#include "ui/strip/StripRoutingLists.h"
+#include "ui/strip/sections/InputSection.h"
+#include "ui/strip/sections/OutputSection.h"
+#include "ui/strip/sections/SendsSection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,14 +40,19 @@ juce::String outputText (int id)
 
 void listInputSources (ChannelStrip& strip, int selectId, int outputId)
 {
+    strip.routing.listInputSources (selectId, outputId);
+}
+
+void StripRouting::listInputSources (int selectId, int outputId)
+{
     // The strip's full routing lists with the chosen input (and output); the selection also
     // reaches the engine at once.
-    const int keepInput = selectId >= 0 ? selectId : strip.inputSection.shownInput();
-    const int input = keepInput > 0 ? keepInput : RoutingIds::noInputId;
-    strip.routingLists.refreshRoutingChoices (input, outputId > 0 ? outputId : -1, false);
-    strip.channel().setInput (strip.inputSection.shownInput());
+    const int keepInput = selectId >= 0 ? selectId : input.shownInput();
+    const int chosen = keepInput > 0 ? keepInput : RoutingIds::noInputId;
+    lists.refreshRoutingChoices (chosen, outputId > 0 ? outputId : -1, false);
+    channel.setInput (input.shownInput());
     if (outputId > 0)
-        strip.routing.setOutputId (outputId);
+        setOutputId (outputId);
 }
 
 juce::String StripRouting::lastSourceSignature;
@@ -52,9 +60,9 @@ juce::String StripRouting::lastSourceSignature;
 std::array<int, 8> StripRouting::outputIds() const
 {
     std::array<int, 8> ids {};
-    ids[0] = strip.outputSection.shownOutput() > 0 ? strip.outputSection.shownOutput() : strip.channel().engine().outputId.load();
-    for (size_t k = 0; k < strip.channel().settings().outputExtra.size(); ++k)
-        ids[k + 1] = strip.channel().settings().outputExtra[k];
+    ids[0] = output.shownOutput() > 0 ? output.shownOutput() : channel.engine().outputId.load();
+    for (size_t k = 0; k < channel.settings().outputExtra.size(); ++k)
+        ids[k + 1] = channel.settings().outputExtra[k];
     return ids;
 }
 
@@ -62,58 +70,58 @@ void StripRouting::setOutputId (int id)
 {
     if (id <= 0)
         return;
-    if (! strip.outputSection.listsOutput (id))
-        strip.outputSection.addOutput (outputText (id), id);
-    strip.outputSection.showOutput (id);
-    strip.channel().setOutput (id);
-    strip.repaint();
+    if (! output.listsOutput (id))
+        output.addOutput (outputText (id), id);
+    output.showOutput (id);
+    channel.setOutput (id);
+    host.repaintStrip();
 }
 
 void StripRouting::setExtraOutputs (const std::array<int, 7>& ids)
 {
-    strip.channel().setExtraOutputs (ids);
+    channel.setExtraOutputs (ids);
     int count = 0;
-    for (auto id : strip.channel().settings().outputExtra)
+    for (auto id : channel.settings().outputExtra)
         if (id > 0)
             ++count;
-    strip.outputSection.showExtraOutputs (count);
-    strip.repaint();
+    output.showExtraOutputs (count);
+    host.repaintStrip();
 }
 
 void StripRouting::rebuildIoLists (int inputId, int outputId, const int* sendIds)
 {
     const bool quick = ChannelStrip::bulkApplyDepth > 0;
-    strip.routingLists.refreshRoutingChoices (inputId > 0 ? inputId : -1, outputId > 0 ? outputId : -1, quick);
-    strip.sends.refreshSendChoices (sendIds, quick);
-    strip.repaint();
+    lists.refreshRoutingChoices (inputId > 0 ? inputId : -1, outputId > 0 ? outputId : -1, quick);
+    sends.refreshSendChoices (sendIds, quick);
+    host.repaintStrip();
     if (quick)
-        StripListQueue::queueListRebuild (&strip, true);
+        host.queueListRebuild (true);
     else
-        StripListQueue::refreshSourceListsIfChanged (&strip);
+        host.refreshSourceLists();
 }
 
 void StripRouting::rebuildRoutingLists (int outputId)
 {
     const bool quick = ChannelStrip::bulkApplyDepth > 0;
-    strip.routingLists.refreshRoutingChoices (-1, outputId > 0 ? outputId : -1, quick);
-    strip.repaint();
+    lists.refreshRoutingChoices (-1, outputId > 0 ? outputId : -1, quick);
+    host.repaintStrip();
     if (quick)
-        StripListQueue::queueListRebuild (&strip, false);
+        host.queueListRebuild (false);
     else
-        StripListQueue::refreshSourceListsIfChanged (&strip);
+        host.refreshSourceLists();
 }
 
 //==================================================================================================
 void StripRouting::appendRoutingSignature (juce::String& signature) const
 {
-    if (strip.channel().identity().type == ChannelStrip::Aux || strip.channel().identity().type == ChannelStrip::Master)
-        signature << strip.channel().identity().name << "/";
-    signature << strip.channel().identity().type << ":" << strip.channel().identity().index << ":" << strip.inputSection.shownInput() << ":" << strip.outputSection.shownOutput();
-    for (auto& box : strip.sends.sendBoxes)
+    if (channel.identity().type == ChannelStrip::Aux || channel.identity().type == ChannelStrip::Master)
+        signature << channel.identity().name << "/";
+    signature << channel.identity().type << ":" << channel.identity().index << ":" << input.shownInput() << ":" << output.shownOutput();
+    for (auto& box : sends.sendBoxes)
         signature << ":" << box.getSelectedId();
     for (int k = 0; k < 4; ++k)
     {
-        auto* effect = strip.channel().effects()[(size_t) k].get();
+        auto* effect = channel.effects()[(size_t) k].get();
         if (effect == nullptr || effect->keyParamIndex() < 0)
             continue;
         signature << ";" << (int) std::lround (effect->getParam (effect->keyParamIndex()));

@@ -5,19 +5,49 @@
 // send lists, the strip's part of the source-list signature that decides when every strip's
 // lists are rebuilt (StripRouting.cpp), and the input, output, send and MIDI choices carried
 // over to the linked strips (StripCarryOver.cpp). The lists themselves are StripRoutingLists';
-// this reaches back to the strip it was made for (its choosers, its channel, its linked strips).
-// Message thread.
+// this is built over the strip's channel, its input, output and send sections, its lists, its
+// place (the linked strips) and its hooks; the strip answers the rest (Host). Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 
-class ChannelStrip;
+class Channel;
+class InputSection;
+class OutputSection;
+class SendsSection;
+class StripPlace;
+class StripRoutingLists;
+struct StripHooks;
 
 class StripRouting
 {
 public:
-    explicit StripRouting (ChannelStrip& owner) : strip (owner) {}
+    /** What the routing asks of the strip it sets. */
+    struct Host
+    {
+        virtual ~Host() = default;
+        /** The strip's left edge in its parent, as the linked strips' getX() give theirs. */
+        virtual int stripLeft() const = 0;
+        /** Queues the strip's input and output lists (and its send lists) for a rebuild. */
+        virtual void queueListRebuild (bool sendsToo) = 0;
+        /** Rebuilds every strip's lists when the source-list signature changed. */
+        virtual void refreshSourceLists() = 0;
+        virtual void repaintStrip() = 0;
+    };
+
+    /** Over the strip's channel, its parts named, its hooks and its host, which all outlive it. */
+    StripRouting (Channel& channel, InputSection& input, OutputSection& output, SendsSection& sends,
+                  StripRoutingLists& lists, StripPlace& place, const StripHooks& hooks, Host& host)
+        : channel (channel), input (input), output (output), sends (sends), lists (lists), place (place), hooks (hooks),
+          host (host)
+    {
+    }
+
+    /** Fills the routing lists with the chosen input (below 0 keeps the shown one; 0, or none
+        shown, is no input) and output (0 or less keeps it), and sets the input, and an output
+        chosen, in the model at once (listInputSources). */
+    void listInputSources (int selectId, int outputId);
 
     /** The main output followed by the seven extra outputs (0 = none). */
     std::array<int, 8> outputIds() const;
@@ -43,7 +73,14 @@ public:
     static juce::String lastSourceSignature;
 
 private:
-    ChannelStrip& strip;
+    Channel& channel;
+    InputSection& input;
+    OutputSection& output;
+    SendsSection& sends;
+    StripRoutingLists& lists;
+    StripPlace& place;
+    const StripHooks& hooks;
+    Host& host;
 
     JUCE_DECLARE_NON_COPYABLE (StripRouting)
 };

@@ -15,6 +15,10 @@
 #include "mixer/RouteNames.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripPlace.h"
+#include "ui/strip/sections/InputSection.h"
+#include "ui/strip/sections/OutputSection.h"
+#include "ui/strip/sections/SendsSection.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,14 +30,13 @@ bool contains (const std::vector<int>& list, int value)
     return std::find (list.begin(), list.end(), value) != list.end();
 }
 
-/** The strips of the mixer's channels, in the mixer's order; just the strip when it was made
-    alone. */
-std::vector<ChannelStrip*> mixerStrips (const ChannelStrip& strip)
+/** The strips of the mixer's channels, in the mixer's order; none for a strip made alone. */
+std::vector<ChannelStrip*> mixerStrips (const StripPlace& place)
 {
     std::vector<ChannelStrip*> strips;
-    if (strip.place.mixer != nullptr && strip.place.stripFor != nullptr)
-        for (const auto& c : strip.place.mixer->all())
-            if (auto* s = strip.place.stripFor (*c))
+    if (place.mixer != nullptr && place.stripFor != nullptr)
+        for (const auto& c : place.mixer->all())
+            if (auto* s = place.stripFor (*c))
                 strips.push_back (s);
     return strips;
 }
@@ -76,22 +79,22 @@ StripRoutingGraph::RoutingNode StripRoutingGraph::routingNode() const
 {
     using namespace RouteIds;
     RoutingNode node;
-    node.type = strip.channel().identity().type;
-    node.index = strip.channel().identity().index;
-    const int in = strip.inputSection.shownInput();
-    const int out = strip.outputSection.shownOutput();
-    const bool group = strip.channel().identity().type == ChannelStrip::Group;
+    node.type = channel.identity().type;
+    node.index = channel.identity().index;
+    const int in = input.shownInput();
+    const int out = output.shownOutput();
+    const bool group = channel.identity().type == ChannelStrip::Group;
     node.inBus = group ? 0 : inBusOf (in);
     node.auxIn = group ? 0 : auxOf (in);
     node.outBus = outBusOf (out);
     node.groupOut = outGroupOf (out);
     for (int k = 0; k < 4; ++k)
-        node.sendBus[(size_t) k] = sendBusOf (strip.sends.sendBoxes[(size_t) k].getSelectedId());
+        node.sendBus[(size_t) k] = sendBusOf (sends.sendBoxes[(size_t) k].getSelectedId());
 
-    const int own = channelCode (strip.channel().identity().type, strip.channel().identity().index);
+    const int own = channelCode (channel.identity().type, channel.identity().index);
     for (int k = 0; k < 4; ++k)
     {
-        auto* effect = strip.channel().effects()[(size_t) k].get();
+        auto* effect = channel.effects()[(size_t) k].get();
         if (effect == nullptr || effect->keyParamIndex() < 0)
             continue;
         const double key = effect->getParam (effect->keyParamIndex());
@@ -102,20 +105,20 @@ StripRoutingGraph::RoutingNode StripRoutingGraph::routingNode() const
             if (const int code = extra.load(); code > 0 && code != own)
                 node.keySources.push_back (code);
     }
-    for (const auto* sc : { &strip.channel().filterSc (0), &strip.channel().filterSc (1) })
+    for (const auto* sc : { &channel.filterSc (0), &channel.filterSc (1) })
         if (sc->src > 0 && sc->amount != 0.0)
             node.keySources.push_back (sc->src);
 
     if (! group)
     {
-        for (auto id : strip.channel().settings().extraInputIds)
+        for (auto id : channel.settings().extraInputIds)
         {
             if (const int bus = inBusOf (id); bus > 0)
                 node.extraInBuses.push_back (bus);
             if (const int aux = auxOf (id); aux > 0)
                 node.extraInAux.push_back (aux);
         }
-        for (auto id : strip.channel().settings().outputExtra)
+        for (auto id : channel.settings().outputExtra)
         {
             if (const int g = outGroupOf (id); g > 0)
                 node.extraOutGroups.push_back (g);
@@ -130,11 +133,11 @@ void StripRoutingGraph::buildRoutingGraph (RoutingGraph& graph) const
 {
     graph.nodes.clear();
     graph.self = -1;
-    for (auto* s : mixerStrips (strip))
+    for (auto* s : mixerStrips (place))
     {
         if (s->channel().identity().type < ChannelStrip::Audio || s->channel().identity().type > ChannelStrip::Group)
             continue;
-        if (s == &strip)
+        if (&s->channel() == &channel)
             graph.self = (int) graph.nodes.size();
         graph.nodes.push_back (s->routingGraph.routingNode());
     }
@@ -148,7 +151,7 @@ void StripRoutingGraph::buildRoutingGraph (RoutingGraph& graph) const
 
 bool StripRoutingGraph::wouldCreateLoop (int kind, int slot, int value, int keySlot, int keySource) const
 {
-    if (strip.channel().identity().type == ChannelStrip::Master)
+    if (channel.identity().type == ChannelStrip::Master)
         return false;
 
     RoutingGraph fresh;
@@ -162,7 +165,7 @@ bool StripRoutingGraph::wouldCreateLoop (int kind, int slot, int value, int keyS
     const auto saved = self;
     if (graph == &fresh && keySource > 0)
     {
-        if ((keySlot >= 0 && keySlot <= 3 && keySource != channelCode (strip.channel().identity().type, strip.channel().identity().index)) || keySlot == 4)
+        if ((keySlot >= 0 && keySlot <= 3 && keySource != channelCode (channel.identity().type, channel.identity().index)) || keySlot == 4)
             self.keySources.push_back (keySource);
     }
     if (keySlot == -1)
@@ -211,23 +214,28 @@ bool StripRoutingGraph::wouldCreateLoop (int kind, int slot, int value, int keyS
     return loop;
 }
 
-juce::String keySourceName (const ChannelStrip& strip, int code)
+juce::String StripRoutingGraph::keySourceName (const MixerModel* mixer, const Channel& channel, int code)
 {
     if (code <= 0)
         return tr ("Internal");
     if (code >= 5001 && code <= 5384)
         return busDisplayName (code - 5000);
-    if (auto* mixer = strip.place.mixer; code < 5000 && mixer != nullptr)
+    if (code < 5000 && mixer != nullptr)
         for (const auto& c : mixer->all())
-            if (c.get() != &strip.channel() && channelCode (c->identity().type, c->identity().index) == code)
+            if (c.get() != &channel && channelCode (c->identity().type, c->identity().index) == code)
                 return c->identity().name;
     return {};
+}
+
+juce::String keySourceName (const ChannelStrip& strip, int code)
+{
+    return StripRoutingGraph::keySourceName (strip.place.mixer, strip.channel(), code);
 }
 
 juce::String StripRoutingGraph::scSourceName (int code) const
 {
     if (code <= 0)
         return tr ("None");
-    const auto name = keySourceName (strip, code);
+    const auto name = keySourceName (place.mixer, channel, code);
     return name.isNotEmpty() ? name : juce::String ("(not here)");
 }

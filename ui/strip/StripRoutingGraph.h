@@ -1,10 +1,11 @@
 #pragma once
 
 // ui/strip: the routing-loop test of one channel strip: the strip as a node
-// of the graph its container's strips make, and whether a proposed routing or
+// of the graph its mixer's strips make, and whether a proposed routing or
 // key-source change would make the strip's signal reach itself; and the names
-// of sidechain sources. The strip holds one; it reaches back to the strip it
-// was made for (its choosers, effects and filters, and the strips beside it).
+// of sidechain sources. The strip holds one, built over its channel (effects,
+// filters and routing extras), the choosers of its input, output and send
+// sections and its place (the mixer model and the strips shown for it).
 // Message thread.
 
 #include <juce_core/juce_core.h>
@@ -12,12 +13,22 @@
 #include <array>
 #include <vector>
 
-class ChannelStrip;
+class Channel;
+class InputSection;
+class MixerModel;
+class OutputSection;
+class SendsSection;
+class StripPlace;
 
 class StripRoutingGraph
 {
 public:
-    explicit StripRoutingGraph (ChannelStrip& owner) : strip (owner) {}
+    /** Over the strip's channel, sections and place, which all outlive it. */
+    StripRoutingGraph (Channel& channel, const InputSection& input, const OutputSection& output,
+                       const SendsSection& sends, const StripPlace& place)
+        : channel (channel), input (input), output (output), sends (sends), place (place)
+    {
+    }
 
     /** One strip as the loop test sees it. */
     struct RoutingNode
@@ -45,8 +56,16 @@ public:
     /** The name of a sidechain source code: "None" for 0 or less, "(not here)" for an unknown one. */
     juce::String scSourceName (int code) const;
 
+    /** The name of a key source code as seen from channel of mixer (null for a channel alone):
+        "Internal" for 0 or less, another channel's or a bus name, else empty. */
+    static juce::String keySourceName (const MixerModel* mixer, const Channel& channel, int code);
+
 private:
-    ChannelStrip& strip;
+    Channel& channel;
+    const InputSection& input;
+    const OutputSection& output;
+    const SendsSection& sends;
+    const StripPlace& place;
 
     JUCE_DECLARE_NON_COPYABLE (StripRoutingGraph)
 };

@@ -16,8 +16,13 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/RoutingListModel.h"
+#include "ui/strip/StripFollow.h"
 #include "ui/strip/StripHost.h"
 #include "ui/strip/StripListQueue.h"
+#include "ui/strip/StripPlace.h"
+#include "ui/strip/StripRoutingGraph.h"
+#include "ui/strip/sections/InputSection.h"
+#include "ui/strip/sections/OutputSection.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -52,23 +57,23 @@ int firstOutputChannel (int id)
     return 0;
 }
 
-/** Installs a routing graph on the strip for the loop tests of one rebuild. */
+/** Installs a routing graph on the strip's loop test for the loop tests of one rebuild. */
 struct GraphScope
 {
-    GraphScope (ChannelStrip& s, bool active) : strip (s)
+    GraphScope (StripRoutingGraph& t, bool active) : test (t)
     {
-        if (active && strip.routingGraph.routingGraphCache == nullptr)
+        if (active && test.routingGraphCache == nullptr)
         {
-            strip.routingGraph.routingGraphCache = &graph;
+            test.routingGraphCache = &graph;
             installed = true;
         }
     }
     ~GraphScope()
     {
         if (installed)
-            strip.routingGraph.routingGraphCache = nullptr;
+            test.routingGraphCache = nullptr;
     }
-    ChannelStrip& strip;
+    StripRoutingGraph& test;
     StripRoutingGraph::RoutingGraph graph;
     bool installed = false;
 };
@@ -184,16 +189,16 @@ void StripRoutingLists::disableCableOutput (RoutingListModel& list, int id, int 
 //==================================================================================================
 void StripRoutingLists::refreshRoutingChoices (int inputId, int outputId, bool quick)
 {
-    GraphScope graphScope (strip, ! quick);
+    GraphScope graphScope (graph, ! quick);
 
     // The input, corrected for Aux strips (only a Sum bus or "None").
-    int in = inputId >= 1 ? inputId : strip.inputSection.shownInput();
-    if (strip.channel().identity().type == ChannelStrip::Aux && (isRoom (in) || auxOf (in) > 0 || (in >= auxBase + 1 && in <= 0x610FFFFF) || in == pads || in == media || inMonoOf (in) > 0 || inPairOf (in) > 0 || ((unsigned) in >> 28) == 5u))
+    int in = inputId >= 1 ? inputId : input.shownInput();
+    if (channel.identity().type == ChannelStrip::Aux && (isRoom (in) || auxOf (in) > 0 || (in >= auxBase + 1 && in <= 0x610FFFFF) || in == pads || in == media || inMonoOf (in) > 0 || inPairOf (in) > 0 || ((unsigned) in >> 28) == 5u))
         in = noInput;
 
     // The output and the extra outputs, corrected.
-    const auto strips = strip.place.stripsBeside();
-    int out = outputId >= 1 ? outputId : strip.outputSection.shownOutput();
+    const auto strips = place.stripsBeside();
+    int out = outputId >= 1 ? outputId : output.shownOutput();
     int liveMasters = 0, anyMasters = 1;
     for (auto* s : strips)
         if (s->channel().identity().type == ChannelStrip::Master)
@@ -202,7 +207,7 @@ void StripRoutingLists::refreshRoutingChoices (int inputId, int outputId, bool q
             if (! s->channel().engine().removing.load())
                 liveMasters = std::max (liveMasters, s->channel().identity().index);
         }
-    if (strip.channel().identity().type == ChannelStrip::Master)
+    if (channel.identity().type == ChannelStrip::Master)
     {
         if (! isDeviceOutput (out) && out != noOutput)
             out = 10;
@@ -211,21 +216,21 @@ void StripRoutingLists::refreshRoutingChoices (int inputId, int outputId, bool q
     {
         if (const int n = masterOf (out); n > 1 && n > liveMasters)
             out = 1;
-        strip.channel().editIoExtras ([liveMasters] (ChannelModel::IoExtras& x)
-                                      {
+        channel.editIoExtras ([liveMasters] (ChannelModel::IoExtras& x)
+                              {
                           for (auto& extra : x.outputExtra)
                               if (const int n = masterOf (extra); n > 1 && n > liveMasters)
                                   extra = 0; });
-        if (strip.channel().identity().type == ChannelStrip::Group && outGroupOf (out) > 0)
+        if (channel.identity().type == ChannelStrip::Group && outGroupOf (out) > 0)
             out = 1;
     }
 
     if (graphScope.installed)
     {
-        strip.routingGraph.buildRoutingGraph (graphScope.graph);
+        graph.buildRoutingGraph (graphScope.graph);
         auto& self = graphScope.graph.nodes[(size_t) graphScope.graph.self];
-        self.inBus = strip.channel().identity().type == ChannelStrip::Group ? 0 : inBusOf (in);
-        self.auxIn = strip.channel().identity().type == ChannelStrip::Group ? 0 : auxOf (in);
+        self.inBus = channel.identity().type == ChannelStrip::Group ? 0 : inBusOf (in);
+        self.auxIn = channel.identity().type == ChannelStrip::Group ? 0 : auxOf (in);
     }
 
     refreshInputList (in, quick, strips);
@@ -240,7 +245,7 @@ void StripRoutingLists::refreshInputList (int in, bool quick, const std::vector<
     {
         // An instrument's extra output feeding this Aux: shown, never changed here.
         list.add (inputDisplayName (in), in);
-        strip.inputSection.showInputList (list, in, false);
+        input.showInputList (list, in, false);
         refreshExtraApps();
         return;
     }
@@ -249,7 +254,7 @@ void StripRoutingLists::refreshInputList (int in, bool quick, const std::vector<
     {
         const int id = in > 0 ? in : inPairId (1);
         list.add (inputDisplayName (id), id, true);
-        strip.inputSection.showInputList (list, id, true);
+        input.showInputList (list, id, true);
         refreshExtraApps();
         return;
     }
@@ -260,7 +265,7 @@ void StripRoutingLists::refreshInputList (int in, bool quick, const std::vector<
 
     list.add (tr ("None"), noInput);
     std::vector<int> devices, buses, auxes;
-    if (strip.channel().identity().type != ChannelStrip::Aux)
+    if (channel.identity().type != ChannelStrip::Aux)
     {
         list.separator();
         for (int k = 1; k <= deviceInputCount; ++k)
@@ -289,11 +294,11 @@ void StripRoutingLists::refreshInputList (int in, bool quick, const std::vector<
                 buses.push_back (n);
     }
 
-    if ((strip.channel().identity().type == ChannelStrip::Audio || (strip.channel().identity().type != ChannelStrip::Aux && auxOf (in) > 0)) && strip.getParentComponent() != nullptr)
+    if ((channel.identity().type == ChannelStrip::Audio || (channel.identity().type != ChannelStrip::Aux && auxOf (in) > 0)) && host.stripInArea())
     {
         std::vector<ChannelStrip*> auxStrips;
         for (auto* s : strips)
-            if (s != &strip && s->channel().identity().type == ChannelStrip::Aux)
+            if (&s->channel() != &channel && s->channel().identity().type == ChannelStrip::Aux)
                 auxStrips.push_back (s);
         std::sort (auxStrips.begin(), auxStrips.end(), [] (auto* a, auto* b)
                    { return a->channel().identity().index < b->channel().identity().index; });
@@ -307,14 +312,14 @@ void StripRoutingLists::refreshInputList (int in, bool quick, const std::vector<
         }
     }
 
-    if (strip.channel().identity().type == ChannelStrip::Audio || in == pads || in == media)
+    if (channel.identity().type == ChannelStrip::Audio || in == pads || in == media)
     {
         list.separator();
         list.add (tr ("Sample Pads"), pads);
         list.add (tr ("Media"), media);
     }
 
-    if (strip.channel().identity().type == ChannelStrip::Audio)
+    if (channel.identity().type == ChannelStrip::Audio)
     {
         std::vector<int> codes;
         for (const auto& [code, record] : AppRegistry::records())
@@ -357,13 +362,13 @@ void StripRoutingLists::refreshInputList (int in, bool quick, const std::vector<
                 cable.isNotEmpty() && outputCables.count (cable) > 0)
                 list.disable (id);
     for (auto n : buses)
-        if (inBusId (n) != in && strip.routingGraph.wouldCreateLoop (0, 0, n))
+        if (inBusId (n) != in && graph.wouldCreateLoop (0, 0, n))
             list.disable (inBusId (n));
     for (auto k : auxes)
-        if (auxBase + k != in && ((strip.channel().identity().type == ChannelStrip::Aux && strip.channel().identity().index == k) || strip.routingGraph.wouldCreateLoop (0, 0, -k)))
+        if (auxBase + k != in && ((channel.identity().type == ChannelStrip::Aux && channel.identity().index == k) || graph.wouldCreateLoop (0, 0, -k)))
             list.disable (auxBase + k);
 
-    strip.inputSection.showInputList (list, in > 0 ? in : inPairId (1), true);
+    input.showInputList (list, in > 0 ? in : inPairId (1), true);
     refreshExtraApps();
 }
 
@@ -394,7 +399,7 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
         };
 
         list.add (tr ("- None -"), noOutput);
-        if (strip.channel().identity().type != ChannelStrip::Master)
+        if (channel.identity().type != ChannelStrip::Master)
         {
             list.separator();
             list.add (outputDisplayName (1), 1, out == 1);
@@ -403,7 +408,7 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
             list.separator();
         }
         std::vector<int> groups, buses, devices;
-        if (strip.channel().identity().type != ChannelStrip::Master && strip.channel().identity().type != ChannelStrip::Group)
+        if (channel.identity().type != ChannelStrip::Master && channel.identity().type != ChannelStrip::Group)
         {
             for (int g = 1; g <= 16; ++g)
             {
@@ -426,7 +431,7 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
                 devices.push_back (outPairId (p));
             }
         }
-        if (strip.channel().identity().type == ChannelStrip::Audio || strip.channel().identity().type == ChannelStrip::Instrument || strip.channel().identity().type == ChannelStrip::Aux)
+        if (channel.identity().type == ChannelStrip::Audio || channel.identity().type == ChannelStrip::Instrument || channel.identity().type == ChannelStrip::Aux)
         {
             list.separator();
             const int currentBus = outBusOf (out);
@@ -447,7 +452,7 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
                     }
             }
         }
-        if (strip.channel().identity().type != ChannelStrip::Master)
+        if (channel.identity().type != ChannelStrip::Master)
         {
             list.separator();
             add (roomSend);
@@ -465,14 +470,14 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
         std::vector<int> used;
         if (out >= 1 && out != noOutput)
             used.push_back (out);
-        for (auto e : strip.channel().settings().outputExtra)
+        for (auto e : channel.settings().outputExtra)
             if (e != 0)
                 used.push_back (e);
         auto isUsed = [&used] (int id)
         { return std::find (used.begin(), used.end(), id) != used.end(); };
 
         for (auto g : groups)
-            if (outGroupId (g) != out && strip.routingGraph.wouldCreateLoop (1, 0, -g))
+            if (outGroupId (g) != out && graph.wouldCreateLoop (1, 0, -g))
                 list.disable (outGroupId (g));
         for (auto id : devices)
         {
@@ -487,23 +492,23 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
                 list.disable (id);
         }
         for (auto n : buses)
-            if (7000 + n != out && strip.routingGraph.wouldCreateLoop (1, 0, n))
+            if (7000 + n != out && graph.wouldCreateLoop (1, 0, n))
                 list.disable (7000 + n);
-        bool roomInput = isRoom (strip.inputSection.shownInput());
-        for (auto e : strip.channel().settings().extraInputIds)
+        bool roomInput = isRoom (input.shownInput());
+        for (auto e : channel.settings().extraInputIds)
             roomInput = roomInput || isRoom (e);
         if (roomInput && out != roomSend)
             list.disable (roomSend);
     }
 
-    strip.outputSection.fillOutputs (list);
+    output.fillOutputs (list);
     // The output chosen (the list's fallback for one it lacks) is the channel's.
-    strip.channel().model().setOutputChoice (out >= 2 ? out : 1);
-    strip.outputSection.showOutput (out >= 2 ? out : 1);
-    const int r = strip.outputSection.shownOutput();
+    channel.model().setOutputChoice (out >= 2 ? out : 1);
+    output.showOutput (out >= 2 ? out : 1);
+    const int r = output.shownOutput();
 
     std::vector<int> kept;
-    for (auto v : strip.channel().settings().outputExtra)
+    for (auto v : channel.settings().outputExtra)
     {
         if (v < 1 || v == r || kept.size() >= 7 || std::find (kept.begin(), kept.end(), v) != kept.end() || v == noOutput)
             continue;
@@ -513,18 +518,18 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
             kept.push_back (v);
         else if (feedsBus)
         {
-            if ((strip.channel().identity().type == ChannelStrip::Audio || strip.channel().identity().type == ChannelStrip::Instrument || strip.channel().identity().type == ChannelStrip::Aux) && (outBusOf (v) == 0 || outBusOf (v) <= 256))
+            if ((channel.identity().type == ChannelStrip::Audio || channel.identity().type == ChannelStrip::Instrument || channel.identity().type == ChannelStrip::Aux) && (outBusOf (v) == 0 || outBusOf (v) <= 256))
                 kept.push_back (v);
         }
-        else if (strip.channel().identity().type != ChannelStrip::Master)
+        else if (channel.identity().type != ChannelStrip::Master)
             kept.push_back (v);
     }
-    strip.channel().editIoExtras ([&kept] (ChannelModel::IoExtras& x)
-                                  {
+    channel.editIoExtras ([&kept] (ChannelModel::IoExtras& x)
+                          {
                       x.outputExtra.fill (0);
                       std::copy (kept.begin(), kept.end(), x.outputExtra.begin()); });
-    strip.outputSection.showExtraOutputs ((int) kept.size());
-    strip.repaint();
+    output.showExtraOutputs ((int) kept.size());
+    host.repaintStrip();
     refreshExtraApps();
 }
 
@@ -545,16 +550,16 @@ void StripRoutingLists::setDeviceChannels (int inputs, int outputs, const juce::
 
 void StripRoutingLists::refreshExtraApps()
 {
-    if (strip.getWidth() > 71 && strip.inputSection.badgeRoomStale())
-        strip.resized();
+    if (host.stripWidth() > 71 && input.badgeRoomStale())
+        host.layOutStrip();
     int count = 0;
-    for (auto h : strip.channel().settings().extraAppHashes)
+    for (auto h : channel.settings().extraAppHashes)
         if (h != -1)
             ++count;
-    for (auto id : strip.channel().settings().extraInputIds)
+    for (auto id : channel.settings().extraInputIds)
         if (id != 0)
             ++count;
-    strip.inputSection.showExtraInputs (count);
+    input.showExtraInputs (count);
 }
 
 void StripRoutingLists::refreshMidiPortMenu()
@@ -562,15 +567,15 @@ void StripRoutingLists::refreshMidiPortMenu()
     std::vector<InputSection::MidiPortItem> ports;
     for (const auto& device : midiInputLister())
         ports.push_back ({ device.name, device.identifier });
-    const auto& port = strip.midiPort();
-    strip.follow.shownMidiPort = port;
-    strip.inputSection.showMidiPorts (ports, port);
+    const auto& port = channel.model().settings().midiPort;
+    follow.shownMidiPort = port;
+    input.showMidiPorts (ports, port);
     refreshMidiPortHelp();
 }
 
 void StripRoutingLists::refreshMidiPortHelp()
 {
-    strip.inputSection.showMidiPortHelp();
+    input.showMidiPortHelp();
 }
 
 std::function<std::vector<StripRoutingLists::MidiPort>()> StripRoutingLists::midiInputLister = []

@@ -6,9 +6,10 @@
 // device's channels the lists offer: the sections of each list, the items
 // greyed out because they would loop or clash (virtual cables, mono against
 // pair, the room's own send), the compaction of the extra outputs and the
-// badges. The strip holds one; it
-// reaches back to the strip it was made for (its sections, its model's
-// routing extras and its loop test). Message thread.
+// badges. The strip holds one, built over its channel (its model's routing
+// extras), its input and output sections, its loop test, its place (the
+// strips beside it) and what follows its MIDI port; the strip answers the
+// rest (Host). Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,13 +17,37 @@
 #include <set>
 #include <vector>
 
+class Channel;
 class ChannelStrip;
+class InputSection;
+class OutputSection;
 class RoutingListModel;
+class StripFollow;
+class StripPlace;
+class StripRoutingGraph;
 
 class StripRoutingLists
 {
 public:
-    explicit StripRoutingLists (ChannelStrip& owner) : strip (owner) {}
+    /** What the lists ask of the strip whose choosers they fill. */
+    struct Host
+    {
+        virtual ~Host() = default;
+        /** Whether the strip sits in a strip area (it has a parent); only then does an input
+            list offer the Aux channels. */
+        virtual bool stripInArea() const = 0;
+        /** The strip's width, and its layout made again (the input badges' room changed). */
+        virtual int stripWidth() const = 0;
+        virtual void layOutStrip() = 0;
+        virtual void repaintStrip() = 0;
+    };
+
+    /** Over the strip's channel, its parts named and its host, which all outlive it. */
+    StripRoutingLists (Channel& channel, InputSection& input, OutputSection& output, StripRoutingGraph& graph,
+                       StripPlace& place, StripFollow& follow, Host& host)
+        : channel (channel), input (input), output (output), graph (graph), place (place), follow (follow), host (host)
+    {
+    }
 
     /** Rebuilds the input and output lists and selects the given input and output (below 1 keeps
         the current one); quick lists hold only the current choices. Corrects routing that has
@@ -58,7 +83,13 @@ public:
     void refreshOutputList (int output, bool quick, const std::vector<ChannelStrip*>& strips);
 
 private:
-    ChannelStrip& strip;
+    Channel& channel;
+    InputSection& input;
+    OutputSection& output;
+    StripRoutingGraph& graph;
+    StripPlace& place;
+    StripFollow& follow;
+    Host& host;
 
     JUCE_DECLARE_NON_COPYABLE (StripRoutingLists)
 };

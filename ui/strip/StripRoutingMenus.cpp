@@ -4,8 +4,9 @@
 // send targets; the Output Router submenus; the rename menu and dialog of
 // ports and buses; the send slot menu; the mono/stereo switch of the input.
 //
-// Every callback holds a context with a safe pointer to the strip and a weak
-// pointer to its picker, and does nothing once the strip is gone. A choice
+// Every callback holds a context with a weak reference to these menus (the
+// strip's part, gone with the strip) and a weak pointer to its picker, and
+// does nothing once the strip is gone. A choice
 // changes the strip's settings at once; the engine takes them on the next
 // sync tick. Message thread.
 
@@ -23,7 +24,6 @@
 #include "ui/strip/OutputPickerHolder.h"
 #include "ui/strip/RoutingListModel.h"
 #include "ui/strip/StripHost.h"
-#include "ui/strip/StripListQueue.h"
 
 #include <algorithm>
 #include <set>
@@ -35,12 +35,12 @@ using Entry = OutputPickerHolder::Entry;
 
 struct PickerContext
 {
-    juce::Component::SafePointer<ChannelStrip> strip;
+    juce::WeakReference<StripRoutingMenus> menus;
     std::weak_ptr<OutputPickerHolder> picker;
 };
 
-/** A picker made for a strip, before it opens: its context, and a refresh that renews its
-    entries and ticks from the strip while both live. */
+/** A picker made for a strip's menus, before it opens: its context, and a refresh that renews
+    its entries and ticks from the menus while both live. */
 struct StripPicker
 {
     std::shared_ptr<PickerContext> ctx;
@@ -48,21 +48,21 @@ struct StripPicker
     std::function<void()> refresh;
 };
 
-/** A picker showing entriesOf (strip) with ticksOf (strip) ticked, at least minWidth wide. */
-StripPicker makeStripPicker (ChannelStrip& strip, std::function<std::vector<Entry> (ChannelStrip&)> entriesOf,
-                             std::function<std::vector<int> (ChannelStrip&)> ticksOf, int minWidth)
+/** A picker showing entriesOf (menus) with ticksOf (menus) ticked, at least minWidth wide. */
+StripPicker makeStripPicker (StripRoutingMenus& menus, std::function<std::vector<Entry> (StripRoutingMenus&)> entriesOf,
+                             std::function<std::vector<int> (StripRoutingMenus&)> ticksOf, int minWidth)
 {
     StripPicker made { std::make_shared<PickerContext>(), std::make_shared<OutputPickerHolder>(), {} };
-    made.ctx->strip = &strip;
+    made.ctx->menus = &menus;
     made.ctx->picker = made.picker;
     made.refresh = [ctx = made.ctx, entriesOf, ticksOf]
     {
         auto p = ctx->picker.lock();
-        if (p != nullptr && ctx->strip != nullptr)
-            p->setEntries (entriesOf (*ctx->strip), ticksOf (*ctx->strip));
+        if (p != nullptr && ctx->menus != nullptr)
+            p->setEntries (entriesOf (*ctx->menus), ticksOf (*ctx->menus));
     };
-    made.picker->entries = entriesOf (strip);
-    made.picker->selectedIds = ticksOf (strip);
+    made.picker->entries = entriesOf (menus);
+    made.picker->selectedIds = ticksOf (menus);
     made.picker->minWidth = minWidth;
     return made;
 }
@@ -274,10 +274,10 @@ void StripRoutingMenus::launch (const std::shared_ptr<OutputPickerHolder>& picke
 std::vector<int> StripRoutingMenus::routedOutputIds() const
 {
     std::vector<int> ids;
-    const int main = strip.outputSection.shownOutput();
+    const int main = output.shownOutput();
     if (main > 0 && main != noOutput)
         ids.push_back (main);
-    for (auto e : strip.channel().settings().outputExtra)
+    for (auto e : channel.settings().outputExtra)
         if (e > 0)
             ids.push_back (e);
     return ids;
@@ -285,7 +285,7 @@ std::vector<int> StripRoutingMenus::routedOutputIds() const
 
 StripRoutingMenus::PickerEntries StripRoutingMenus::outputMenuItems()
 {
-    auto entries = listEntries (strip.outputSection.listedOutputs());
+    auto entries = listEntries (output.listedOutputs());
     sortEntries (entries, outSortKey);
     return entries;
 }
@@ -295,12 +295,12 @@ void StripRoutingMenus::toggleOutput (int id)
     const auto kind = outKind (id);
     const int bus = outBusOf (id);
     const bool replace = kind == OutKind::none || bus > 256
-                         || (strip.channel().identity().type == ChannelStrip::Master && (kind == OutKind::master || kind == OutKind::other))
-                         || ((strip.channel().identity().type == ChannelStrip::Group || strip.channel().identity().type == ChannelStrip::Master) && (kind == OutKind::group || (bus > 0 && bus <= 256)));
+                         || (channel.identity().type == ChannelStrip::Master && (kind == OutKind::master || kind == OutKind::other))
+                         || ((channel.identity().type == ChannelStrip::Group || channel.identity().type == ChannelStrip::Master) && (kind == OutKind::group || (bus > 0 && bus <= 256)));
     auto list = routedOutputIds();
     if (replace)
     {
-        list = list.size() == 1 && list[0] == id && strip.channel().identity().type != ChannelStrip::Master ? std::vector<int>() : std::vector<int> { id };
+        list = list.size() == 1 && list[0] == id && channel.identity().type != ChannelStrip::Master ? std::vector<int>() : std::vector<int> { id };
     }
     else
     {
@@ -309,7 +309,7 @@ void StripRoutingMenus::toggleOutput (int id)
         const auto it = std::find (list.begin(), list.end(), id);
         if (it != list.end())
         {
-            if (! (list.size() == 1 && strip.channel().identity().type == ChannelStrip::Master))
+            if (! (list.size() == 1 && channel.identity().type == ChannelStrip::Master))
                 list.erase (it);
         }
         else
@@ -328,61 +328,61 @@ void StripRoutingMenus::toggleOutput (int id)
         }
     }
 
-    const int main = list.empty() ? (strip.channel().identity().type == ChannelStrip::Master ? 10 : noOutput) : list[0];
-    strip.channel().editIoExtras ([&list] (ChannelModel::IoExtras& x)
-                                  {
+    const int main = list.empty() ? (channel.identity().type == ChannelStrip::Master ? 10 : noOutput) : list[0];
+    channel.editIoExtras ([&list] (ChannelModel::IoExtras& x)
+                          {
                       x.outputExtra.fill (0);
                       for (size_t k = 1; k < list.size() && k <= x.outputExtra.size(); ++k)
                           x.outputExtra[k - 1] = list[k]; });
-    strip.routingLists.refreshRoutingChoices (-1, main, false);
-    strip.repaint();
+    lists.refreshRoutingChoices (-1, main, false);
+    host.repaintStrip();
 }
 
 void StripRoutingMenus::applyRouterSinkUse (int sinkId, bool use)
 {
-    auto uses = [sinkId] (const ChannelStrip& s)
+    auto uses = [sinkId] (const StripRoutingMenus& menus)
     {
-        const auto ids = s.routingMenus.routedOutputIds();
+        const auto ids = menus.routedOutputIds();
         return std::find (ids.begin(), ids.end(), sinkId) != ids.end();
     };
-    if (uses (strip) != use)
+    if (uses (*this) != use)
         toggleOutput (sinkId);
-    for (auto* s : strip.place.linkedStrips())
-        if (s->channel().identity().type <= ChannelStrip::Aux && uses (*s) != use)
+    for (auto* s : place.linkedStrips())
+        if (s->channel().identity().type <= ChannelStrip::Aux && uses (s->routingMenus) != use)
             s->routingMenus.toggleOutput (sinkId);
-    StripListQueue::refreshSourceListsIfChanged (&strip);
+    host.refreshSourceLists();
 }
 
 bool StripRoutingMenus::showOutputMenu()
 {
     const auto made = makeStripPicker (
-        strip, [] (ChannelStrip& s)
-        { return s.routingMenus.outputMenuItems(); },
-        [] (ChannelStrip& s)
-        { return s.routingMenus.routedOutputIds(); },
-        std::max (190, strip.outputSection.outputChooserWidth()));
+        *this, [] (StripRoutingMenus& m)
+        { return m.outputMenuItems(); },
+        [] (StripRoutingMenus& m)
+        { return m.routedOutputIds(); },
+        std::max (190, output.outputChooserWidth()));
     const auto& ctx = made.ctx;
     const auto& picker = made.picker;
     const auto& refresh = made.refresh;
     picker->sectionOf = outSection;
-    if (strip.channel().identity().type != ChannelStrip::Master)
+    if (channel.identity().type != ChannelStrip::Master)
     {
         picker->groupOf = outGroup;
         picker->groupNames = { tr ("Group"), tr ("Hardware"), tr ("Bus"), tr ("Internal"), tr ("Output Router") };
     }
     picker->canRename = [ctx] (int id)
-    { return ctx->strip != nullptr && outRenamable (id); };
+    { return ctx->menus != nullptr && outRenamable (id); };
     picker->displayName = [] (int id)
     { return outputDisplayName (id); };
     picker->onRefresh = refresh;
     picker->onChoose = [ctx, refresh] (int id)
     {
-        auto* s = ctx->strip.getComponent();
-        if (s == nullptr)
+        auto* m = ctx->menus.get();
+        if (m == nullptr)
             return;
-        s->routingMenus.toggleOutput (id);
+        m->toggleOutput (id);
         const auto kind = outKind (id);
-        for (auto* q : s->place.linkedStrips())
+        for (auto* q : m->place.linkedStrips())
         {
             const bool takes = kind == OutKind::none || kind == OutKind::mono || kind == OutKind::pair
                                    ? true
@@ -391,19 +391,19 @@ bool StripRoutingMenus::showOutputMenu()
             if (takes)
                 q->routingMenus.toggleOutput (id);
         }
-        StripListQueue::refreshSourceListsIfChanged (s);
-        if (const int g = outGroupOf (id); g > 0 && s->hooks.onCreateGroup)
+        m->host.refreshSourceLists();
+        if (const int g = outGroupOf (id); g > 0 && m->hooks.onCreateGroup)
         {
-            const auto ids = s->routingMenus.routedOutputIds();
+            const auto ids = m->routedOutputIds();
             if (std::find (ids.begin(), ids.end(), id) != ids.end())
-                s->hooks.onCreateGroup (g);
+                m->hooks.onCreateGroup (g);
         }
         refresh();
     };
     picker->onRename = [ctx] (int id, std::function<void()> done)
     {
-        auto* s = ctx->strip.getComponent();
-        if (s == nullptr)
+        auto* m = ctx->menus.get();
+        if (m == nullptr)
             return;
         if (const int k = sinkOf (id); k > 0)
         {
@@ -411,17 +411,17 @@ bool StripRoutingMenus::showOutputMenu()
                 host.routerSinkEditHook (k, std::move (done));
             return;
         }
-        s->routingMenus.showRenameForPickerId (true, id, std::move (done));
+        m->showRenameForPickerId (true, id, std::move (done));
     };
     picker->hasSubmenu = [] (int id)
     { return sinkOf (id) > 0 && StripHost::current().hasRouterSinks(); };
     picker->buildSubmenu = [ctx] (int id) -> std::unique_ptr<juce::PopupMenu>
     {
-        auto* s = ctx->strip.getComponent();
+        auto* m = ctx->menus.get();
         auto& host = StripHost::current();
-        if (s == nullptr || sinkOf (id) == 0 || ! host.hasRouterSinks())
+        if (m == nullptr || sinkOf (id) == 0 || ! host.hasRouterSinks())
             return nullptr;
-        const auto ids = s->routingMenus.routedOutputIds();
+        const auto ids = m->routedOutputIds();
         const int used = std::find (ids.begin(), ids.end(), id) != ids.end() ? 1 : 0;
         return std::make_unique<juce::PopupMenu> (host.routerSinkMenuHook (sinkOf (id), used));
     };
@@ -429,8 +429,8 @@ bool StripRoutingMenus::showOutputMenu()
     {
         const int k = (result - OutputPickerHolder::firstSubmenuId) / 1000;
         const int a = (result - OutputPickerHolder::firstSubmenuId) % 1000;
-        auto* s = ctx->strip.getComponent();
-        if (s == nullptr || result < 3001000 || k > 8)
+        auto* m = ctx->menus.get();
+        if (m == nullptr || result < 3001000 || k > 8)
         {
             reopen();
             return;
@@ -438,8 +438,8 @@ bool StripRoutingMenus::showOutputMenu()
         const int sinkId = 9450 + k;
         if (a == 5)
         {
-            const auto ids = s->routingMenus.routedOutputIds();
-            s->routingMenus.applyRouterSinkUse (sinkId, std::find (ids.begin(), ids.end(), sinkId) == ids.end());
+            const auto ids = m->routedOutputIds();
+            m->applyRouterSinkUse (sinkId, std::find (ids.begin(), ids.end(), sinkId) == ids.end());
             refresh();
             reopen();
             return;
@@ -453,18 +453,18 @@ bool StripRoutingMenus::showOutputMenu()
         host.routerSinkActionHook (k, a,
                                    [ctx, refresh, reopen, k, a, sinkId]
                                    {
-                                       if (auto* strip = ctx->strip.getComponent())
+                                       if (auto* m = ctx->menus.get())
                                        {
                                            if (a >= 100 && RouteNameSource::current().routerSinkNameHook (k).isNotEmpty())
-                                               strip->routingMenus.applyRouterSinkUse (sinkId, true);
+                                               m->applyRouterSinkUse (sinkId, true);
                                            else if (a == 1)
-                                               strip->routingMenus.applyRouterSinkUse (sinkId, false);
+                                               m->applyRouterSinkUse (sinkId, false);
                                            refresh();
                                        }
                                        reopen();
                                    });
     };
-    launch (picker, strip.outputSection.outputChooserScreenArea());
+    launch (picker, output.outputChooserScreenArea());
     return true;
 }
 
@@ -473,7 +473,7 @@ bool StripRoutingMenus::showOutputMenu()
 
 StripRoutingMenus::PickerEntries StripRoutingMenus::inputMenuItems()
 {
-    auto entries = listEntries (strip.inputSection.listedInputs());
+    auto entries = listEntries (input.listedInputs());
     sortEntries (entries, inSortKey);
     return entries;
 }
@@ -481,12 +481,12 @@ StripRoutingMenus::PickerEntries StripRoutingMenus::inputMenuItems()
 std::vector<int> StripRoutingMenus::inputIds() const
 {
     std::vector<int> ids;
-    if (const int main = strip.inputSection.shownInput(); main > 0)
+    if (const int main = input.shownInput(); main > 0)
         ids.push_back (main);
-    for (auto e : strip.channel().settings().extraAppHashes)
+    for (auto e : channel.settings().extraAppHashes)
         if (e != -1)
             ids.push_back (appEntryToInput (e));
-    for (auto e : strip.channel().settings().extraInputIds)
+    for (auto e : channel.settings().extraInputIds)
         if (e != 0)
             ids.push_back (e);
     return ids;
@@ -494,9 +494,9 @@ std::vector<int> StripRoutingMenus::inputIds() const
 
 void StripRoutingMenus::setMainInput (int id)
 {
-    if (! strip.inputSection.listsInput (id))
-        strip.routingLists.refreshRoutingChoices (id, -1, false);
-    strip.inputSection.takeInput (id, juce::dontSendNotification);
+    if (! input.listsInput (id))
+        lists.refreshRoutingChoices (id, -1, false);
+    input.takeInput (id, juce::dontSendNotification);
 }
 
 void StripRoutingMenus::chooseInput (int id)
@@ -506,22 +506,22 @@ void StripRoutingMenus::chooseInput (int id)
     // them there.
     const auto setApp = [this] (auto it, int value)
     {
-        const auto i = (size_t) (it - strip.channel().settings().extraAppHashes.begin());
-        strip.channel().editIoExtras ([i, value] (ChannelModel::IoExtras& x)
-                                      { x.extraAppHashes[i] = value; });
+        const auto i = (size_t) (it - channel.settings().extraAppHashes.begin());
+        channel.editIoExtras ([i, value] (ChannelModel::IoExtras& x)
+                              { x.extraAppHashes[i] = value; });
     };
     const auto setIn = [this] (auto it, int value)
     {
-        const auto i = (size_t) (it - strip.channel().settings().extraInputIds.begin());
-        strip.channel().editIoExtras ([i, value] (ChannelModel::IoExtras& x)
-                                      { x.extraInputIds[i] = value; });
+        const auto i = (size_t) (it - channel.settings().extraInputIds.begin());
+        channel.editIoExtras ([i, value] (ChannelModel::IoExtras& x)
+                              { x.extraInputIds[i] = value; });
     };
-    const auto& apps = strip.channel().settings().extraAppHashes;
-    const auto& ins = strip.channel().settings().extraInputIds;
+    const auto& apps = channel.settings().extraAppHashes;
+    const auto& ins = channel.settings().extraInputIds;
     if (isApp (id))
     {
         const int c = id - appBase;
-        const int main = strip.inputSection.shownInput();
+        const int main = input.shownInput();
         const int mainApp = isApp (main) ? main - appBase : -1;
         auto firstUsed = [] (auto& slots, auto unused)
         { return std::find_if (slots.begin(), slots.end(), [unused] (int v)
@@ -555,36 +555,36 @@ void StripRoutingMenus::chooseInput (int id)
         {
             setApp (free, c);
         }
-        strip.routingLists.refreshExtraApps();
-        StripListQueue::refreshSourceListsIfChanged (&strip);
-        strip.repaint();
+        lists.refreshExtraApps();
+        host.refreshSourceLists();
+        host.repaintStrip();
         return;
     }
 
-    const int main = strip.inputSection.shownInput();
-    if (strip.selected && StripSelection::selectionOf (strip).size() > 1)
+    const int main = input.shownInput();
+    if (host.selectedWithOthers())
     {
-        strip.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
-                                      { x.extraInputIds.fill (0); });
+        channel.editIoExtras ([] (ChannelModel::IoExtras& x)
+                              { x.extraInputIds.fill (0); });
         if (id == main)
         {
-            strip.routing.applyRoutingToSelection (0, 0, optionHeld());
-            strip.routingLists.refreshExtraApps();
-            strip.repaint();
+            routing.applyRoutingToSelection (0, 0, optionHeld());
+            lists.refreshExtraApps();
+            host.repaintStrip();
         }
         else
         {
-            if (! strip.inputSection.listsInput (id))
-                strip.routingLists.refreshRoutingChoices (id, -1, false);
-            strip.inputSection.takeInput (id, juce::sendNotificationSync);
-            strip.routingLists.refreshExtraApps();
+            if (! input.listsInput (id))
+                lists.refreshRoutingChoices (id, -1, false);
+            input.takeInput (id, juce::sendNotificationSync);
+            lists.refreshExtraApps();
         }
         return;
     }
 
     if (id == noInput)
     {
-        strip.channel().clearExtraInputs();
+        channel.clearExtraInputs();
         setMainInput (noInput);
     }
     else if (id == main)
@@ -620,21 +620,21 @@ void StripRoutingMenus::chooseInput (int id)
     {
         setIn (free, id);
     }
-    strip.routingLists.refreshExtraApps();
-    StripListQueue::refreshSourceListsIfChanged (&strip);
-    strip.repaint();
+    lists.refreshExtraApps();
+    host.refreshSourceLists();
+    host.repaintStrip();
 }
 
 void StripRoutingMenus::setAppInput (int entry)
 {
     const int r = appEntryToInput (entry);
-    const int main = strip.inputSection.shownInput();
-    const auto& apps = strip.channel().settings().extraAppHashes;
+    const int main = input.shownInput();
+    const auto& apps = channel.settings().extraAppHashes;
     const auto setApp = [this, &apps] (auto it, int value)
     {
         const auto i = (size_t) (it - apps.begin());
-        strip.channel().editIoExtras ([i, value] (ChannelModel::IoExtras& x)
-                                      { x.extraAppHashes[i] = value; });
+        channel.editIoExtras ([i, value] (ChannelModel::IoExtras& x)
+                              { x.extraAppHashes[i] = value; });
     };
     if (r == main)
         setMainInput (noInput);
@@ -644,18 +644,18 @@ void StripRoutingMenus::setAppInput (int entry)
         setMainInput (r);
     else if (auto free = std::find (apps.begin(), apps.end(), -1); free != apps.end())
         setApp (free, entry);
-    strip.routingLists.refreshExtraApps();
-    StripListQueue::refreshSourceListsIfChanged (&strip);
-    strip.repaint();
+    lists.refreshExtraApps();
+    host.refreshSourceLists();
+    host.repaintStrip();
 }
 
 void StripRoutingMenus::toggleInputStereo()
 {
-    const int main = strip.inputSection.shownInput();
+    const int main = input.shownInput();
     if (isApp (main))
     {
-        strip.channel().setAppMono (! strip.channel().settings().appMono);
-        strip.repaint();
+        channel.setAppMono (! channel.settings().appMono);
+        host.repaintStrip();
         return;
     }
     int target = 0;
@@ -663,41 +663,41 @@ void StripRoutingMenus::toggleInputStereo()
         target = inPairId ((n + 1) / 2);
     else if (const int p = inPairOf (main); p > 0)
         target = inMonoId (2 * p - 1);
-    if (target > 0 && strip.inputSection.listsInput (target))
-        strip.inputSection.takeInput (target, juce::sendNotificationSync);
+    if (target > 0 && input.listsInput (target))
+        input.takeInput (target, juce::sendNotificationSync);
 }
 
 void StripRoutingMenus::inputBoxChanged (bool option)
 {
-    strip.repaint();
-    const int id = strip.inputSection.shownInput();
-    if (strip.channel().settings().appMono && ! isApp (id))
+    host.repaintStrip();
+    const int id = input.shownInput();
+    if (channel.settings().appMono && ! isApp (id))
     {
-        strip.channel().setAppMono (false);
+        channel.setAppMono (false);
     }
-    strip.channel().editIoExtras ([id] (ChannelModel::IoExtras& x)
-                                  {
+    channel.editIoExtras ([id] (ChannelModel::IoExtras& x)
+                          {
                       for (auto& e : x.extraAppHashes)
                           if ((e != padsCode && e != mediaCode) || (e == padsCode && id == pads) || (e == mediaCode && id == media))
                               e = -1; });
-    strip.routingLists.refreshExtraApps();
-    juce::MessageManager::callAsync ([self = juce::Component::SafePointer<ChannelStrip> (&strip), option]
+    lists.refreshExtraApps();
+    juce::MessageManager::callAsync ([self = juce::WeakReference<StripRoutingMenus> (this), option]
                                      {
-                                         if (auto* s = self.getComponent())
+                                         if (auto* m = self.get())
                                          {
-                                             s->routing.applyRoutingToSelection (0, 0, option);
-                                             StripListQueue::refreshSourceListsIfChanged (s);
+                                             m->routing.applyRoutingToSelection (0, 0, option);
+                                             m->host.refreshSourceLists();
                                          } });
 }
 
 bool StripRoutingMenus::showInputMenu()
 {
     const auto made = makeStripPicker (
-        strip, [] (ChannelStrip& s)
-        { return s.routingMenus.inputMenuItems(); },
-        [] (ChannelStrip& s)
-        { return s.routingMenus.inputIds(); },
-        std::max (190, strip.inputSection.inputChooserWidth()));
+        *this, [] (StripRoutingMenus& m)
+        { return m.inputMenuItems(); },
+        [] (StripRoutingMenus& m)
+        { return m.inputIds(); },
+        std::max (190, input.inputChooserWidth()));
     const auto& ctx = made.ctx;
     const auto& picker = made.picker;
     const auto& refresh = made.refresh;
@@ -707,31 +707,31 @@ bool StripRoutingMenus::showInputMenu()
     { return inMonoOf (id) > 0 ? 1 : inPairOf (id) > 0 ? 2
                                                        : 0; };
     picker->canRename = [ctx] (int id)
-    { return ctx->strip != nullptr && inRenamable (id); };
+    { return ctx->menus != nullptr && inRenamable (id); };
     picker->displayName = [] (int id)
     { return inputDisplayName (id); };
     picker->onRename = [ctx] (int id, std::function<void()> done)
     {
-        if (auto* s = ctx->strip.getComponent())
-            s->routingMenus.showRenameForPickerId (false, id, std::move (done));
+        if (auto* m = ctx->menus.get())
+            m->showRenameForPickerId (false, id, std::move (done));
     };
     picker->onRefresh = refresh;
     picker->onChoose = [ctx, refresh] (int id)
     {
-        auto* s = ctx->strip.getComponent();
-        if (s == nullptr)
+        auto* m = ctx->menus.get();
+        if (m == nullptr)
             return;
         if (id == pads || id == media)
         {
-            s->routingMenus.setAppInput (id == pads ? padsCode : mediaCode);
+            m->setAppInput (id == pads ? padsCode : mediaCode);
             refresh();
             return;
         }
-        s->routingMenus.chooseInput (id);
+        m->chooseInput (id);
         refresh();
         juce::MessageManager::callAsync (refresh);
     };
-    launch (picker, strip.inputSection.inputChooserScreenArea());
+    launch (picker, input.inputChooserScreenArea());
     return true;
 }
 
@@ -740,10 +740,10 @@ bool StripRoutingMenus::showInputMenu()
 
 StripRoutingMenus::PickerEntries StripRoutingMenus::appCaptureMenuItems() const
 {
-    const int main = strip.inputSection.shownInput();
+    const int main = input.shownInput();
     const int mainApp = isApp (main) ? main - appBase : -1;
     int used = 0;
-    const auto& apps = strip.channel().settings().extraAppHashes;
+    const auto& apps = channel.settings().extraAppHashes;
     for (auto e : apps)
         if (e != -1)
             ++used;
@@ -762,7 +762,7 @@ StripRoutingMenus::PickerEntries StripRoutingMenus::appCaptureMenuItems() const
                       });
 
     std::vector<Entry> entries;
-    if (strip.channel().identity().type == ChannelStrip::Audio)
+    if (channel.identity().type == ChannelStrip::Audio)
     {
         entries.push_back ({ juce::String ("Sample Pads") + (main == pads ? tr ("  (main)") : juce::String()), padsCode,
                              main == pads || isExtra (padsCode) || used < 7 });
@@ -790,10 +790,10 @@ StripRoutingMenus::PickerEntries StripRoutingMenus::appCaptureMenuItems() const
 std::vector<int> StripRoutingMenus::appCaptureIds() const
 {
     std::vector<int> ids;
-    for (auto e : strip.channel().settings().extraAppHashes)
+    for (auto e : channel.settings().extraAppHashes)
         if (e != -1)
             ids.push_back (e);
-    const int main = strip.inputSection.shownInput();
+    const int main = input.shownInput();
     if (main == pads)
         ids.push_back (padsCode);
     if (main == media)
@@ -803,11 +803,11 @@ std::vector<int> StripRoutingMenus::appCaptureIds() const
 
 void StripRoutingMenus::chooseAppEntry (int id)
 {
-    const int main = strip.inputSection.shownInput();
+    const int main = input.shownInput();
     if (id == -2)
     {
-        strip.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
-                                      {
+        channel.editIoExtras ([] (ChannelModel::IoExtras& x)
+                              {
                           for (auto& e : x.extraAppHashes)
                               if (e != padsCode && e != mediaCode)
                                   e = -1; });
@@ -818,8 +818,8 @@ void StripRoutingMenus::chooseAppEntry (int id)
     }
     else if (main != noInput && main > 0)
     {
-        strip.channel().editIoExtras ([id] (ChannelModel::IoExtras& x)
-                                      {
+        channel.editIoExtras ([id] (ChannelModel::IoExtras& x)
+                              {
                           auto& apps = x.extraAppHashes;
                           if (auto it = std::find (apps.begin(), apps.end(), id); it != apps.end())
                               *it = -1;
@@ -829,34 +829,34 @@ void StripRoutingMenus::chooseAppEntry (int id)
     else
     {
         const int routingId = appBase + (id & 0x0FFFFFFF);
-        if (! strip.inputSection.listsInput (routingId))
-            strip.routingLists.refreshRoutingChoices (routingId, -1, false);
-        strip.inputSection.takeInput (routingId, juce::sendNotificationSync);
+        if (! input.listsInput (routingId))
+            lists.refreshRoutingChoices (routingId, -1, false);
+        input.takeInput (routingId, juce::sendNotificationSync);
     }
-    strip.routingLists.refreshExtraApps();
-    strip.repaint();
+    lists.refreshExtraApps();
+    host.repaintStrip();
 }
 
 void StripRoutingMenus::showAppCaptureMenu()
 {
     const auto made = makeStripPicker (
-        strip, [] (ChannelStrip& s)
-        { return s.routingMenus.appCaptureMenuItems(); },
-        [] (ChannelStrip& s)
-        { return s.routingMenus.appCaptureIds(); },
-        std::max (220, strip.inputSection.inputChooserWidth()));
+        *this, [] (StripRoutingMenus& m)
+        { return m.appCaptureMenuItems(); },
+        [] (StripRoutingMenus& m)
+        { return m.appCaptureIds(); },
+        std::max (220, input.inputChooserWidth()));
     const auto& ctx = made.ctx;
     const auto& picker = made.picker;
     const auto& refresh = made.refresh;
     picker->onChoose = [ctx, refresh] (int id)
     {
-        auto* s = ctx->strip.getComponent();
-        if (s == nullptr)
+        auto* m = ctx->menus.get();
+        if (m == nullptr)
             return;
-        s->routingMenus.chooseAppEntry (id);
+        m->chooseAppEntry (id);
         refresh();
     };
-    launch (picker, strip.inputSection.inputChooserScreenArea());
+    launch (picker, input.inputChooserScreenArea());
 }
 
 //==================================================================================================
@@ -866,11 +866,11 @@ StripRoutingMenus::PickerEntries StripRoutingMenus::sendMenuItems (int k)
 {
     if (k < 0 || k > 3)
         return {};
-    auto entries = listEntries (RoutingListModel::read (strip.sends.sendBoxes[(size_t) k]));
+    auto entries = listEntries (RoutingListModel::read (sends.sendBoxes[(size_t) k]));
     // A bus no channel takes as its input is silent: a send to it is heard nowhere, so its row
     // says so and its tooltip says how to hear it.
     std::set<int> heard;
-    for (auto* s : strip.place.stripsBeside())
+    for (auto* s : place.stripsBeside())
         for (const int id : s->routingMenus.inputIds())
             if (const int b = inBusOf (id); b > 0)
                 heard.insert (b);
@@ -889,27 +889,27 @@ bool StripRoutingMenus::showSendMenu (int k)
     if (k < 0 || k > 3)
         return true;
     const auto made = makeStripPicker (
-        strip, [k] (ChannelStrip& s)
-        { return s.routingMenus.sendMenuItems (k); },
-        [k] (ChannelStrip& s)
+        *this, [k] (StripRoutingMenus& m)
+        { return m.sendMenuItems (k); },
+        [k] (StripRoutingMenus& m)
         {
-            const int id = s.sends.sendBoxes[(size_t) k].getSelectedId();
+            const int id = m.sends.sendBoxes[(size_t) k].getSelectedId();
             return id >= 1 ? std::vector<int> { id } : std::vector<int>();
         },
-        std::max (190, strip.sends.sendBoxes[(size_t) k].getWidth()));
+        std::max (190, sends.sendBoxes[(size_t) k].getWidth()));
     const auto& ctx = made.ctx;
     const auto& picker = made.picker;
     const auto& refresh = made.refresh;
     picker->onChoose = [ctx, k, refresh] (int id)
     {
-        auto* s = ctx->strip.getComponent();
-        if (s == nullptr)
+        auto* m = ctx->menus.get();
+        if (m == nullptr)
             return;
-        auto& box = s->sends.sendBoxes[(size_t) k];
+        auto& box = m->sends.sendBoxes[(size_t) k];
         if (id > 1 && id == box.getSelectedId())
             id = 1;
-        box.showTaken (id, juce::sendNotificationAsync, [s, k, id]
-                       { s->channel().model().setSendChoice (k, id); });
+        box.showTaken (id, juce::sendNotificationAsync, [m, k, id]
+                       { m->channel.model().setSendChoice (k, id); });
         refresh();
         juce::MessageManager::callAsync (refresh);
     };
@@ -917,7 +917,7 @@ bool StripRoutingMenus::showSendMenu (int k)
     {
         IoNames::Kind kind;
         int n = 0;
-        return ctx->strip != nullptr && sendRenameKey (id, kind, n);
+        return ctx->menus != nullptr && sendRenameKey (id, kind, n);
     };
     picker->displayName = [] (int id)
     {
@@ -931,8 +931,8 @@ bool StripRoutingMenus::showSendMenu (int k)
     {
         IoNames::Kind kind;
         int n = 0;
-        if (auto* s = ctx->strip.getComponent(); s != nullptr && sendRenameKey (id, kind, n))
-            s->routingMenus.showIoRenameMenu (kind, n, s->routingMenus.rebuildThen (std::move (done)));
+        if (auto* m = ctx->menus.get(); m != nullptr && sendRenameKey (id, kind, n))
+            m->showIoRenameMenu (kind, n, m->rebuildThen (std::move (done)));
     };
     picker->groupOf = [] (int id)
     { return sendBusOf (id) > 0 ? 0 : sendPairOf (id) > 0 ? 1
@@ -941,18 +941,18 @@ bool StripRoutingMenus::showSendMenu (int k)
     picker->sectionOf = [] (int)
     { return 0; };
     picker->onRefresh = refresh;
-    launch (picker, strip.sends.sendBoxes[(size_t) k].getScreenBounds());
+    launch (picker, sends.sendBoxes[(size_t) k].getScreenBounds());
     return true;
 }
 
 juce::PopupMenu StripRoutingMenus::sendSlotMenu (int k) const
 {
     juce::PopupMenu menu;
-    const int id = strip.sends.sendBoxes[(size_t) k].getSelectedId();
+    const int id = sends.sendBoxes[(size_t) k].getSelectedId();
     menu.addSectionHeader (tr ("Send ") + juce::String (k + 1));
-    menu.addItem (1, tr ("Mute this send"), true, strip.sends.sendKnobs[(size_t) k].dimmed);
+    menu.addItem (1, tr ("Mute this send"), true, sends.sendKnobs[(size_t) k].dimmed);
     menu.addSectionHeader (tr ("MIDI / Key Learn of the mute"));
-    FaderMidi::addLearnItems (menu, strip.identity.learnPath ("sendmute" + juce::String (k)), 20);
+    FaderMidi::addLearnItems (menu, identity.learnPath ("sendmute" + juce::String (k)), 20);
     IoNames::Kind kind;
     int n = 0;
     if (sendRenameKey (id, kind, n))
@@ -967,35 +967,35 @@ juce::PopupMenu StripRoutingMenus::sendSlotMenu (int k) const
 
 void StripRoutingMenus::handleSendSlotResult (int k, int result)
 {
-    if (result <= 0 || StripSelection::performChannelCommand (strip, result))
+    if (result <= 0 || host.runChannelCommand (result))
         return;
     IoNames::Kind kind;
     int n = 0;
-    const bool named = sendRenameKey (strip.sends.sendBoxes[(size_t) k].getSelectedId(), kind, n);
+    const bool named = sendRenameKey (sends.sendBoxes[(size_t) k].getSelectedId(), kind, n);
     if (result == 3 && named)
         IoNames::rename (kind, n, {});
     else if (result == 2 && named)
         showIoRenameDialog (kind, n, nullptr);
     else if (result == 1)
     {
-        if (auto& click = strip.sends.sendMuteButtons[(size_t) k].onClick)
+        if (auto& click = sends.sendMuteButtons[(size_t) k].onClick)
             click();
-        const bool muted = strip.sends.sendKnobs[(size_t) k].dimmed;
+        const bool muted = sends.sendKnobs[(size_t) k].dimmed;
         A11y::announce (tr ("Send ") + juce::String (k + 1) + (muted ? tr (" muted") : juce::String (" on")));
     }
     else
-        FaderMidi::handleMenuResult (strip.identity.learnPath ("sendmute" + juce::String (k)), result, 20);
+        FaderMidi::handleMenuResult (identity.learnPath ("sendmute" + juce::String (k)), result, 20);
 }
 
 bool StripRoutingMenus::showSendSlotMenu (int k)
 {
-    if (k < 0 || k > 3 || strip.sends.sendBoxes[(size_t) k].getSelectedId() <= 1)
+    if (k < 0 || k > 3 || sends.sendBoxes[(size_t) k].getSelectedId() <= 1)
         return false;
     sendSlotMenu (k).showMenuAsync (menuOptionsAtMouse(),
-                                    [self = juce::Component::SafePointer<ChannelStrip> (&strip), k] (int result)
+                                    [self = juce::WeakReference<StripRoutingMenus> (this), k] (int result)
                                     {
-                                        if (auto* s = self.getComponent())
-                                            s->routingMenus.handleSendSlotResult (k, result);
+                                        if (auto* m = self.get())
+                                            m->handleSendSlotResult (k, result);
                                     });
     return true;
 }
@@ -1014,12 +1014,12 @@ juce::PopupMenu StripRoutingMenus::ioRenameMenu (IoNames::Kind kind, int n)
 void StripRoutingMenus::showIoRenameMenu (IoNames::Kind kind, int n, std::function<void()> done)
 {
     ioRenameMenu (kind, n).showMenuAsync (menuOptionsAtMouse(),
-                                          [self = juce::Component::SafePointer<ChannelStrip> (&strip), kind, n, done] (int result)
+                                          [self = juce::WeakReference<StripRoutingMenus> (this), kind, n, done] (int result)
                                           {
                                               if (result == 1)
                                               {
-                                                  if (auto* s = self.getComponent())
-                                                      s->routingMenus.showIoRenameDialog (kind, n, done);
+                                                  if (auto* m = self.get())
+                                                      m->showIoRenameDialog (kind, n, done);
                                               }
                                               else if (result == 2)
                                               {
@@ -1035,7 +1035,7 @@ void StripRoutingMenus::showIoRenameDialog (IoNames::Kind kind, int n, std::func
     const auto current = IoNames::get (kind, n);
     const auto shown = current.isNotEmpty() ? current : IoNames::defaultName (kind, n);
     auto* dialog = new juce::AlertWindow (tr ("Rename Port"), tr ("Name for \"") + shown + tr ("\" (empty = default):"),
-                                          juce::MessageBoxIconType::NoIcon, &strip);
+                                          juce::MessageBoxIconType::NoIcon, &host.renameDialogParent());
     dialog->addTextEditor ("name", current, tr ("Name:"));
     dialog->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     dialog->addButton (tr ("Rename"), 1, juce::KeyPress (juce::KeyPress::returnKey));
@@ -1057,16 +1057,14 @@ void StripRoutingMenus::showIoRenameDialog (IoNames::Kind kind, int n, std::func
 
 std::function<void()> StripRoutingMenus::rebuildThen (std::function<void()> done)
 {
-    return [self = juce::Component::SafePointer<ChannelStrip> (&strip), done]
+    return [self = juce::WeakReference<StripRoutingMenus> (this), done]
     {
-        if (auto* s = self.getComponent(); s != nullptr && s->rebuildPending)
+        bool sendsToo = false;
+        if (auto* m = self.get(); m != nullptr && m->host.takeQueuedListRebuild (sendsToo))
         {
-            const bool sends = s->sendListsToo;
-            s->rebuildPending = false;
-            s->sendListsToo = false;
-            s->routingLists.refreshRoutingChoices (-1, -1, false);
-            if (sends)
-                s->sends.refreshSendChoices (nullptr, false);
+            m->lists.refreshRoutingChoices (-1, -1, false);
+            if (sendsToo)
+                m->sends.refreshSendChoices (nullptr, false);
         }
         if (done)
             done();
@@ -1082,11 +1080,11 @@ void StripRoutingMenus::showRenameForPickerId (bool output, int id, std::functio
     showIoRenameMenu (kind, n, rebuildThen (std::move (done)));
 }
 
-bool StripRoutingMenus::showBoxRenameMenu (bool output)
+bool StripRoutingMenus::showBoxRenameMenu (bool ofOutput)
 {
     IoNames::Kind kind;
     int n = 0;
-    if (! renameKeyOf (output, (output ? strip.outputSection.shownOutput() : strip.inputSection.shownInput()), kind, n))
+    if (! renameKeyOf (ofOutput, (ofOutput ? output.shownOutput() : input.shownInput()), kind, n))
         return false;
     showIoRenameMenu (kind, n, nullptr);
     return true;

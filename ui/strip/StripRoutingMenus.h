@@ -5,9 +5,10 @@
 // submenus), inputs (a main input plus extra inputs and application entries),
 // captured applications ("APP"), send targets and the send slot menu, the
 // rename menu and dialog of ports and buses, and the mono/stereo switch of
-// the input. The strip holds one; it reaches back to the strip it was made
-// for (its choosers, its model's routing extras and its linked strips).
-// Message thread.
+// the input. The strip holds one, built over its channel (its model's routing
+// extras), its input, output and send sections, its lists, routing, place
+// (the linked strips and those beside), identity (learn names) and hooks; the
+// strip answers the rest (Host). Message thread.
 
 #include "mixer/IoNames.h"
 
@@ -17,14 +18,49 @@
 #include <memory>
 #include <vector>
 
-class ChannelStrip;
+class Channel;
+class InputSection;
 class OutputPickerHolder;
+class OutputSection;
+class SendsSection;
+class StripIdentity;
+class StripPlace;
+class StripRouting;
+class StripRoutingLists;
 struct OutputPickerEntry;
+struct StripHooks;
 
 class StripRoutingMenus
 {
 public:
-    explicit StripRoutingMenus (ChannelStrip& owner) : strip (owner) {}
+    /** What the menus ask of the strip they are opened on. */
+    struct Host
+    {
+        virtual ~Host() = default;
+        virtual void repaintStrip() = 0;
+        /** Rebuilds every strip's lists when the source-list signature changed. */
+        virtual void refreshSourceLists() = 0;
+        /** Whether the strip is selected together with other strips (an input chosen then goes
+            to them all). */
+        virtual bool selectedWithOthers() const = 0;
+        /** Runs a channel command of the selection's menu items (StripSelection); false for an
+            id that is none of them. */
+        virtual bool runChannelCommand (int id) = 0;
+        /** The component a rename dialog is opened over. */
+        virtual juce::Component& renameDialogParent() = 0;
+        /** Takes the list rebuild queued for the strip, if one is: true then, with sendsToo
+            saying whether its send lists were queued too; the queue then passes it over. */
+        virtual bool takeQueuedListRebuild (bool& sendsToo) = 0;
+    };
+
+    /** Over the strip's channel, its parts named, its hooks and its host, which all outlive it. */
+    StripRoutingMenus (Channel& channel, InputSection& input, OutputSection& output, SendsSection& sends,
+                       StripRoutingLists& lists, StripRouting& routing, StripPlace& place, const StripIdentity& identity,
+                       const StripHooks& hooks, Host& host)
+        : channel (channel), input (input), output (output), sends (sends), lists (lists), routing (routing), place (place),
+          identity (identity), hooks (hooks), host (host)
+    {
+    }
 
     using PickerEntries = std::vector<OutputPickerEntry>;
 
@@ -72,7 +108,7 @@ public:
     void showIoRenameDialog (IoNames::Kind kind, int n, std::function<void()> done);
     void showRenameForPickerId (bool output, int id, std::function<void()> done);
     /** The right-click on the input or output box: the rename menu of its current port or bus. */
-    bool showBoxRenameMenu (bool output);
+    bool showBoxRenameMenu (bool ofOutput);
     /** done, after this strip's queued list rebuild has run now. */
     std::function<void()> rebuildThen (std::function<void()> done);
 
@@ -81,10 +117,20 @@ public:
     juce::Component::SafePointer<juce::Component> lastDialog;
 
 private:
-    ChannelStrip& strip;
+    Channel& channel;
+    InputSection& input;
+    OutputSection& output;
+    SendsSection& sends;
+    StripRoutingLists& lists;
+    StripRouting& routing;
+    StripPlace& place;
+    const StripIdentity& identity;
+    const StripHooks& hooks;
+    Host& host;
 
     /** Opens the picker under the chooser at screenArea and keeps it as the last picker. */
     void launch (const std::shared_ptr<OutputPickerHolder>& picker, juce::Rectangle<int> screenArea);
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (StripRoutingMenus)
     JUCE_DECLARE_NON_COPYABLE (StripRoutingMenus)
 };

@@ -2,7 +2,7 @@
 // strips: the output toggling rules by strip type, choices carried to the
 // selection, Output Router submenu results, the input sequences and the
 // mono/stereo switch, application entries, send targets and the send slot
-// menu.
+// menu; and pickers and rebuilds that outlive their strip.
 
 #include "FakeStripHost.h"
 #include "MenuDump.h"
@@ -382,4 +382,40 @@ TEST_F (RoutingMenus, aRightClickOnARenamableRowAsksForItsRename)
     { return std::find (renamed.begin(), renamed.end(), id) != renamed.end(); };
     EXPECT_TRUE (has (1) && has (9) && has (1009) && has (13)) << "device inputs, pairs and buses";
     EXPECT_FALSE (has (17) || has (9001) || has (0x58000010)) << "None, the pads and the room are not renamable";
+}
+
+TEST_F (RoutingMenus, pickersAndRebuildsThatOutliveTheirStripDoNothingToIt)
+{
+    juce::Component mixer;
+    auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
+    a.routingLists.refreshRoutingChoices (-1, -1, false);
+    a.routingMenus.showOutputMenu();
+    auto outputs = picker (a);
+    a.routingMenus.showInputMenu();
+    auto inputs = picker (a);
+    a.routingMenus.showSendMenu (0);
+    auto sends = picker (a);
+    ASSERT_TRUE (outputs != nullptr && inputs != nullptr && sends != nullptr);
+    int done = 0;
+    auto rebuild = a.routingMenus.rebuildThen ([&done]
+                                               { ++done; });
+    EXPECT_TRUE (outputs->canRename (7001)) << "a bus is renamable while its strip lives";
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    std::erase_if (strips, [&a] (const auto& s)
+                   { return s.get() == &a; });
+
+    for (auto& p : { outputs, inputs, sends })
+    {
+        EXPECT_FALSE (p->canRename (7001) || p->canRename (RouteIds::inBusId (1)) || p->canRename (RouteIds::sendBusId (1)));
+        p->onChoose (7002);
+        p->onRefresh();
+    }
+    EXPECT_EQ (outputs->buildSubmenu (9451), nullptr);
+    int reopens = 0;
+    outputs->onSubmenuResult (3001005, [&reopens]
+                              { ++reopens; });
+    EXPECT_EQ (reopens, 1) << "the submenu reopens, acting on no strip";
+    rebuild();
+    EXPECT_EQ (done, 1) << "what follows a rebuild still runs without its strip";
 }
