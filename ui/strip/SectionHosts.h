@@ -13,6 +13,9 @@
 // levels. One object over the strip, which owns it and hands it to those
 // parts in its stead. Message thread.
 
+#include "ui/strip/StripEditors.h"
+#include "ui/strip/StripPresetDialogs.h"
+#include "ui/strip/StripPresets.h"
 #include "ui/strip/StripRemote.h"
 #include "ui/strip/sections/FaderSection.h"
 #include "ui/strip/sections/FilterSection.h"
@@ -34,7 +37,10 @@ class SectionHosts final : public InputSection::Host,
                            public InsertsSection::Host,
                            public SendsSection::Host,
                            public FaderSection::Host,
-                           public StripRemote::Host
+                           public StripRemote::Host,
+                           public StripPresets::Host,
+                           public StripPresetDialogs::Host,
+                           public StripEditors::Host
 {
 public:
     /** Over strip, which owns this and outlives it. */
@@ -106,6 +112,18 @@ public:
     juce::String remoteInsertText (int slot) const override;
     juce::String remoteSendText (int send) const override;
     std::array<float, 2> remoteMeterLevels() const override;
+
+    // The presets, their dialogs and the in-place editors (SectionHostsPresets.cpp; the editors'
+    // stripsBeside and refreshSourceLists are the sections' above).
+    void applyPreset (const ChannelSettings& settings) override;
+    void writePresetToModel() override;
+    juce::String presetNameOf (int id) const override;
+    std::vector<StripPresets*> presetListsInRow() override;
+    juce::Component& dialogOwner() override;
+    juce::Component& editorsParent() override;
+    IconStripSide& iconSide() override;
+    std::vector<ChannelStrip*> pickTargets() override;
+    void renewListsTakingOutputs() override;
 
 private:
     ChannelStrip& strip;
