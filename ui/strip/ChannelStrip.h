@@ -233,9 +233,9 @@ public:
     StripContextMenu stripMenu { *this };
     bool linkGuard = false;
     /** The preset bar's list and the channel preset files (StripPresets.cpp). */
-    StripPresets presets { *this };
+    StripPresets presets { channel(), presetBox, hosts };
     /** The name editor, the icon picker and the colour call-out (StripEditors.cpp). */
-    StripEditors editors { *this };
+    StripEditors editors { channel(), identity, bands, hosts };
 
     // ---- presses (StripPresses.cpp) -------------------------------------------------------------
     /** What a press on the strip's own surface grabs, lifts, drags and opens; the mouse overrides
@@ -267,7 +267,7 @@ public:
     // ---- channel groups (ChannelGroups.h; the strip's group menu, StripGroupMenu.h) ------------------
     StripGroupMenu groups { channel(), bands, hosts };
     // ---- preset dialogs (StripPresetDialogs.cpp) ----------------------------------------------------
-    StripPresetDialogs presetDialogs { *this };
+    StripPresetDialogs presetDialogs { channel(), presets, hosts };
 
     /** The sidechain panels of the filters (StripScPanel.cpp). */
     StripScPanel scPanel { *this };

@@ -14,7 +14,10 @@
 // parts in its stead. Message thread.
 
 #include "ui/strip/StripAreaMenus.h"
+#include "ui/strip/StripEditors.h"
 #include "ui/strip/StripGroupMenu.h"
+#include "ui/strip/StripPresetDialogs.h"
+#include "ui/strip/StripPresets.h"
 #include "ui/strip/StripPresses.h"
 #include "ui/strip/StripRemote.h"
 #include "ui/strip/StripRouting.h"
@@ -46,7 +49,10 @@ class SectionHosts final : public InputSection::Host,
                            public StripGroupMenu::Host,
                            public StripRouting::Host,
                            public StripRoutingLists::Host,
-                           public StripRoutingMenus::Host
+                           public StripRoutingMenus::Host,
+                           public StripPresets::Host,
+                           public StripPresetDialogs::Host,
+                           public StripEditors::Host
 {
 public:
     /** Over strip, which owns this and outlives it. */
@@ -162,6 +168,17 @@ public:
     ChannelGroupList* channelGroups() const override;
     std::vector<ChannelStrip*> groupMembers (int group) override;
     void toggleGroupEnabled() override;
+    // The presets, their dialogs and the in-place editors (SectionHostsPresets.cpp; the editors'
+    // stripsBeside and refreshSourceLists are the sections' above).
+    void applyPreset (const ChannelSettings& settings) override;
+    void writePresetToModel() override;
+    juce::String presetNameOf (int id) const override;
+    std::vector<StripPresets*> presetListsInRow() override;
+    juce::Component& dialogOwner() override;
+    juce::Component& editorsParent() override;
+    IconStripSide& iconSide() override;
+    std::vector<ChannelStrip*> pickTargets() override;
+    void renewListsTakingOutputs() override;
 
 private:
     ChannelStrip& strip;

@@ -11,8 +11,6 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/StripGlobals.h"
-#include "ui/strip/StripListQueue.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -58,9 +56,9 @@ void StripEditors::showNameEditor()
 
     nameEditor = std::make_unique<juce::TextEditor>();
     auto& ed = *nameEditor;
-    ed.setTitle (tr ("Rename ") + strip.channel().identity().name);
+    ed.setTitle (tr ("Rename ") + channel.identity().name);
     ed.setDescription (tr ("Type a new channel name. Enter confirms, Escape cancels."));
-    ed.setText (strip.channel().identity().name, juce::dontSendNotification);
+    ed.setText (channel.identity().name, juce::dontSendNotification);
     ed.setJustification (juce::Justification::centred);
     ed.setFont (juce::Font (juce::FontOptions (12.0f).withStyle ("Bold")));
     ed.setColour (juce::TextEditor::backgroundColourId, juce::Colour (topbarBg));
@@ -82,11 +80,11 @@ void StripEditors::showNameEditor()
     ed.onEscapeKey = [this]
     { closeNameEditor (false); };
 
-    const auto area = strip.bands.nameArea.reduced (2);
+    const auto area = bands.nameArea.reduced (2);
     ed.setBounds (area.getX(), area.getY(), std::max (area.getWidth(), 0), std::max (area.getHeight(), 0));
-    strip.addAndMakeVisible (ed);
-    if (strip.identity.nameProxy != nullptr)
-        strip.identity.nameProxy->setVisible (false);
+    host.editorsParent().addAndMakeVisible (ed);
+    if (identity.nameProxy != nullptr)
+        identity.nameProxy->setVisible (false);
     // Opened from the strip menu, the editor would lose the focus to the window's focus coming
     // back from the menu.
     FocusGuard::grab (ed);
@@ -106,82 +104,79 @@ void StripEditors::closeNameEditor (bool commit)
     closing->onEscapeKey = nullptr;
     const auto typed = closing->getText().trim();
     closing->setVisible (false);
-    strip.removeChildComponent (closing.get());
+    auto& parent = host.editorsParent();
+    parent.removeChildComponent (closing.get());
     if (commit)
     {
         if (typed.isNotEmpty())
-            strip.channel().editIdentity ([&typed] (ChannelModel::Identity& id)
-                                          { id.name = typed; });
-        strip.identity.refreshAccessibleTitles();
-        strip.repaint();
+            channel.editIdentity ([&typed] (ChannelModel::Identity& id)
+                                  { id.name = typed; });
+        identity.refreshAccessibleTitles();
+        parent.repaint();
     }
-    if (strip.identity.nameProxy != nullptr)
-        strip.identity.nameProxy->setVisible (true);
+    if (identity.nameProxy != nullptr)
+        identity.nameProxy->setVisible (true);
     juce::MessageManager::callAsync ([editor = std::shared_ptr<juce::TextEditor> (std::move (closing))] {});
 
     // Names shown in other strips' source lists: the heads of stacks, Aux and Master channels,
     // and the strips that take an instrument's extra outputs.
-    if (strip.channel().links().stackHead || strip.channel().identity().type == ChannelStrip::Aux || strip.channel().identity().type == ChannelStrip::Master)
-        StripListQueue::refreshSourceListsIfChanged (&strip);
-    if (commit && strip.channel().identity().type == ChannelStrip::Instrument)
-        for (auto* s : strip.place.stripsInRow())
-            if ((currentIdOf (s->inputSection.inputBox) >> 16) == 0x6000)
-                StripListQueue::queueListRebuild (s, false);
+    if (channel.links().stackHead || channel.identity().type == ChannelStrip::Aux || channel.identity().type == ChannelStrip::Master)
+        host.refreshSourceLists();
+    if (commit && channel.identity().type == ChannelStrip::Instrument)
+        host.renewListsTakingOutputs();
 }
 
 void StripEditors::showColourPicker()
 {
-    juce::Component::SafePointer<ChannelStrip> weak (&strip);
+    auto& parent = host.editorsParent();
+    juce::Component::SafePointer<juce::Component> weak (&parent);
     auto selector = std::make_unique<ChannelColourSelector> (
-        [weak] (juce::Colour chosen)
+        [this, weak] (juce::Colour chosen)
         {
-            auto* strip = weak.getComponent();
-            if (strip == nullptr)
+            auto* edited = weak.getComponent();
+            if (edited == nullptr)
                 return;
             const auto argb = chosen.withAlpha (1.0f).getARGB();
-            const auto selection = StripSelection::selectionOf (*strip);
-            const auto inSelection = selection.size() > 1 && std::find (selection.begin(), selection.end(), strip) != selection.end();
-            const auto targets = inSelection ? selection : std::vector<ChannelStrip*> { strip };
-            for (auto* s : targets)
+            for (auto* s : host.pickTargets())
                 if (s->channel().identity().colour != argb)
                 {
                     s->channel().setIdentityField (&ChannelModel::Identity::colour, argb);
                     s->repaint (s->bands.nameArea);
                 }
             // Strips that draw the edited strip's colour: its instrument's Aux strips, its stack.
-            for (auto* s : strip->place.stripsBeside())
+            const auto& id = channel.identity();
+            const auto& links = channel.links();
+            for (auto* s : host.stripsBeside())
             {
-                const bool fedByIt = strip->channel().identity().type == ChannelStrip::Instrument && s->place.outsGroupOwner == strip->channel().identity().index && s->place.outsGroupRole >= 2;
-                const bool inItsStack = strip->channel().links().stackHead && std::any_of (s->place.stackLevels.begin(), s->place.stackLevels.end(), [strip] (const StripPlace::StackLevel& level)
-                                                                                           { return level.stackId == strip->channel().links().stackOf; });
-                if (s != strip && (fedByIt || inItsStack))
+                const bool fedByIt = id.type == ChannelStrip::Instrument && s->place.outsGroupOwner == id.index && s->place.outsGroupRole >= 2;
+                const bool inItsStack = links.stackHead && std::any_of (s->place.stackLevels.begin(), s->place.stackLevels.end(), [&links] (const StripPlace::StackLevel& level)
+                                                                        { return level.stackId == links.stackOf; });
+                if (s != edited && (fedByIt || inItsStack))
                     s->repaint();
             }
         });
     selector->setName ("Channel Colour");
-    selector->setCurrentColour (juce::Colour (strip.channel().identity().colour), juce::dontSendNotification);
+    selector->setCurrentColour (juce::Colour (channel.identity().colour), juce::dontSendNotification);
     selector->setColour (juce::ColourSelector::backgroundColourId, juce::Colour (sectionBg));
     selector->setSize (300, 300);
 
     if (auto* open = colourCallOut.box.getComponent())
         open->dismiss();
-    colourCallOut.box = &juce::CallOutBox::launchAsynchronously (std::move (selector), strip.identity.colourCallOutArea(), nullptr);
+    colourCallOut.box = &juce::CallOutBox::launchAsynchronously (std::move (selector), identity.colourCallOutArea(), nullptr);
 }
 
 void StripEditors::showIconPicker()
 {
-    juce::Component::SafePointer<ChannelStrip> weak (&strip);
-    auto picker = std::make_unique<IconPicker> (strip, [weak] (int id)
+    auto& parent = host.editorsParent();
+    auto& side = host.iconSide();
+    juce::Component::SafePointer<juce::Component> weak (&parent);
+    auto picker = std::make_unique<IconPicker> (side, [this, weak] (int id)
                                                 {
-        auto* strip = weak.getComponent();
-        if (strip == nullptr)
+        if (weak == nullptr)
             return;
-        const auto selection = StripSelection::selectionOf (*strip);
-        const auto inSelection = selection.size() > 1 && std::find (selection.begin(), selection.end(), strip) != selection.end();
-        const auto targets = inSelection ? selection : std::vector<ChannelStrip*> { strip };
-        for (auto* s : targets)
+        for (auto* s : host.pickTargets())
             s->identity.setIcon (id); });
     // Opened from a strip the search words sit in the middle of the field, under the icon.
     picker->getSearch().setJustification (juce::Justification::centred);
-    GlassPopup::launch (std::move (picker), strip.localAreaToGlobal (strip.iconArea));
+    GlassPopup::launch (std::move (picker), parent.localAreaToGlobal (side.iconArea));
 }

@@ -2,18 +2,35 @@
 
 // ui/strip: the preset box's dialogs of one channel strip: save (with the
 // parts to keep and the replace question), rename and delete, and the refresh
-// of the preset lists of the strips beside it. The strip holds one; it reaches
-// back to the strip it was made for (its preset box, folder and files).
-// Message thread.
+// of the preset lists of the strips beside it. Built over the strip's channel
+// (its name), its presets (the shown preset, folder and files) and a Host the
+// strip answers (SectionHosts): the strip the dialogs belong to and the preset
+// lists of its row. The strip holds one. Message thread.
+
+#include "ui/strip/StripPresets.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class ChannelStrip;
+#include <vector>
+
+class Channel;
 
 class StripPresetDialogs
 {
 public:
-    explicit StripPresetDialogs (ChannelStrip& owner) : strip (owner) {}
+    /** What the dialogs ask of the strip that holds them. */
+    struct Host
+    {
+        virtual ~Host() = default;
+        /** The strip: the dialogs' associated component, and what a dialog's answer needs to
+            still exist to reach this (it owns this). */
+        virtual juce::Component& dialogOwner() = 0;
+        /** The preset lists of the strips in the strip's row (StripPresets::Host). */
+        virtual std::vector<StripPresets*> presetListsInRow() = 0;
+    };
+
+    /** Over channel and presets, which outlive this, as host does. */
+    StripPresetDialogs (Channel& channel, StripPresets& presets, Host& host) : channel (channel), presets (presets), host (host) {}
 
     void showSavePresetDialog();
     /** The save dialog's confirmation: the typed name in its file-name form (none usable: nothing
@@ -33,7 +50,9 @@ public:
     static inline juce::Component::SafePointer<juce::AlertWindow> lastPresetDialog;
 
 private:
-    ChannelStrip& strip;
+    Channel& channel;
+    StripPresets& presets;
+    Host& host;
 
     JUCE_DECLARE_NON_COPYABLE (StripPresetDialogs)
 };

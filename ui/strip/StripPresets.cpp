@@ -37,24 +37,24 @@ void StripPresets::refreshPresetList (const juce::String& nameToSelect)
     }
     std::sort (names.begin(), names.end()); // byte order of the UTF-8 names: capitals first
 
-    strip.presetBox.clear (juce::dontSendNotification);
+    box.clear (juce::dontSendNotification);
     int id = 1, selectId = 0;
     if (! hasDefaultFile)
-        strip.presetBox.addItem ("Default", id++);
+        box.addItem ("Default", id++);
     for (const auto& fileName : names)
     {
         const auto text = juce::File (folder.getChildFile (juce::String::fromUTF8 (fileName.c_str()))).getFileNameWithoutExtension();
         if (selectId == 0 && text == nameToSelect)
             selectId = id;
-        strip.presetBox.addItem (text, id++);
+        box.addItem (text, id++);
     }
     if (selectId == 0)
         selectId = 1;
-    presetCount = strip.presetBox.getNumItems();
+    presetCount = box.getNumItems();
     presetSelectedId = selectId;
-    strip.presetBox.setSelectedId (selectId, juce::dontSendNotification);
-    strip.sync.writePresetToModel();
-    refreshPresetTooltip (&strip);
+    box.setSelectedId (selectId, juce::dontSendNotification);
+    host.writePresetToModel();
+    refreshPresetTooltip();
 }
 
 bool StripPresets::loadPresetFile (const juce::String& presetName)
@@ -67,14 +67,14 @@ bool StripPresets::loadPresetFile (const juce::String& presetName)
         const auto object = readPlistFile (file);
         if (! object.isObject())
             return false;
-        strip.document.applySettings (strip.channel().readSettingsOverCapture (object));
+        host.applyPreset (channel.readSettingsOverCapture (object));
         return true;
     }
     if (presetName != "Default")
         return false;
     ChannelSettings defaults;
-    defaults.inputId = strip.channel().identity().type >= ChannelStrip::Instrument && strip.channel().identity().type <= ChannelStrip::Master ? 17 : 1;
-    strip.document.applySettings (defaults);
+    defaults.inputId = channel.identity().type >= ChannelStrip::Instrument && channel.identity().type <= ChannelStrip::Master ? 17 : 1;
+    host.applyPreset (defaults);
     return true;
 }
 
@@ -87,7 +87,7 @@ bool StripPresets::savePresetFile (const juce::String& presetName)
     bool written = folder.createDirectory().wasOk();
     if (written)
     {
-        const auto object = PresetParts::applyMask (Channel::writeSettings (strip.channel().captureSettings()), mask);
+        const auto object = PresetParts::applyMask (Channel::writeSettings (channel.captureSettings()), mask);
         written = writePlistFile (file, object);
     }
     if (! written)
@@ -98,15 +98,8 @@ bool StripPresets::savePresetFile (const juce::String& presetName)
     }
 
     const auto savedName = file.getFileNameWithoutExtension();
-    if (strip.getParentComponent() != nullptr)
-    {
-        for (auto* s : strip.place.stripsInRow())
-            s->presets.refreshPresetList (s == &strip ? savedName : s->presetBox.getText());
-    }
-    else
-    {
-        refreshPresetList (savedName);
-    }
+    for (auto* list : host.presetListsInRow())
+        list->refreshPresetList (list == this ? savedName : list->shownPreset());
     return true;
 }
 
@@ -115,12 +108,12 @@ void StripPresets::selectAdjacentPreset (int delta)
     const int n = presetCount;
     if (n <= 0)
         return;
-    const int current = std::max (0, strip.presetBox.getSelectedItemIndex());
+    const int current = std::max (0, box.getSelectedItemIndex());
     const int target = (delta % n + n + current) % n;
     // The model names the preset before the chooser's change loads it.
-    const int id = target >= 0 && target < strip.presetBox.getNumItems() ? strip.presetBox.getItemId (target) : 0;
-    strip.presetBox.showTaken (id, juce::sendNotificationSync, [this, id]
-                               { strip.channel().model().setPresetName (strip.sync.presetNameOf (id)); });
+    const int id = target >= 0 && target < box.getNumItems() ? box.getItemId (target) : 0;
+    box.showTaken (id, juce::sendNotificationSync, [this, id]
+                   { channel.model().setPresetName (host.presetNameOf (id)); });
 }
 
 juce::File StripPresets::presetFolder (bool instrument)
@@ -130,17 +123,31 @@ juce::File StripPresets::presetFolder (bool instrument)
 
 juce::File StripPresets::presetFolder() const
 {
-    return presetFolder (strip.channel().identity().type == ChannelStrip::Instrument);
+    return presetFolder (channel.identity().type == ChannelStrip::Instrument);
+}
+
+juce::String StripPresets::shownPreset() const
+{
+    return box.getText();
+}
+
+int StripPresets::shownIndex() const
+{
+    return box.getSelectedItemIndex();
+}
+
+void StripPresets::refreshPresetTooltip()
+{
+    const auto shown = box.getText();
+    const auto tip = (shown.isNotEmpty() ? shown + "\n" : juce::String()) + helpText ("h.s.preset");
+    box.setTooltip (tip);
+    for (auto* child : box.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            label->setTooltip (tip);
 }
 
 void StripPresets::refreshPresetTooltip (ChannelStrip* strip)
 {
-    if (strip == nullptr)
-        return;
-    const auto shown = strip->presetBox.getText();
-    const auto tip = (shown.isNotEmpty() ? shown + "\n" : juce::String()) + helpText ("h.s.preset");
-    strip->presetBox.setTooltip (tip);
-    for (auto* child : strip->presetBox.getChildren())
-        if (auto* label = dynamic_cast<juce::Label*> (child))
-            label->setTooltip (tip);
+    if (strip != nullptr)
+        strip->presets.refreshPresetTooltip();
 }

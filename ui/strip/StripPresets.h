@@ -4,17 +4,40 @@
 // strip: the chooser's list of the strip's preset folder (its count and the
 // chosen item), loading, saving (limited to the parts ticked for the save)
 // and stepping through them, and the folders themselves. The chooser is the
-// strip's child; this fills it. The strip holds one; it reaches back to the
-// strip it was made for. Message thread.
+// strip's child, handed in; this fills it. Built over the strip's channel and
+// a Host the strip answers (SectionHosts) for what lies beyond them: the
+// restore a load runs, the preset name the model keeps and the preset lists
+// of the strips in the row. The strip holds one. Message thread.
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
+class Channel;
 class ChannelStrip;
+class PresetComboBox;
+struct ChannelSettings;
 
 class StripPresets
 {
 public:
-    explicit StripPresets (ChannelStrip& owner) : strip (owner) {}
+    /** What the presets ask of the strip that holds them. */
+    struct Host
+    {
+        virtual ~Host() = default;
+        /** Restores a preset's settings into the strip (its document's restore). */
+        virtual void applyPreset (const ChannelSettings& settings) = 0;
+        /** The model takes the preset the chooser shows as its preset name. */
+        virtual void writePresetToModel() = 0;
+        /** The text of the chooser's item id (empty for none), as the model names it. */
+        virtual juce::String presetNameOf (int id) const = 0;
+        /** The preset lists of the strips in this strip's row, this one's among them; only this
+            one's while the strip stands in no parent. */
+        virtual std::vector<StripPresets*> presetListsInRow() = 0;
+    };
+
+    /** Over channel and its strip's chooser; both and host outlive this. */
+    StripPresets (Channel& channel, PresetComboBox& box, Host& host) : channel (channel), box (box), host (host) {}
 
     /** Lists the preset folder's files in the chooser (after a built-in "Default" unless a
         "Default.plist" replaces it) and selects nameToSelect, or the first item. */
@@ -28,7 +51,12 @@ public:
     /** The strip's preset folder: an instrument's is its own. */
     juce::File presetFolder() const;
     static juce::File presetFolder (bool instrument);
+    /** The preset the chooser shows (its text) and the index of its item (-1 for none). */
+    juce::String shownPreset() const;
+    int shownIndex() const;
     /** The chooser's tooltip: the preset shown over the help text. */
+    void refreshPresetTooltip();
+    /** The same for a strip (nothing for null): the restore's and the titles' entry point. */
     static void refreshPresetTooltip (ChannelStrip* strip);
 
     /** The parts the next save keeps (one bit per PresetParts part); the save resets it. */
@@ -36,7 +64,9 @@ public:
     int presetCount = 0, presetSelectedId = 1;
 
 private:
-    ChannelStrip& strip;
+    Channel& channel;
+    PresetComboBox& box;
+    Host& host;
 
     JUCE_DECLARE_NON_COPYABLE (StripPresets)
 };

@@ -1,0 +1,50 @@
+// The strip's answers to its presets, their dialogs and its in-place editors
+// (SectionHosts): the restore a preset load runs and the preset name the sync
+// writes, read from the strip's document and sync; the strip itself as the
+// dialogs' and editors' component and icon side; and the strips around it,
+// read from its place and its mixer's selection.
+
+#include "ui/strip/SectionHosts.h"
+
+#include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripListQueue.h"
+
+#include <algorithm>
+
+void SectionHosts::applyPreset (const ChannelSettings& settings) { strip.document.applySettings (settings); }
+
+void SectionHosts::writePresetToModel() { strip.sync.writePresetToModel(); }
+
+juce::String SectionHosts::presetNameOf (int id) const { return strip.sync.presetNameOf (id); }
+
+std::vector<StripPresets*> SectionHosts::presetListsInRow()
+{
+    // A strip in no parent has no row: only its own list.
+    if (strip.getParentComponent() == nullptr)
+        return { &strip.presets };
+    std::vector<StripPresets*> lists;
+    for (auto* s : strip.place.stripsInRow())
+        lists.push_back (&s->presets);
+    return lists;
+}
+
+juce::Component& SectionHosts::dialogOwner() { return strip; }
+
+juce::Component& SectionHosts::editorsParent() { return strip; }
+
+IconStripSide& SectionHosts::iconSide() { return strip; }
+
+std::vector<ChannelStrip*> SectionHosts::pickTargets()
+{
+    const auto selection = StripSelection::selectionOf (strip);
+    const auto inSelection = selection.size() > 1 && std::find (selection.begin(), selection.end(), &strip) != selection.end();
+    return inSelection ? selection : std::vector<ChannelStrip*> { &strip };
+}
+
+void SectionHosts::renewListsTakingOutputs()
+{
+    for (auto* s : strip.place.stripsInRow())
+        if ((currentIdOf (s->inputSection.inputBox) >> 16) == 0x6000)
+            StripListQueue::queueListRebuild (s, false);
+}
