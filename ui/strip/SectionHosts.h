@@ -13,6 +13,9 @@
 // levels. One object over the strip, which owns it and hands it to those
 // parts in its stead. Message thread.
 
+#include "ui/strip/StripContextMenu.h"
+#include "ui/strip/StripIdentity.h"
+#include "ui/strip/StripLearnMenus.h"
 #include "ui/strip/StripRemote.h"
 #include "ui/strip/sections/FaderSection.h"
 #include "ui/strip/sections/FilterSection.h"
@@ -34,7 +37,10 @@ class SectionHosts final : public InputSection::Host,
                            public InsertsSection::Host,
                            public SendsSection::Host,
                            public FaderSection::Host,
-                           public StripRemote::Host
+                           public StripRemote::Host,
+                           public StripIdentity::Host,
+                           public StripLearnMenus::Host,
+                           public StripContextMenu::Host
 {
 public:
     /** Over strip, which owns this and outlives it. */
@@ -106,6 +112,34 @@ public:
     juce::String remoteInsertText (int slot) const override;
     juce::String remoteSendText (int send) const override;
     std::array<float, 2> remoteMeterLevels() const override;
+
+    // The identity's, the learn menus' and the strip menu's strip (SectionHostsIdentity.cpp).
+    juce::Component& stripComponent() override;
+    bool stripSelected() const override;
+    int stripNumber() const override;
+    int stripCount() const override;
+    juce::String stackDescription() const override;
+    void keepStackDescription (const juce::String& description) override;
+    void repaintName() override;
+    void repaintIcon() override;
+    void showStripMenu (juce::Rectangle<int> screenArea) override;
+    void showNameEditor() override;
+    void showIconPicker() override;
+    void showIconMenu() override;
+    void showGroupMenu() override;
+    void showSectionMenu (int section) override;
+    void toggleInputStereo() override;
+    void listenForStripMenuKey (juce::Component& proxy) override;
+    void titleOwnControls (const juce::String& channelName) override;
+    void helpOwnControls() override;
+    void refreshFilterScLive() override;
+    void forgetShownReadouts() override;
+    void selectStripAlone() override;
+    std::vector<ChannelStrip*> vcaMasters() const override;
+    void showColourPicker() override;
+    void showCopyPartsDialog() override;
+    void pasteToSelection() override;
+    void resetChannelOrSelection() override;
 
 private:
     ChannelStrip& strip;
