@@ -225,12 +225,12 @@ public:
     /** The pan, fader and control bands' controls and their levels (the meters, the held peak). */
     FaderSection faderSection;
     /** Learn names of the strip's learnable controls, and their right-click learn menus. */
-    StripLearnMenus learnMenus { *this };
+    StripLearnMenus learnMenus { channel(), faderSection, hosts };
     juce::Label latencyLabel;
     /** The name, the icon, the accessible titles and help, the proxies and the learn names (StripIdentity.h). */
-    StripIdentity identity { *this };
+    StripIdentity identity { channel(), { inputSection, filterSection, insertsSection, sends, outputSection, faderSection }, learnMenus, hooks, hosts };
     /** The strip's own context menu and its Shift+F10 key. */
-    StripContextMenu stripMenu { *this };
+    StripContextMenu stripMenu { channel(), identity, hooks, hosts };
     bool linkGuard = false;
     /** The preset bar's list and the channel preset files (StripPresets.cpp). */
     StripPresets presets { channel(), presetBox, hosts };

@@ -14,8 +14,11 @@
 // parts in its stead. Message thread.
 
 #include "ui/strip/StripAreaMenus.h"
+#include "ui/strip/StripContextMenu.h"
 #include "ui/strip/StripEditors.h"
 #include "ui/strip/StripGroupMenu.h"
+#include "ui/strip/StripIdentity.h"
+#include "ui/strip/StripLearnMenus.h"
 #include "ui/strip/StripPresetDialogs.h"
 #include "ui/strip/StripPresets.h"
 #include "ui/strip/StripPresses.h"
@@ -52,7 +55,10 @@ class SectionHosts final : public InputSection::Host,
                            public StripRoutingMenus::Host,
                            public StripPresets::Host,
                            public StripPresetDialogs::Host,
-                           public StripEditors::Host
+                           public StripEditors::Host,
+                           public StripIdentity::Host,
+                           public StripLearnMenus::Host,
+                           public StripContextMenu::Host
 {
 public:
     /** Over strip, which owns this and outlives it. */
@@ -179,6 +185,33 @@ public:
     IconStripSide& iconSide() override;
     std::vector<ChannelStrip*> pickTargets() override;
     void renewListsTakingOutputs() override;
+    // The identity's, the learn menus' and the strip menu's strip (SectionHostsIdentity.cpp).
+    juce::Component& stripComponent() override;
+    bool stripSelected() const override;
+    int stripNumber() const override;
+    int stripCount() const override;
+    juce::String stackDescription() const override;
+    void keepStackDescription (const juce::String& description) override;
+    void repaintName() override;
+    void repaintIcon() override;
+    void showStripMenu (juce::Rectangle<int> screenArea) override;
+    void showNameEditor() override;
+    void showIconPicker() override;
+    void showIconMenu() override;
+    void showGroupMenu() override;
+    void showSectionMenu (int section) override;
+    void toggleInputStereo() override;
+    void listenForStripMenuKey (juce::Component& proxy) override;
+    void titleOwnControls (const juce::String& channelName) override;
+    void helpOwnControls() override;
+    void refreshFilterScLive() override;
+    void forgetShownReadouts() override;
+    void selectStripAlone() override;
+    std::vector<ChannelStrip*> vcaMasters() const override;
+    void showColourPicker() override;
+    void showCopyPartsDialog() override;
+    void pasteToSelection() override;
+    void resetChannelOrSelection() override;
 
 private:
     ChannelStrip& strip;

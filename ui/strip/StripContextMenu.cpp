@@ -1,16 +1,20 @@
 // StripContextMenu: the strip's own context menu (channel commands, the view
 // sub-menu and the stack, folder and VCA commands) and the Shift+F10 key that
-// opens it at the strip's bottom band. The menu is built from the strip's
-// state (tests read its items), shown without blocking, and its result runs
-// only while the strip exists; the mixer-wide commands go out through the
-// main window's hooks. Message thread.
+// opens it at the strip's bottom band. The menu is built from the channel,
+// the view settings and the heads it follows (tests read its items), shown
+// without blocking, and its result runs only while the strip exists; the
+// mixer-wide commands go out through the main window's hooks, the strip's own
+// through its host. Message thread.
 
 #include "ui/strip/StripContextMenu.h"
 #include "control/KeyCommandTable.h"
 #include "control/LearnActions.h"
+#include "mixer/Channel.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripHooks.h"
+#include "ui/strip/StripIdentity.h"
 
 #include <algorithm>
 
@@ -68,7 +72,7 @@ bool StripContextMenu::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
     if (key.getKeyCode() != juce::KeyPress::F10Key || ! key.getModifiers().isShiftDown())
         return false;
-    showStripMenu (strip.identity.colourCallOutArea());
+    showStripMenu (identity.colourCallOutArea());
     return true;
 }
 
@@ -89,27 +93,27 @@ juce::PopupMenu StripContextMenu::buildStripMenu() const
 
     // Stacks, folders and VCAs: what this strip can make, and what it heads or follows.
     menu.addSeparator();
-    if (canJoinStack (strip.channel().identity().type))
+    if (canJoinStack (channel.identity().type))
         menu.addItem (StripMenuIds::sumToStack, tr ("Sum Selected Channels (Stack)"));
-    if (strip.channel().links().stackHead)
+    if (channel.links().stackHead)
     {
-        menu.addItem (StripMenuIds::toggleStack, strip.channel().links().stackCollapsed ? tr ("Expand Stack") : tr ("Collapse Stack"));
+        menu.addItem (StripMenuIds::toggleStack, channel.links().stackCollapsed ? tr ("Expand Stack") : tr ("Collapse Stack"));
         menu.addItem (StripMenuIds::removeStack, tr ("Remove Stack"));
     }
-    if (strip.channel().identity().type != ChannelStrip::Master)
+    if (channel.identity().type != ChannelStrip::Master)
     {
         menu.addItem (StripMenuIds::makeFolder, tr ("Put in Folder"));
         menu.addItem (StripMenuIds::makeVca, tr ("Put Under a VCA"));
     }
-    const auto masters = strip.place.collectVcaMasters();
+    const auto masters = host.vcaMasters();
     if (std::any_of (masters.begin(), masters.end(), [] (const ChannelStrip* m)
                      { return m->channel().links().vcaFolder; }))
         menu.addItem (StripMenuIds::leaveFolder, tr ("Remove from Folder"));
-    if (strip.channel().links().vcaHead)
+    if (channel.links().vcaHead)
     {
-        menu.addItem (StripMenuIds::toggleVca, strip.channel().links().vcaFolder ? (strip.channel().links().vcaCollapsed ? tr ("Expand Folder") : tr ("Collapse Folder"))
-                                                                                 : (strip.channel().links().vcaCollapsed ? tr ("Expand VCA") : tr ("Collapse VCA")));
-        menu.addItem (StripMenuIds::removeVca, strip.channel().links().vcaFolder ? tr ("Remove Folder") : tr ("Remove VCA"));
+        menu.addItem (StripMenuIds::toggleVca, channel.links().vcaFolder ? (channel.links().vcaCollapsed ? tr ("Expand Folder") : tr ("Collapse Folder"))
+                                                                         : (channel.links().vcaCollapsed ? tr ("Expand VCA") : tr ("Collapse VCA")));
+        menu.addItem (StripMenuIds::removeVca, channel.links().vcaFolder ? tr ("Remove Folder") : tr ("Remove VCA"));
     }
     else if (std::any_of (masters.begin(), masters.end(), [] (const ChannelStrip* m)
                           { return ! m->channel().links().vcaFolder; }))
@@ -124,12 +128,8 @@ juce::PopupMenu StripContextMenu::buildStripMenu() const
 
 void StripContextMenu::showStripMenu (juce::Rectangle<int> screenArea)
 {
-    if (! strip.selected)
-    {
-        StripSelection::clearSelection (strip);
-        strip.setSelected (true);
-        StripSelection::setAnchor (strip);
-    }
+    if (! host.stripSelected())
+        host.selectStripAlone();
     if (screenArea.getWidth() <= 0 || screenArea.getHeight() <= 0)
     {
         const auto p = StripView::elementMenuPoint();
@@ -137,12 +137,13 @@ void StripContextMenu::showStripMenu (juce::Rectangle<int> screenArea)
     }
     lastStripMenuArea = screenArea;
     ZantuMixLookAndFeel::beginBigMenuOnDefault();
-    const auto self = juce::Component::SafePointer<ChannelStrip> (&strip);
+    // This menu is the strip's: while the strip exists, so does this.
+    const auto self = juce::Component::SafePointer<juce::Component> (&host.stripComponent());
     buildStripMenu().showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea (screenArea).withStandardItemHeight (30),
-                                    [self] (int result)
+                                    [self, this] (int result)
                                     {
-                                        if (auto* s = self.getComponent(); s != nullptr && result > 0)
-                                            s->stripMenu.handleStripMenuResult (result);
+                                        if (self != nullptr && result > 0)
+                                            handleStripMenuResult (result);
                                     });
 }
 
@@ -157,12 +158,12 @@ void StripContextMenu::handleStripMenuResult (int result)
     // Editors and dialogs open once the menu has closed and its window has given the keyboard
     // focus back to the main window (the name editor, opened at once or on the next turn, lost
     // the focus to that hand-over and closed).
-    auto later = [self = juce::Component::SafePointer<ChannelStrip> (&strip)] (void (*open) (ChannelStrip&))
+    auto later = [self = juce::Component::SafePointer<juce::Component> (&host.stripComponent()), &h = host] (void (*open) (Host&))
     {
-        juce::Timer::callAfterDelay (editorAfterMenuMs, [self, open]
+        juce::Timer::callAfterDelay (editorAfterMenuMs, [self, &h, open]
                                      {
-                                             if (auto* s = self.getComponent())
-                                                 open (*s); });
+                                             if (self != nullptr)
+                                                 open (h); });
     };
     // The hooks may take this strip out of the mixer (a removed stack or VCA head): nothing
     // of the strip is used after one has run.
@@ -175,59 +176,59 @@ void StripContextMenu::handleStripMenuResult (int result)
             StripView::hideAllSections();
             break;
         case StripMenuIds::addChannel:
-            call (strip.hooks.onAddChannel);
+            call (hooks.onAddChannel);
             break;
         case StripMenuIds::deleteChannel:
-            call (strip.hooks.onDeleteChannel);
+            call (hooks.onDeleteChannel);
             break;
         case StripMenuIds::duplicate:
-            call (strip.hooks.onDuplicateChannel);
+            call (hooks.onDuplicateChannel);
             break;
         case StripMenuIds::copy:
-            later ([] (ChannelStrip& s)
-                   { StripSelection::showCopyPartsDialog (s); });
+            later ([] (Host& h)
+                   { h.showCopyPartsDialog(); });
             break;
         case StripMenuIds::paste:
-            StripSelection::pasteToSelection (StripSelection::selectionOf (strip));
+            host.pasteToSelection();
             break;
         case StripMenuIds::rename:
-            later ([] (ChannelStrip& s)
-                   { s.editors.showNameEditor(); });
+            later ([] (Host& h)
+                   { h.showNameEditor(); });
             break;
         case StripMenuIds::colour:
-            later ([] (ChannelStrip& s)
-                   { s.editors.showColourPicker(); });
+            later ([] (Host& h)
+                   { h.showColourPicker(); });
             break;
         case StripMenuIds::resetSectionSizes:
             StripView::resetAllSectionSizes();
             break;
         case StripMenuIds::resetChannel:
-            StripSelection::resetChannelOrSelection (strip);
+            host.resetChannelOrSelection();
             break;
         case StripMenuIds::sumToStack:
-            call (strip.hooks.onSumSelected);
+            call (hooks.onSumSelected);
             break;
         case StripMenuIds::toggleStack:
-            call (strip.hooks.onToggleStackCollapsed);
+            call (hooks.onToggleStackCollapsed);
             break;
         case StripMenuIds::removeStack:
-            if (strip.channel().links().stackHead)
-                call (strip.hooks.onDissolveStack);
+            if (channel.links().stackHead)
+                call (hooks.onDissolveStack);
             break;
         case StripMenuIds::makeVca:
-            call (strip.hooks.onPutSelectedUnderVca);
+            call (hooks.onPutSelectedUnderVca);
             break;
         case StripMenuIds::leaveFolder:
-            call (strip.hooks.onRemoveFromFolderOrVca);
+            call (hooks.onRemoveFromFolderOrVca);
             break;
         case StripMenuIds::removeVca:
-            call (strip.hooks.onRemoveFromVca);
+            call (hooks.onRemoveFromVca);
             break;
         case StripMenuIds::toggleVca:
-            call (strip.hooks.onToggleVcaCollapsed);
+            call (hooks.onToggleVcaCollapsed);
             break;
         case StripMenuIds::makeFolder:
-            call (strip.hooks.onPutSelectedInFolder);
+            call (hooks.onPutSelectedInFolder);
             break;
         default:
             break;

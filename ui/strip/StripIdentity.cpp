@@ -7,31 +7,35 @@
 
 #include "ui/strip/StripIdentity.h"
 
+#include "mixer/Channel.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripHooks.h"
+#include "ui/strip/StripLearnMenus.h"
+#include "ui/strip/sections/FaderSection.h"
 
 namespace
 {
 class StripAccessibility : public juce::AccessibilityHandler
 {
 public:
-    explicit StripAccessibility (ChannelStrip& s)
-        : juce::AccessibilityHandler (s, juce::AccessibilityRole::group, actionsFor (s)), strip (s)
+    StripAccessibility (StripIdentity& identity, StripIdentity::Host& host)
+        : juce::AccessibilityHandler (host.stripComponent(), juce::AccessibilityRole::group, actionsFor (identity, host)),
+          view (host.stripComponent()), host (host)
     {
     }
 
-    juce::String getTitle() const override { return strip.getTitle(); }
-    juce::String getDescription() const override { return strip.getDescription(); }
-    juce::String getHelp() const override { return strip.getHelpText(); }
+    juce::String getTitle() const override { return view.getTitle(); }
+    juce::String getDescription() const override { return view.getDescription(); }
+    juce::String getHelp() const override { return view.getHelpText(); }
 
     juce::AccessibleState getCurrentState() const override
     {
         auto state = juce::AccessibleState().withSelectable();
-        if (strip.selected)
+        if (host.stripSelected())
             state = state.withSelected();
-        if (StripIdentity::blockedByModal (strip))
+        if (StripIdentity::blockedByModal (view))
             return state;
         state = state.withFocusable();
         if (hasFocus (false))
@@ -40,16 +44,18 @@ public:
     }
 
 private:
-    static juce::AccessibilityActions actionsFor (ChannelStrip& s)
+    static juce::AccessibilityActions actionsFor (StripIdentity& identity, StripIdentity::Host& host)
     {
-        juce::Component::SafePointer<ChannelStrip> weak (&s);
-        return juce::AccessibilityActions().addAction (juce::AccessibilityActionType::showMenu, [weak]
+        // The identity and the host are the strip's: they exist while it does.
+        juce::Component::SafePointer<juce::Component> weak (&host.stripComponent());
+        return juce::AccessibilityActions().addAction (juce::AccessibilityActionType::showMenu, [weak, &identity, &host]
                                                        {
-                                                           if (auto* strip = weak.getComponent())
-                                                               strip->stripMenu.showStripMenu (strip->identity.colourCallOutArea()); });
+                                                           if (weak != nullptr)
+                                                               host.showStripMenu (identity.colourCallOutArea()); });
     }
 
-    ChannelStrip& strip;
+    juce::Component& view;
+    StripIdentity::Host& host;
 };
 } // namespace
 
@@ -63,32 +69,34 @@ bool StripIdentity::blockedByModal (const juce::Component& strip)
 
 std::unique_ptr<juce::AccessibilityHandler> StripIdentity::createAccessibilityHandler()
 {
-    return std::make_unique<StripAccessibility> (strip);
+    return std::make_unique<StripAccessibility> (*this, host);
 }
 
 void StripIdentity::setChannelName (const juce::String& newName)
 {
-    strip.channel().editIdentity ([&newName] (ChannelModel::Identity& id)
-                                  { id.name = newName; });
+    channel.editIdentity ([&newName] (ChannelModel::Identity& id)
+                          { id.name = newName; });
     refreshAccessibleTitles();
-    strip.repaint();
+    host.stripComponent().repaint();
 }
 
 void StripIdentity::stackToggleTitle (const juce::String& description)
 {
-    strip.place.stackDescription = description;
-    if (strip.getDescription() != description)
-        strip.setDescription (description);
+    auto& view = host.stripComponent();
+    host.keepStackDescription (description);
+    if (view.getDescription() != description)
+        view.setDescription (description);
     if (stackProxy == nullptr)
         return;
-    stackProxy->setTitle (strip.channel().links().stackHead ? strip.channel().identity().name + tr (" stack") + (strip.channel().links().stackCollapsed ? tr (", collapsed") : tr (", expanded")) : juce::String());
+    const auto& links = channel.links();
+    stackProxy->setTitle (links.stackHead ? channel.identity().name + tr (" stack") + (links.stackCollapsed ? tr (", collapsed") : tr (", expanded")) : juce::String());
     stackProxy->setDescription (description);
-    stackProxy->setVisible (strip.channel().links().stackHead);
+    stackProxy->setVisible (links.stackHead);
 }
 
 juce::Rectangle<int> StripIdentity::colourCallOutArea() const
 {
-    const auto screen = strip.getScreenBounds();
+    const auto screen = host.stripComponent().getScreenBounds();
     return screen.withTop (screen.getBottom() - std::min (screen.getHeight(), 24));
 }
 
@@ -103,72 +111,83 @@ void StripIdentity::setIcon (int id)
     const auto newId = id >= 1 && id <= numChannelIcons ? id : 0;
     // A name the user has not chosen (the default one, or the current icon's name) follows the
     // icon; without an icon it is the default name again.
-    const auto d = ChannelStrip::defaultName (strip.channel().identity().type, strip.channel().identity().index);
-    const bool automatic = strip.channel().identity().name == d || (strip.iconId() > 0 && strip.channel().identity().name == channelIconName (strip.iconId()));
-    strip.channel().setIdentityField (&ChannelModel::Identity::icon, newId);
+    const auto& identity = channel.identity();
+    const auto d = ChannelStrip::defaultName (identity.type, identity.index);
+    const auto oldIcon = identity.icon;
+    const bool automatic = identity.name == d || (oldIcon > 0 && identity.name == channelIconName (oldIcon));
+    channel.setIdentityField (&ChannelModel::Identity::icon, newId);
     if (automatic)
     {
         const auto followed = newId > 0 ? channelIconName (newId) : d;
-        if (followed != strip.channel().identity().name)
+        if (followed != channel.identity().name)
         {
-            strip.channel().editIdentity ([&followed] (ChannelModel::Identity& id)
-                                          { id.name = followed; });
+            channel.editIdentity ([&followed] (ChannelModel::Identity& id)
+                                  { id.name = followed; });
             refreshAccessibleTitles();
-            strip.repaint (strip.bands.nameArea);
+            host.repaintName();
         }
     }
-    strip.repaint (strip.iconArea);
+    host.repaintIcon();
+}
+
+void StripIdentity::postWhileStripExists (std::function<void()> fn)
+{
+    // The strip owns this identity and its host: while the strip exists, so do they.
+    juce::MessageManager::callAsync ([weak = juce::Component::SafePointer<juce::Component> (&host.stripComponent()), fn = std::move (fn)]
+                                     {
+                                         if (weak != nullptr)
+                                             fn(); });
 }
 
 void StripIdentity::buildProxies()
 {
+    auto& view = host.stripComponent();
     {
         A11y::ProxySpec spec;
-        const juce::Component::SafePointer<ChannelStrip> self (&strip);
-        spec.onPress = [self]
-        { postToStrip (self, [] (ChannelStrip& s)
-                       { s.editors.showNameEditor(); }); };
-        spec.onShowMenu = [self]
-        { postToStrip (self, [] (ChannelStrip& s)
-                       { s.stripMenu.showStripMenu ({}); }); };
+        spec.onPress = [this]
+        { postWhileStripExists ([this]
+                                { host.showNameEditor(); }); };
+        spec.onShowMenu = [this]
+        { postWhileStripExists ([this]
+                                { host.showStripMenu ({}); }); };
         nameProxy = std::make_unique<A11y::Proxy> (tr ("Channel name"), tr ("Press to rename this channel."), std::move (spec));
-        strip.addAndMakeVisible (*nameProxy);
+        view.addAndMakeVisible (*nameProxy);
     }
     makeActionProxy (
-        iconProxy, [] (ChannelStrip& s)
-        { s.editors.showIconPicker(); },
-        [] (ChannelStrip& s)
-        { s.areaMenus.showIconMenu(); });
+        iconProxy, [this]
+        { host.showIconPicker(); },
+        [this]
+        { host.showIconMenu(); });
     makeActionProxy (
-        groupProxy, [] (ChannelStrip& s)
-        { s.groups.showGroupMenu(); },
-        [] (ChannelStrip& s)
-        { s.groups.showGroupMenu(); });
+        groupProxy, [this]
+        { host.showGroupMenu(); },
+        [this]
+        { host.showGroupMenu(); });
     makeActionProxy (
-        peakProxy, [] (ChannelStrip& s)
-        { s.faderSection.resetPeakHold(); },
+        peakProxy, [this]
+        { sections.fader.resetPeakHold(); },
         nullptr);
     makeActionProxy (
-        monoProxy, [] (ChannelStrip& s)
-        { s.routingMenus.toggleInputStereo(); },
+        monoProxy, [this]
+        { host.toggleInputStereo(); },
         nullptr);
     makeActionProxy (
         stackProxy,
-        [] (ChannelStrip& s)
+        [this]
         {
-            if (s.hooks.onToggleStackCollapsed != nullptr)
-                s.hooks.onToggleStackCollapsed();
+            if (hooks.onToggleStackCollapsed != nullptr)
+                hooks.onToggleStackCollapsed();
         },
         nullptr);
     stackProxy->setVisible (false);
     for (int k = 0; k < 7; ++k)
         makeActionProxy (
-            sectionProxies[(size_t) k], [k] (ChannelStrip& s)
-            { s.areaMenus.showSectionMenu (k); },
-            [k] (ChannelStrip& s)
-            { s.areaMenus.showSectionMenu (k); });
+            sectionProxies[(size_t) k], [this, k]
+            { host.showSectionMenu (k); },
+            [this, k]
+            { host.showSectionMenu (k); });
     for (auto* p : { nameProxy.get(), iconProxy.get(), monoProxy.get(), groupProxy.get(), stackProxy.get() })
-        p->addKeyListener (&strip.stripMenu);
+        host.listenForStripMenuKey (*p);
     for (auto* p : { nameProxy.get(), iconProxy.get(), monoProxy.get(), groupProxy.get(), stackProxy.get() })
     {
         p->setWantsKeyboardFocus (true);
@@ -181,42 +200,46 @@ void StripIdentity::buildProxies()
     }
 }
 
-A11y::Proxy* StripIdentity::makeActionProxy (std::unique_ptr<A11y::Proxy>& holder, std::function<void (ChannelStrip&)> press,
-                                             std::function<void (ChannelStrip&)> menu)
+A11y::Proxy* StripIdentity::makeActionProxy (std::unique_ptr<A11y::Proxy>& holder, std::function<void()> press, std::function<void()> menu)
 {
     A11y::ProxySpec spec;
-    const juce::Component::SafePointer<ChannelStrip> self (&strip);
     if (press != nullptr)
-        spec.onPress = [self, press]
-        { postToStrip (self, press); };
+        spec.onPress = [this, press]
+        { postWhileStripExists (press); };
     if (menu != nullptr)
-        spec.onShowMenu = [self, menu]
-        { postToStrip (self, menu); };
+        spec.onShowMenu = [this, menu]
+        { postWhileStripExists (menu); };
     holder = std::make_unique<A11y::Proxy> (juce::String(), juce::String(), std::move (spec));
-    strip.addAndMakeVisible (*holder);
+    host.stripComponent().addAndMakeVisible (*holder);
     return holder.get();
 }
 
 void StripIdentity::registerLearnable (juce::Component& control, const juce::String& learnName)
 {
-    const bool known = strip.learnMenus.targets.count (&control) != 0;
-    strip.learnMenus.targets[&control] = learnName;
-    if (! known)
-        control.addMouseListener (&strip.learnMenus, true);
+    learnMenus.registerControl (control, learnName);
 }
 
 juce::String StripIdentity::learnNameOf (juce::Component& control) const
 {
-    const auto it = strip.learnMenus.targets.find (&control);
-    return it == strip.learnMenus.targets.end() ? juce::String() : it->second;
+    return learnMenus.registeredName (control);
+}
+
+juce::String StripIdentity::channelKeyOf (const Channel& channel)
+{
+    return juce::String (channel.identity().type) + ":" + juce::String (channel.identity().index);
+}
+
+juce::String StripIdentity::learnPathOf (const Channel& channel, const juce::String& controlName)
+{
+    return channelKeyOf (channel) + "/" + controlName;
 }
 
 juce::String StripIdentity::channelKey() const
 {
-    return juce::String (strip.channel().identity().type) + ":" + juce::String (strip.channel().identity().index);
+    return channelKeyOf (channel);
 }
 
 juce::String StripIdentity::learnPath (const juce::String& controlName) const
 {
-    return channelKey() + "/" + controlName;
+    return learnPathOf (channel, controlName);
 }

@@ -7,9 +7,10 @@
 // accessibility proxies over its painted parts (name, icon, group, peak, mono,
 // stack and the seven section menus), the strip's own accessibility handler,
 // the band the colour call-out and the keyboard's strip menu point at, and the
-// learn names and paths of its controls. The strip holds one; it reaches back
-// to the strip, whose sections it has titled and whose menus and editors its
-// proxies open. Message thread.
+// learn names and paths of its controls. Built over the channel, the sections
+// it titles, the learn menus that keep the learn names, the owner hooks and a
+// host the strip answers (its component, its place and what the proxies open);
+// the strip holds one. Message thread.
 
 #include "ui/controls/A11yProxy.h"
 
@@ -19,12 +20,78 @@
 #include <functional>
 #include <memory>
 
+class Channel;
 class ChannelStrip;
+class FaderSection;
+class FilterSection;
+class InputSection;
+class InsertsSection;
+class OutputSection;
+class SendsSection;
+class StripLearnMenus;
+struct StripHooks;
 
 class StripIdentity
 {
 public:
-    explicit StripIdentity (ChannelStrip& owner) : strip (owner) {}
+    /** What the identity asks of its strip. */
+    struct Host
+    {
+        virtual ~Host() = default;
+        /** The strip: titled, described and repainted here, the proxies' parent, and what a
+            posted press needs to still exist. */
+        virtual juce::Component& stripComponent() = 0;
+        virtual bool stripSelected() const = 0;
+        /** The strip's number among the strips shown and how many there are (0: not laid out). */
+        virtual int stripNumber() const = 0;
+        virtual int stripCount() const = 0;
+        /** The stack description for assistive technology, as the layout last gave it. */
+        virtual juce::String stackDescription() const = 0;
+        virtual void keepStackDescription (const juce::String& description) = 0;
+        virtual void repaintName() = 0;
+        virtual void repaintIcon() = 0;
+
+        /** What the proxies and the screen reader's menu action open. */
+        virtual void showStripMenu (juce::Rectangle<int> screenArea) = 0;
+        virtual void showNameEditor() = 0;
+        virtual void showIconPicker() = 0;
+        virtual void showIconMenu() = 0;
+        virtual void showGroupMenu() = 0;
+        virtual void showSectionMenu (int section) = 0;
+        virtual void toggleInputStereo() = 0;
+        /** Lets the strip menu's key (Shift+F10) open from the proxy too. */
+        virtual void listenForStripMenuKey (juce::Component& proxy) = 0;
+
+        /** Titles the strip's own controls beside the sections (the preset bar, the latency
+            readout) after the channel. */
+        virtual void titleOwnControls (const juce::String& channelName) = 0;
+        /** Sets the help of the strip's own controls (the preset bar, the latency readout) in
+            the current language, and the same text as their descriptions. */
+        virtual void helpOwnControls() = 0;
+        virtual void refreshMidiPortHelp() = 0;
+        /** Renews the filter knobs' sidechain descriptions where what they show moved. */
+        virtual void refreshFilterScLive() = 0;
+        /** Forgets what the filter knobs' sidechain descriptions and the latency figures were
+            last built from, so that they are built again. */
+        virtual void forgetShownReadouts() = 0;
+    };
+
+    /** The sections the identity titles and helps, and whose parts its proxies reach. */
+    struct Sections
+    {
+        InputSection& input;
+        FilterSection& filter;
+        InsertsSection& inserts;
+        SendsSection& sends;
+        OutputSection& output;
+        FaderSection& fader;
+    };
+
+    /** Over the strip's channel, sections, learn menus, owner hooks and host, which all outlive this. */
+    StripIdentity (Channel& channel, const Sections& sections, StripLearnMenus& learnMenus, StripHooks& hooks, Host& host)
+        : channel (channel), sections (sections), learnMenus (learnMenus), hooks (hooks), host (host)
+    {
+    }
 
     /** Makes the proxies, children of the strip that open what their painted part opens; a
         press or a menu runs later, and only while the strip exists. */
@@ -59,6 +126,9 @@ public:
     juce::String learnNameOf (juce::Component& control) const;
     juce::String channelKey() const;
     juce::String learnPath (const juce::String& controlName) const;
+    /** A channel's key for learn ("type:index") and the learn path of one of its controls. */
+    static juce::String channelKeyOf (const Channel& channel);
+    static juce::String learnPathOf (const Channel& channel, const juce::String& controlName);
 
     // ---- the proxies, children of the strip ----------------------------------------------------
     std::unique_ptr<A11y::Proxy> nameProxy;
@@ -66,8 +136,13 @@ public:
     std::unique_ptr<A11y::Proxy> iconProxy, monoProxy, peakProxy, groupProxy, stackProxy;
 
 private:
-    A11y::Proxy* makeActionProxy (std::unique_ptr<A11y::Proxy>& holder, std::function<void (ChannelStrip&)> press,
-                                  std::function<void (ChannelStrip&)> menu);
+    A11y::Proxy* makeActionProxy (std::unique_ptr<A11y::Proxy>& holder, std::function<void()> press, std::function<void()> menu);
+    /** Runs fn on a later turn of the message loop, while the strip still exists. */
+    void postWhileStripExists (std::function<void()> fn);
 
-    ChannelStrip& strip;
+    Channel& channel;
+    const Sections sections;
+    StripLearnMenus& learnMenus;
+    StripHooks& hooks;
+    Host& host;
 };

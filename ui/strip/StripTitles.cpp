@@ -8,10 +8,10 @@
 
 #include "ui/strip/StripIdentity.h"
 
+#include "mixer/Channel.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/sections/SectionHelp.h"
 
 namespace
 {
@@ -21,25 +21,23 @@ constexpr const char* sectionMenuNames[7] = { "Fader", "Pan", "Output", "Sends",
 
 void StripIdentity::refreshAccessibleTitles()
 {
-    const auto& n = strip.channel().identity().name;
-    strip.setTitle (tr ("Channel ") + n + (strip.place.stripCount >= 1 ? ", " + juce::String (strip.place.stripNumber) + tr (" of ") + juce::String (strip.place.stripCount) : juce::String()));
+    const auto& n = channel.identity().name;
+    const auto count = host.stripCount();
+    host.stripComponent().setTitle (tr ("Channel ") + n + (count >= 1 ? ", " + juce::String (host.stripNumber()) + tr (" of ") + juce::String (count) : juce::String()));
     for (int k = 0; k < 7; ++k)
         if (auto& key = sectionProxies[(size_t) k]; key != nullptr)
         {
             key->setTitle (tr (sectionMenuNames[k]) + tr (" menu, ") + n);
             key->setDescription (tr ("Press to open the menu: Reset, Copy and Paste of this section. It acts on the selected channels."));
         }
-    strip.faderSection.setTitles (n);
-    strip.presetBox.setTitle (n + tr (" preset"));
-    strip.presetPrevButton.setTitle (tr ("Previous preset ") + n);
-    strip.presetNextButton.setTitle (tr ("Next preset ") + n);
-    strip.inputSection.setTitles (n);
-    strip.filterSection.setTitles (n);
-    strip.follow.refreshFilterScLive();
-    strip.insertsSection.setTitles (n);
-    strip.sends.setTitles (n);
-    strip.outputSection.setTitles (n);
-    strip.latencyLabel.setTitle (n + tr (" latency"));
+    sections.fader.setTitles (n);
+    host.titleOwnControls (n);
+    sections.input.setTitles (n);
+    sections.filter.setTitles (n);
+    host.refreshFilterScLive();
+    sections.inserts.setTitles (n);
+    sections.sends.setTitles (n);
+    sections.output.setTitles (n);
 
     struct ProxyText
     {
@@ -58,34 +56,26 @@ void StripIdentity::refreshAccessibleTitles()
             p.proxy->setTitle (n + tr (p.title));
             p.proxy->setDescription (tr (p.description));
         }
-    stackToggleTitle (strip.place.stackDescription);
+    stackToggleTitle (host.stackDescription());
 }
 
 void StripIdentity::refreshHelpTexts()
 {
     // The preset chooser's and the MIDI port's help follow what they show; the input section
     // copies the port's into its description.
-    StripPresets::refreshPresetTooltip (&strip);
-    strip.routingLists.refreshMidiPortHelp();
-    strip.presetPrevButton.setTooltip (helpText ("h.s.presetPrev"));
-    strip.presetNextButton.setTooltip (helpText ("h.s.presetNext"));
-    strip.inputSection.setHelp();
-    strip.filterSection.setHelp();
+    host.helpOwnControls();
+    host.refreshMidiPortHelp();
+    sections.input.setHelp();
+    sections.filter.setHelp();
     // The filter knobs' description tells their sidechain, over the plain help just set; the
-    // texts are built again even though what they show has not moved.
-    strip.sync.readoutKeys.filterLive = { -1, -1 };
-    strip.follow.refreshFilterScLive();
-    strip.insertsSection.setHelp();
-    strip.sends.setHelp();
-    strip.outputSection.setHelp();
-    strip.faderSection.setHelp (StripView::fadersAsKnobs);
-    strip.latencyLabel.setTooltip (helpText ("h.s.latency"));
-    strip.sync.readoutKeys.latency = -1; // the next tick adds the latency figures again
-
-    // The same help as the accessible description.
-    SectionHelp::describeByTooltip (strip.presetPrevButton);
-    SectionHelp::describeByTooltip (strip.presetNextButton);
-    SectionHelp::describeByTooltip (strip.latencyLabel);
+    // texts are built again even though what they show has not moved, and so are the latency
+    // figures on the next tick.
+    host.forgetShownReadouts();
+    host.refreshFilterScLive();
+    sections.inserts.setHelp();
+    sections.sends.setHelp();
+    sections.output.setHelp();
+    sections.fader.setHelp (StripView::fadersAsKnobs);
 }
 
 juce::String ChannelStrip::tooltipAt (juce::Point<int> p) const
