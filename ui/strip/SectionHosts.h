@@ -197,10 +197,6 @@ public:
     void showStripMenu (juce::Rectangle<int> screenArea) override;
     void showNameEditor() override;
     void showIconPicker() override;
-    void showIconMenu() override;
-    void showGroupMenu() override;
-    void showSectionMenu (int section) override;
-    void toggleInputStereo() override;
     void listenForStripMenuKey (juce::Component& proxy) override;
     void titleOwnControls (const juce::String& channelName) override;
     void helpOwnControls() override;

@@ -71,26 +71,6 @@ void SectionHosts::showColourPicker()
     strip.editors.showColourPicker();
 }
 
-void SectionHosts::showIconMenu()
-{
-    strip.areaMenus.showIconMenu();
-}
-
-void SectionHosts::showGroupMenu()
-{
-    strip.groups.showGroupMenu();
-}
-
-void SectionHosts::showSectionMenu (int section)
-{
-    strip.areaMenus.showSectionMenu (section);
-}
-
-void SectionHosts::toggleInputStereo()
-{
-    strip.routingMenus.toggleInputStereo();
-}
-
 void SectionHosts::listenForStripMenuKey (juce::Component& proxy)
 {
     proxy.addKeyListener (&strip.stripMenu);
