@@ -13,7 +13,11 @@
 // levels. One object over the strip, which owns it and hands it to those
 // parts in its stead. Message thread.
 
+#include "ui/strip/StripInsertMenus.h"
 #include "ui/strip/StripRemote.h"
+#include "ui/strip/StripScPanel.h"
+#include "ui/strip/StripSlotSwitches.h"
+#include "ui/strip/StripSlots.h"
 #include "ui/strip/sections/FaderSection.h"
 #include "ui/strip/sections/FilterSection.h"
 #include "ui/strip/sections/InputSection.h"
@@ -34,7 +38,11 @@ class SectionHosts final : public InputSection::Host,
                            public InsertsSection::Host,
                            public SendsSection::Host,
                            public FaderSection::Host,
-                           public StripRemote::Host
+                           public StripRemote::Host,
+                           public StripSlots::Host,
+                           public StripSlotSwitches::Host,
+                           public StripInsertMenus::Host,
+                           public StripScPanel::Host
 {
 public:
     /** Over strip, which owns this and outlives it. */
@@ -101,6 +109,13 @@ public:
     void continueToggleSwipe (juce::Point<int> screenPos) override;
     void resetToggleSwipe() override;
     void setAllSlotSwitches (bool isSend, bool state) override;
+
+    // The slot parts and the sidechain panel (SectionHostsSlots.cpp); the rest they ask is above.
+    std::vector<ChannelStrip*> stripsInRow() const override;
+    bool performChannelMenuCommand (int id) override;
+    juce::String scSourceName (int code) const override;
+    const MixerModel* scSourceMixer() const override;
+    void storeFilterSc (int filter, const ChannelSettings::FilterSc& settings) override;
 
     int remoteInsertChoice (int slot) const override;
     juce::String remoteInsertText (int slot) const override;
