@@ -83,7 +83,7 @@ void StripInsertMenus::refreshInsertSlotMenu (int slot)
     if (slot < 0 || slot >= 4)
         return;
     const auto k = (size_t) slot;
-    auto& box = inserts.insertBoxes[k];
+    auto& box = insertsSection.insertBoxes[k];
     const int id = box.getSelectedId();
     if (insertMenuBuilt[k] && insertMenuBuiltForId[k] == id)
         return;

@@ -38,8 +38,8 @@ public:
     };
 
     /** Over the strip's channel, insert section, learn names and host; all outlive this. */
-    StripInsertMenus (Channel& channel, InsertsSection& inserts, const StripIdentity& identity, Host& host)
-        : channel (channel), inserts (inserts), identity (identity), stripHost (host)
+    StripInsertMenus (Channel& channel, InsertsSection& insertsSection, const StripIdentity& identity, Host& host)
+        : channel (channel), insertsSection (insertsSection), identity (identity), stripHost (host)
     {
     }
 
@@ -73,7 +73,7 @@ public:
 
 private:
     Channel& channel;
-    InsertsSection& inserts;
+    InsertsSection& insertsSection;
     const StripIdentity& identity;
     Host& stripHost;
 

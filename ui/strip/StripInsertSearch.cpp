@@ -59,9 +59,9 @@ void StripInsertMenus::openInsertSearch (int k, int command)
                                                                   if (self == nullptr || id < 1)
                                                                       return;
                                                                   refreshInsertSlotMenu (k);
-                                                                  inserts.insertChosenByUser[(size_t) k] = true;
-                                                                  inserts.insertBoxes[(size_t) k].showTaken (id, juce::sendNotificationSync, [this, k, id]
+                                                                  insertsSection.insertChosenByUser[(size_t) k] = true;
+                                                                  insertsSection.insertBoxes[(size_t) k].showTaken (id, juce::sendNotificationSync, [this, k, id]
                                                                                                              { channel.model().setInsertChoice (k, id); }); });
-    auto& box = inserts.insertBoxes[(size_t) k];
+    auto& box = insertsSection.insertBoxes[(size_t) k];
     GlassPopup::launch (std::move (panel), box.getScreenBounds());
 }

@@ -96,7 +96,7 @@ std::unique_ptr<juce::Component> StripScPanel::makeFilterScPanel (int which)
                 sources.push_back ({ code, c->identity().name, ! host.wouldCreateLoop (0, -1, 0, 4, code) });
             }
     panel->setSourceOptions (std::move (sources));
-    panel->fallbackCutoff = (float) (which == 0 ? filters.hpfKnob : filters.lpfKnob).getValue();
+    panel->fallbackCutoff = (float) (which == 0 ? filterSection.hpfKnob : filterSection.lpfKnob).getValue();
 
     juce::Component::SafePointer<FilterScPanel> weakPanel (panel.get());
     panel->onRowMenu = [self, this, weakPanel, which] (int row)
@@ -136,6 +136,6 @@ std::unique_ptr<juce::Component> StripScPanel::makeFilterScPanel (int which)
 
 void StripScPanel::showFilterScPanel (int which)
 {
-    auto& knob = which == 0 ? filters.hpfKnob : filters.lpfKnob;
+    auto& knob = which == 0 ? filterSection.hpfKnob : filterSection.lpfKnob;
     juce::CallOutBox::launchAsynchronously (makeFilterScPanel (which), knob.getScreenBounds(), nullptr);
 }

@@ -43,8 +43,8 @@ public:
     };
 
     /** Over the strip's channel, filter section, learn names and host; all outlive this. */
-    StripScPanel (Channel& channel, FilterSection& filters, const StripIdentity& identity, Host& host)
-        : channel (channel), filters (filters), identity (identity), host (host)
+    StripScPanel (Channel& channel, FilterSection& filterSection, const StripIdentity& identity, Host& host)
+        : channel (channel), filterSection (filterSection), identity (identity), host (host)
     {
     }
 
@@ -57,7 +57,7 @@ public:
 
 private:
     Channel& channel;
-    FilterSection& filters;
+    FilterSection& filterSection;
     const StripIdentity& identity;
     Host& host;
 

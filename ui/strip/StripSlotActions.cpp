@@ -43,7 +43,7 @@ bool StripSlots::handleInsertMenuCommand (int k, int id)
     if (k < 0 || k >= 4 || id < searchAll || id > searchVst3)
         return false;
     const auto slot = (size_t) k;
-    auto& box = inserts.insertBoxes[slot];
+    auto& box = insertsSection.insertBoxes[slot];
     int restore = 1;
     if (auto* effect = channel.effects()[slot].get())
         restore = effect->typeCode();
@@ -102,7 +102,7 @@ void StripSlots::refreshSlotSelectionMarks()
 {
     for (int i = 0; i < 8; ++i)
     {
-        auto& box = i < 4 ? inserts.insertBoxes[(size_t) i] : sends.sendBoxes[(size_t) (i - 4)];
+        auto& box = i < 4 ? insertsSection.insertBoxes[(size_t) i] : sends.sendBoxes[(size_t) (i - 4)];
         if ((bool) box.getProperties().getWithDefault ("slotSel", false) != slotSelected[(size_t) i])
         {
             box.getProperties().set ("slotSel", slotSelected[(size_t) i]);
@@ -112,7 +112,7 @@ void StripSlots::refreshSlotSelectionMarks()
 }
 
 //==================================================================================================
-// Slot records: copying, moving and removing inserts.
+// Slot records: copying, moving and removing insertsSection.
 //
 // An operation gathers the four slots' contents, rearranges them and publishes them again; an
 // effect that leaves the strip is retired only once no slot points at it. A plug-in that is
@@ -122,7 +122,7 @@ void StripSlots::refreshSlotSelectionMarks()
 int StripSlots::usedInsertSpan()
 {
     for (int n = 3; n >= 0; --n)
-        if (currentIdOf (inserts.insertBoxes[(size_t) n]) >= 2)
+        if (currentIdOf (insertsSection.insertBoxes[(size_t) n]) >= 2)
             return n + 1;
     return 0;
 }
@@ -134,8 +134,8 @@ StripSlots::InsertSlotRecords StripSlots::gatherInsertSlots()
     {
         const auto k = (size_t) n;
         auto& r = records[k];
-        r.id = std::max (1, currentIdOf (inserts.insertBoxes[k]));
-        r.bypassed = inserts.bypassButtons[k].getToggleState();
+        r.id = std::max (1, currentIdOf (insertsSection.insertBoxes[k]));
+        r.bypassed = insertsSection.bypassButtons[k].getToggleState();
         r.effect = std::move (channel.effects()[k]);
         r.origin = n;
         r.loadingCode = channel.inserts().pluginLoadId[k];
@@ -145,7 +145,7 @@ StripSlots::InsertSlotRecords StripSlots::gatherInsertSlots()
         r.pluginName = channel.inserts().absentPluginName[k];
         r.presetName = channel.inserts().absentPresetName[k];
         r.loadParams = channel.inserts().queuedPluginParams[k];
-        r.editorSize = inserts.insertEditorSize ((int) k);
+        r.editorSize = insertsSection.insertEditorSize ((int) k);
     }
     return records;
 }
@@ -158,17 +158,17 @@ void StripSlots::applyInsertSlots (InsertSlotRecords records, std::unique_ptr<In
     {
         const auto k = (size_t) n;
         auto& r = records[k];
-        inserts.closeInsertEditor (n);
+        insertsSection.closeInsertEditor (n);
         const int id = r.id >= 2 ? r.id : 1;
-        if (id > 1 && inserts.insertBoxes[k].indexOfItemId (id) < 0)
-            inserts.ensureInsertSlotItem (n, id, r.effect != nullptr ? r.effect->name() : r.pluginName);
-        inserts.setInsertSlotChoice (n, id, id > 1 && r.bypassed);
+        if (id > 1 && insertsSection.insertBoxes[k].indexOfItemId (id) < 0)
+            insertsSection.ensureInsertSlotItem (n, id, r.effect != nullptr ? r.effect->name() : r.pluginName);
+        insertsSection.setInsertSlotChoice (n, id, id > 1 && r.bypassed);
 
         // The slot's entry is empty since the gathering; the engine still runs the old pointer
         // until this publishes the record's effect.
         auto* previous = channel.engine().inserts[k].load();
         const bool sameEffect = previous != nullptr && previous == r.effect.get();
-        inserts.setInsertEffect (n, std::move (r.effect));
+        insertsSection.setInsertEffect (n, std::move (r.effect));
         if (sameEffect)
             channel.model().setEditorSize (n, r.editorSize);
 
@@ -184,23 +184,23 @@ void StripSlots::applyInsertSlots (InsertSlotRecords records, std::unique_ptr<In
         channel.inserts().absentPresetName[k] = id > 1 ? r.presetName : juce::String();
         if (! stays && id > 1 && r.loadingCode == id)
             restartLoads.push_back (n);
-        if (channel.inserts().pluginLoadId[k] == 0 && inserts.insertBoxes[k].getAlpha() != 1.0f)
+        if (channel.inserts().pluginLoadId[k] == 0 && insertsSection.insertBoxes[k].getAlpha() != 1.0f)
         {
-            inserts.insertBoxes[k].setAlpha (1.0f); // no load under way here any more
-            inserts.insertBoxes[k].setTooltip (helpText ("h.s.insert"));
+            insertsSection.insertBoxes[k].setAlpha (1.0f); // no load under way here any more
+            insertsSection.insertBoxes[k].setTooltip (helpText ("h.s.insert"));
         }
         // A built-in record without an effect object gets a fresh one on the next tick, unseen.
         if (id > 1 && id < firstPluginTypeCode && channel.effects()[k] == nullptr)
-            inserts.suppressEditorOpen[k] = true;
+            insertsSection.suppressEditorOpen[k] = true;
     }
-    inserts.lastSeenInserts.fill (nullptr);
+    insertsSection.lastSeenInserts.fill (nullptr);
     host.updateInsertRows();
     channel.retireInsertEffect (std::move (retired), retiredBypassed);
     for (const int n : restartLoads)
     {
         const auto k = (size_t) n;
         const auto presetName = channel.inserts().absentPresetName[k];
-        inserts.startPluginLoad (n, currentIdOf (inserts.insertBoxes[k]), channel.inserts().absentPluginName[k], channel.inserts().queuedPluginState[k], channel.inserts().queuedPluginParams[k], false);
+        insertsSection.startPluginLoad (n, currentIdOf (insertsSection.insertBoxes[k]), channel.inserts().absentPluginName[k], channel.inserts().queuedPluginState[k], channel.inserts().queuedPluginParams[k], false);
         channel.inserts().absentPresetName[k] = presetName;
     }
 }
@@ -215,10 +215,10 @@ void StripSlots::copyInsertFrom (const StripSlots& source, int from, int to, boo
     if (from < 0 || from > 3 || to < 0 || to > 3)
         return;
     const auto a = (size_t) from;
-    const int c = currentIdOf (source.inserts.insertBoxes[a]);
+    const int c = currentIdOf (source.insertsSection.insertBoxes[a]);
     if (c < 2)
         return;
-    const bool bypassed = source.inserts.bypassButtons[a].getToggleState();
+    const bool bypassed = source.insertsSection.bypassButtons[a].getToggleState();
     auto* e = source.channel.effects()[a].get();
 
     // Everything is read from the source before this strip's slots are gathered: source may
@@ -260,7 +260,7 @@ void StripSlots::copyInsertFrom (const StripSlots& source, int from, int to, boo
     applyInsertSlots (std::move (records), std::move (retired), retiredBypassed);
 
     if (c >= firstPluginTypeCode)
-        inserts.startPluginLoad (t, c, pluginName, state, {}, false);
+        insertsSection.startPluginLoad (t, c, pluginName, state, {}, false);
 }
 
 void StripSlots::moveInsert (int from, int to)
@@ -357,7 +357,7 @@ void StripSlots::beginInsertSlotDrag (int k, const juce::MouseEvent& e)
 {
     if (! slotSelected[(size_t) k])
         clearSlotSelection();
-    if (currentIdOf (inserts.insertBoxes[(size_t) k]) < 2)
+    if (currentIdOf (insertsSection.insertBoxes[(size_t) k]) < 2)
         return;
     auto& self = host.thisStrip();
     slotDrag = { true, &self, &self, k, k };

@@ -25,7 +25,7 @@ juce::PopupMenu StripInsertMenus::buildInsertSlotMenu (int k) const
     juce::PopupMenu menu;
     const auto path = identity.learnPath ("bypass" + juce::String (k));
     menu.addSectionHeader (tr ("Insert ") + juce::String (k + 1));
-    menu.addItem (bypassItem, tr ("Bypass (mute this effect)"), true, inserts.bypassButtons[(size_t) k].getToggleState());
+    menu.addItem (bypassItem, tr ("Bypass (mute this effect)"), true, insertsSection.bypassButtons[(size_t) k].getToggleState());
     menu.addSectionHeader (tr ("MIDI / Key Learn of the bypass"));
     FaderMidi::addLearnItems (menu, path, learnBase);
     StripSelection::addChannelMenuItems (menu);
@@ -34,7 +34,7 @@ juce::PopupMenu StripInsertMenus::buildInsertSlotMenu (int k) const
 
 bool StripInsertMenus::showInsertSlotMenu (int k)
 {
-    if (k < 0 || k > 3 || currentIdOf (inserts.insertBoxes[(size_t) k]) < 2)
+    if (k < 0 || k > 3 || currentIdOf (insertsSection.insertBoxes[(size_t) k]) < 2)
         return false;
     auto menu = buildInsertSlotMenu (k);
     lastSlotMenu = menu;
@@ -55,7 +55,7 @@ void StripInsertMenus::handleInsertSlotMenuResult (int k, int result)
         return;
     if (result == bypassItem)
     {
-        auto& button = inserts.bypassButtons[(size_t) k];
+        auto& button = insertsSection.bypassButtons[(size_t) k];
         button.setToggleState (! button.getToggleState(), juce::dontSendNotification);
         if (button.onClick != nullptr)
             button.onClick();
@@ -71,7 +71,7 @@ void StripInsertMenus::showInsertMenuFrom (int k, juce::Component* anchor)
     if (k < 0 || k > 3)
         return;
     refreshInsertSlotMenu (k);
-    auto& box = inserts.insertBoxes[(size_t) k];
+    auto& box = insertsSection.insertBoxes[(size_t) k];
     const int current = currentIdOf (box);
     juce::PopupMenu menu (*box.getRootMenu());
     lastSlotMenu = menu;
@@ -91,12 +91,12 @@ void StripInsertMenus::handleInsertMenuFromResult (int k, int c, int r)
         return;
     const auto slot = (size_t) k;
     const bool command = r >= 0x3FFFFF00 && r <= 0x3FFFFF06; // a search or view entry: no new effect
-    if (auto* window = inserts.insertWindows[slot].get(); window != nullptr && ! command)
+    if (auto* window = insertsSection.insertWindows[slot].get(); window != nullptr && ! command)
     {
-        inserts.editorPositions[slot] = window->getScreenPosition();
-        inserts.editorPositionUntil[slot] = InsertsSection::editorClock() + positionKeptMs;
+        insertsSection.editorPositions[slot] = window->getScreenPosition();
+        insertsSection.editorPositionUntil[slot] = InsertsSection::editorClock() + positionKeptMs;
     }
-    inserts.insertChosenByUser[slot] = true;
-    inserts.insertBoxes[slot].showTaken (r, juce::sendNotificationSync, [this, k, r]
-                                         { channel.model().setInsertChoice (k, r); });
+    insertsSection.insertChosenByUser[slot] = true;
+    insertsSection.insertBoxes[slot].showTaken (r, juce::sendNotificationSync, [this, k, r]
+                                                { channel.model().setInsertChoice (k, r); });
 }

@@ -32,7 +32,7 @@ bool StripSlotSwitches::slotSwitchState (bool isSend, int row) const
 {
     if (! rowInRange (row))
         return false;
-    return isSend ? sends.sendMuted (row) : inserts.bypassButtons[(size_t) row].getToggleState();
+    return isSend ? sends.sendMuted (row) : insertsSection.bypassButtons[(size_t) row].getToggleState();
 }
 
 void StripSlotSwitches::setSlotSwitch (ChannelStrip& strip, bool isSend, int row, bool state)
@@ -45,11 +45,11 @@ void StripSlotSwitches::setRowSwitch (bool isSend, int row, bool state)
     if (! rowInRange (row))
         return;
     const auto r = (size_t) row;
-    if (currentIdOf (isSend ? sends.sendBoxes[r] : inserts.insertBoxes[r]) < 2 || slotSwitchState (isSend, row) == state)
+    if (currentIdOf (isSend ? sends.sendBoxes[r] : insertsSection.insertBoxes[r]) < 2 || slotSwitchState (isSend, row) == state)
         return;
     if (! isSend)
     {
-        inserts.setInsertBypass (row, state);
+        insertsSection.setInsertBypass (row, state);
         return;
     }
     sends.flipSendMute (row);
@@ -71,14 +71,14 @@ void StripSlotSwitches::setAllSlotSwitches (bool isSend, bool state)
 
 int StripSlotSwitches::slotRowAt (bool isSend, juce::Point<int> screenPos) const
 {
-    const auto& rows = isSend ? sends.sendContent : inserts.insertContent;
+    const auto& rows = isSend ? sends.sendContent : insertsSection.insertContent;
     const int y = rows.getLocalPoint (nullptr, screenPos).y;
     return std::clamp (std::max (y, 0) / slotRowHeight, 0, 3);
 }
 
 void StripSlotSwitches::beginToggleSwipe (bool isSend, int row, const juce::MouseEvent& e)
 {
-    if (! rowInRange (row) || currentIdOf (isSend ? sends.sendBoxes[(size_t) row] : inserts.insertBoxes[(size_t) row]) < 2)
+    if (! rowInRange (row) || currentIdOf (isSend ? sends.sendBoxes[(size_t) row] : insertsSection.insertBoxes[(size_t) row]) < 2)
         return;
     const bool s = slotSwitchState (isSend, row);
     if (e.getNumberOfClicks() >= 2)
@@ -153,6 +153,6 @@ void StripSlotSwitches::continueToggleSwipe (juce::Point<int> screenPos)
 
 bool StripSlotSwitches::rowsShownAt (bool isSend, juce::Point<int> screenPos) const
 {
-    const auto& rows = isSend ? sends.sendViewport : inserts.insertViewport;
+    const auto& rows = isSend ? sends.sendViewport : insertsSection.insertViewport;
     return rows.getScreenBounds().contains (screenPos);
 }

@@ -30,7 +30,7 @@ public:
     };
 
     /** Over the strip's insert and send sections and host; all outlive this. */
-    StripSlotSwitches (InsertsSection& inserts, SendsSection& sends, Host& host) : inserts (inserts), sends (sends), host (host) {}
+    StripSlotSwitches (InsertsSection& insertsSection, SendsSection& sends, Host& host) : insertsSection (insertsSection), sends (sends), host (host) {}
 
     /** Sets an insert row's bypass or a send row's mute on strip to state; unused rows and rows
         already in that state are left alone. */
@@ -66,7 +66,7 @@ private:
     /** Whether the screen point is over this strip's insert or send rows as shown. */
     bool rowsShownAt (bool isSend, juce::Point<int> screenPos) const;
 
-    InsertsSection& inserts;
+    InsertsSection& insertsSection;
     SendsSection& sends;
     Host& host;
 

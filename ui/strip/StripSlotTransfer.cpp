@@ -21,16 +21,16 @@
 int StripSlots::transferSlots (ChannelStrip& target, int kind, bool copy)
 {
     int count = 0;
-    const bool ofInserts = kind == 1;
+    const bool inserts = kind == 1;
     if (&target.slots != this)
     {
-        if (ofInserts)
+        if (inserts)
         {
             const int first = channel.identity().type == ChannelStrip::Instrument ? 1 : 0;
             const int targetFirst = target.channel().identity().type == ChannelStrip::Instrument ? 1 : 0;
             std::vector<int> rows;
             for (int r = first; r < 4; ++r)
-                if (currentIdOf (inserts.insertBoxes[(size_t) r]) >= 2)
+                if (currentIdOf (insertsSection.insertBoxes[(size_t) r]) >= 2)
                     rows.push_back (r);
             std::vector<int> placed;
             std::array<bool, 4> taken {};
@@ -76,7 +76,7 @@ int StripSlots::transferSlots (ChannelStrip& target, int kind, bool copy)
     if (count == 0)
         A11y::announce (tr ("Nothing to ") + (copy ? tr ("copy") : tr ("move")));
     else
-        A11y::announce (juce::String (count) + (ofInserts ? tr (" inserts ") : tr (" sends ")) + (copy ? tr ("copied to ") : tr ("moved to "))
+        A11y::announce (juce::String (count) + (inserts ? tr (" inserts ") : tr (" sends ")) + (copy ? tr ("copied to ") : tr ("moved to "))
                         + target.channel().identity().name);
     return count;
 }

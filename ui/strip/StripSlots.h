@@ -44,8 +44,8 @@ public:
     };
 
     /** Over the strip's channel, its sections and insert menus and host; all outlive this. */
-    StripSlots (Channel& channel, InsertsSection& inserts, SendsSection& sends, StripInsertMenus& menus, Host& host)
-        : channel (channel), inserts (inserts), sends (sends), menus (menus), host (host)
+    StripSlots (Channel& channel, InsertsSection& insertsSection, SendsSection& sends, StripInsertMenus& menus, Host& host)
+        : channel (channel), insertsSection (insertsSection), sends (sends), menus (menus), host (host)
     {
     }
 
@@ -119,7 +119,7 @@ private:
     void copyInsertFrom (const StripSlots& source, int from, int to, bool exact);
 
     Channel& channel;
-    InsertsSection& inserts;
+    InsertsSection& insertsSection;
     SendsSection& sends;
     StripInsertMenus& menus;
     Host& host;
