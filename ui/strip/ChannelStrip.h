@@ -258,7 +258,7 @@ public:
 
     /** The menus of the insert slots: each chooser's effect menu, the slot menu, the editor's
         effect menu and the plug-in search popup. */
-    StripInsertMenus insertMenus { *this };
+    StripInsertMenus insertMenus { channel(), insertsSection, identity, hosts };
 
     // ---- the strip under a point (StripPress.cpp) ------------------------------------------------
     /** The first other showing strip beside this one that holds the screen point; null for none. */
@@ -270,11 +270,11 @@ public:
     StripPresetDialogs presetDialogs { channel(), presets, hosts };
 
     /** The sidechain panels of the filters (StripScPanel.cpp). */
-    StripScPanel scPanel { *this };
+    StripScPanel scPanel { channel(), filterSection, identity, hosts };
 
     // ---- bypass and mute switches, the toggle swipe (StripSlotSwitches.cpp) -------------------
     /** The switches as the gestures set them: one row, all rows, the toggle swipe (StripSlotSwitches.h). */
-    StripSlotSwitches switches { *this };
+    StripSlotSwitches switches { insertsSection, sends, hosts };
     /** An insert row's bypass or a send row's mute on strip to state (the key commands' entry point). */
     static void setSlotSwitch (ChannelStrip& strip, bool isSend, int row, bool state) { StripSlotSwitches::setSlotSwitch (strip, isSend, row, state); }
     /** A row's switch: an insert's bypass or a send's mute (the key commands' entry point). */
@@ -292,7 +292,7 @@ public:
     //==============================================================================================
     // Insert slot actions: selection marks, the slot records, transfers and the insert-slot drag
     // (StripSlots.h).
-    StripSlots slots { *this };
+    StripSlots slots { channel(), insertsSection, sends, insertMenus, hosts };
     /** Moves or copies all used inserts (kind 1) or sends (otherwise) onto target; returns how
         many arrived (the commands' entry point). */
     int transferSlots (ChannelStrip& target, int kind, bool copy) { return slots.transferSlots (target, kind, copy); }

@@ -18,6 +18,7 @@
 #include "ui/strip/StripEditors.h"
 #include "ui/strip/StripGroupMenu.h"
 #include "ui/strip/StripIdentity.h"
+#include "ui/strip/StripInsertMenus.h"
 #include "ui/strip/StripLearnMenus.h"
 #include "ui/strip/StripPresetDialogs.h"
 #include "ui/strip/StripPresets.h"
@@ -26,6 +27,9 @@
 #include "ui/strip/StripRouting.h"
 #include "ui/strip/StripRoutingLists.h"
 #include "ui/strip/StripRoutingMenus.h"
+#include "ui/strip/StripScPanel.h"
+#include "ui/strip/StripSlotSwitches.h"
+#include "ui/strip/StripSlots.h"
 #include "ui/strip/sections/FaderSection.h"
 #include "ui/strip/sections/FilterSection.h"
 #include "ui/strip/sections/InputSection.h"
@@ -58,7 +62,11 @@ class SectionHosts final : public InputSection::Host,
                            public StripEditors::Host,
                            public StripIdentity::Host,
                            public StripLearnMenus::Host,
-                           public StripContextMenu::Host
+                           public StripContextMenu::Host,
+                           public StripSlots::Host,
+                           public StripSlotSwitches::Host,
+                           public StripInsertMenus::Host,
+                           public StripScPanel::Host
 {
 public:
     /** Over strip, which owns this and outlives it. */
@@ -133,9 +141,14 @@ public:
     int stripLeft() const override;
     void queueListRebuild (bool sendsToo) override;
     bool selectedWithOthers() const override;
-    bool runChannelCommand (int id) override;
-    juce::Component& renameDialogParent() override;
+    bool performChannelCommand (int id) override;
+    juce::Component& stripComponent() override;
     bool takeQueuedListRebuild (bool& sendsToo) override;
+    // The slot parts and the sidechain panel (SectionHostsSlots.cpp); the rest they ask is above.
+    std::vector<ChannelStrip*> stripsInRow() const override;
+    juce::String scSourceName (int code) const override;
+    const MixerModel* scSourceMixer() const override;
+    void storeFilterSc (int filter, const ChannelSettings::FilterSc& settings) override;
 
     int remoteInsertChoice (int slot) const override;
     juce::String remoteInsertText (int slot) const override;
@@ -143,9 +156,7 @@ public:
     std::array<float, 2> remoteMeterLevels() const override;
 
     // The presses, the area menus and the group menu (SectionHostsPress.cpp).
-    juce::Component& stripSurface() override;
     juce::Rectangle<int> iconArea() const override;
-    std::vector<ChannelStrip*> stripsInRow() const override;
     ChannelStrip* stripUnderMouse (juce::Point<int> screenPos) const override;
     int extraOutputStrips() const override;
     void enterPresetMode() override;
@@ -167,7 +178,6 @@ public:
     void showIconMenu() override;
     void showElementMenu (int section) override;
     std::vector<ChannelStrip*> actedOnStrips() override;
-    bool performChannelCommand (int id) override;
     void resetSectionSettings (int section) override;
     void copySectionSettings (int section) override;
     void pasteSectionSettings (int section) override;
@@ -180,14 +190,10 @@ public:
     void writePresetToModel() override;
     juce::String presetNameOf (int id) const override;
     std::vector<StripPresets*> presetListsInRow() override;
-    juce::Component& dialogOwner() override;
-    juce::Component& editorsParent() override;
     IconStripSide& iconSide() override;
     std::vector<ChannelStrip*> pickTargets() override;
     void renewListsTakingOutputs() override;
     // The identity's, the learn menus' and the strip menu's strip (SectionHostsIdentity.cpp).
-    juce::Component& stripComponent() override;
-    bool stripSelected() const override;
     int stripNumber() const override;
     int stripCount() const override;
     juce::String stackDescription() const override;

@@ -16,7 +16,7 @@ juce::Component& SectionHosts::stripComponent()
     return strip;
 }
 
-bool SectionHosts::stripSelected() const
+bool SectionHosts::isSelected() const
 {
     return strip.selected;
 }

@@ -29,10 +29,6 @@ std::vector<StripPresets*> SectionHosts::presetListsInRow()
     return lists;
 }
 
-juce::Component& SectionHosts::dialogOwner() { return strip; }
-
-juce::Component& SectionHosts::editorsParent() { return strip; }
-
 IconStripSide& SectionHosts::iconSide() { return strip; }
 
 std::vector<ChannelStrip*> SectionHosts::pickTargets()

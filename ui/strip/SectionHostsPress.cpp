@@ -9,8 +9,6 @@
 #include "ui/strip/ChannelGroups.h"
 #include "ui/strip/ChannelStrip.h"
 
-juce::Component& SectionHosts::stripSurface() { return strip; }
-
 juce::Rectangle<int> SectionHosts::iconArea() const { return strip.iconArea; }
 
 std::vector<ChannelStrip*> SectionHosts::stripsInRow() const { return strip.place.stripsInRow(); }
@@ -22,8 +20,6 @@ int SectionHosts::extraOutputStrips() const { return strip.place.extraOutAuxCoun
 void SectionHosts::enterPresetMode() { strip.enterPresetMode(); }
 
 void SectionHosts::toggleInputStereo() { strip.routingMenus.toggleInputStereo(); }
-
-bool SectionHosts::isSelected() const { return strip.selected; }
 
 void SectionHosts::selectAlone()
 {

@@ -20,10 +20,6 @@ void SectionHosts::queueListRebuild (bool sendsToo) { StripListQueue::queueListR
 
 bool SectionHosts::selectedWithOthers() const { return strip.selected && StripSelection::selectionOf (strip).size() > 1; }
 
-bool SectionHosts::runChannelCommand (int id) { return StripSelection::performChannelCommand (strip, id); }
-
-juce::Component& SectionHosts::renameDialogParent() { return strip; }
-
 bool SectionHosts::takeQueuedListRebuild (bool& sendsToo)
 {
     if (! strip.rebuildPending)

@@ -88,7 +88,7 @@ void StripAreaMenus::setMeterSource (int src, MeterScope scope)
 void StripAreaMenus::showMeterMenu()
 {
     const auto scope = meterMenuScope();
-    const auto alive = juce::Component::SafePointer<juce::Component> (&host.stripSurface());
+    const auto alive = juce::Component::SafePointer<juce::Component> (&host.stripComponent());
     showAtMenuPoint (buildMeterMenu (scope), [this, alive, scope] (int result)
                      {
                          if (alive == nullptr || result <= 0 || host.performChannelCommand (result))
@@ -120,7 +120,7 @@ void StripAreaMenus::showSectionMenu (int section)
         return;
     if (! host.isSelected())
         host.selectAlone();
-    const auto alive = juce::Component::SafePointer<juce::Component> (&host.stripSurface());
+    const auto alive = juce::Component::SafePointer<juce::Component> (&host.stripComponent());
     showAtMenuPoint (buildSectionMenu (section), [this, alive, section] (int result)
                      {
                          if (alive == nullptr || result <= 0 || host.performChannelCommand (result)
@@ -164,7 +164,7 @@ void StripAreaMenus::handleIconMenuResult (int result)
 
 void StripAreaMenus::showIconMenu()
 {
-    const auto alive = juce::Component::SafePointer<juce::Component> (&host.stripSurface());
+    const auto alive = juce::Component::SafePointer<juce::Component> (&host.stripComponent());
     showAtMenuPoint (buildIconMenu(), [this, alive] (int result)
                      {
                          if (alive == nullptr || result <= 0 || host.performChannelCommand (result) || StripView::performViewCommand (result, 8, sectionItemsBase))
@@ -202,7 +202,7 @@ void StripAreaMenus::handleFaderMenuResult (int result)
 
 void StripAreaMenus::showFaderMenu()
 {
-    const auto alive = juce::Component::SafePointer<juce::Component> (&host.stripSurface());
+    const auto alive = juce::Component::SafePointer<juce::Component> (&host.stripComponent());
     showAtMenuPoint (buildFaderMenu(), [this, alive] (int result)
                      {
                          if (alive == nullptr || result <= 0 || host.performChannelCommand (result) || StripView::performViewCommand (result, 9, faderSectionItemsBase))

@@ -27,7 +27,7 @@ public:
     {
         virtual ~Host() = default;
         /** The strip as a component: a menu's result runs only while it exists. */
-        virtual juce::Component& stripSurface() = 0;
+        virtual juce::Component& stripComponent() = 0;
         /** Whether the strip is selected, and selecting it alone as the anchor. */
         virtual bool isSelected() const = 0;
         virtual void selectAlone() = 0;

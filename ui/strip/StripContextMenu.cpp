@@ -128,7 +128,7 @@ juce::PopupMenu StripContextMenu::buildStripMenu() const
 
 void StripContextMenu::showStripMenu (juce::Rectangle<int> screenArea)
 {
-    if (! host.stripSelected())
+    if (! host.isSelected())
         host.selectStripAlone();
     if (screenArea.getWidth() <= 0 || screenArea.getHeight() <= 0)
     {

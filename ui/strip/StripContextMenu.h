@@ -28,7 +28,7 @@ public:
         virtual ~Host() = default;
         /** The strip: its results run only while it exists. */
         virtual juce::Component& stripComponent() = 0;
-        virtual bool stripSelected() const = 0;
+        virtual bool isSelected() const = 0;
         /** Makes the strip's channel the only one selected, and the range anchor. */
         virtual void selectStripAlone() = 0;
         /** The VCA and folder heads the strip's channel follows (other strips). */

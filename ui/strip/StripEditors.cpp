@@ -82,7 +82,7 @@ void StripEditors::showNameEditor()
 
     const auto area = bands.nameArea.reduced (2);
     ed.setBounds (area.getX(), area.getY(), std::max (area.getWidth(), 0), std::max (area.getHeight(), 0));
-    host.editorsParent().addAndMakeVisible (ed);
+    host.stripComponent().addAndMakeVisible (ed);
     if (identity.nameProxy != nullptr)
         identity.nameProxy->setVisible (false);
     // Opened from the strip menu, the editor would lose the focus to the window's focus coming
@@ -104,7 +104,7 @@ void StripEditors::closeNameEditor (bool commit)
     closing->onEscapeKey = nullptr;
     const auto typed = closing->getText().trim();
     closing->setVisible (false);
-    auto& parent = host.editorsParent();
+    auto& parent = host.stripComponent();
     parent.removeChildComponent (closing.get());
     if (commit)
     {
@@ -128,7 +128,7 @@ void StripEditors::closeNameEditor (bool commit)
 
 void StripEditors::showColourPicker()
 {
-    auto& parent = host.editorsParent();
+    auto& parent = host.stripComponent();
     juce::Component::SafePointer<juce::Component> weak (&parent);
     auto selector = std::make_unique<ChannelColourSelector> (
         [this, weak] (juce::Colour chosen)
@@ -167,7 +167,7 @@ void StripEditors::showColourPicker()
 
 void StripEditors::showIconPicker()
 {
-    auto& parent = host.editorsParent();
+    auto& parent = host.stripComponent();
     auto& side = host.iconSide();
     juce::Component::SafePointer<juce::Component> weak (&parent);
     auto picker = std::make_unique<IconPicker> (side, [this, weak] (int id)

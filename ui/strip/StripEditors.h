@@ -28,7 +28,7 @@ public:
         virtual ~Host() = default;
         /** The strip: the name editor's parent, what is repainted and placed against, and what a
             pick needs to still exist to reach this (it owns this). */
-        virtual juce::Component& editorsParent() = 0;
+        virtual juce::Component& stripComponent() = 0;
         /** The strip as the icon picker's side: its icon area and the icon previewed. */
         virtual IconStripSide& iconSide() = 0;
         /** The strips a pick goes to: every selected strip when this one is among several

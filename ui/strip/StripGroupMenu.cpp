@@ -34,7 +34,7 @@ void StripGroupMenu::promptRenameTrackGroup()
     DialogUtil::placeNearMouseSoon (*dialog);
     ChannelGroups::lastGroupDialog = dialog;
     juce::Component::SafePointer<juce::AlertWindow> weakDialog (dialog);
-    auto& surface = host.stripSurface();
+    auto& surface = host.stripComponent();
     juce::Component::SafePointer<juce::Component> parent (surface.getParentComponent());
     juce::Component::SafePointer<juce::Component> alive (&surface);
     dialog->enterModalState (true,
@@ -129,7 +129,7 @@ void StripGroupMenu::showGroupMenu()
     if (const auto* groups = host.channelGroups())
         for (const auto& g : groups->list)
             idsAtOpen.push_back (g.id);
-    auto& surface = host.stripSurface();
+    auto& surface = host.stripComponent();
     ZantuMixLookAndFeel::beginBigMenuOnDefault();
     groupMenu().showMenuAsync (juce::PopupMenu::Options()
                                    .withTargetScreenArea (surface.localAreaToGlobal (bands.groupArea))

@@ -23,7 +23,7 @@ public:
     {
         virtual ~Host() = default;
         /** The strip as a component: where the menu opens; a result runs only while it exists. */
-        virtual juce::Component& stripSurface() = 0;
+        virtual juce::Component& stripComponent() = 0;
         /** The group list of the strip's mixer (ChannelGroups::groupsOf); null for a strip made alone. */
         virtual ChannelGroupList* channelGroups() const = 0;
         /** The selection when this strip is selected among two or more, else this strip alone. */

@@ -33,7 +33,7 @@ public:
     juce::AccessibleState getCurrentState() const override
     {
         auto state = juce::AccessibleState().withSelectable();
-        if (host.stripSelected())
+        if (host.isSelected())
             state = state.withSelected();
         if (StripIdentity::blockedByModal (view))
             return state;

@@ -41,7 +41,7 @@ public:
         /** The strip: titled, described and repainted here, the proxies' parent, and what a
             posted press needs to still exist. */
         virtual juce::Component& stripComponent() = 0;
-        virtual bool stripSelected() const = 0;
+        virtual bool isSelected() const = 0;
         /** The strip's number among the strips shown and how many there are (0: not laid out). */
         virtual int stripNumber() const = 0;
         virtual int stripCount() const = 0;

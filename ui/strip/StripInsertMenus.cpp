@@ -83,7 +83,7 @@ void StripInsertMenus::refreshInsertSlotMenu (int slot)
     if (slot < 0 || slot >= 4)
         return;
     const auto k = (size_t) slot;
-    auto& box = strip.insertsSection.insertBoxes[k];
+    auto& box = insertsSection.insertBoxes[k];
     const int id = box.getSelectedId();
     if (insertMenuBuilt[k] && insertMenuBuiltForId[k] == id)
         return;
@@ -96,21 +96,21 @@ void StripInsertMenus::refreshInsertSlotMenu (int slot)
     auto& host = PluginHost::instance();
     if (id >= BuiltInEffects::firstHostedCode && host.effectCodes.count (id) == 0 && host.instrumentCodes.count (id) == 0)
     {
-        auto name = strip.channel().effects()[k] != nullptr ? strip.channel().effects()[k]->name() : strip.channel().inserts().absentPluginName[k];
+        auto name = channel.effects()[k] != nullptr ? channel.effects()[k]->name() : channel.inserts().absentPluginName[k];
         if (name.isEmpty())
             name = "plug-in";
         box.addItem (host.nameForCode (id).isNotEmpty() ? name : tr ("(missing) ") + name, id);
     }
     box.setSelectedId (id, juce::dontSendNotification);
     // What the slot showed is its choice (none when it showed nothing).
-    strip.channel().model().setInsertChoice (slot, id);
+    channel.model().setInsertChoice (slot, id);
 }
 
 void StripInsertMenus::buildInsertMenu (juce::ComboBox& box, int slot, int currentId)
 {
     box.addItem (tr ("- Empty -"), 1);
     auto& host = PluginHost::instance();
-    if (slot == 0 && strip.channel().identity().type == ChannelStrip::Instrument)
+    if (slot == 0 && channel.identity().type == ChannelStrip::Instrument)
     {
         host.addInsertMenuItems (*box.getRootMenu(), true, nullptr, currentId);
         return;

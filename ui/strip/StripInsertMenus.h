@@ -4,8 +4,8 @@
 // each slot's chooser (built when it first opens, rebuilt when its selection
 // or the known plug-ins change), the right-click menu of a used slot, the
 // effect menu an editor window opens for its slot, and the plug-in search
-// popup the search entries open. The strip holds one; it reaches back to the
-// strip it was made for (its slot choosers, effects and editor windows).
+// popup the search entries open. The strip holds one, built over its
+// channel, its insert section, its learn names and a Host the strip answers.
 // Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,7 +14,9 @@
 #include <optional>
 #include <vector>
 
-class ChannelStrip;
+class Channel;
+class InsertsSection;
+class StripIdentity;
 namespace PluginSearch
 {
 struct Entry;
@@ -23,7 +25,23 @@ struct Entry;
 class StripInsertMenus
 {
 public:
-    explicit StripInsertMenus (ChannelStrip& owner) : strip (owner) {}
+    /** What the insert menus ask of the strip they belong to. */
+    struct Host
+    {
+        virtual ~Host() = default;
+        /** The strip as a component: what a menu's or the search popup's result finds gone
+            through a SafePointer once the popup has closed. */
+        virtual juce::Component& controlsParent() = 0;
+        /** Runs a channel item id of a slot menu (StripSelection's channel commands) on the
+            strip; false when id is none. */
+        virtual bool performChannelCommand (int id) = 0;
+    };
+
+    /** Over the strip's channel, insert section, learn names and host; all outlive this. */
+    StripInsertMenus (Channel& channel, InsertsSection& insertsSection, const StripIdentity& identity, Host& host)
+        : channel (channel), insertsSection (insertsSection), identity (identity), stripHost (host)
+    {
+    }
 
     // ---- the effect menu of a slot's chooser (StripInsertMenus.cpp) ----------------------------
     /** Rebuilds the effect menu of an insert slot (0..3); the least form marks it built. */
@@ -54,7 +72,10 @@ public:
     std::optional<juce::PopupMenu> lastSlotMenu;
 
 private:
-    ChannelStrip& strip;
+    Channel& channel;
+    InsertsSection& insertsSection;
+    const StripIdentity& identity;
+    Host& stripHost;
 
     JUCE_DECLARE_NON_COPYABLE (StripInsertMenus)
 };

@@ -31,7 +31,7 @@ std::vector<PluginSearch::Entry> StripInsertMenus::insertSearchEntries (int k) c
 {
     auto& host = PluginHost::instance();
     host.loadKnownPlugins();
-    const bool instrumentSlot = k == 0 && strip.channel().identity().type == ChannelStrip::Instrument;
+    const bool instrumentSlot = k == 0 && channel.identity().type == ChannelStrip::Instrument;
     std::vector<PluginSearch::Entry> entries;
     if (! instrumentSlot)
         entries = host.searchEntries;
@@ -47,21 +47,21 @@ void StripInsertMenus::openInsertSearch (int k, int command)
     if (k < 0 || k >= 4 || command < searchAll || command == searchAll + 1 || command == searchAll + 2 || command == searchAll + 3
         || command > searchAll + 6)
         return;
-    const bool instrumentSlot = k == 0 && strip.channel().identity().type == ChannelStrip::Instrument;
+    const bool instrumentSlot = k == 0 && channel.identity().type == ChannelStrip::Instrument;
     // All, -, -, -, the built-in effects, Audio Units, VST3.
     static constexpr int modes[7] = { 0, 0, 0, 0, 1, 2, 3 };
     const int mode = instrumentSlot && command == searchDefault ? 0 : modes[command - searchAll];
 
-    juce::Component::SafePointer<ChannelStrip> self (&strip);
-    auto panel = std::make_unique<PluginSearch::SearchPanel> (insertSearchEntries (k), mode, instrumentSlot, [self, k] (int id)
+    // The strip is looked at when the pick comes; while it is there, so are these menus.
+    juce::Component::SafePointer<juce::Component> self (&stripHost.controlsParent());
+    auto panel = std::make_unique<PluginSearch::SearchPanel> (insertSearchEntries (k), mode, instrumentSlot, [self, this, k] (int id)
                                                               {
-                                                                  auto* s = self.getComponent();
-                                                                  if (s == nullptr || id < 1)
+                                                                  if (self == nullptr || id < 1)
                                                                       return;
-                                                                  s->insertMenus.refreshInsertSlotMenu (k);
-                                                                  s->insertsSection.insertChosenByUser[(size_t) k] = true;
-                                                                  s->insertsSection.insertBoxes[(size_t) k].showTaken (id, juce::sendNotificationSync, [s, k, id]
-                                                                                                                       { s->channel().model().setInsertChoice (k, id); }); });
-    auto& box = strip.insertsSection.insertBoxes[(size_t) k];
+                                                                  refreshInsertSlotMenu (k);
+                                                                  insertsSection.insertChosenByUser[(size_t) k] = true;
+                                                                  insertsSection.insertBoxes[(size_t) k].showTaken (id, juce::sendNotificationSync, [this, k, id]
+                                                                                                             { channel.model().setInsertChoice (k, id); }); });
+    auto& box = insertsSection.insertBoxes[(size_t) k];
     GlassPopup::launch (std::move (panel), box.getScreenBounds());
 }

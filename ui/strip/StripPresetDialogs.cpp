@@ -36,7 +36,7 @@ juce::MessageBoxOptions warning (const juce::String& title, const juce::String& 
 //==================================================================================================
 void StripPresetDialogs::showSavePresetDialog()
 {
-    auto& owner = host.dialogOwner();
+    auto& owner = host.stripComponent();
     auto* window = new juce::AlertWindow (tr ("Save Channel Preset"), {}, juce::MessageBoxIconType::NoIcon, &owner);
     window->addTextEditor ("name", presets.shownIndex() < 1 ? channel.identity().name : presets.shownPreset(), {});
     auto chooser = std::make_shared<PresetParts::Chooser> (false, PresetParts::lastMask);
@@ -75,7 +75,7 @@ void StripPresetDialogs::finishSavePreset (const juce::String& typed, unsigned m
 
 void StripPresetDialogs::confirmAndSavePreset (const juce::String& presetName)
 {
-    auto& owner = host.dialogOwner();
+    auto& owner = host.stripComponent();
     juce::Component::SafePointer<juce::Component> self (&owner);
     DialogUtil::showMessageBoxNearMouse (warning (tr ("Replace Preset"),
                                                   tr ("A preset named \"") + presetName + tr ("\" already exists.\nDo you want to replace it?"), &owner)
@@ -91,7 +91,7 @@ void StripPresetDialogs::confirmAndSavePreset (const juce::String& presetName)
 //==================================================================================================
 void StripPresetDialogs::showRenamePresetDialog (const juce::String& oldName)
 {
-    auto& owner = host.dialogOwner();
+    auto& owner = host.stripComponent();
     auto* window = new juce::AlertWindow (tr ("Rename Preset"), tr ("Preset name:"), juce::MessageBoxIconType::NoIcon, &owner);
     window->addTextEditor ("name", oldName, tr ("Name:"));
     window->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -124,7 +124,7 @@ void StripPresetDialogs::renamePreset (const juce::String& oldName, const juce::
         return;
     if (target.existsAsFile())
     {
-        DialogUtil::showMessageBoxNearMouse (warning (tr ("Rename Preset"), tr ("A preset named \"") + newName + tr ("\" already exists."), &host.dialogOwner())
+        DialogUtil::showMessageBoxNearMouse (warning (tr ("Rename Preset"), tr ("A preset named \"") + newName + tr ("\" already exists."), &host.stripComponent())
                                                  .withButton ("OK"),
                                              nullptr);
         return;
@@ -136,7 +136,7 @@ void StripPresetDialogs::renamePreset (const juce::String& oldName, const juce::
 //==================================================================================================
 void StripPresetDialogs::confirmAndDeletePreset (const juce::String& presetName)
 {
-    auto& owner = host.dialogOwner();
+    auto& owner = host.stripComponent();
     juce::Component::SafePointer<juce::Component> self (&owner);
     DialogUtil::showMessageBoxNearMouse (warning (tr ("Delete Preset"), tr ("Delete preset \"") + presetName + "\"?", &owner)
                                              .withButton (tr ("Delete"))

@@ -24,7 +24,7 @@ public:
         virtual ~Host() = default;
         /** The strip: the dialogs' associated component, and what a dialog's answer needs to
             still exist to reach this (it owns this). */
-        virtual juce::Component& dialogOwner() = 0;
+        virtual juce::Component& stripComponent() = 0;
         /** The preset lists of the strips in the strip's row (StripPresets::Host). */
         virtual std::vector<StripPresets*> presetListsInRow() = 0;
     };

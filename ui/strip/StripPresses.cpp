@@ -52,7 +52,7 @@ StripPresses::~StripPresses()
 
 void StripPresses::ChildClickSelect::mouseDown (const juce::MouseEvent& e)
 {
-    auto& surface = presses.host.stripSurface();
+    auto& surface = presses.host.stripComponent();
     if (e.eventComponent == &surface)
         return; // the strip's own press handles that
     if (Mods::shift (e.mods) || Mods::control (e.mods) || Mods::option (e.mods) || Mods::command (e.mods) || Mods::popupClick (e))
@@ -74,7 +74,7 @@ juce::uint32 StripPresses::LiftTimer::now()
 void StripPresses::LiftTimer::timerCallback()
 {
     auto& s = presses;
-    auto& surface = s.host.stripSurface();
+    auto& surface = s.host.stripComponent();
     const auto buttonDown = probe.buttonDown != nullptr ? probe.buttonDown (surface) : surface.isMouseButtonDown (false);
     if (s.pressedSection < 0 || ! buttonDown)
     {
@@ -128,7 +128,7 @@ float StripPresses::pictureScaleOf (const juce::Component& component)
 
 void StripPresses::liftSection (int mouseY)
 {
-    auto& surface = host.stripSurface();
+    auto& surface = host.stripComponent();
     const auto area = bands.sectionArea (pressedSection);
     liftScale = pictureScaleOf (surface);
     liftImage = area.isEmpty() ? juce::Image() : surface.createComponentSnapshot (area, true, liftScale);
@@ -210,11 +210,11 @@ void StripPresses::mouseDrag (const juce::MouseEvent& e)
             dragSelectArmed = false;
             deselectOnRelease = false;
         }
-        host.stripSurface().setMouseCursor (ZantuLook::dragCursor (Mods::option (e.mods)));
+        host.stripComponent().setMouseCursor (ZantuLook::dragCursor (Mods::option (e.mods)));
         if (pressTarget == 3 && ! iconPressDragging)
         {
             iconPressDragging = true;
-            host.stripSurface().repaint (host.iconArea());
+            host.stripComponent().repaint (host.iconArea());
         }
         if (pressTarget == 3)
             trackIconDropTarget (e.getScreenPosition());
@@ -252,7 +252,7 @@ void StripPresses::mouseDrag (const juce::MouseEvent& e)
         }
     }
     dropBeforeSection = place;
-    host.stripSurface().repaint();
+    host.stripComponent().repaint();
 }
 
 void StripPresses::mouseUp (const juce::MouseEvent& e)
@@ -274,8 +274,8 @@ void StripPresses::mouseUp (const juce::MouseEvent& e)
         sectionLifted = false;
         pressedSection = -1;
         dropBeforeSection = -2;
-        host.stripSurface().setMouseCursor (juce::MouseCursor::NormalCursor);
-        host.stripSurface().repaint();
+        host.stripComponent().setMouseCursor (juce::MouseCursor::NormalCursor);
+        host.stripComponent().repaint();
         if (lifted >= 0 && place != -2)
         {
             const auto& order = StripView::sectionOrder();
@@ -307,7 +307,7 @@ void StripPresses::mouseUp (const juce::MouseEvent& e)
         // An Insert or Sends header dragged onto another strip carries all its used slots.
         const auto grabbed = std::exchange (pressTarget, 0);
         pressMoved = false;
-        host.stripSurface().setMouseCursor (juce::MouseCursor::NormalCursor);
+        host.stripComponent().setMouseCursor (juce::MouseCursor::NormalCursor);
         if (grabbed == 1 || grabbed == 2)
         {
             host.dropSectionSlotsAt (grabbed, e.getScreenPosition(),
@@ -317,7 +317,7 @@ void StripPresses::mouseUp (const juce::MouseEvent& e)
         if (iconPressDragging)
         {
             iconPressDragging = false;
-            host.stripSurface().repaint (host.iconArea());
+            host.stripComponent().repaint (host.iconArea());
             dropIconAt (e.getScreenPosition(), Mods::option (e.mods) || Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()));
         }
         return;
@@ -423,7 +423,7 @@ bool StripPresses::pressOnPaintedControl (const juce::MouseEvent& e)
     const auto p = e.getPosition();
     if (fader.peakArea.contains (p))
     {
-        auto* parent = host.stripSurface().getParentComponent();
+        auto* parent = host.stripComponent().getParentComponent();
         if (Mods::option (e.mods) && parent != nullptr)
         {
             for (auto* s : host.stripsInRow())
@@ -469,7 +469,7 @@ void StripPresses::pressSelect (const juce::MouseEvent& e)
     if (pressOutsideName && ! shift && ! command)
     {
         dragSelectArmed = true;
-        auto& surface = host.stripSurface();
+        auto& surface = host.stripComponent();
         auto* parent = surface.getParentComponent();
         pressXInParent = parent != nullptr ? parent->getLocalPoint (&surface, p).x : 0;
     }
@@ -502,7 +502,7 @@ bool StripPresses::continueDragSelect (const juce::MouseEvent& e)
         dragSelectStrip = this;
         deselectOnRelease = false;
     }
-    auto& surface = host.stripSurface();
+    auto& surface = host.stripComponent();
     if (auto* parent = surface.getParentComponent())
         host.selectStripsInSpan (pressXInParent, parent->getLocalPoint (&surface, e.getPosition()).x);
     return true;
@@ -538,7 +538,7 @@ void StripPresses::dropIconAt (juce::Point<int> screenPos, bool copy)
     if (auto* old = StripSelection::iconDropTarget.getComponent())
         old->repaint();
     StripSelection::iconDropTarget = nullptr;
-    host.stripSurface().repaint();
+    host.stripComponent().repaint();
     const auto icon = channel.model().identity().icon;
     if (target == nullptr || icon <= 0)
         return;

@@ -35,7 +35,7 @@ public:
     {
         virtual ~Host() = default;
         /** The strip as a component: its coordinates, cursor, repaints, mouse state and picture. */
-        virtual juce::Component& stripSurface() = 0;
+        virtual juce::Component& stripComponent() = 0;
         /** Where the strip draws its icon, as last laid out. */
         virtual juce::Rectangle<int> iconArea() const = 0;
         /** The strips beside this one in its row (itself among them), and the first other showing

@@ -967,7 +967,7 @@ juce::PopupMenu StripRoutingMenus::sendSlotMenu (int k) const
 
 void StripRoutingMenus::handleSendSlotResult (int k, int result)
 {
-    if (result <= 0 || host.runChannelCommand (result))
+    if (result <= 0 || host.performChannelCommand (result))
         return;
     IoNames::Kind kind;
     int n = 0;
@@ -1035,7 +1035,7 @@ void StripRoutingMenus::showIoRenameDialog (IoNames::Kind kind, int n, std::func
     const auto current = IoNames::get (kind, n);
     const auto shown = current.isNotEmpty() ? current : IoNames::defaultName (kind, n);
     auto* dialog = new juce::AlertWindow (tr ("Rename Port"), tr ("Name for \"") + shown + tr ("\" (empty = default):"),
-                                          juce::MessageBoxIconType::NoIcon, &host.renameDialogParent());
+                                          juce::MessageBoxIconType::NoIcon, &host.stripComponent());
     dialog->addTextEditor ("name", current, tr ("Name:"));
     dialog->addButton (tr ("Cancel"), 0, juce::KeyPress (juce::KeyPress::escapeKey));
     dialog->addButton (tr ("Rename"), 1, juce::KeyPress (juce::KeyPress::returnKey));

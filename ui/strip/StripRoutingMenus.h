@@ -45,9 +45,9 @@ public:
         virtual bool selectedWithOthers() const = 0;
         /** Runs a channel command of the selection's menu items (StripSelection); false for an
             id that is none of them. */
-        virtual bool runChannelCommand (int id) = 0;
+        virtual bool performChannelCommand (int id) = 0;
         /** The component a rename dialog is opened over. */
-        virtual juce::Component& renameDialogParent() = 0;
+        virtual juce::Component& stripComponent() = 0;
         /** Takes the list rebuild queued for the strip, if one is: true then, with sendsToo
             saying whether its send lists were queued too; the queue then passes it over. */
         virtual bool takeQueuedListRebuild (bool& sendsToo) = 0;

@@ -56,54 +56,54 @@ public:
 std::unique_ptr<juce::Component> StripScPanel::makeFilterScPanel (int which)
 {
     which = which == 0 ? 0 : 1;
-    const auto title = tr (which == 0 ? "HPF" : "LPF") + tr (" SIDECHAIN - ") + strip.channel().identity().name;
-    juce::Component::SafePointer<ChannelStrip> self (&strip);
+    const auto title = tr (which == 0 ? "HPF" : "LPF") + tr (" SIDECHAIN - ") + channel.identity().name;
+    // The panel may outlive the strip: its callbacks look at the strip first; while it is there,
+    // so is this.
+    juce::Component::SafePointer<juce::Component> self (&host.controlsParent());
 
-    auto onChange = [self, which] (const ::FilterScSettings& edited)
+    auto onChange = [self, this, which] (const ::FilterScSettings& edited)
     {
-        auto* s = self.getComponent();
-        if (s == nullptr)
+        if (self == nullptr)
             return;
         const auto record = fromPanel (edited);
-        s->follow.setFilterScSettings (which, record);
-        for (auto* q : s->place.linkedStrips())
+        host.storeFilterSc (which, record);
+        for (auto* q : host.linkedStrips())
             if (record.src < 1 || ! q->routingGraph.wouldCreateLoop (0, -1, 0, 4, record.src))
                 q->follow.setFilterScSettings (which, record);
     };
-    auto nameOf = [self] (int code)
+    auto nameOf = [self, this] (int code)
     {
-        auto* s = self.getComponent();
-        return s != nullptr ? s->routingGraph.scSourceName (code) : juce::String();
+        return self != nullptr ? host.scSourceName (code) : juce::String();
     };
-    auto live = [self, which] (float& levelDb, float& cutoffHz)
+    auto live = [self, this, which] (float& levelDb, float& cutoffHz)
     {
-        if (auto* s = self.getComponent())
+        if (self != nullptr)
         {
-            const auto& follower = which == 0 ? s->channel().engine().hpfSc : s->channel().engine().lpfSc;
+            const auto& follower = which == 0 ? channel.engine().hpfSc : channel.engine().lpfSc;
             levelDb = follower.levelDb.load();
             cutoffHz = follower.liveCutoff.load();
         }
     };
 
-    auto panel = std::make_unique<FilterScPanel> (title, toPanel (strip.channel().filterSc (which)), onChange, nameOf, live);
+    auto panel = std::make_unique<FilterScPanel> (title, toPanel (channel.filterSc (which)), onChange, nameOf, live);
     std::vector<KeyOption> sources;
     // The sources are the mixer's other channels but Groups and Masters.
-    if (auto* mixer = strip.place.mixer)
+    if (auto* mixer = host.scSourceMixer())
         for (const auto& c : mixer->all())
-            if (c.get() != &strip.channel() && c->identity().type != ChannelStrip::Group && c->identity().type != ChannelStrip::Master)
+            if (c.get() != &channel && c->identity().type != ChannelStrip::Group && c->identity().type != ChannelStrip::Master)
             {
                 const int code = channelCode (c->identity().type, c->identity().index);
-                sources.push_back ({ code, c->identity().name, ! strip.routingGraph.wouldCreateLoop (0, -1, 0, 4, code) });
+                sources.push_back ({ code, c->identity().name, ! host.wouldCreateLoop (0, -1, 0, 4, code) });
             }
     panel->setSourceOptions (std::move (sources));
-    panel->fallbackCutoff = (float) (which == 0 ? strip.filterSection.hpfKnob : strip.filterSection.lpfKnob).getValue();
+    panel->fallbackCutoff = (float) (which == 0 ? filterSection.hpfKnob : filterSection.lpfKnob).getValue();
 
     juce::Component::SafePointer<FilterScPanel> weakPanel (panel.get());
-    panel->onRowMenu = [self, weakPanel, which] (int row)
+    panel->onRowMenu = [self, this, weakPanel, which] (int row)
     {
         if (self == nullptr || weakPanel == nullptr)
             return;
-        const auto path = self->identity.learnPath (which == 0 ? "hpfsc" : "lpfsc");
+        const auto path = identity.learnPath (which == 0 ? "hpfsc" : "lpfsc");
         juce::PopupMenu menu;
         menu.addItem (900, tr ("Reset to the default value"));
         if (row == 0)
@@ -136,6 +136,6 @@ std::unique_ptr<juce::Component> StripScPanel::makeFilterScPanel (int which)
 
 void StripScPanel::showFilterScPanel (int which)
 {
-    auto& knob = which == 0 ? strip.filterSection.hpfKnob : strip.filterSection.lpfKnob;
+    auto& knob = which == 0 ? filterSection.hpfKnob : filterSection.lpfKnob;
     juce::CallOutBox::launchAsynchronously (makeFilterScPanel (which), knob.getScreenBounds(), nullptr);
 }

@@ -20,7 +20,6 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
-#include "ui/strip/StripListQueue.h"
 
 #include <cmath>
 
@@ -44,18 +43,18 @@ bool StripSlots::handleInsertMenuCommand (int k, int id)
     if (k < 0 || k >= 4 || id < searchAll || id > searchVst3)
         return false;
     const auto slot = (size_t) k;
-    auto& box = strip.insertsSection.insertBoxes[slot];
+    auto& box = insertsSection.insertBoxes[slot];
     int restore = 1;
-    if (auto* effect = strip.channel().effects()[slot].get())
+    if (auto* effect = channel.effects()[slot].get())
         restore = effect->typeCode();
-    else if (strip.channel().inserts().pluginLoadId[slot] != 0)
-        restore = strip.channel().inserts().pluginLoadId[slot];
-    else if (strip.channel().inserts().absentPluginId[slot] != 0)
-        restore = strip.channel().inserts().absentPluginId[slot];
+    else if (channel.inserts().pluginLoadId[slot] != 0)
+        restore = channel.inserts().pluginLoadId[slot];
+    else if (channel.inserts().absentPluginId[slot] != 0)
+        restore = channel.inserts().absentPluginId[slot];
     if (restore != 0 && box.indexOfItemId (restore) >= 0)
     {
         // A search or view entry chooses no effect: the slot keeps what it holds.
-        strip.channel().model().setInsertChoice (k, restore);
+        channel.model().setInsertChoice (k, restore);
         box.setSelectedId (restore, juce::dontSendNotification);
     }
 
@@ -72,7 +71,7 @@ bool StripSlots::handleInsertMenuCommand (int k, int id)
     }
     else
     {
-        strip.insertMenus.openInsertSearch (k, id);
+        menus.openInsertSearch (k, id);
     }
     return true;
 }
@@ -103,7 +102,7 @@ void StripSlots::refreshSlotSelectionMarks()
 {
     for (int i = 0; i < 8; ++i)
     {
-        auto& box = i < 4 ? strip.insertsSection.insertBoxes[(size_t) i] : strip.sends.sendBoxes[(size_t) (i - 4)];
+        auto& box = i < 4 ? insertsSection.insertBoxes[(size_t) i] : sends.sendBoxes[(size_t) (i - 4)];
         if ((bool) box.getProperties().getWithDefault ("slotSel", false) != slotSelected[(size_t) i])
         {
             box.getProperties().set ("slotSel", slotSelected[(size_t) i]);
@@ -113,7 +112,7 @@ void StripSlots::refreshSlotSelectionMarks()
 }
 
 //==================================================================================================
-// Slot records: copying, moving and removing inserts.
+// Slot records: copying, moving and removing insertsSection.
 //
 // An operation gathers the four slots' contents, rearranges them and publishes them again; an
 // effect that leaves the strip is retired only once no slot points at it. A plug-in that is
@@ -123,7 +122,7 @@ void StripSlots::refreshSlotSelectionMarks()
 int StripSlots::usedInsertSpan()
 {
     for (int n = 3; n >= 0; --n)
-        if (currentIdOf (strip.insertsSection.insertBoxes[(size_t) n]) >= 2)
+        if (currentIdOf (insertsSection.insertBoxes[(size_t) n]) >= 2)
             return n + 1;
     return 0;
 }
@@ -135,18 +134,18 @@ StripSlots::InsertSlotRecords StripSlots::gatherInsertSlots()
     {
         const auto k = (size_t) n;
         auto& r = records[k];
-        r.id = std::max (1, currentIdOf (strip.insertsSection.insertBoxes[k]));
-        r.bypassed = strip.insertsSection.bypassButtons[k].getToggleState();
-        r.effect = std::move (strip.channel().effects()[k]);
+        r.id = std::max (1, currentIdOf (insertsSection.insertBoxes[k]));
+        r.bypassed = insertsSection.bypassButtons[k].getToggleState();
+        r.effect = std::move (channel.effects()[k]);
         r.origin = n;
-        r.loadingCode = strip.channel().inserts().pluginLoadId[k];
-        r.failedCode = strip.channel().inserts().absentPluginId[k];
-        r.loadState = strip.channel().inserts().queuedPluginState[k];
-        r.keptState = strip.channel().inserts().absentPluginState[k];
-        r.pluginName = strip.channel().inserts().absentPluginName[k];
-        r.presetName = strip.channel().inserts().absentPresetName[k];
-        r.loadParams = strip.channel().inserts().queuedPluginParams[k];
-        r.editorSize = strip.insertsSection.insertEditorSize ((int) k);
+        r.loadingCode = channel.inserts().pluginLoadId[k];
+        r.failedCode = channel.inserts().absentPluginId[k];
+        r.loadState = channel.inserts().queuedPluginState[k];
+        r.keptState = channel.inserts().absentPluginState[k];
+        r.pluginName = channel.inserts().absentPluginName[k];
+        r.presetName = channel.inserts().absentPresetName[k];
+        r.loadParams = channel.inserts().queuedPluginParams[k];
+        r.editorSize = insertsSection.insertEditorSize ((int) k);
     }
     return records;
 }
@@ -159,54 +158,59 @@ void StripSlots::applyInsertSlots (InsertSlotRecords records, std::unique_ptr<In
     {
         const auto k = (size_t) n;
         auto& r = records[k];
-        strip.insertsSection.closeInsertEditor (n);
+        insertsSection.closeInsertEditor (n);
         const int id = r.id >= 2 ? r.id : 1;
-        if (id > 1 && strip.insertsSection.insertBoxes[k].indexOfItemId (id) < 0)
-            strip.insertsSection.ensureInsertSlotItem (n, id, r.effect != nullptr ? r.effect->name() : r.pluginName);
-        strip.insertsSection.setInsertSlotChoice (n, id, id > 1 && r.bypassed);
+        if (id > 1 && insertsSection.insertBoxes[k].indexOfItemId (id) < 0)
+            insertsSection.ensureInsertSlotItem (n, id, r.effect != nullptr ? r.effect->name() : r.pluginName);
+        insertsSection.setInsertSlotChoice (n, id, id > 1 && r.bypassed);
 
         // The slot's entry is empty since the gathering; the engine still runs the old pointer
         // until this publishes the record's effect.
-        auto* previous = strip.channel().engine().inserts[k].load();
+        auto* previous = channel.engine().inserts[k].load();
         const bool sameEffect = previous != nullptr && previous == r.effect.get();
-        strip.insertsSection.setInsertEffect (n, std::move (r.effect));
+        insertsSection.setInsertEffect (n, std::move (r.effect));
         if (sameEffect)
-            strip.channel().model().setEditorSize (n, r.editorSize);
+            channel.model().setEditorSize (n, r.editorSize);
 
         const bool stays = r.origin == n;
         if (! stays)
-            ++strip.channel().inserts().pluginLoadGeneration[k]; // a load of what the slot held before lands nowhere
-        strip.channel().inserts().pluginLoadId[k] = stays && id > 1 ? r.loadingCode : 0;
-        strip.channel().inserts().absentPluginId[k] = id > 1 ? r.failedCode : 0;
-        strip.channel().inserts().queuedPluginState[k] = id > 1 ? r.loadState : juce::String();
-        strip.channel().inserts().queuedPluginParams[k] = id > 1 ? r.loadParams : std::vector<double>();
-        strip.channel().inserts().absentPluginState[k] = id > 1 ? r.keptState : juce::String();
-        strip.channel().inserts().absentPluginName[k] = id > 1 ? r.pluginName : juce::String();
-        strip.channel().inserts().absentPresetName[k] = id > 1 ? r.presetName : juce::String();
+            ++channel.inserts().pluginLoadGeneration[k]; // a load of what the slot held before lands nowhere
+        channel.inserts().pluginLoadId[k] = stays && id > 1 ? r.loadingCode : 0;
+        channel.inserts().absentPluginId[k] = id > 1 ? r.failedCode : 0;
+        channel.inserts().queuedPluginState[k] = id > 1 ? r.loadState : juce::String();
+        channel.inserts().queuedPluginParams[k] = id > 1 ? r.loadParams : std::vector<double>();
+        channel.inserts().absentPluginState[k] = id > 1 ? r.keptState : juce::String();
+        channel.inserts().absentPluginName[k] = id > 1 ? r.pluginName : juce::String();
+        channel.inserts().absentPresetName[k] = id > 1 ? r.presetName : juce::String();
         if (! stays && id > 1 && r.loadingCode == id)
             restartLoads.push_back (n);
-        if (strip.channel().inserts().pluginLoadId[k] == 0 && strip.insertsSection.insertBoxes[k].getAlpha() != 1.0f)
+        if (channel.inserts().pluginLoadId[k] == 0 && insertsSection.insertBoxes[k].getAlpha() != 1.0f)
         {
-            strip.insertsSection.insertBoxes[k].setAlpha (1.0f); // no load under way here any more
-            strip.insertsSection.insertBoxes[k].setTooltip (helpText ("h.s.insert"));
+            insertsSection.insertBoxes[k].setAlpha (1.0f); // no load under way here any more
+            insertsSection.insertBoxes[k].setTooltip (helpText ("h.s.insert"));
         }
         // A built-in record without an effect object gets a fresh one on the next tick, unseen.
-        if (id > 1 && id < firstPluginTypeCode && strip.channel().effects()[k] == nullptr)
-            strip.insertsSection.suppressEditorOpen[k] = true;
+        if (id > 1 && id < firstPluginTypeCode && channel.effects()[k] == nullptr)
+            insertsSection.suppressEditorOpen[k] = true;
     }
-    strip.insertsSection.lastSeenInserts.fill (nullptr);
-    StripListQueue::updateVisibleInsertSlots (&strip);
-    strip.channel().retireInsertEffect (std::move (retired), retiredBypassed);
+    insertsSection.lastSeenInserts.fill (nullptr);
+    host.updateInsertRows();
+    channel.retireInsertEffect (std::move (retired), retiredBypassed);
     for (const int n : restartLoads)
     {
         const auto k = (size_t) n;
-        const auto presetName = strip.channel().inserts().absentPresetName[k];
-        strip.insertsSection.startPluginLoad (n, currentIdOf (strip.insertsSection.insertBoxes[k]), strip.channel().inserts().absentPluginName[k], strip.channel().inserts().queuedPluginState[k], strip.channel().inserts().queuedPluginParams[k], false);
-        strip.channel().inserts().absentPresetName[k] = presetName;
+        const auto presetName = channel.inserts().absentPresetName[k];
+        insertsSection.startPluginLoad (n, currentIdOf (insertsSection.insertBoxes[k]), channel.inserts().absentPluginName[k], channel.inserts().queuedPluginState[k], channel.inserts().queuedPluginParams[k], false);
+        channel.inserts().absentPresetName[k] = presetName;
     }
 }
 
 void StripSlots::copyInsertFrom (ChannelStrip& source, int from, int to, bool exact)
+{
+    copyInsertFrom (source.slots, from, to, exact);
+}
+
+void StripSlots::copyInsertFrom (const StripSlots& source, int from, int to, bool exact)
 {
     if (from < 0 || from > 3 || to < 0 || to > 3)
         return;
@@ -215,7 +219,7 @@ void StripSlots::copyInsertFrom (ChannelStrip& source, int from, int to, bool ex
     if (c < 2)
         return;
     const bool bypassed = source.insertsSection.bypassButtons[a].getToggleState();
-    auto* e = source.channel().effects()[a].get();
+    auto* e = source.channel.effects()[a].get();
 
     // Everything is read from the source before this strip's slots are gathered: source may
     // be this strip.
@@ -226,17 +230,17 @@ void StripSlots::copyInsertFrom (ChannelStrip& source, int from, int to, bool ex
         // An effect object that does not match the chooser yet (the tick has not made it) is not
         // copied: the next tick makes a fresh one for the id.
         if (e != nullptr && e->typeCode() == c)
-            copy = strip.channel().copyBuiltInEffect (*e);
+            copy = channel.copyBuiltInEffect (*e);
     }
-    else if (auto hostedState = source.channel().hostedStateText (from))
+    else if (auto hostedState = source.channel.hostedStateText (from))
     {
         state = *hostedState;
         pluginName = e->name();
     }
     else
     {
-        state = source.channel().inserts().queuedPluginState[a].isNotEmpty() ? source.channel().inserts().queuedPluginState[a] : source.channel().inserts().absentPluginState[a];
-        pluginName = source.channel().inserts().absentPluginName[a];
+        state = source.channel.inserts().queuedPluginState[a].isNotEmpty() ? source.channel.inserts().queuedPluginState[a] : source.channel.inserts().absentPluginState[a];
+        pluginName = source.channel.inserts().absentPluginName[a];
     }
 
     auto records = gatherInsertSlots();
@@ -256,7 +260,7 @@ void StripSlots::copyInsertFrom (ChannelStrip& source, int from, int to, bool ex
     applyInsertSlots (std::move (records), std::move (retired), retiredBypassed);
 
     if (c >= firstPluginTypeCode)
-        strip.insertsSection.startPluginLoad (t, c, pluginName, state, {}, false);
+        insertsSection.startPluginLoad (t, c, pluginName, state, {}, false);
 }
 
 void StripSlots::moveInsert (int from, int to)
@@ -335,7 +339,7 @@ std::vector<int> StripSlots::dropInsertRows (ChannelStrip& source, int sourceSlo
 
 std::pair<ChannelStrip*, int> StripSlots::slotTargetAt (juce::Point<int> screenPos) const
 {
-    for (auto* s : strip.place.stripsInRow())
+    for (auto* s : host.stripsInRow())
     {
         if (! s->isVisible() || ! s->insertsSection.insertViewport.getScreenBounds().contains (screenPos))
             continue;
@@ -353,9 +357,10 @@ void StripSlots::beginInsertSlotDrag (int k, const juce::MouseEvent& e)
 {
     if (! slotSelected[(size_t) k])
         clearSlotSelection();
-    if (currentIdOf (strip.insertsSection.insertBoxes[(size_t) k]) < 2)
+    if (currentIdOf (insertsSection.insertBoxes[(size_t) k]) < 2)
         return;
-    slotDrag = { true, &strip, &strip, k, k };
+    auto& self = host.thisStrip();
+    slotDrag = { true, &self, &self, k, k };
     trackInsertSlotDrag (k, e);
 }
 
@@ -363,13 +368,13 @@ void StripSlots::trackInsertSlotDrag (int, const juce::MouseEvent& e)
 {
     if (! slotDrag.active)
         return;
-    const auto [strip, row] = slotTargetAt (e.getScreenPosition());
-    if (strip == slotDrag.target.getComponent() && row == slotDrag.targetSlot)
+    const auto [over, row] = slotTargetAt (e.getScreenPosition());
+    if (over == slotDrag.target.getComponent() && row == slotDrag.targetSlot)
         return;
-    for (auto* s : { slotDrag.target.getComponent(), strip, slotDrag.source.getComponent() })
+    for (auto* s : { slotDrag.target.getComponent(), over, slotDrag.source.getComponent() })
         if (s != nullptr)
             s->repaint();
-    slotDrag.target = strip;
+    slotDrag.target = over;
     slotDrag.targetSlot = row;
 }
 

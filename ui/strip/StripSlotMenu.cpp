@@ -23,9 +23,9 @@ constexpr juce::uint32 positionKeptMs = 30000;
 juce::PopupMenu StripInsertMenus::buildInsertSlotMenu (int k) const
 {
     juce::PopupMenu menu;
-    const auto path = strip.identity.learnPath ("bypass" + juce::String (k));
+    const auto path = identity.learnPath ("bypass" + juce::String (k));
     menu.addSectionHeader (tr ("Insert ") + juce::String (k + 1));
-    menu.addItem (bypassItem, tr ("Bypass (mute this effect)"), true, strip.insertsSection.bypassButtons[(size_t) k].getToggleState());
+    menu.addItem (bypassItem, tr ("Bypass (mute this effect)"), true, insertsSection.bypassButtons[(size_t) k].getToggleState());
     menu.addSectionHeader (tr ("MIDI / Key Learn of the bypass"));
     FaderMidi::addLearnItems (menu, path, learnBase);
     StripSelection::addChannelMenuItems (menu);
@@ -34,35 +34,35 @@ juce::PopupMenu StripInsertMenus::buildInsertSlotMenu (int k) const
 
 bool StripInsertMenus::showInsertSlotMenu (int k)
 {
-    if (k < 0 || k > 3 || currentIdOf (strip.insertsSection.insertBoxes[(size_t) k]) < 2)
+    if (k < 0 || k > 3 || currentIdOf (insertsSection.insertBoxes[(size_t) k]) < 2)
         return false;
     auto menu = buildInsertSlotMenu (k);
     lastSlotMenu = menu;
     const auto target = StripView::elementMenuPoint();
     ZantuMixLookAndFeel::beginBigMenuOnDefault();
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ target.x, target.y, 1, 1 }).withStandardItemHeight (30),
-                        [self = juce::Component::SafePointer<ChannelStrip> (&strip), k] (int result)
+                        [self = juce::Component::SafePointer<juce::Component> (&stripHost.controlsParent()), this, k] (int result)
                         {
-                            if (auto* s = self.getComponent())
-                                s->insertMenus.handleInsertSlotMenuResult (k, result);
+                            if (self != nullptr)
+                                handleInsertSlotMenuResult (k, result);
                         });
     return true;
 }
 
 void StripInsertMenus::handleInsertSlotMenuResult (int k, int result)
 {
-    if (result <= 0 || k < 0 || k > 3 || StripSelection::performChannelCommand (strip, result))
+    if (result <= 0 || k < 0 || k > 3 || stripHost.performChannelCommand (result))
         return;
     if (result == bypassItem)
     {
-        auto& button = strip.insertsSection.bypassButtons[(size_t) k];
+        auto& button = insertsSection.bypassButtons[(size_t) k];
         button.setToggleState (! button.getToggleState(), juce::dontSendNotification);
         if (button.onClick != nullptr)
             button.onClick();
         A11y::announce (tr ("Insert ") + juce::String (k + 1) + (button.getToggleState() ? tr (" bypassed") : tr (" active")));
         return;
     }
-    FaderMidi::handleMenuResult (strip.identity.learnPath ("bypass" + juce::String (k)), result, learnBase);
+    FaderMidi::handleMenuResult (identity.learnPath ("bypass" + juce::String (k)), result, learnBase);
 }
 
 //==================================================================================================
@@ -71,7 +71,7 @@ void StripInsertMenus::showInsertMenuFrom (int k, juce::Component* anchor)
     if (k < 0 || k > 3)
         return;
     refreshInsertSlotMenu (k);
-    auto& box = strip.insertsSection.insertBoxes[(size_t) k];
+    auto& box = insertsSection.insertBoxes[(size_t) k];
     const int current = currentIdOf (box);
     juce::PopupMenu menu (*box.getRootMenu());
     lastSlotMenu = menu;
@@ -79,10 +79,10 @@ void StripInsertMenus::showInsertMenuFrom (int k, juce::Component* anchor)
     auto options = juce::PopupMenu::Options().withStandardItemHeight (30);
     if (anchor != nullptr)
         options = options.withTargetComponent (anchor);
-    menu.showMenuAsync (options, [self = juce::Component::SafePointer<ChannelStrip> (&strip), k, current] (int result)
+    menu.showMenuAsync (options, [self = juce::Component::SafePointer<juce::Component> (&stripHost.controlsParent()), this, k, current] (int result)
                         {
-                            if (auto* s = self.getComponent())
-                                s->insertMenus.handleInsertMenuFromResult (k, current, result); });
+                            if (self != nullptr)
+                                handleInsertMenuFromResult (k, current, result); });
 }
 
 void StripInsertMenus::handleInsertMenuFromResult (int k, int c, int r)
@@ -91,12 +91,12 @@ void StripInsertMenus::handleInsertMenuFromResult (int k, int c, int r)
         return;
     const auto slot = (size_t) k;
     const bool command = r >= 0x3FFFFF00 && r <= 0x3FFFFF06; // a search or view entry: no new effect
-    if (auto* window = strip.insertsSection.insertWindows[slot].get(); window != nullptr && ! command)
+    if (auto* window = insertsSection.insertWindows[slot].get(); window != nullptr && ! command)
     {
-        strip.insertsSection.editorPositions[slot] = window->getScreenPosition();
-        strip.insertsSection.editorPositionUntil[slot] = InsertsSection::editorClock() + positionKeptMs;
+        insertsSection.editorPositions[slot] = window->getScreenPosition();
+        insertsSection.editorPositionUntil[slot] = InsertsSection::editorClock() + positionKeptMs;
     }
-    strip.insertsSection.insertChosenByUser[slot] = true;
-    strip.insertsSection.insertBoxes[slot].showTaken (r, juce::sendNotificationSync, [this, k, r]
-                                                      { strip.channel().model().setInsertChoice (k, r); });
+    insertsSection.insertChosenByUser[slot] = true;
+    insertsSection.insertBoxes[slot].showTaken (r, juce::sendNotificationSync, [this, k, r]
+                                                { channel.model().setInsertChoice (k, r); });
 }

@@ -32,29 +32,34 @@ bool StripSlotSwitches::slotSwitchState (bool isSend, int row) const
 {
     if (! rowInRange (row))
         return false;
-    return isSend ? strip.sends.sendMuted (row) : strip.insertsSection.bypassButtons[(size_t) row].getToggleState();
+    return isSend ? sends.sendMuted (row) : insertsSection.bypassButtons[(size_t) row].getToggleState();
 }
 
 void StripSlotSwitches::setSlotSwitch (ChannelStrip& strip, bool isSend, int row, bool state)
 {
+    strip.switches.setRowSwitch (isSend, row, state);
+}
+
+void StripSlotSwitches::setRowSwitch (bool isSend, int row, bool state)
+{
     if (! rowInRange (row))
         return;
     const auto r = (size_t) row;
-    if (currentIdOf (isSend ? strip.sends.sendBoxes[r] : strip.insertsSection.insertBoxes[r]) < 2 || strip.slotSwitchState (isSend, row) == state)
+    if (currentIdOf (isSend ? sends.sendBoxes[r] : insertsSection.insertBoxes[r]) < 2 || slotSwitchState (isSend, row) == state)
         return;
     if (! isSend)
     {
-        strip.insertsSection.setInsertBypass (row, state);
+        insertsSection.setInsertBypass (row, state);
         return;
     }
-    strip.sends.flipSendMute (row);
-    strip.sends.sendMuteButtons[r].setToggleState (strip.sends.sendKnobs[r].dimmed, juce::dontSendNotification);
+    sends.flipSendMute (row);
+    sends.sendMuteButtons[r].setToggleState (sends.sendKnobs[r].dimmed, juce::dontSendNotification);
 }
 
 void StripSlotSwitches::setAllSlotSwitches (bool isSend, bool state)
 {
     for (int row = 0; row < 4; ++row)
-        setSlotSwitch (strip, isSend, row, state);
+        setRowSwitch (isSend, row, state);
     if (isSend)
         A11y::announce (tr ("All sends ") + (state ? tr ("muted") : tr ("unmuted")));
     else
@@ -66,14 +71,14 @@ void StripSlotSwitches::setAllSlotSwitches (bool isSend, bool state)
 
 int StripSlotSwitches::slotRowAt (bool isSend, juce::Point<int> screenPos) const
 {
-    const auto& rows = isSend ? strip.sends.sendContent : strip.insertsSection.insertContent;
+    const auto& rows = isSend ? sends.sendContent : insertsSection.insertContent;
     const int y = rows.getLocalPoint (nullptr, screenPos).y;
     return std::clamp (std::max (y, 0) / slotRowHeight, 0, 3);
 }
 
 void StripSlotSwitches::beginToggleSwipe (bool isSend, int row, const juce::MouseEvent& e)
 {
-    if (! rowInRange (row) || currentIdOf (isSend ? strip.sends.sendBoxes[(size_t) row] : strip.insertsSection.insertBoxes[(size_t) row]) < 2)
+    if (! rowInRange (row) || currentIdOf (isSend ? sends.sendBoxes[(size_t) row] : insertsSection.insertBoxes[(size_t) row]) < 2)
         return;
     const bool s = slotSwitchState (isSend, row);
     if (e.getNumberOfClicks() >= 2)
@@ -92,7 +97,7 @@ void StripSlotSwitches::beginToggleSwipe (bool isSend, int row, const juce::Mous
     swipe.lastX = e.getScreenX();
     swipe.touched[(size_t) row] = true;
     swipe.saved[(size_t) row] = s;
-    setSlotSwitch (strip, isSend, row, ! s);
+    setRowSwitch (isSend, row, ! s);
     const auto what = isSend ? (! s ? tr (" muted") : tr (" unmuted")) : (! s ? tr (" bypassed") : tr (" active"));
     A11y::announce ((isSend ? tr ("Send ") : tr ("Insert ")) + juce::String (row + 1) + what);
 }
@@ -119,11 +124,11 @@ void StripSlotSwitches::continueToggleSwipe (juce::Point<int> screenPos)
                     swipe.saved[i] = slotSwitchState (isSend, r);
                     swipe.touched[i] = true;
                 }
-                setSlotSwitch (strip, isSend, r, swipe.state);
+                setRowSwitch (isSend, r, swipe.state);
             }
             else if (swipe.touched[i])
             {
-                setSlotSwitch (strip, isSend, r, swipe.saved[i]);
+                setRowSwitch (isSend, r, swipe.saved[i]);
                 swipe.touched[i] = false;
             }
         }
@@ -133,15 +138,21 @@ void StripSlotSwitches::continueToggleSwipe (juce::Point<int> screenPos)
     // Across the strips the pointer passed since the last move.
     const int x0 = std::min (swipe.lastX, screenPos.x), x1 = std::max (swipe.lastX, screenPos.x);
     swipe.lastX = screenPos.x;
-    for (auto* other : strip.place.stripsInRow())
+    for (auto* other : host.stripsInRow())
     {
-        if (other == &strip || ! other->isVisible())
+        auto& theirs = other->switches;
+        if (&theirs == this || ! other->isVisible())
             continue;
         const auto bounds = other->getScreenBounds();
         if (bounds.getRight() <= x0 || bounds.getX() > x1)
             continue;
-        const auto& section = isSend ? other->sends.sendViewport : other->insertsSection.insertViewport;
-        const int r = section.getScreenBounds().contains (screenPos) ? other->switches.slotRowAt (isSend, screenPos) : swipe.startRow;
-        setSlotSwitch (*other, isSend, r, swipe.state);
+        const int r = theirs.rowsShownAt (isSend, screenPos) ? theirs.slotRowAt (isSend, screenPos) : swipe.startRow;
+        theirs.setRowSwitch (isSend, r, swipe.state);
     }
+}
+
+bool StripSlotSwitches::rowsShownAt (bool isSend, juce::Point<int> screenPos) const
+{
+    const auto& rows = isSend ? sends.sendViewport : insertsSection.insertViewport;
+    return rows.getScreenBounds().contains (screenPos);
 }

@@ -4,24 +4,39 @@
 // mute switches of its send rows, as the gestures set them: the single-row
 // setter of a kind, the all-rows setter, and the toggle swipe (a Command-click
 // on a used row flips it, a drag paints that state over further rows and
-// across the strips passed sideways). The strip holds one; it reaches back to
-// the strip it was made for (its slot choosers, switches and row lists) and
-// to the strips beside it. Message thread.
+// across the strips passed sideways). The strip holds one, built over its
+// insert and send sections and a Host that names the strips beside it.
+// Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <vector>
 
 class ChannelStrip;
+class InsertsSection;
+class SendsSection;
 
 class StripSlotSwitches
 {
 public:
-    explicit StripSlotSwitches (ChannelStrip& owner) : strip (owner) {}
+    /** What the switches ask of the strip they belong to. */
+    struct Host
+    {
+        virtual ~Host() = default;
+        /** The strips shown in the same component as this one (this one among them), which a
+            swipe crosses sideways. */
+        virtual std::vector<ChannelStrip*> stripsInRow() const = 0;
+    };
+
+    /** Over the strip's insert and send sections and host; all outlive this. */
+    StripSlotSwitches (InsertsSection& insertsSection, SendsSection& sends, Host& host) : insertsSection (insertsSection), sends (sends), host (host) {}
 
     /** Sets an insert row's bypass or a send row's mute on strip to state; unused rows and rows
         already in that state are left alone. */
     static void setSlotSwitch (ChannelStrip& strip, bool isSend, int row, bool state);
+    /** As setSlotSwitch, on this strip's rows. */
+    void setRowSwitch (bool isSend, int row, bool state);
     /** Rows 0..3 of that kind to state, announced. */
     void setAllSlotSwitches (bool isSend, bool state);
     /** A row's switch: an insert's bypass or a send's mute. */
@@ -48,7 +63,12 @@ public:
     } toggleSwipe;
 
 private:
-    ChannelStrip& strip;
+    /** Whether the screen point is over this strip's insert or send rows as shown. */
+    bool rowsShownAt (bool isSend, juce::Point<int> screenPos) const;
+
+    InsertsSection& insertsSection;
+    SendsSection& sends;
+    Host& host;
 
     JUCE_DECLARE_NON_COPYABLE (StripSlotSwitches)
 };

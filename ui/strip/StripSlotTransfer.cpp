@@ -17,21 +17,20 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
-#include "ui/strip/StripListQueue.h"
 
 int StripSlots::transferSlots (ChannelStrip& target, int kind, bool copy)
 {
     int count = 0;
     const bool inserts = kind == 1;
-    if (&target != &strip)
+    if (&target.slots != this)
     {
         if (inserts)
         {
-            const int first = strip.channel().identity().type == ChannelStrip::Instrument ? 1 : 0;
+            const int first = channel.identity().type == ChannelStrip::Instrument ? 1 : 0;
             const int targetFirst = target.channel().identity().type == ChannelStrip::Instrument ? 1 : 0;
             std::vector<int> rows;
             for (int r = first; r < 4; ++r)
-                if (currentIdOf (strip.insertsSection.insertBoxes[(size_t) r]) >= 2)
+                if (currentIdOf (insertsSection.insertBoxes[(size_t) r]) >= 2)
                     rows.push_back (r);
             std::vector<int> placed;
             std::array<bool, 4> taken {};
@@ -41,7 +40,7 @@ int StripSlots::transferSlots (ChannelStrip& target, int kind, bool copy)
                 if (taken[(size_t) to])
                     continue;
                 taken[(size_t) to] = true;
-                target.slots.copyInsertFrom (strip, r, to, rows.size() > 1);
+                target.slots.copyInsertFrom (*this, r, to, rows.size() > 1);
                 placed.push_back (r);
             }
             if (! copy)
@@ -53,26 +52,26 @@ int StripSlots::transferSlots (ChannelStrip& target, int kind, bool copy)
         {
             std::vector<int> rows;
             for (int r = 0; r < 4; ++r)
-                if (currentIdOf (strip.sends.sendBoxes[(size_t) r]) >= 2)
+                if (currentIdOf (sends.sendBoxes[(size_t) r]) >= 2)
                     rows.push_back (r);
             std::vector<int> copied;
             for (int f = 0; f < (int) rows.size(); ++f)
             {
                 for (int j = 2; j >= f; --j)
                     target.sends.copySendFrom (target, j, j + 1);
-                if (strip.sends.copySendTo (rows[(size_t) f], target, f))
+                if (sends.copySendTo (rows[(size_t) f], target, f))
                     copied.push_back (rows[(size_t) f]);
             }
             if (! copy)
                 for (const int r : copied)
-                    strip.sends.clearSendRow (r);
+                    sends.clearSendRow (r);
             count = (int) copied.size();
-            StripListQueue::refreshSourceListsIfChanged (&strip);
+            host.refreshSourceLists();
         }
     }
 
     clearSlotSelection();
-    strip.repaint();
+    host.repaintStrip();
     target.repaint();
     if (count == 0)
         A11y::announce (tr ("Nothing to ") + (copy ? tr ("copy") : tr ("move")));
@@ -84,9 +83,9 @@ int StripSlots::transferSlots (ChannelStrip& target, int kind, bool copy)
 
 void StripSlots::dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool copy)
 {
-    for (auto* s : strip.place.stripsInRow())
+    for (auto* s : host.stripsInRow())
     {
-        if (s == &strip || ! s->isShowing())
+        if (&s->slots == this || ! s->isShowing())
             continue;
         if ((kind == 1 ? s->bands.insertArea : s->bands.sendsArea).contains (s->getLocalPoint (nullptr, screenPos)))
         {

@@ -5,9 +5,10 @@
 // copying, moving and removing inserts through the slot records (an effect
 // that leaves a slot is handed to the engine once no slot points at it),
 // moving or copying a section's slots onto another strip, and the insert-slot
-// drag within a strip and onto another. The strip holds one; it reaches back
-// to the strip it was made for (its slot choosers, bypass buttons, effects
-// and editor windows) and to the strips beside it. Message thread.
+// drag within a strip and onto another. The strip holds one, built over its
+// channel, its insert and send sections, its insert menus and a Host the
+// strip answers (the strips beside it, its repaint and row counts). Message
+// thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,13 +17,37 @@
 #include <utility>
 #include <vector>
 
+class Channel;
 class ChannelStrip;
 class InsertEffect;
+class InsertsSection;
+class SendsSection;
+class StripInsertMenus;
 
 class StripSlots
 {
 public:
-    explicit StripSlots (ChannelStrip& owner) : strip (owner) {}
+    /** What the slot actions ask of the strip they belong to. */
+    struct Host
+    {
+        virtual ~Host() = default;
+        /** The strip itself, as the program-wide drag names its source and target. */
+        virtual ChannelStrip& thisStrip() = 0;
+        /** The strips shown in the same component as this one (this one among them), whose insert
+            and send sections a drag or a transfer may land on. */
+        virtual std::vector<ChannelStrip*> stripsInRow() const = 0;
+        virtual void repaintStrip() = 0;
+        /** Renews how many insert rows the strip shows. */
+        virtual void updateInsertRows() = 0;
+        /** Renews the source lists a send change may have altered. */
+        virtual void refreshSourceLists() = 0;
+    };
+
+    /** Over the strip's channel, its sections and insert menus and host; all outlive this. */
+    StripSlots (Channel& channel, InsertsSection& insertsSection, SendsSection& sends, StripInsertMenus& menus, Host& host)
+        : channel (channel), insertsSection (insertsSection), sends (sends), menus (menus), host (host)
+    {
+    }
 
     // ---- insert slot actions (StripSlotActions.cpp) --------------------------------------------
     /** A menu command reported as the slot's choice (view switches, search entries): the chooser
@@ -90,7 +115,14 @@ public:
     void dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool copy);
 
 private:
-    ChannelStrip& strip;
+    /** As the public copyInsertFrom, from the slots of source (this one included). */
+    void copyInsertFrom (const StripSlots& source, int from, int to, bool exact);
+
+    Channel& channel;
+    InsertsSection& insertsSection;
+    SendsSection& sends;
+    StripInsertMenus& menus;
+    Host& host;
 
     JUCE_DECLARE_NON_COPYABLE (StripSlots)
 };
