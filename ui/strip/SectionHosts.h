@@ -13,7 +13,10 @@
 // levels. One object over the strip, which owns it and hands it to those
 // parts in its stead. Message thread.
 
+#include "ui/strip/StripDocument.h"
+#include "ui/strip/StripFollow.h"
 #include "ui/strip/StripRemote.h"
+#include "ui/strip/StripSync.h"
 #include "ui/strip/sections/FaderSection.h"
 #include "ui/strip/sections/FilterSection.h"
 #include "ui/strip/sections/InputSection.h"
@@ -34,7 +37,10 @@ class SectionHosts final : public InputSection::Host,
                            public InsertsSection::Host,
                            public SendsSection::Host,
                            public FaderSection::Host,
-                           public StripRemote::Host
+                           public StripRemote::Host,
+                           public StripFollow::Host,
+                           public StripSync::Host,
+                           public StripDocument::Host
 {
 public:
     /** Over strip, which owns this and outlives it. */
@@ -106,6 +112,14 @@ public:
     juce::String remoteInsertText (int slot) const override;
     juce::String remoteSendText (int send) const override;
     std::array<float, 2> remoteMeterLevels() const override;
+
+    // What the strip's follow, sync and document ask of it (SectionHostsDocument.cpp).
+    bool linkedStripsHeld() const override;
+    juce::uint64 keySourceNameHash (int code) const override;
+    void repaintStripWithin (juce::Rectangle<int> area) override;
+    void queueSendListRebuild() override;
+    void renewRowsAndSourceLists() override;
+    void refreshPresetTooltip() override;
 
 private:
     ChannelStrip& strip;
