@@ -39,7 +39,9 @@ namespace juce
 class Label;
 }
 
-class StripSync
+/** Aligned to a cache line, so that what an idle tick reads of it first (below) is one line
+    wherever the strip places it, the line the tick's loop asks for ahead. */
+class alignas (64) StripSync
 {
     /** What an idle tick reads first, on the cache line it reads with the readout keys: the
         channel (its model and record) and the sections the meters and the filters' live
