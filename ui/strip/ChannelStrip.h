@@ -254,7 +254,7 @@ public:
     /** Raised each time the strip is handed to a removal. */
     std::atomic<int> removalCount { 0 };
     /** The channel document and settings restored into the strip's controls, and its stamp. */
-    StripDocument document { *this };
+    StripDocument document { channel(), inputSection, filterSection, insertsSection, sends, faderSection, presetBox, presets, identity, sync, follow, routingLists, hosts };
 
     /** The menus of the insert slots: each chooser's effect menu, the slot menu, the editor's
         effect menu and the plug-in search popup. */
@@ -287,7 +287,7 @@ public:
         the main window's 30 Hz timer calls it for every strip. */
     void syncToEngine() { sync.syncToEngine(); }
     /** The engine sync and the readouts of each tick, with what they last saw. */
-    StripSync sync { *this };
+    StripSync sync { channel(), inputSection, filterSection, insertsSection, sends, outputSection, faderSection, bands, place, follow, presetBox, latencyLabel, hosts };
 
     //==============================================================================================
     // Insert slot actions: selection marks, the slot records, transfers and the insert-slot drag
@@ -321,7 +321,7 @@ public:
     const StripRemote& remote() const noexcept { return remoteEntry; }
     StripRemote remoteEntry { channel(), &hosts };
     /** What shows the model's settings follows them; the filters' sidechain following. */
-    StripFollow follow { *this };
+    StripFollow follow { channel(), remoteEntry, document, sync, place, inputSection, filterSection, insertsSection, sends, outputSection, faderSection, routingLists, routingGraph, hosts };
     void channelModelChanged (ChannelModel& changed, int aspects) override { follow.modelChanged (changed, aspects); }
 
     // ---- the channel document (ChannelDocument.cpp) ---------------------------------------------
@@ -379,9 +379,6 @@ private:
     void wirePresetRow();
     void wireInsertSlots();
     void registerWithEngine();
-    /** A restore runs the filters' handlers itself, quietly. */
-    friend class StripDocument;
-    void filterChanged (int filter) { filterSection.filterChanged (filter); }
 
     juce::Component::SafePointer<ChannelStrip> weakSelf { this };
     /** The bypass buttons' hover relays: the pointer over a bypass shows it as over its slot. */

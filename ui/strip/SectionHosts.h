@@ -15,7 +15,9 @@
 
 #include "ui/strip/StripAreaMenus.h"
 #include "ui/strip/StripContextMenu.h"
+#include "ui/strip/StripDocument.h"
 #include "ui/strip/StripEditors.h"
+#include "ui/strip/StripFollow.h"
 #include "ui/strip/StripGroupMenu.h"
 #include "ui/strip/StripIdentity.h"
 #include "ui/strip/StripInsertMenus.h"
@@ -30,6 +32,7 @@
 #include "ui/strip/StripScPanel.h"
 #include "ui/strip/StripSlotSwitches.h"
 #include "ui/strip/StripSlots.h"
+#include "ui/strip/StripSync.h"
 #include "ui/strip/sections/FaderSection.h"
 #include "ui/strip/sections/FilterSection.h"
 #include "ui/strip/sections/InputSection.h"
@@ -66,7 +69,10 @@ class SectionHosts final : public InputSection::Host,
                            public StripSlots::Host,
                            public StripSlotSwitches::Host,
                            public StripInsertMenus::Host,
-                           public StripScPanel::Host
+                           public StripScPanel::Host,
+                           public StripFollow::Host,
+                           public StripSync::Host,
+                           public StripDocument::Host
 {
 public:
     /** Over strip, which owns this and outlives it. */
@@ -214,6 +220,13 @@ public:
     void showCopyPartsDialog() override;
     void pasteToSelection() override;
     void resetChannelOrSelection() override;
+    // What the strip's follow, sync and document ask of it (SectionHostsDocument.cpp).
+    bool linkedStripsHeld() const override;
+    juce::uint64 keySourceNameHash (int code) const override;
+    void repaintStripWithin (juce::Rectangle<int> area) override;
+    void queueSendListRebuild() override;
+    void renewRowsAndSourceLists() override;
+    void refreshPresetTooltip() override;
 
 private:
     ChannelStrip& strip;

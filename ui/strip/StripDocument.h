@@ -5,8 +5,9 @@
 // (restoreState), a settings record applied to them (applySettings), and the
 // document stamp the mixer's change check polls. Capturing the settings and
 // writing the document need no view: they are the channel's
-// (Channel::captureSettings, Channel::writeIdentity). The strip holds one; it
-// reaches back to the strip it was made for. Message thread.
+// (Channel::captureSettings, Channel::writeIdentity). The strip holds one, made
+// over its channel, the sections and parts a restore sets and a narrow host for
+// the rest. Message thread.
 
 #include "mixer/ChannelSettings.h"
 
@@ -14,12 +15,49 @@
 
 #include <cstdint>
 
-class ChannelStrip;
+class Channel;
+class FaderSection;
+class FilterSection;
+class InputSection;
+class InsertsSection;
+class PresetComboBox;
+class SendsSection;
+class StripFollow;
+class StripIdentity;
+class StripPresets;
+class StripRoutingLists;
+class StripSync;
 
 class StripDocument
 {
 public:
-    explicit StripDocument (ChannelStrip& owner) : strip (owner) {}
+    /** What a restore asks of its strip beyond its sections and parts. */
+    struct Host
+    {
+        virtual ~Host() = default;
+        /** Repaints the whole strip. */
+        virtual void repaintStrip() = 0;
+        /** Queues a rebuild of the strip's send lists (a bulk apply's: whoever raised it runs
+            the queue at the end). */
+        virtual void queueSendListRebuild() = 0;
+        /** Renews the strip's visible insert and send rows, with their views held where they
+            are, then its source lists where they changed. */
+        virtual void renewRowsAndSourceLists() = 0;
+        /** Renews the preset chooser's tooltip for the preset it shows. */
+        virtual void refreshPresetTooltip() = 0;
+    };
+
+    /** Over the strip's channel, its sections, its preset chooser and parts, and its host; all
+        outlive this. Only references are kept here: the sync, the follow and the routing lists
+        are made after this. */
+    StripDocument (Channel& channel, InputSection& input, FilterSection& filters, InsertsSection& inserts, SendsSection& sends,
+                   FaderSection& fader, PresetComboBox& presetBox, StripPresets& presets, StripIdentity& identity,
+                   StripSync& sync, StripFollow& follow, StripRoutingLists& routingLists, Host& host)
+        : channel (channel), input (input), filters (filters), inserts (inserts), sends (sends), fader (fader),
+          presetBox (presetBox), presets (presets), identity (identity), sync (sync), follow (follow),
+          routingLists (routingLists), host (host)
+    {
+    }
 
     // ---- restoring (StripRestore.cpp) ------------------------------------------------------------
     /** Applies a channel document, read by the strip's model; anything that is not an object is ignored. */
@@ -49,7 +87,19 @@ public:
     bool applyingSettings = false;
 
 private:
-    ChannelStrip& strip;
+    Channel& channel;
+    InputSection& input;
+    FilterSection& filters;
+    InsertsSection& inserts;
+    SendsSection& sends;
+    FaderSection& fader;
+    PresetComboBox& presetBox;
+    StripPresets& presets;
+    StripIdentity& identity;
+    StripSync& sync;
+    StripFollow& follow;
+    StripRoutingLists& routingLists;
+    Host& host;
 
     JUCE_DECLARE_NON_COPYABLE (StripDocument)
 };

@@ -20,16 +20,16 @@ void StripFollow::modelChanged (ChannelModel& changed, int aspects)
 {
     // The MIDI input, the sidechain following, the meter source and the sends live in the model
     // alone: what shows them follows every change of them.
-    if (&changed == &strip.channel().model() && (aspects & ChannelModel::settingsAspect) != 0)
+    if (&changed == &channel.model() && (aspects & ChannelModel::settingsAspect) != 0)
         showModelSettings();
     // The controls follow every change of the settings and switches: one the strip handed to its
     // model with what it moves beside them, any other alone. A restore sets them itself, and the
     // live values are the controls' own.
-    if (&changed != &strip.channel().model() || (aspects & (ChannelModel::settingsAspect | ChannelModel::switchesAspect)) == 0)
+    if (&changed != &channel.model() || (aspects & (ChannelModel::settingsAspect | ChannelModel::switchesAspect)) == 0)
         return;
-    if (strip.remoteEntry.writeInFlight())
-        followModel (strip.remoteEntry.advanceWriteInFlight());
-    else if (! strip.document.restoringDocument)
+    if (remote.writeInFlight())
+        followModel (remote.advanceWriteInFlight());
+    else if (! document.restoringDocument)
         showModelControls();
 }
 
@@ -37,28 +37,28 @@ void StripFollow::showModelControls()
 {
     // A control's own change wrote the model before it is heard here, so it finds its value
     // already shown.
-    strip.faderSection.showModel (strip.channel().model());
-    strip.inputSection.showModel();
-    strip.filterSection.showModel();
+    fader.showModel (channel.model());
+    input.showModel();
+    filters.showModel();
 }
 
 void StripFollow::showModelSettings()
 {
-    const auto& s = strip.channel().model().settings();
-    strip.inputSection.showMidiChannel();
+    const auto& s = channel.model().settings();
+    input.showMidiChannel();
     if (s.midiPort != shownMidiPort)
     {
         shownMidiPort = s.midiPort;
         // A port the list lacks comes back as its missing-device item.
-        switch (strip.inputSection.showMidiPort (s.midiPort))
+        switch (input.showMidiPort (s.midiPort))
         {
             case InputSection::PortShown::already:
                 break;
             case InputSection::PortShown::picked:
-                strip.routingLists.refreshMidiPortHelp();
+                routingLists.refreshMidiPortHelp();
                 break;
             case InputSection::PortShown::notListed:
-                strip.routingLists.refreshMidiPortMenu();
+                routingLists.refreshMidiPortMenu();
                 break;
         }
     }
@@ -70,26 +70,26 @@ void StripFollow::showModelSettings()
     if (s.meterSrc != shownMeterSource)
     {
         shownMeterSource = s.meterSrc;
-        strip.repaint();
-        strip.faderSection.showMeterSource();
+        host.repaintStrip();
+        fader.showMeterSource();
     }
     // The shown slots' bypass and sends and the choosers, unless a restore sets them itself.
-    if (strip.document.restoringDocument)
+    if (document.restoringDocument)
         return;
     showModelChoices();
-    strip.insertsSection.showBypass();
-    strip.sends.showModel();
+    inserts.showBypass();
+    sends.showModel();
 }
 
 void StripFollow::showModelChoices()
 {
     // A chooser's pick wrote the model as the chooser took it, so it finds its choice shown.
-    strip.inputSection.showInputChoice();
-    strip.outputSection.showOutputChoice (strip.channel().model().settings().outputId);
+    input.showInputChoice();
+    output.showOutputChoice (channel.model().settings().outputId);
     for (int k = 0; k < 4; ++k)
     {
-        strip.insertsSection.showChoice (k);
-        strip.sends.showChoice (k);
+        inserts.showChoice (k);
+        sends.showChoice (k);
     }
 }
 
@@ -100,37 +100,37 @@ void StripFollow::followModel (const StripRemote::ModelWriteInFlight& before)
     // strips, the engine's bypass and key followers, the labels' hold) is moved here. A change
     // that follows a linked strip moves this one alone, and a learned fader moves alone too.
     using How = StripRemote::ModelWrite;
-    const auto& s = strip.channel().model().settings();
-    const auto& sw = strip.channel().model().switches();
+    const auto& s = channel.model().settings();
+    const auto& sw = channel.model().switches();
     const auto& b = before.settings;
-    const auto step = s.fader - strip.faderSection.lastFaderDb;
+    const auto step = s.fader - fader.lastFaderDb;
     showModelControls();
 
     // What spreads, the linked channels' models take on the linked law (followLinkedChange), and
     // their strips follow them: the fader by this one's change for a remote change, a switch
     // or the phase this one flipped, a send's mute.
-    auto change = strip.channel().model().linkedChangeSince (b, before.switches);
+    auto change = channel.model().linkedChangeSince (b, before.switches);
     change.faderStep = before.how == How::remote && s.fader != b.fader ? step : 0.0;
-    if (before.how != How::linked && ! strip.linkGuard)
-        for (auto* other : strip.place.linkedStrips())
+    if (before.how != How::linked && ! host.linkedStripsHeld())
+        for (auto* other : place.linkedStrips())
             other->channel().model().followLinkedChange (change);
     for (int f = 0; f < 2; ++f)
         if ((f == 0 ? s.hpf != b.hpf : s.lpf != b.lpf))
-            strip.document.showFilterSet (f);
+            document.showFilterSet (f);
     if (! (s.hpfSc == b.hpfSc) || ! (s.lpfSc == b.lpfSc))
         setFilterScSettings (0, s.hpfSc);
     for (int k = 0; k < 4; ++k)
         if (const auto i = (size_t) k; s.sendMuted[i] != b.sendMuted[i])
-            strip.sends.followMute (k);
+            sends.followMute (k);
 
     // A switch the change flipped is announced, and a slot's bypass reaches the engine at once,
     // and the linked strips holding the same effect.
     if (before.how != How::linked)
     {
-        strip.inputSection.announcePhaseFlip (b.phase);
-        strip.faderSection.announceSwitchFlips (before.switches, sw);
+        input.announcePhaseFlip (b.phase);
+        fader.announceSwitchFlips (before.switches, sw);
     }
-    strip.insertsSection.followBypass (b);
+    inserts.followBypass (b);
 }
 
 void StripFollow::announceToggle (const juce::Button& toggle)

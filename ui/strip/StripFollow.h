@@ -10,8 +10,8 @@
 // remote or learned one) also moves what it moves beside them. Also the
 // filters' sidechain setter and live readouts, the announcement of a switch
 // and the filter knobs' key steps. The strip holds one and hands it its
-// model's changes; it reaches back to the strip it was made for (its
-// sections, remote entry and document). Message thread.
+// model's changes; it is made over the strip's channel, its sections, the
+// parts it works with and a narrow host for the rest. Message thread.
 
 #include "mixer/ChannelSettings.h"
 #include "ui/strip/StripRemote.h"
@@ -20,13 +20,49 @@
 
 #include <array>
 
+class Channel;
 class ChannelModel;
-class ChannelStrip;
+class FaderSection;
+class FilterSection;
+class InputSection;
+class InsertsSection;
+class OutputSection;
+class SendsSection;
+class StripDocument;
+class StripPlace;
+class StripRoutingGraph;
+class StripRoutingLists;
+class StripSync;
 
 class StripFollow
 {
 public:
-    explicit StripFollow (ChannelStrip& owner) : strip (owner) {}
+    /** What the follow asks of its strip beyond its sections and parts. */
+    struct Host
+    {
+        virtual ~Host() = default;
+        /** Repaints the whole strip (the meter source it marks moved). */
+        virtual void repaintStrip() = 0;
+        /** True while the strip moves alone: its changes do not spread to the linked strips. */
+        virtual bool linkedStripsHeld() const = 0;
+        /** A hash of the name a key source code shows among the strips beside this one (walked
+            in place, allocating nothing: the sync tick asks); 0 when no strip beside it has
+            the code. */
+        virtual juce::uint64 keySourceNameHash (int code) const = 0;
+    };
+
+    /** Over the strip's channel, its remote entry, document, sync and place, its sections and
+        routing parts, and its host; all outlive this. Only references are kept here: the
+        routing parts may be made after this. */
+    StripFollow (Channel& channel, StripRemote& remote, StripDocument& document, StripSync& sync, StripPlace& place,
+                 InputSection& input, FilterSection& filters, InsertsSection& inserts, SendsSection& sends,
+                 OutputSection& output, FaderSection& fader, StripRoutingLists& routingLists,
+                 StripRoutingGraph& routingGraph, Host& host)
+        : channel (channel), remote (remote), document (document), sync (sync), place (place), input (input),
+          filters (filters), inserts (inserts), sends (sends), output (output), fader (fader),
+          routingLists (routingLists), routingGraph (routingGraph), host (host)
+    {
+    }
 
     /** The strip's model changed (its ChannelModel::Listener call): what shows the settings
         follows them, and a change the strip handed to its model moves the controls. */
@@ -63,5 +99,20 @@ public:
     void refreshFilterScLive();
 
 private:
-    ChannelStrip& strip;
+    Channel& channel;
+    StripRemote& remote;
+    StripDocument& document;
+    StripSync& sync;
+    StripPlace& place;
+    InputSection& input;
+    FilterSection& filters;
+    InsertsSection& inserts;
+    SendsSection& sends;
+    OutputSection& output;
+    FaderSection& fader;
+    StripRoutingLists& routingLists;
+    StripRoutingGraph& routingGraph;
+    Host& host;
+
+    JUCE_DECLARE_NON_COPYABLE (StripFollow)
 };

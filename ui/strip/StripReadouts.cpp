@@ -55,11 +55,10 @@ void StripSync::syncScrollHints()
         if (hint == stored)
             return;
         stored = hint;
-        if (const auto r = area.withHeight (scrollHintHeight).getIntersection (strip.getLocalBounds()); ! r.isEmpty())
-            strip.repaint (r);
+        host.repaintStripWithin (area.withHeight (scrollHintHeight));
     };
-    update (strip.insertsSection.scrollHint(), insertScrollHint, strip.bands.insertArea);
-    update (strip.sends.scrollHint(), sendScrollHint, strip.bands.sendsArea);
+    update (inserts.scrollHint(), insertScrollHint, bands.insertArea);
+    update (sends.scrollHint(), sendScrollHint, bands.sendsArea);
 }
 
 void StripSync::syncLatencyReadout()
@@ -79,14 +78,14 @@ void StripSync::syncLatencyReadout()
     const double insMs = channel.engine().insertLatency * 1000.0 / rate;
     const double pdcMs = pdc * 1000.0 / rate;
     const auto text = pdc > 0 ? oneDecimal (insMs) + " +" + oneDecimal (pdcMs) + " ms" : oneDecimal (insMs) + " ms";
-    if (text != strip.latencyLabel.getText())
-        strip.latencyLabel.setText (text, juce::dontSendNotification);
+    if (text != latencyLabel.getText())
+        latencyLabel.setText (text, juce::dontSendNotification);
     // The tooltip is renewed on its own: a help refresh rewrites it without the figures.
     auto tip = helpText ("h.s.latency") + tr ("\nInsert latency: ") + oneDecimal (insMs) + " ms";
     if (pdc > 0)
         tip << tr ("\nPDC delay added: ") << oneDecimal (pdcMs) << " ms";
-    if (tip != strip.latencyLabel.getTooltip())
-        strip.latencyLabel.setTooltip (tip);
+    if (tip != latencyLabel.getTooltip())
+        latencyLabel.setTooltip (tip);
 }
 
 void StripSync::syncSoloSafeMark()
@@ -96,18 +95,18 @@ void StripSync::syncSoloSafeMark()
     if (syncSeen.safeMark == (safe ? 1 : 0))
         return;
     syncSeen.safeMark = safe ? 1 : 0;
-    strip.faderSection.showSoloSafeMark (safe);
+    fader.showSoloSafeMark (safe);
 }
 
 void StripSync::syncSendRowMarks (int slot)
 {
     const auto i = (size_t) slot;
     // The mute button shows the model's mute of the send.
-    const bool muted = strip.sends.followMute (slot);
+    const bool muted = sends.followMute (slot);
     const int mark = muted && channel.model().liveInt (ChannelModel::Live::sendId, (int) i) >= 2 ? 2 : 0;
     if (std::exchange (syncSeen.sendMark[i], mark) == mark)
         return;
-    strip.sends.markRowOff (slot, mark);
+    sends.markRowOff (slot, mark);
 }
 
 void StripSync::syncInsertMarks()
@@ -117,15 +116,15 @@ void StripSync::syncInsertMarks()
         const int mark = channel.model().liveOn (ChannelModel::Live::bypass, (int) k) && channel.model().liveInt (ChannelModel::Live::insertId, (int) k) >= 2 ? 1 : 0;
         if (std::exchange (syncSeen.insertMark[k], mark) == mark)
             continue;
-        strip.insertsSection.markSlotOff ((int) k, mark);
+        inserts.markSlotOff ((int) k, mark);
     }
 }
 
 void StripSync::syncMeters()
 {
-    // The owner and its channel held in registers across the calls below (the members would be
-    // read again after each): the meters run on every tick of every strip.
-    auto& strip = this->strip;
+    // The fader section and the channel held in registers across the calls below (the members
+    // would be read again after each): the meters run on every tick of every strip.
+    auto& fader = this->fader;
     auto& channel = this->channel;
     auto& rec = channel.engine();
     const int source = channel.settings().meterSrc;
@@ -136,8 +135,8 @@ void StripSync::syncMeters()
                                        { &rec.peakL, &rec.peakR } };
     float db[2] = { takePeakDb (*taps[tap][0]), takePeakDb (*taps[tap][1]) };
     if (channel.links().vcaHead)
-        for (const auto& member : strip.place.vcaMembers)
-            if (auto* s = member.getComponent(); s != nullptr && s != &strip)
+        for (const auto& member : place.vcaMembers)
+            if (auto* s = member.getComponent(); s != nullptr && &s->sync != this)
             {
                 db[0] = std::max (db[0], s->faderSection.meterLevelL);
                 db[1] = std::max (db[1], s->faderSection.meterLevelR);
@@ -148,6 +147,6 @@ void StripSync::syncMeters()
             takePeak (*taps[t][0]);
             takePeak (*taps[t][1]);
         }
-    strip.faderSection.followLevels (db[0], db[1], peakHoldSec > 0 ? peakHoldSec * ticksPerSecond : 0,
-                                     channel.model().live (ChannelModel::Live::fader));
+    fader.followLevels (db[0], db[1], peakHoldSec > 0 ? peakHoldSec * ticksPerSecond : 0,
+                        channel.model().live (ChannelModel::Live::fader));
 }

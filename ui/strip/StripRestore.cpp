@@ -14,7 +14,6 @@
 #include "ui/look/ChannelIcons.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
-#include "ui/strip/StripListQueue.h"
 
 #include <cmath>
 #include <map>
@@ -47,12 +46,12 @@ void StripDocument::applySettings (const ChannelSettings& given)
     // Each value goes into the model as it is taken (the controls show it; the choosers' where
     // their lists choose them): the model's own settings, when given, are read from a copy.
     const ChannelSettings s = given;
-    const bool inputCapable = strip.channel().identity().type == ChannelStrip::Audio || strip.channel().identity().type == ChannelStrip::Aux;
+    const bool inputCapable = channel.identity().type == ChannelStrip::Audio || channel.identity().type == ChannelStrip::Aux;
     const bool bulk = ChannelStrip::bulkApplyDepth > 0;
 
     // Routing.
-    strip.channel().editIoExtras ([&s, inputCapable] (ChannelModel::IoExtras& x)
-                                  {
+    channel.editIoExtras ([&s, inputCapable] (ChannelModel::IoExtras& x)
+                          {
                       x.outputExtra = s.outputExtra;
                       if (inputCapable)
                       {
@@ -67,48 +66,48 @@ void StripDocument::applySettings (const ChannelSettings& given)
                       x.appMono = inputCapable && s.appMono; });
     const int in = inputCapable ? (s.inputId < 2 ? 1 : s.inputId) : 17;
     const int out = s.outputId < 2 ? 1 : s.outputId;
-    strip.routingLists.refreshRoutingChoices (in, out, bulk);
-    strip.routingLists.refreshExtraApps();
+    routingLists.refreshRoutingChoices (in, out, bulk);
+    routingLists.refreshExtraApps();
 
     // Input gain, into the model (the knob shows it).
-    const auto gain = (float) clampFinite (inputCapable ? s.inputGain : 0.0, strip.inputSection.gainKnob.getMinimum(), strip.inputSection.gainKnob.getMaximum(), 0.0);
-    if (! juce::approximatelyEqual (gain, strip.inputSection.gainKnob.getLevel()))
-        strip.inputSection.setInputGain (gain);
+    const auto gain = (float) clampFinite (inputCapable ? s.inputGain : 0.0, input.gainKnob.getMinimum(), input.gainKnob.getMaximum(), 0.0);
+    if (! juce::approximatelyEqual (gain, input.gainKnob.getLevel()))
+        input.setInputGain (gain);
 
     // MIDI input of an instrument, into the model (the choosers follow it); the port list is
     // read again.
-    if (strip.channel().identity().type == ChannelStrip::Instrument)
+    if (channel.identity().type == ChannelStrip::Instrument)
     {
-        strip.setMidiInput (s.midiPort, s.midiChannel);
-        strip.routingLists.refreshMidiPortMenu();
+        channel.model().setMidiInput (s.midiPort, s.midiChannel);
+        routingLists.refreshMidiPortMenu();
     }
 
     // Phase and filters; the handlers refresh the labels and keep low-pass at or above high-pass.
-    strip.channel().model().setPhase (inputCapable && s.phase);
-    strip.inputSection.invButton.setToggleState (inputCapable && s.phase, juce::dontSendNotification);
+    channel.model().setPhase (inputCapable && s.phase);
+    input.invButton.setToggleState (inputCapable && s.phase, juce::dontSendNotification);
     {
         const auto hpf = clampFinite (s.hpf, 20.0, 20000.0, 20.0), lpf = clampFinite (s.lpf, 20.0, 20000.0, 20000.0);
-        strip.channel().model().setFilters (hpf, lpf);
-        strip.filterSection.hpfKnob.setValue (hpf, juce::dontSendNotification);
-        strip.filterSection.lpfKnob.setValue (lpf, juce::dontSendNotification);
+        channel.model().setFilters (hpf, lpf);
+        filters.hpfKnob.setValue (hpf, juce::dontSendNotification);
+        filters.lpfKnob.setValue (lpf, juce::dontSendNotification);
     }
     applyingSettings = true;
-    strip.filterChanged (0);
-    strip.filterChanged (1);
+    filters.filterChanged (0);
+    filters.filterChanged (1);
     applyingSettings = false;
 
     // Sidechain following, into the model, which clamps it (the source is kept as it is); the
     // badges follow it and the engine hears on the next sync tick.
     {
         const auto hpfSidechain = s.hpfSc, lpfSidechain = s.lpfSc;
-        strip.channel().model().setFilterSidechain (0, hpfSidechain);
-        strip.channel().model().setFilterSidechain (1, lpfSidechain);
+        channel.model().setFilterSidechain (0, hpfSidechain);
+        channel.model().setFilterSidechain (1, lpfSidechain);
     }
-    strip.follow.refreshFilterScLive();
+    follow.refreshFilterScLive();
 
     // Pan, into the model (the control shows it): no pan callback runs, so linked strips do not
     // follow.
-    auto& panControl = strip.faderSection;
+    auto& panControl = fader;
     const bool stereoPan = s.panMode > 0;
     if (stereoPan != panControl.panKnob.widthMode)
     {
@@ -124,15 +123,15 @@ void StripDocument::applySettings (const ChannelSettings& given)
             panControl.setPanWidth (width);
 
     // Fader, without notification: nothing spreads to linked strips.
-    strip.channel().model().setFader (clampFinite (s.fader, -96.0, 6.0, strip.channel().settings().fader));
-    strip.faderSection.lastFaderDb = clampFinite (s.fader, -96.0, 6.0, strip.faderSection.fader.getValue());
-    strip.faderSection.fader.setValue (strip.faderSection.lastFaderDb, juce::dontSendNotification);
-    strip.faderSection.faderValueBox.repaint();
+    channel.model().setFader (clampFinite (s.fader, -96.0, 6.0, channel.settings().fader));
+    fader.lastFaderDb = clampFinite (s.fader, -96.0, 6.0, fader.fader.getValue());
+    fader.fader.setValue (fader.lastFaderDb, juce::dontSendNotification);
+    fader.faderValueBox.repaint();
 
     // Meter source, into the model (the meter follows it).
-    strip.channel().model().setMeterSource (s.meterSrc);
-    strip.repaint();
-    strip.faderSection.meterOverlay.repaint();
+    channel.model().setMeterSource (s.meterSrc);
+    host.repaintStrip();
+    fader.meterOverlay.repaint();
 
     // Inserts.
     for (int k = 0; k < ChannelSettings::numInserts; ++k)
@@ -143,23 +142,23 @@ void StripDocument::applySettings (const ChannelSettings& given)
         int ids[4];
         for (int i = 0; i < 4; ++i)
             ids[i] = std::max (1, s.sendId[(size_t) i]);
-        strip.sends.refreshSendChoices (ids, bulk);
+        sends.refreshSendChoices (ids, bulk);
         if (bulk)
-            StripListQueue::queueListRebuild (&strip, true);
+            host.queueSendListRebuild();
     }
     for (int i = 0; i < ChannelSettings::numSends; ++i)
     {
         const auto level = (float) clampFinite (s.sendLevel[(size_t) i], -96.0, 12.0, -96.0);
         if (i < 4)
         {
-            auto& knob = strip.sends.sendKnobs[(size_t) i];
+            auto& knob = sends.sendKnobs[(size_t) i];
             const auto clamped = juce::jlimit (knob.getMinimum(), knob.getMaximum(), level);
             if (! juce::approximatelyEqual (clamped, knob.getLevel()))
-                strip.sends.setSendLevel (i, clamped);
-            strip.channel().model().setSendPre (i, s.sendPre[(size_t) i]);
-            strip.sends.sendPrePostButtons[(size_t) i].setToggleState (s.sendPre[(size_t) i], juce::dontSendNotification);
-            strip.channel().model().setSendMuted (i, s.sendMuted[(size_t) i]);
-            strip.sends.sendMuteButtons[(size_t) i].setToggleState (s.sendMuted[(size_t) i], juce::dontSendNotification);
+                sends.setSendLevel (i, clamped);
+            channel.model().setSendPre (i, s.sendPre[(size_t) i]);
+            sends.sendPrePostButtons[(size_t) i].setToggleState (s.sendPre[(size_t) i], juce::dontSendNotification);
+            channel.model().setSendMuted (i, s.sendMuted[(size_t) i]);
+            sends.sendMuteButtons[(size_t) i].setToggleState (s.sendMuted[(size_t) i], juce::dontSendNotification);
             if (knob.dimmed != s.sendMuted[(size_t) i])
             {
                 knob.dimmed = s.sendMuted[(size_t) i];
@@ -168,28 +167,24 @@ void StripDocument::applySettings (const ChannelSettings& given)
         }
         else
         {
-            strip.sends.setHiddenSend (i, { std::max (1, s.sendId[(size_t) i]), level, s.sendPre[(size_t) i], s.sendMuted[(size_t) i] });
+            sends.setHiddenSend (i, { std::max (1, s.sendId[(size_t) i]), level, s.sendPre[(size_t) i], s.sendMuted[(size_t) i] });
         }
     }
 
     // Rows and source lists, unless whoever raised bulkApplyDepth does them at the end.
     if (! bulk)
     {
-        strip.slotScrollSuppressed = true;
-        StripListQueue::updateVisibleInsertSlots (&strip);
-        StripListQueue::updateVisibleSendSlots (&strip);
-        strip.slotScrollSuppressed = false;
-        StripListQueue::refreshSourceListsIfChanged (&strip);
+        host.renewRowsAndSourceLists();
     }
 
     // The restored values are the sync's new reference, not edits to spread.
-    strip.insertsSection.lastSeenInserts.fill (nullptr);
-    strip.repaint();
+    inserts.lastSeenInserts.fill (nullptr);
+    host.repaintStrip();
 }
 
 void StripDocument::showFilterSet (int filter)
 {
-    strip.filterChanged (filter);
+    filters.filterChanged (filter);
 }
 
 void StripDocument::applyInsertSlot (int k, const ChannelSettings& s)
@@ -200,30 +195,30 @@ void StripDocument::applyInsertSlot (int k, const ChannelSettings& s)
     const int np = s.insertNp[slot];
 
     if (id >= 2)
-        strip.insertsSection.ensureInsertSlotItem (k, id, s.insertPluginName[slot]);
-    strip.insertsSection.setInsertSlotChoice (k, std::max (id, 1), s.insertBypassed[slot]);
+        inserts.ensureInsertSlotItem (k, id, s.insertPluginName[slot]);
+    inserts.setInsertSlotChoice (k, std::max (id, 1), s.insertBypassed[slot]);
 
     if (id <= 1)
     {
-        strip.insertsSection.setInsertEffect (k, nullptr);
-        strip.channel().inserts().absentPluginId[slot] = 0;
-        strip.channel().inserts().absentPluginState[slot].clear();
-        strip.channel().inserts().absentPluginName[slot].clear();
-        strip.channel().inserts().absentPresetName[slot].clear();
+        inserts.setInsertEffect (k, nullptr);
+        channel.inserts().absentPluginId[slot] = 0;
+        channel.inserts().absentPluginState[slot].clear();
+        channel.inserts().absentPluginName[slot].clear();
+        channel.inserts().absentPresetName[slot].clear();
         return;
     }
 
     if (id < BuiltInEffects::firstHostedCode)
     {
-        if (strip.channel().effects()[slot] == nullptr || strip.channel().effects()[slot]->typeCode() != id)
+        if (channel.effects()[slot] == nullptr || channel.effects()[slot]->typeCode() != id)
         {
             auto effect = InsertsSection::effectCreator (id);
             if (effect != nullptr)
                 if (auto* engine = programEngine)
                     effect->prepare (engine->sampleRate, std::max (1, (int) engine->blockMax));
-            strip.insertsSection.setInsertEffect (k, std::move (effect));
+            inserts.setInsertEffect (k, std::move (effect));
         }
-        if (auto* effect = strip.channel().effects()[slot].get())
+        if (auto* effect = channel.effects()[slot].get())
         {
             effect->presetName = s.insertPresetName[slot];
             InsertsSection::restoreEffectValues (*effect, values, np);
@@ -235,45 +230,45 @@ void StripDocument::applyInsertSlot (int k, const ChannelSettings& s)
     // and the text the slot already has stays.
     bool resolved = true;
     const auto state = HostedPluginEffect::resolveParamString (s.insertPluginState[slot], &resolved);
-    const bool holdsIt = strip.channel().effects()[slot] != nullptr && strip.channel().effects()[slot]->typeCode() == id;
+    const bool holdsIt = channel.effects()[slot] != nullptr && channel.effects()[slot]->typeCode() == id;
     if (! holdsIt)
     {
-        if (strip.channel().inserts().pluginLoadId[slot] == id)
+        if (channel.inserts().pluginLoadId[slot] == id)
         {
             if (resolved)
             {
-                strip.channel().inserts().queuedPluginState[slot] = state;
-                strip.channel().inserts().absentPluginState[slot] = state;
+                channel.inserts().queuedPluginState[slot] = state;
+                channel.inserts().absentPluginState[slot] = state;
             }
-            strip.channel().inserts().queuedPluginParams[slot] = values;
-            strip.channel().inserts().absentPresetName[slot] = s.insertPresetName[slot];
+            channel.inserts().queuedPluginParams[slot] = values;
+            channel.inserts().absentPresetName[slot] = s.insertPresetName[slot];
         }
-        else if (strip.channel().inserts().absentPluginId[slot] != id)
+        else if (channel.inserts().absentPluginId[slot] != id)
         {
-            strip.insertsSection.startPluginLoad (k, id, s.insertPluginName[slot], state, values, false);
-            strip.channel().inserts().absentPresetName[slot] = s.insertPresetName[slot];
+            inserts.startPluginLoad (k, id, s.insertPluginName[slot], state, values, false);
+            channel.inserts().absentPresetName[slot] = s.insertPresetName[slot];
         }
     }
 
-    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (strip.channel().effects()[slot].get()))
+    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (channel.effects()[slot].get()))
     {
         if (state.isNotEmpty() && state != hosted->getStateString())
             hosted->setStateString (state);
         hosted->presetName = s.insertPresetName[slot];
         if (hosted->keyParamIndex() >= 0)
             InsertsSection::restoreHostedKeyValues (*hosted, values, np);
-        strip.channel().inserts().absentPluginId[slot] = 0;
-        strip.channel().inserts().absentPluginState[slot].clear();
-        strip.channel().inserts().absentPluginName[slot].clear();
-        strip.channel().inserts().absentPresetName[slot].clear();
+        channel.inserts().absentPluginId[slot] = 0;
+        channel.inserts().absentPluginState[slot].clear();
+        channel.inserts().absentPluginName[slot].clear();
+        channel.inserts().absentPresetName[slot].clear();
     }
-    else if (strip.channel().inserts().pluginLoadId[slot] != id)
+    else if (channel.inserts().pluginLoadId[slot] != id)
     {
-        strip.channel().inserts().absentPluginId[slot] = id;
-        strip.channel().inserts().absentPluginName[slot] = s.insertPluginName[slot];
-        strip.channel().inserts().absentPresetName[slot] = s.insertPresetName[slot];
+        channel.inserts().absentPluginId[slot] = id;
+        channel.inserts().absentPluginName[slot] = s.insertPluginName[slot];
+        channel.inserts().absentPresetName[slot] = s.insertPresetName[slot];
         if (state.isNotEmpty())
-            strip.channel().inserts().absentPluginState[slot] = state;
+            channel.inserts().absentPluginState[slot] = state;
     }
 }
 
@@ -287,63 +282,63 @@ void StripDocument::restoreState (const juce::var& doc)
     // then takes the model's state in the order below (the settings first, so the preset match
     // sees them). Where the document is silent the model keeps its own.
     // Only an instrument takes a MIDI input from a document.
-    const auto midiKept = std::make_pair (strip.midiPort(), strip.midiChannel());
+    const auto midiKept = std::make_pair (channel.model().settings().midiPort, channel.model().settings().midiChannel);
     // The controls take the read settings below, in their order: they do not follow the model
     // while it holds them.
     const juce::ScopedValueSetter<bool> restoring (restoringDocument, true);
-    const auto restored = strip.channel().model().restoreDocument (doc, numChannelIcons);
-    if (strip.channel().identity().type != ChannelStrip::Instrument)
-        strip.setMidiInput (midiKept.first, midiKept.second);
+    const auto restored = channel.model().restoreDocument (doc, numChannelIcons);
+    if (channel.identity().type != ChannelStrip::Instrument)
+        channel.model().setMidiInput (midiKept.first, midiKept.second);
     // A copy: the settings below may clear an editor's size in the model as they change its slot.
-    const auto extras = strip.channel().model().extras();
+    const auto extras = channel.model().extras();
 
     // The settings, first, so the preset match below sees them.
-    applySettings (strip.channel().model().settings());
+    applySettings (channel.model().settings());
 
     // The preset the chooser selects: the document's, or the saved preset the settings match.
     juce::String presetName;
     if (! restored.partial)
         presetName = doc.getDynamicObject()->hasProperty ("preset") ? extras.presetName : matchPresetName();
     if (presetName.isNotEmpty())
-        for (int i = 0; i < strip.presetBox.getNumItems(); ++i)
-            if (strip.presetBox.getItemText (i) == presetName)
+        for (int i = 0; i < presetBox.getNumItems(); ++i)
+            if (presetBox.getItemText (i) == presetName)
             {
-                strip.presets.presetSelectedId = strip.presetBox.getItemId (i);
-                strip.presetBox.setSelectedId (strip.presets.presetSelectedId, juce::dontSendNotification);
-                StripPresets::refreshPresetTooltip (&strip);
+                presets.presetSelectedId = presetBox.getItemId (i);
+                presetBox.setSelectedId (presets.presetSelectedId, juce::dontSendNotification);
+                host.refreshPresetTooltip();
                 break;
             }
     // The model names the preset the chooser shows (the document's may not be in the list).
-    strip.sync.writePresetToModel();
+    sync.writePresetToModel();
 
     // The editor windows' sizes.
     if (restored.editorSizes)
         for (int k = 0; k < (int) extras.editorSizes.size(); ++k)
-            strip.channel().model().setEditorSize (k, extras.editorSizes[(size_t) k]);
+            channel.model().setEditorSize (k, extras.editorSizes[(size_t) k]);
 
     // Identity: the model read the name, colour and icon the document gives (keeping its
     // own where it is silent), the group and hidden flag; the accessible titles follow the name.
-    strip.identity.refreshAccessibleTitles();
+    identity.refreshAccessibleTitles();
 
     // Links: the model read them with the document and holds them.
 
     // The four buttons: mute, solo, safe and arm.
     if (restored.switches)
     {
-        const auto& sw = strip.channel().model().switches();
-        strip.faderSection.muteButton.setToggleState (sw.mute, juce::dontSendNotification);
-        strip.faderSection.soloButton.setToggleState (sw.solo, juce::dontSendNotification);
-        strip.faderSection.safeButton.setToggleState (sw.safe, juce::dontSendNotification);
-        strip.faderSection.armButton.setToggleState (sw.arm, juce::dontSendNotification);
+        const auto& sw = channel.model().switches();
+        fader.muteButton.setToggleState (sw.mute, juce::dontSendNotification);
+        fader.soloButton.setToggleState (sw.solo, juce::dontSendNotification);
+        fader.safeButton.setToggleState (sw.safe, juce::dontSendNotification);
+        fader.armButton.setToggleState (sw.arm, juce::dontSendNotification);
     }
-    strip.repaint();
+    host.repaintStrip();
 }
 
 juce::String StripDocument::matchPresetName() const
 {
-    const auto current = ChannelSettings::compactText (Channel::writeSettings (strip.channel().captureSettings()));
+    const auto current = ChannelSettings::compactText (Channel::writeSettings (channel.captureSettings()));
     auto& cache = presetMatchCache();
-    for (const auto& file : strip.presets.presetFolder().findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*.plist"))
+    for (const auto& file : presets.presetFolder().findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*.plist"))
     {
         const auto path = file.getFullPathName();
         const auto modified = path.isEmpty() ? (juce::int64) 0 : file.getLastModificationTime().toMilliseconds();

@@ -7,9 +7,11 @@
 
 #include "ui/strip/StripFollow.h"
 
-#include "mixer/RouteNames.h"
+#include "mixer/Channel.h"
 #include "ui/look/text/Translation.h"
-#include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripRoutingGraph.h"
+#include "ui/strip/StripSync.h"
+#include "ui/strip/sections/FilterSection.h"
 
 #include <cmath>
 
@@ -20,23 +22,12 @@ long long roundHalfAway (double v)
 {
     return (long long) (v < 0.0 ? -std::floor (-v + 0.5) : std::floor (v + 0.5));
 }
-
-/** A hash of the name a key source code shows (the strips beside this one are walked in
-    place, allocating nothing); 0 when no strip beside it has the code. */
-juce::uint64 sourceNameHash (const ChannelStrip& strip, int code)
-{
-    if (auto* parent = strip.getParentComponent(); parent != nullptr && code >= 1 && code < 5000)
-        for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<const ChannelStrip*> (child); s != nullptr && s != &strip && channelCode (s->channel().identity().type, s->channel().identity().index) == code)
-                return (juce::uint64) s->channel().identity().name.hashCode64();
-    return 0;
-}
 } // namespace
 
 void StripFollow::setFilterScSettings (int filter, const ChannelSettings::FilterSc& settings)
 {
     // The model clamps; the badges follow it (showModelSettings), the engine hears at once.
-    strip.channel().setFilterSidechain (filter, settings);
+    channel.setFilterSidechain (filter, settings);
     refreshFilterScLive();
 }
 
@@ -44,8 +35,8 @@ void StripFollow::refreshFilterScLive()
 {
     for (int f = 0; f < 2; ++f)
     {
-        const auto& sc = strip.channel().filterSc (f);
-        const auto& follower = f == 0 ? strip.channel().engine().hpfSc : strip.channel().engine().lpfSc;
+        const auto& sc = channel.filterSc (f);
+        const auto& follower = f == 0 ? channel.engine().hpfSc : channel.engine().lpfSc;
         float live = sc.src >= 1 && sc.amount != 0.0 ? follower.liveCutoff.load() : 0.0f;
         if (! std::isfinite (live))
             live = 0.0f;
@@ -58,11 +49,11 @@ void StripFollow::refreshFilterScLive()
         auto key = ((juce::uint64) (juce::uint32) sc.src * 1000003u + (juce::uint64) std::llround (sc.amount * 100.0)) * 1000003u
                    + (juce::uint64) std::llround (live * 4.0);
         key = key * 31u + (juce::uint64) uiLanguage.load();
-        key = key * 1000003u + sourceNameHash (strip, sc.src);
+        key = key * 1000003u + host.keySourceNameHash (sc.src);
         const auto signedKey = sc.src >= 5001 ? juce::int64 (-1) : (juce::int64) (key >> 1);
-        if (signedKey != -1 && signedKey == strip.sync.readoutKeys.filterLive[(size_t) f])
+        if (signedKey != -1 && signedKey == sync.readoutKeys.filterLive[(size_t) f])
             continue;
-        strip.sync.readoutKeys.filterLive[(size_t) f] = signedKey;
+        sync.readoutKeys.filterLive[(size_t) f] = signedKey;
 
         auto description = tr ("Right-click: MIDI Learn. The SC button under the knob opens the sidechain. Sidechain: ");
         if (sc.src < 1)
@@ -71,11 +62,11 @@ void StripFollow::refreshFilterScLive()
         }
         else
         {
-            description << strip.routingGraph.scSourceName (sc.src) << tr (", amount ") << juce::String (roundHalfAway (sc.amount)) << tr (" percent");
+            description << routingGraph.scSourceName (sc.src) << tr (", amount ") << juce::String (roundHalfAway (sc.amount)) << tr (" percent");
             if (live > 0.0f)
                 description << tr (", cutoff now ") << juce::String (roundHalfAway (live)) << tr (" hertz");
         }
-        strip.filterSection.showSidechain (f, description, live);
+        filters.showSidechain (f, description, live);
     }
-    strip.filterSection.isLiveFeedbackDue();
+    filters.isLiveFeedbackDue();
 }

@@ -42,13 +42,13 @@ std::uint64_t StripDocument::documentStamp() const
     { stamp.add (word); };
 
     add (stripSerial);
-    add (strip.channel().model().changeCount());
+    add (channel.model().changeCount());
 
-    add (strip.inputSection.invButton.getToggleState() ? 1u : 0u);
+    add (input.invButton.getToggleState() ? 1u : 0u);
 
-    for (size_t i = 0; i < strip.channel().effects().size(); ++i)
+    for (size_t i = 0; i < channel.effects().size(); ++i)
     {
-        const auto* effect = strip.channel().effects()[i].get();
+        const auto* effect = channel.effects()[i].get();
         add (effect != nullptr ? effect->changeStamp() : 0u);
         if (const auto* hosted = dynamic_cast<const HostedPluginEffect*> (effect))
         {
@@ -57,9 +57,9 @@ std::uint64_t StripDocument::documentStamp() const
         }
         else
         {
-            add (wordOf (strip.channel().inserts().absentPluginName[i]));
-            add (wordOf (strip.channel().inserts().absentPluginState[i]));
-            add (wordOf (strip.channel().inserts().absentPresetName[i]));
+            add (wordOf (channel.inserts().absentPluginName[i]));
+            add (wordOf (channel.inserts().absentPluginState[i]));
+            add (wordOf (channel.inserts().absentPresetName[i]));
         }
     }
     return stamp.value;

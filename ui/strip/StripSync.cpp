@@ -26,35 +26,68 @@
 
 int StripSync::peakHoldSec = 0;
 
-int StripSync::Neighbours::vcaHeads (size_t at, Heads& heads) const
+namespace
+{
+/** The VCA heads above the strip at place, as its place links them. */
+int vcaHeadsOf (const StripPlace& place, ChannelNeighbours::Heads& heads)
 {
     static_assert (StripPlace::maxVcaDepth == ChannelTickState::maxVcaHeads);
     std::array<ChannelStrip*, StripPlace::maxVcaDepth> masters {};
-    const int n = strips[at]->place.collectVcaMasters (masters);
+    const int n = place.collectVcaMasters (masters);
     for (int i = 0; i < n; ++i)
         heads[(size_t) i] = &masters[(size_t) i]->channel();
     return n;
 }
 
-std::vector<Channel*> StripSync::Neighbours::linkedChannels (size_t at) const
+/** The channels of the strips linked to the strip at place. */
+std::vector<Channel*> linkedChannelsOf (const StripPlace& place)
 {
     std::vector<Channel*> linked;
-    for (auto* s : strips[at]->place.linkedStrips())
+    for (auto* s : place.linkedStrips())
         linked.push_back (&s->channel());
     return linked;
 }
 
-StripSync::StripSync (ChannelStrip& owner) : strip (owner), channel (owner.channel()) {}
+/** What a strip's own tick asks of the strips beside it, answered from its place. */
+class PlaceNeighbours final : public ChannelNeighbours
+{
+public:
+    explicit PlaceNeighbours (const StripPlace& p) : place (p) {}
+    int vcaHeads (size_t, Heads& heads) const override { return vcaHeadsOf (place, heads); }
+    std::vector<Channel*> linkedChannels (size_t) const override { return linkedChannelsOf (place); }
+
+private:
+    const StripPlace& place;
+};
+} // namespace
+
+int StripSync::Neighbours::vcaHeads (size_t at, Heads& heads) const
+{
+    return vcaHeadsOf (strips[at]->place, heads);
+}
+
+std::vector<Channel*> StripSync::Neighbours::linkedChannels (size_t at) const
+{
+    return linkedChannelsOf (strips[at]->place);
+}
+
+StripSync::StripSync (Channel& channel, InputSection& input, FilterSection& filters, InsertsSection& inserts, SendsSection& sends,
+                      OutputSection& output, FaderSection& fader, StripBands& bands, StripPlace& place, StripFollow& follow,
+                      PresetComboBox& presetBox, juce::Label& latencyLabel, Host& host)
+    : channel (channel), fader (fader), filters (filters), input (input), inserts (inserts), sends (sends), output (output),
+      bands (bands), place (place), follow (follow), presetBox (presetBox), latencyLabel (latencyLabel), host (host)
+{
+}
 
 void StripSync::writePresetToModel()
 {
-    channel.model().setPresetName (strip.presetBox.getSelectedId() > 0 ? strip.presetBox.getText() : juce::String());
+    channel.model().setPresetName (presetBox.getSelectedId() > 0 ? presetBox.getText() : juce::String());
 }
 
 juce::String StripSync::presetNameOf (int id) const
 {
-    const int index = strip.presetBox.indexOfItemId (id);
-    return id > 0 && index >= 0 ? strip.presetBox.getItemText (index) : juce::String();
+    const int index = presetBox.indexOfItemId (id);
+    return id > 0 && index >= 0 ? presetBox.getItemText (index) : juce::String();
 }
 
 void StripSync::attachSyncedControls()
@@ -63,33 +96,32 @@ void StripSync::attachSyncedControls()
     // The fader, the filters, the switches, the phase, the mono monitor and the pan control are
     // the model's: their gestures call its setters and the controls follow it (StripFollow),
     // starting from what it holds.
-    strip.faderSection.startFromModel (channel.model());
-    strip.filterSection.showModel();
-    strip.inputSection.startFromModel();
+    fader.startFromModel (channel.model());
+    filters.showModel();
+    input.startFromModel();
     // The input, output, slot and send choosers' picks are the model's: a pick calls its setter
     // as the chooser takes it, before the tick that follows, and the choosers follow the model
     // (StripFollow). The channel starts at what a new strip's choosers show (no input, Master 1).
-    strip.inputSection.startChoiceInModel();
-    strip.outputSection.startChoiceIn (channel.model());
+    input.startChoiceInModel();
+    output.startChoiceIn (channel.model());
     // So is the preset chooser's: the model names the preset picked (none for none), starting
     // from what a new strip's chooser shows.
     writePresetToModel();
-    strip.presetBox.onPick = [this] (int id)
+    presetBox.onPick = [this] (int id)
     { channel.model().setPresetName (presetNameOf (id)); };
     for (int k = 0; k < 4; ++k)
     {
-        strip.insertsSection.startChoiceInModel (k);
-        strip.sends.startChoiceInModel (k);
+        inserts.startChoiceInModel (k);
+        sends.startChoiceInModel (k);
     }
     // The send levels and mutes are the model's too: their gestures call its setters, and the
     // knobs and their dimmed look follow it (StripFollow), starting from what it holds.
-    strip.sends.startFromModel();
+    sends.startFromModel();
 }
 
 void StripSync::syncToEngine()
 {
-    ChannelStrip* const one[] = { &strip };
-    channel.runTickAt (0, Neighbours (one));
+    channel.runTickAt (0, PlaceNeighbours (place));
     syncOwnReadouts();
 }
 
@@ -109,9 +141,9 @@ void StripSync::syncToEngine()
     // The filters' live cutoffs (only while one follows a source, or after a change), the
     // meters and readouts.
     if (tick.wroteFields || tick.filtersFollow)
-        strip.follow.refreshFilterScLive();
+        follow.refreshFilterScLive();
     else
-        strip.filterSection.isLiveFeedbackDue();
+        filters.isLiveFeedbackDue();
     syncMeters();
 }
 
@@ -159,10 +191,10 @@ void StripSync::syncAll (std::span<ChannelStrip* const> strips)
 void StripSync::showRecordFields()
 {
     const double offset = channel.tickState.vcaLevelDb;
-    if (std::abs (strip.place.vcaLevelDb - offset) > 0.05)
+    if (std::abs (place.vcaLevelDb - offset) > 0.05)
     {
-        strip.place.vcaLevelDb = offset;
-        strip.repaint();
+        place.vcaLevelDb = offset;
+        host.repaintStrip();
     }
 
     // The marks the record's fields show on the strip: solo safe, the send rows, the insert slots.

@@ -9,8 +9,9 @@
 // the latency readout, the marks on the slots and the solo button, the VCA
 // level, the filters' live cutoffs, the meters) and the slot lists' scroll
 // hints. The strip holds
-// one; it reaches back to the strip it was made for (its controls, slots and
-// channel) and to the strips beside it. Message thread only.
+// one, made over its channel, the sections and parts it shows the tick on,
+// the preset chooser and latency readout it keeps and a narrow host; it
+// reaches the strips beside it through their places. Message thread only.
 
 #include "mixer/Channel.h"
 #include "mixer/MixerModel.h"
@@ -23,18 +24,50 @@
 #include <vector>
 
 class ChannelStrip;
+class FaderSection;
+class FilterSection;
+class InputSection;
+class InsertsSection;
+class OutputSection;
+class PresetComboBox;
+class SendsSection;
+class StripBands;
+class StripFollow;
 
-class StripSync
+namespace juce
 {
-    /** The strip and its channel first, held directly so that a tick reaches the channel's
-        model and record without going through the strip, on the cache line an idle tick reads
-        with the readout keys. The strip holds its channel for its whole life. */
-    ChannelStrip& strip;
+class Label;
+}
+
+/** Aligned to a cache line, so that what an idle tick reads of it first (below) is one line
+    wherever the strip places it, the line the tick's loop asks for ahead. */
+class alignas (64) StripSync
+{
+    /** What an idle tick reads first, on the cache line it reads with the readout keys: the
+        channel (its model and record) and the sections the meters and the filters' live
+        labels are shown on. The strip holds its channel for its whole life. */
     Channel& channel;
+    FaderSection& fader;
+    FilterSection& filters;
 
 public:
-    /** Made as a member of the strip, once the strip's channel is set. */
-    explicit StripSync (ChannelStrip& owner);
+    /** What the sync asks of its strip beyond its sections and parts; asked only when what
+        it shows changed, never on an idle tick. */
+    struct Host
+    {
+        virtual ~Host() = default;
+        /** Repaints the whole strip (the VCA level it draws moved). */
+        virtual void repaintStrip() = 0;
+        /** Repaints the part of area within the strip's bounds, if any (a scroll hint moved). */
+        virtual void repaintStripWithin (juce::Rectangle<int> area) = 0;
+    };
+
+    /** Over the strip's channel, its sections, its bands, place and follow, the preset chooser
+        and the latency readout, and its host; made as a member of the strip once its channel
+        is set, and all outlive this. Only references are kept: the follow is made after this. */
+    StripSync (Channel& channel, InputSection& input, FilterSection& filters, InsertsSection& inserts, SendsSection& sends,
+               OutputSection& output, FaderSection& fader, StripBands& bands, StripPlace& place, StripFollow& follow,
+               PresetComboBox& presetBox, juce::Label& latencyLabel, Host& host);
 
     /** What the channels' tick asks of the strips showing them, for position at of strips: the
         VCA heads above the strip's channel (as its place links them) and the channels of the
@@ -120,6 +153,17 @@ private:
     void syncSendRowMarks (int slot);
     void syncInsertMarks();
     void syncMeters();
+
+    InputSection& input;
+    InsertsSection& inserts;
+    SendsSection& sends;
+    OutputSection& output;
+    StripBands& bands;
+    StripPlace& place;
+    StripFollow& follow;
+    PresetComboBox& presetBox;
+    juce::Label& latencyLabel;
+    Host& host;
 
     JUCE_DECLARE_NON_COPYABLE (StripSync)
 };

@@ -1,0 +1,50 @@
+// The strip's answers to its follow, sync and document (SectionHosts): whether
+// its linked strips are held still, the names of the key sources among the
+// strips beside it, the repaints of its parts, and the renewals of its rows,
+// lists and preset tooltip a restore asks for, read from the strip's own flags,
+// its bounds and its parent's children. Message thread.
+
+#include "ui/strip/SectionHosts.h"
+
+#include "mixer/RouteNames.h"
+#include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripListQueue.h"
+
+bool SectionHosts::linkedStripsHeld() const
+{
+    return strip.linkGuard;
+}
+
+juce::uint64 SectionHosts::keySourceNameHash (int code) const
+{
+    if (auto* parent = strip.getParentComponent(); parent != nullptr && code >= 1 && code < 5000)
+        for (auto* child : parent->getChildren())
+            if (auto* s = dynamic_cast<const ChannelStrip*> (child); s != nullptr && s != &strip && channelCode (s->channel().identity().type, s->channel().identity().index) == code)
+                return (juce::uint64) s->channel().identity().name.hashCode64();
+    return 0;
+}
+
+void SectionHosts::repaintStripWithin (juce::Rectangle<int> area)
+{
+    if (const auto r = area.getIntersection (strip.getLocalBounds()); ! r.isEmpty())
+        strip.repaint (r);
+}
+
+void SectionHosts::queueSendListRebuild()
+{
+    StripListQueue::queueListRebuild (&strip, true);
+}
+
+void SectionHosts::renewRowsAndSourceLists()
+{
+    strip.slotScrollSuppressed = true;
+    StripListQueue::updateVisibleInsertSlots (&strip);
+    StripListQueue::updateVisibleSendSlots (&strip);
+    strip.slotScrollSuppressed = false;
+    StripListQueue::refreshSourceListsIfChanged (&strip);
+}
+
+void SectionHosts::refreshPresetTooltip()
+{
+    StripPresets::refreshPresetTooltip (&strip);
+}
