@@ -17,10 +17,11 @@ bool SectionHosts::linkedStripsHeld() const
 
 juce::uint64 SectionHosts::keySourceNameHash (int code) const
 {
-    if (auto* parent = strip.getParentComponent(); parent != nullptr && code >= 1 && code < 5000)
-        for (auto* child : parent->getChildren())
-            if (auto* s = dynamic_cast<const ChannelStrip*> (child); s != nullptr && s != &strip && channelCode (s->channel().identity().type, s->channel().identity().index) == code)
-                return (juce::uint64) s->channel().identity().name.hashCode64();
+    // Another channel's name, as the mixer holds it; a bus or no source hashes as nothing.
+    if (const auto* mixer = strip.place.mixer; mixer != nullptr && code >= 1 && code < 5000)
+        for (const auto& c : mixer->all())
+            if (c.get() != &strip.channel() && channelCode (c->identity().type, c->identity().index) == code)
+                return (juce::uint64) c->identity().name.hashCode64();
     return 0;
 }
 
