@@ -24,7 +24,6 @@ void MainComponent::recolourForTheme()
     for (auto* strip : mixer.strips)
     {
         strip->recolourControls (armColour, darkButtonOn);
-        StripPaint::styleLatencyReadout (strip->latencyLabel, strip->selected);
         strip->sendLookAndFeelChange();
         strip->repaint();
     }

@@ -495,7 +495,7 @@ void describeStacks (const List& strips)
               << (s->channel().links().vcaCollapsed ? tr (", collapsed") : juce::String());
         if (auto* m = s->place.vcaMaster.getComponent(); m != nullptr && m->channel().links().vcaHead && m->channel().links().vcaFolder)
             d << (d.isEmpty() ? "" : ", ") << tr ("In folder ") << m->channel().identity().name;
-        s->identity.stackToggleTitle (d);
+        s->describeStack (d);
     }
 }
 
@@ -581,15 +581,8 @@ void placeStrips (const List& strips, int height)
             continue;
         const int w = widthOf (*s);
         s->setBounds (x, 0, w, height);
-        s->bands.placeLatencyReadout();
         x += w;
-        ++k;
-        if (s->place.stripNumber != k || s->place.stripCount != count)
-        {
-            s->place.stripNumber = k;
-            s->place.stripCount = count;
-            s->identity.refreshAccessibleTitles();
-        }
+        s->placeInRow (++k, count);
     }
 }
 } // namespace StripLayout

@@ -205,7 +205,7 @@ void KeysController::applyLearnedKey (const juce::String& target, const juce::Ke
 
     ChannelStrip* strip = nullptr;
     for (auto* s : strips)
-        if (s->identity.channelKey() == head)
+        if (s->channelKey() == head)
         {
             strip = s;
             break;

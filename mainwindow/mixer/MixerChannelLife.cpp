@@ -303,7 +303,7 @@ void MixerController::putSelectedInFolderOrVca (bool folder)
     head->channel().setLink (&ChannelModel::Links::vcaNum, highest + 1);
     head->channel().setLink (&ChannelModel::Links::vcaFolder, folder);
     head->channel().setLink (&ChannelModel::Links::vcaOf, outer);
-    head->identity.setChannelName ((folder ? tr ("Folder ") : tr ("VCA ")) + juce::String (sameKind + 1));
+    head->setChannelName ((folder ? tr ("Folder ") : tr ("VCA ")) + juce::String (sameKind + 1));
     for (auto* c : candidates)
         c->channel().setLink (&ChannelModel::Links::vcaOf, head->channel().links().vcaNum);
     relinkVcas();

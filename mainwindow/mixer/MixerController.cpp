@@ -484,7 +484,7 @@ bool MixerController::sumBusInUse (int bus) const
     {
         if (s->channel().engine().inputId.load() == input)
             return true;
-        for (auto id : s->routing.outputIds())
+        for (auto id : s->outputIds())
             if (id == 7000 + bus)
                 return true;
         for (int k = 0; k < ChannelSettings::numSends; ++k)
@@ -554,7 +554,7 @@ void MixerController::makeStack()
 
     auto* head = addChannel (ChannelStrip::Aux);
     listInputSources (*head, sumBusInputId (bus), -1);
-    head->identity.setChannelName (tr ("Sum ") + juce::String (ordinal));
+    head->setChannelName (tr ("Sum ") + juce::String (ordinal));
     head->channel().setLink (&ChannelModel::Links::stackHead, true);
     head->channel().setLink (&ChannelModel::Links::stackOf, bus);
 
@@ -563,19 +563,19 @@ void MixerController::makeStack()
         const int out = members.front()->routing.outputIds()[0];
         const bool mayTake = out > 0 && out != RoutingIds::noOutput && (outputBus (out) == 0 || outputBus (out) <= userBusLimit);
         if (mayTake)
-            head->routing.setOutputId (out);
+            head->setOutputId (out);
     }
     else
     {
         head->channel().setLink (&ChannelModel::Links::stackParent, v);
         head->channel().setLink (&ChannelModel::Links::stackPrevOut, 0);
-        head->routing.setOutputId (7000 + v);
+        head->setOutputId (7000 + v);
     }
     for (auto* m : members)
     {
-        m->channel().setLink (&ChannelModel::Links::stackPrevOut, m->routing.outputIds()[0]);
-        m->routing.setExtraOutputs ({});
-        m->routing.setOutputId (7000 + bus);
+        m->channel().setLink (&ChannelModel::Links::stackPrevOut, m->outputIds()[0]);
+        m->setExtraOutputs ({});
+        m->setOutputId (7000 + bus);
         setStackNumber (*m, bus);
     }
     StripListQueue::updateVisibleInsertSlots (head);
@@ -650,7 +650,7 @@ void MixerController::repairBeforeDeleting (const juce::Array<ChannelStrip*>& li
         {
             if (listHolds (list, s))
                 continue;
-            const auto ids = s->routing.outputIds();
+            const auto ids = s->outputIds();
             if (std::find (ids.begin(), ids.end(), groupId) == ids.end())
                 continue;
             std::vector<int> rest;
@@ -661,7 +661,7 @@ void MixerController::repairBeforeDeleting (const juce::Array<ChannelStrip*>& li
             for (size_t k = 1; k < rest.size() && k <= extra.size(); ++k)
                 extra[k - 1] = rest[k];
             listInputSources (*s, -1, rest.empty() ? RoutingIds::masterOneOutput : rest.front());
-            s->routing.setExtraOutputs (extra);
+            s->setExtraOutputs (extra);
             s->repaint();
         }
     }

@@ -32,7 +32,7 @@ void MixerController::ensureSamplePadsChannel()
         pads = addChannel (ChannelStrip::Audio);
         pads->channel().setLink (&ChannelModel::Links::padsChannel, true);
         listInputSources (*pads, RoutingIds::padsInput, 0); // the chooser, which the sync writes
-        pads->identity.setChannelName (tr ("Sample Pad"));
+        pads->setChannelName (tr ("Sample Pad"));
         engine.requestOrderUpdate();
         A11y::announce (tr ("Sample Pad channel added"));
     }

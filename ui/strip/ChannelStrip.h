@@ -142,9 +142,14 @@ public:
     void refreshRoutingChoices (int inputId, int outputId, bool quick);
     void refreshMidiPortMenu();
     void setOutputId (int id);
+    void setExtraOutputs (const std::array<int, 7>& ids);
     std::array<int, 8> outputIds() const;
     void rebuildIoLists (int inputId, int outputId, const int* sendIds);
     void setChannelName (const juce::String& newName);
+    /** The layout's word on where the strip stands: its number in the row (1..count), and what
+        its stack and folder say (the stack toggle's and the strip's description). */
+    void placeInRow (int number, int count);
+    void describeStack (const juce::String& description);
     juce::String channelKey() const;
     juce::String learnPath (const juce::String& controlName) const;
     void refreshHelpTexts();
@@ -163,7 +168,7 @@ public:
     ChannelModel::Send channelSend (int k) const noexcept;
     void setHiddenSend (int k, const ChannelModel::Send& value);
     void selectAdjacentPreset (int delta);
-    /** The theme's colours on the switches, the meter and the insert and input buttons. */
+    /** The theme's colours on the switches, the meter, the insert and input buttons and the latency readout. */
     void recolourControls (juce::uint32 armOn, juce::uint32 buttonOn);
     // The key commands' gestures: the fader alone (not the faders linked to it), the pan as a
     // gesture, a filter nudged, its sidechain following, and a level knob (-1 the input gain).
@@ -178,10 +183,8 @@ public:
     void stepLevelKnob (int knob, const std::function<float (double, double, double)>& step);
 
     // ---- identity and links ---------------------------------------------------------------------
-    // How the channel sits among the others (ChannelModel::Links) and what it is (its type and
-    // number, fixed when the strip is made, name, colour, icon, group, hidden) are its model's:
-    // callers read them through the channel and set them there (Channel::setLink,
-    // Channel::setIdentityField); setChannelName also renews the accessible titles and repaints.
+    // The channel's links and identity are its model's: callers read and set them through the
+    // channel (Channel::setLink, setIdentityField); setChannelName also renews titles and repaints.
     int iconId() const noexcept override { return channel().model().identity().icon; }
 
     // ---- layout results --------------------------------------------------------------------------

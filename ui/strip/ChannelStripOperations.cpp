@@ -42,11 +42,26 @@ void ChannelStrip::refreshMidiPortMenu() { routingLists.refreshMidiPortMenu(); }
 
 void ChannelStrip::setOutputId (int id) { routing.setOutputId (id); }
 
+void ChannelStrip::setExtraOutputs (const std::array<int, 7>& ids) { routing.setExtraOutputs (ids); }
+
 std::array<int, 8> ChannelStrip::outputIds() const { return routing.outputIds(); }
 
 void ChannelStrip::rebuildIoLists (int inputId, int outputId, const int* sendIds) { routing.rebuildIoLists (inputId, outputId, sendIds); }
 
 void ChannelStrip::setChannelName (const juce::String& newName) { identity.setChannelName (newName); }
+
+void ChannelStrip::placeInRow (int number, int count)
+{
+    bands.placeLatencyReadout();
+    if (place.stripNumber != number || place.stripCount != count)
+    {
+        place.stripNumber = number;
+        place.stripCount = count;
+        identity.refreshAccessibleTitles();
+    }
+}
+
+void ChannelStrip::describeStack (const juce::String& description) { identity.stackToggleTitle (description); }
 
 juce::String ChannelStrip::channelKey() const { return identity.channelKey(); }
 
@@ -119,6 +134,7 @@ void ChannelStrip::recolourControls (juce::uint32 armOn, juce::uint32 buttonOn)
         b.setColour (juce::TextButton::buttonOnColourId, juce::Colour (buttonOn));
         b.setColour (juce::TextButton::textColourOnId, juce::Colour (soloYellow));
     }
+    StripPaint::styleLatencyReadout (latencyLabel, selected);
 }
 
 double ChannelStrip::faderDb() const { return faderSection.fader.getValue(); }
