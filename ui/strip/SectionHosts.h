@@ -140,7 +140,8 @@ public:
     void resetToggleSwipe() override;
     void setAllSlotSwitches (bool isSend, bool state) override;
 
-    // The routing's, its lists' and its menus' answers (SectionHostsRouting.cpp; repaintStrip and refreshSourceLists above serve them too).
+    // The routing's, its lists' and its menus' answers (SectionHostsRouting.cpp; repaintStrip and
+    // refreshSourceLists above serve them too, performChannelCommand and stripComponent every part).
     bool stripInArea() const override;
     int stripWidth() const override;
     void layOutStrip() override;
@@ -214,7 +215,6 @@ public:
     void helpOwnControls() override;
     void refreshFilterScLive() override;
     void forgetShownReadouts() override;
-    void selectStripAlone() override;
     std::vector<ChannelStrip*> vcaMasters() const override;
     void showColourPicker() override;
     void showCopyPartsDialog() override;

@@ -107,13 +107,6 @@ void SectionHosts::forgetShownReadouts()
     strip.sync.readoutKeys.latency = -1; // the next tick adds the latency figures again
 }
 
-void SectionHosts::selectStripAlone()
-{
-    StripSelection::clearSelection (strip);
-    strip.setSelected (true);
-    StripSelection::setAnchor (strip);
-}
-
 std::vector<ChannelStrip*> SectionHosts::vcaMasters() const
 {
     return strip.place.collectVcaMasters();

@@ -129,7 +129,7 @@ juce::PopupMenu StripContextMenu::buildStripMenu() const
 void StripContextMenu::showStripMenu (juce::Rectangle<int> screenArea)
 {
     if (! host.isSelected())
-        host.selectStripAlone();
+        host.selectAlone();
     if (screenArea.getWidth() <= 0 || screenArea.getHeight() <= 0)
     {
         const auto p = StripView::elementMenuPoint();

@@ -30,7 +30,7 @@ public:
         virtual juce::Component& stripComponent() = 0;
         virtual bool isSelected() const = 0;
         /** Makes the strip's channel the only one selected, and the range anchor. */
-        virtual void selectStripAlone() = 0;
+        virtual void selectAlone() = 0;
         /** The VCA and folder heads the strip's channel follows (other strips). */
         virtual std::vector<ChannelStrip*> vcaMasters() const = 0;
         virtual void showNameEditor() = 0;
