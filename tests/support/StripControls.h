@@ -26,21 +26,15 @@ inline juce::Component* findById (const juce::Component& root, const juce::Strin
 }
 
 template <typename Control>
-Control& get (const juce::Component* where, const juce::String& id)
+Control& get (const ChannelStrip& strip, const juce::String& id)
 {
-    auto* found = where != nullptr ? dynamic_cast<Control*> (findById (*where, id)) : nullptr;
+    auto* found = dynamic_cast<Control*> (findById (strip, id));
     if (found == nullptr)
     {
         std::fprintf (stderr, "StripControls: no control \"%s\" of the type asked for\n", id.toRawUTF8());
         std::abort();
     }
     return *found;
-}
-
-template <typename Control>
-Control& get (const ChannelStrip& strip, const juce::String& id)
-{
-    return get<Control> (&strip, id);
 }
 
 template <typename Control>
@@ -104,10 +98,4 @@ inline FaderSection::RoundToggle& muteButton (const ChannelStrip& s) { return ge
 inline FaderSection::RoundToggle& soloButton (const ChannelStrip& s) { return get<FaderSection::RoundToggle> (s, ControlIds::solo); }
 inline FaderSection::RoundToggle& safeButton (const ChannelStrip& s) { return get<FaderSection::RoundToggle> (s, ControlIds::safe); }
 inline FaderSection::RoundToggle& armButton (const ChannelStrip& s) { return get<FaderSection::RoundToggle> (s, ControlIds::arm); }
-/** The meter bars, which the strip lays over itself in its parent (a strip without a parent
-    has them alone, unparented: found through its fader section's owner, the strip). */
-inline FaderSection::MeterOverlay& meterOverlay (const ChannelStrip& s)
-{
-    return get<FaderSection::MeterOverlay> (s.getParentComponent(), ControlIds::meterOf (s.stripSerial()));
-}
 } // namespace StripControls

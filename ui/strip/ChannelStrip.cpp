@@ -23,7 +23,6 @@
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripListQueue.h"
 #include "ui/strip/StripToggles.h"
-#include "ui/strip/sections/ControlIds.h"
 
 #include <cmath>
 
@@ -266,7 +265,6 @@ void ChannelStrip::buildChildren()
 
     // The pan knob, the fader and its value box and steps, the peak readout and the switches.
     faderSection.addControlsTo (*this, StripView::fadersAsKnobs);
-    faderSection.meterOverlay.setComponentID (ControlIds::meterOf (stripSerial()));
 
     // The learn names of the buttons and filters (never translated).
     identity.registerLearnable (faderSection.muteButton, "mute");

@@ -4,8 +4,7 @@
 // these ids when it makes them, so whatever drives a strip from outside (the tests, the tools
 // that draw strips) finds a control in the strip's component tree as a user finds it on
 // screen, and not through the sections' members. A row's control takes its row (0..3) after the
-// name ("insert2"); the meter overlay, which lives in the strip's parent, takes the strip's serial
-// ("meter 17"). Message thread.
+// name ("insert2"). Message thread.
 
 #include <juce_core/juce_core.h>
 
@@ -51,10 +50,7 @@ inline constexpr const char* mute = "mute";
 inline constexpr const char* solo = "solo";
 inline constexpr const char* safe = "safe";
 inline constexpr const char* arm = "arm";
-inline constexpr const char* meter = "meter";
 
 /** A row's control's id: the name and the row ("send" 1 -> "send1"). */
 inline juce::String row (const char* name, int row) { return juce::String (name) + juce::String (row); }
-/** The meter overlay's id for the strip of that serial. */
-inline juce::String meterOf (std::uint64_t stripSerial) { return juce::String (meter) + " " + juce::String ((juce::int64) stripSerial); }
 } // namespace ControlIds
