@@ -19,6 +19,7 @@
 #include "ui/meters/MeterSuiteCompact.h"
 #include "ui/meters/VisualiserFeatures.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripInternals.h"
 
 #include <benchmark/benchmark.h>
 
@@ -161,8 +162,8 @@ void runMeterStripTicks (benchmark::State& state, const PaintArea& paintArea)
         level = level > -10.0f ? -40.0f : level + 0.37f;
         for (auto& s : f.strips)
         {
-            s->faderSection.meterLevelL = level;
-            s->faderSection.meterLevelR = level - 1.0f;
+            StripInternals::of (*s).faderSection.meterLevelL = level;
+            StripInternals::of (*s).faderSection.meterLevelR = level - 1.0f;
         }
         f.content->timerCallback();
         for (auto* column : f.content->columns)

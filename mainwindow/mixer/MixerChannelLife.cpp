@@ -356,11 +356,11 @@ ChannelStrip* MixerController::createAuxForVstiOutputs (ChannelStrip* instrument
     if (aux == nullptr || safeInstrument == nullptr)
         return nullptr;
     const int id = StripLayout::instrumentOutputId (index, output, stereo);
-    aux->routingLists.refreshRoutingChoices (id, 1, ChannelStrip::bulkApplyDepth > 0);
+    aux->refreshRoutingChoices (id, 1, ChannelStrip::bulkApplyDepth > 0);
     aux->channel().engine().inputId.store (id);
-    aux->channel().engine().outputId.store (aux->routing.outputIds()[0]);
+    aux->channel().engine().outputId.store (aux->outputIds()[0]);
     StripListQueue::refreshSourceListsIfChanged (aux);
-    aux->identity.setChannelName (StripLayout::vstiOutputName (instrument->channel().identity().name, output, stereo));
+    aux->setChannelName (StripLayout::vstiOutputName (instrument->channel().identity().name, output, stereo));
 
     // After the instrument and the run of its Aux strips right after it.
     int at = strips.indexOf (instrument) + 1;

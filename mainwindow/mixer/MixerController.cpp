@@ -433,13 +433,13 @@ void MixerController::duplicateSelected()
             o->removeProperty ("padsChannel");
             o->removeProperty ("mediaChannel");
         }
-        const int createdOutput = copy->routing.outputIds()[0];
-        copy->document.restoreState (state);
+        const int createdOutput = copy->outputIds()[0];
+        copy->restoreState (state);
         copyInsertEffects (*original, *copy);
         if (copy->channel().identity().type == ChannelStrip::Master)
         {
             listInputSources (*copy, -1, createdOutput);
-            copy->identity.setChannelName (tr ("Master ") + juce::String (copy->channel().identity().index));
+            copy->setChannelName (tr ("Master ") + juce::String (copy->channel().identity().index));
         }
         // Right after the original (the new strip may stand before or after it).
         const int from = strips.indexOf (copy), after = strips.indexOf (original) + 1;
@@ -560,7 +560,7 @@ void MixerController::makeStack()
 
     if (parent == nullptr)
     {
-        const int out = members.front()->routing.outputIds()[0];
+        const int out = members.front()->outputIds()[0];
         const bool mayTake = out > 0 && out != RoutingIds::noOutput && (outputBus (out) == 0 || outputBus (out) <= userBusLimit);
         if (mayTake)
             head->setOutputId (out);

@@ -81,8 +81,8 @@ ChannelStrip* MixerController::ensureMediaChannel (bool select)
         if (media == nullptr)
             return nullptr;
         media->channel().setLink (&ChannelModel::Links::mediaChannel, true);
-        media->routingMenus.setMainInput (mediaInputId);
-        media->identity.setChannelName (tr ("Media"));
+        media->setMainInput (mediaInputId);
+        media->setChannelName (tr ("Media"));
         A11y::announce (tr ("Media channel added"), A11y::defaultPriority);
     }
     if (select)

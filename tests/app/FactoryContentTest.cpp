@@ -8,6 +8,7 @@
 #include "mainwindow/MainComponent.h"
 #include "mixer/ChannelSettings.h"
 #include "tests/support/TempDataFolder.h"
+#include "ui/strip/StripInternals.h"
 
 #include <gtest/gtest.h>
 
@@ -83,9 +84,9 @@ TEST_F (FactoryContent, everyFactoryChannelPresetSetsTheFaderPanAndInsertsItHold
 
         auto* strip = firstStripOf (type);
         ASSERT_NE (strip, nullptr);
-        ASSERT_TRUE (strip->presets.loadPresetFile ("Default"));
+        ASSERT_TRUE (StripInternals::of (*strip).presets.loadPresetFile ("Default"));
         const auto before = strip->channel().captureSettings();
-        ASSERT_TRUE (strip->presets.loadPresetFile (name));
+        ASSERT_TRUE (StripInternals::of (*strip).presets.loadPresetFile (name));
         const auto after = strip->channel().captureSettings();
 
         EXPECT_EQ (after.fader, written.fader);

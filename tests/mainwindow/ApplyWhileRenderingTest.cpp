@@ -14,6 +14,7 @@
 #include "engine/core/OfflineAudioDevice.h"
 #include "tests/support/EngineBlocks.h"
 #include "tests/support/StressCount.h"
+#include "ui/strip/StripInternals.h"
 
 #include <array>
 #include <chrono>
@@ -258,8 +259,8 @@ TEST_F (MixerDocumentThreads, theReverbOfARemovedChannelRingsOnWithoutAGapOrASte
         auto* added = render.addPlayingChannel();
         ASSERT_NE (added, nullptr);
         // A Reverb in the first slot, chosen the way its menu does (without opening its window).
-        added->insertsSection.suppressEditorOpen[0] = true;
-        added->insertsSection.setInsertSlotChoice (0, reverbCode, false);
+        StripInternals::of (*added).insertsSection.suppressEditorOpen[0] = true;
+        StripInternals::of (*added).insertsSection.setInsertSlotChoice (0, reverbCode, false);
         juce::Component::SafePointer<ChannelStrip> strip (added);
 
         render.run (200);

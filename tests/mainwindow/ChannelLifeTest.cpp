@@ -7,6 +7,7 @@
 
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/EffectRegistry.h"
+#include "ui/strip/StripInternals.h"
 
 using ChannelLife = ChannelsFixture;
 
@@ -76,10 +77,10 @@ TEST_F (ChannelLife, newChannelsAreNumberedPlacedAndSelected)
     EXPECT_EQ (at (9).channel().identity().type, ChannelStrip::Master);
 
     // Each Master strip takes its own output; the first kept its name.
-    EXPECT_EQ (find ("Master")->routing.outputIds()[0], 10);
+    EXPECT_EQ (find ("Master")->outputIds()[0], 10);
     auto* second = main->mixer.addChannel (ChannelStrip::Master);
     EXPECT_EQ (second->channel().identity().name, "Master 2");
-    EXPECT_EQ (second->routing.outputIds()[0], 11);
+    EXPECT_EQ (second->outputIds()[0], 11);
     EXPECT_EQ (positionOf (*second), main->mixer.strips.size() - 1);
 
     // A second Master on 8 outputs: the pair after the lowest used, wrapping; then mono.
@@ -105,7 +106,7 @@ TEST_F (ChannelLife, newChannelsAreNumberedPlacedAndSelected)
         for (auto id : row.used)
         {
             masters.push_back (std::make_unique<ChannelStrip> (ChannelStrip::Master, (int) masters.size() + 1));
-            masters.back()->routing.setOutputId (id);
+            masters.back()->setOutputId (id);
             others.push_back (masters.back().get());
         }
         EXPECT_EQ (StripLayout::freeMasterOutput (others, row.outputs), row.expected) << row.used.size() << " of " << row.outputs;
@@ -128,7 +129,7 @@ TEST_F (ChannelLife, theSamplePadsChannelIsMadeOnceAndNotWhileAMixerIsApplied)
 TEST_F (ChannelLife, deletingAnInstrumentTakesItsAuxStripsAfterAsking)
 {
     auto& inst = at (4);
-    inst.insertsSection.setInsertEffect (0, effectOf (5));
+    StripInternals::of (inst).insertsSection.setInsertEffect (0, effectOf (5));
     const auto askTheEffect = MixerController::extraOutputPairsQuery();
     MixerController::extraOutputPairsQuery() = [] (const InsertEffect&)
     { return 3; };
@@ -153,10 +154,10 @@ TEST_F (ChannelLife, deletingAnInstrumentTakesItsAuxStripsAfterAsking)
 TEST_F (ChannelLife, onlyRingingEffectsInActiveSlotsReachTheEngine)
 {
     auto& s = at (0);
-    s.insertsSection.setInsertEffect (1, effectOf (6)); // Delay, active
-    s.insertsSection.setInsertEffect (2, effectOf (5)); // Reverb, bypassed
+    StripInternals::of (s).insertsSection.setInsertEffect (1, effectOf (6)); // Delay, active
+    StripInternals::of (s).insertsSection.setInsertEffect (2, effectOf (5)); // Reverb, bypassed
     s.channel().engine().insertBypassed[2].store (true);
-    s.insertsSection.setInsertEffect (6, effectOf (6)); // a hidden slot counts too
+    StripInternals::of (s).insertsSection.setInsertEffect (6, effectOf (6)); // a hidden slot counts too
     ASSERT_NE (s.channel().effects()[1], nullptr);
     auto& deletion = main->engine.deletion;
     const auto tailsBefore = [&]
@@ -271,8 +272,8 @@ TEST_F (ChannelLife, foldersAndVcasNumberNestAndCarryTheirFollowers)
 TEST_F (ChannelLife, instrumentOutputsGetAuxStripsOfTheirOwn)
 {
     auto& inst = at (4);
-    inst.identity.setChannelName ("Keys");
-    inst.insertsSection.setInsertEffect (0, effectOf (5));
+    inst.setChannelName ("Keys");
+    StripInternals::of (inst).insertsSection.setInsertEffect (0, effectOf (5));
     const auto askTheEffect = MixerController::extraOutputPairsQuery();
     MixerController::extraOutputPairsQuery() = [] (const InsertEffect&)
     { return 3; };
@@ -331,12 +332,12 @@ TEST_F (ChannelLife, instrumentOutputsGetAuxStripsOfTheirOwn)
 TEST_F (ChannelLife, anInstrumentWithThreeOutputPairsGetsTwoAuxStripsThatHearThem)
 {
     auto& inst = at (4);
-    inst.identity.setChannelName ("Keys");
+    inst.setChannelName ("Keys");
     auto effect = std::make_unique<SixOutputs>();
     effect->allocateMeteringBuffers();
     StripControls::insertBox (inst, 0).addItem ("Six Outputs", SixOutputs::code);
     inst.channel().model().setInsertChoice (0, SixOutputs::code);
-    inst.insertsSection.setInsertEffect (0, std::move (effect));
+    StripInternals::of (inst).insertsSection.setInsertEffect (0, std::move (effect));
 
     // The menu opens on the effect's own answer; creating all stereo Aux strips makes two.
     main->mixer.showVstiOutsMenu (&inst);
@@ -356,10 +357,10 @@ TEST_F (ChannelLife, anInstrumentWithThreeOutputPairsGetsTwoAuxStripsThatHearThe
     { return 20.0f * std::log10 (x); };
     const auto showsPairs = [&]
     {
-        return pair34->faderSection.meterLevelL > -40.0f && std::abs (pair34->faderSection.meterLevelR - pair34->faderSection.meterLevelL - (db (0.4f) - db (0.3f))) < 0.1f
-               && std::abs (pair56->faderSection.meterLevelL - pair34->faderSection.meterLevelL - (db (0.5f) - db (0.3f))) < 0.1f;
+        return StripInternals::of (*pair34).faderSection.meterLevelL > -40.0f && std::abs (StripInternals::of (*pair34).faderSection.meterLevelR - StripInternals::of (*pair34).faderSection.meterLevelL - (db (0.4f) - db (0.3f))) < 0.1f
+               && std::abs (StripInternals::of (*pair56).faderSection.meterLevelL - StripInternals::of (*pair34).faderSection.meterLevelL - (db (0.5f) - db (0.3f))) < 0.1f;
     };
-    EXPECT_TRUE (testkit::pumpUntil (showsPairs, 10000)) << pair34->faderSection.meterLevelL << " " << pair34->faderSection.meterLevelR << " " << pair56->faderSection.meterLevelL;
+    EXPECT_TRUE (testkit::pumpUntil (showsPairs, 10000)) << StripInternals::of (*pair34).faderSection.meterLevelL << " " << StripInternals::of (*pair34).faderSection.meterLevelR << " " << StripInternals::of (*pair56).faderSection.meterLevelL;
 }
 
 //==================================================================================================
@@ -372,17 +373,17 @@ TEST_F (ChannelLife, everyNewStripHasAllItsCallbacksAndPeaksReset)
     {
         ASSERT_NE (s, nullptr);
         SCOPED_TRACE (s->channel().identity().name);
-        EXPECT_TRUE (s->hooks.onStripDragStart && s->hooks.onStripDragMove && s->hooks.onStripDrop && s->hooks.onCreateAux && s->hooks.onCreateGroup
-                     && s->hooks.onShowInstrumentOutputs && s->hooks.onAddChannel && s->hooks.onDeleteChannel && s->hooks.onDuplicateChannel
-                     && s->hooks.onSumSelected && s->hooks.onDissolveStack && s->hooks.onToggleStackCollapsed && s->hooks.onPutSelectedUnderVca
-                     && s->hooks.onPutSelectedInFolder && s->hooks.onRemoveFromFolderOrVca && s->hooks.onRemoveFromVca && s->hooks.onToggleVcaCollapsed
-                     && s->hooks.onToggleInstrumentOutputs);
+        EXPECT_TRUE (StripInternals::of (*s).hooks.onStripDragStart && StripInternals::of (*s).hooks.onStripDragMove && StripInternals::of (*s).hooks.onStripDrop && StripInternals::of (*s).hooks.onCreateAux && StripInternals::of (*s).hooks.onCreateGroup
+                     && StripInternals::of (*s).hooks.onShowInstrumentOutputs && StripInternals::of (*s).hooks.onAddChannel && StripInternals::of (*s).hooks.onDeleteChannel && StripInternals::of (*s).hooks.onDuplicateChannel
+                     && StripInternals::of (*s).hooks.onSumSelected && StripInternals::of (*s).hooks.onDissolveStack && StripInternals::of (*s).hooks.onToggleStackCollapsed && StripInternals::of (*s).hooks.onPutSelectedUnderVca
+                     && StripInternals::of (*s).hooks.onPutSelectedInFolder && StripInternals::of (*s).hooks.onRemoveFromFolderOrVca && StripInternals::of (*s).hooks.onRemoveFromVca && StripInternals::of (*s).hooks.onToggleVcaCollapsed
+                     && StripInternals::of (*s).hooks.onToggleInstrumentOutputs);
     }
     main->engine.overrunCount.store (7);
-    at (0).faderSection.peakHold = -3.0f;
+    StripInternals::of (at (0)).faderSection.peakHold = -3.0f;
     main->mixer.resetPeaksAndXruns();
     EXPECT_EQ (main->engine.overrunCount.load(), 0);
-    EXPECT_LT (at (0).faderSection.peakHold, -90.0f);
+    EXPECT_LT (StripInternals::of (at (0)).faderSection.peakHold, -90.0f);
 }
 
 TEST_F (ChannelLife, aboutOpensOnceAndAgainAfterItClosed)

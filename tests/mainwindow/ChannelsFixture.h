@@ -77,7 +77,7 @@ struct ChannelsFixture : MainFixture
         for (auto* m : members)
         {
             StripLayout::setStackNumber (*m, bus);
-            m->routing.setOutputId (StripLayout::sumBusOutput (bus));
+            m->setOutputId (StripLayout::sumBusOutput (bus));
         }
     }
     juce::StringArray names() const

@@ -20,6 +20,7 @@
 #include "tests/support/TempDataFolder.h"
 #include "tests/ui/controls/FakeEffect.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/strip/StripInternals.h"
 
 #include <gtest/gtest.h>
 
@@ -185,8 +186,8 @@ TEST_F (WindowCommands, slot_transfers_go_to_the_next_visible_strip_or_the_left_
     // The last visible strip gives to its left-hand neighbour.
     auto& last = *main->stripsControl.visibleStrips().back();
     auto& left = *main->stripsControl.visibleStrips()[main->stripsControl.visibleStrips().size() - 2];
-    last.insertMenus.refreshInsertSlotMenu (0);
-    last.insertsSection.setInsertSlotChoice (0, 3, false); // EQ
+    StripInternals::of (last).insertMenus.refreshInsertSlotMenu (0);
+    StripInternals::of (last).insertsSection.setInsertSlotChoice (0, 3, false); // EQ
     last.syncToEngine();
     selectOnly ({ &last, &at (0) });
     EXPECT_TRUE (main->commands.perform ("channel.copyInserts"));
@@ -196,8 +197,8 @@ TEST_F (WindowCommands, slot_transfers_go_to_the_next_visible_strip_or_the_left_
     auto& first = at (0);
     at (1).setVisible (false);
     ASSERT_EQ (main->stripsControl.visibleStrips()[1], &at (2));
-    first.insertMenus.refreshInsertSlotMenu (0);
-    first.insertsSection.setInsertSlotChoice (0, 3, false);
+    StripInternals::of (first).insertMenus.refreshInsertSlotMenu (0);
+    StripInternals::of (first).insertsSection.setInsertSlotChoice (0, 3, false);
     first.syncToEngine();
     selectOnly ({ &first });
     EXPECT_TRUE (main->commands.perform ("channel.moveInserts"));
@@ -449,7 +450,7 @@ TEST_F (KeyOrder, a_waiting_learn_takes_command_keys_and_escape_cancels_it)
 {
     selectOnly ({ &at (1) });
     bool cancelled = false;
-    FaderMidi::startKeyLearn (at (0).identity.channelKey() + "/mute", [&cancelled] (bool c)
+    FaderMidi::startKeyLearn (at (0).channelKey() + "/mute", [&cancelled] (bool c)
                               { cancelled = c; });
     const int count = main->mixer.strips.size();
     EXPECT_TRUE (press (deleteKey));
@@ -457,7 +458,7 @@ TEST_F (KeyOrder, a_waiting_learn_takes_command_keys_and_escape_cancels_it)
     EXPECT_EQ (main->mixer.strips.size(), count) << "Delete went to the learn, not to edit.delete";
 
     FaderMidi::pendingLearn().reset();
-    FaderMidi::startKeyLearn (at (0).identity.channelKey() + "/mute", [&cancelled] (bool c)
+    FaderMidi::startKeyLearn (at (0).channelKey() + "/mute", [&cancelled] (bool c)
                               { cancelled = c; });
     EXPECT_TRUE (press (escape));
     EXPECT_TRUE (cancelled);
@@ -544,7 +545,7 @@ TEST_F (KeyOrder, learned_keys_step_faders_pans_and_levels)
 {
     auto& strip = at (0);
     const auto path = [&strip] (const char* control)
-    { return strip.identity.channelKey() + "/" + control; };
+    { return strip.channelKey() + "/" + control; };
     const juce::KeyPress k ('k'), shiftK ('K', juce::ModifierKeys::shiftModifier, 0), altK ('k', juce::ModifierKeys::altModifier, 0);
     FaderMidi::keyMap()[path ("fader")] = "K";
 
@@ -782,7 +783,7 @@ TEST_F (KeyOrder, learned_keys_step_pad_gains_and_filters)
 
     FaderMidi::keyMap().clear();
     auto& strip = at (0);
-    FaderMidi::keyMap()[strip.identity.channelKey() + "/hpf"] = "K";
+    FaderMidi::keyMap()[strip.channelKey() + "/hpf"] = "K";
     StripControls::hpfKnob (strip).setValue (StripControls::hpfKnob (strip).getMinimum(), juce::sendNotificationSync);
     EXPECT_TRUE (press (k));
     const double raised = StripControls::hpfKnob (strip).getValue();
@@ -795,7 +796,7 @@ TEST_F (KeyOrder, learned_keys_step_pad_gains_and_filters)
     // Sidechain filter amounts step like the pan and reach the engine with the other fields
     // clamped; the other filter's record is published too.
     FaderMidi::keyMap().clear();
-    FaderMidi::keyMap()[strip.identity.channelKey() + "/lpfsc"] = "K";
+    FaderMidi::keyMap()[strip.channelKey() + "/lpfsc"] = "K";
     auto sc = strip.channel().filterSc (1);
     sc.amount = 98.0;
     sc.range = 9.0; // out of range: the model keeps it within
@@ -833,9 +834,9 @@ TEST_F (KeyOrder, learned_keys_toggle_two_state_parameters_and_step_continuous_o
     table[1].def = 2.0f;
     strip.channel().effects()[1] = std::make_unique<controltest::FakeEffect> (9, "Fake", table);
     auto& effect = *strip.channel().effects()[1];
-    FaderMidi::keyMap()[strip.identity.channelKey() + "/fx1/Bypass"] = "K";
-    FaderMidi::keyMap()[strip.identity.channelKey() + "/fx1/Drive"] = "J";
-    FaderMidi::keyMap()[strip.identity.channelKey() + "/fx3/Drive"] = "H"; // an empty slot
+    FaderMidi::keyMap()[strip.channelKey() + "/fx1/Bypass"] = "K";
+    FaderMidi::keyMap()[strip.channelKey() + "/fx1/Drive"] = "J";
+    FaderMidi::keyMap()[strip.channelKey() + "/fx3/Drive"] = "H"; // an empty slot
 
     const juce::KeyPress shiftK ('K', juce::ModifierKeys::shiftModifier, 0), j ('j'), shiftJ ('J', juce::ModifierKeys::shiftModifier, 0),
         altJ ('j', juce::ModifierKeys::altModifier, 0);

@@ -10,6 +10,7 @@
 #include "mainwindow/KeyBindings.h"
 #include "mainwindow/LearnedKeys.h"
 #include "ui/meters/MeterSuiteMenus.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -301,10 +302,10 @@ TEST_F (DockDividers, aPinnedMeterSuiteShowsUnderThePadsAndTheLayoutComesBack)
     main->setSize (1600, 900);
     main->padsControl.setPadsPinned (true);
     main->padsControl.showPadDock (true);
-    at (0).identity.setChannelName ("LEAD VOCAL");
+    at (0).setChannelName ("LEAD VOCAL");
     // The slot's chooser makes the suite, as the insert menu does.
     constexpr int meterSuiteCode = 115;
-    at (0).insertsSection.suppressEditorOpen[0] = true;
+    StripInternals::of (at (0)).insertsSection.suppressEditorOpen[0] = true;
     at (0).channel().model().setInsertChoice (0, meterSuiteCode);
     ASSERT_TRUE (testkit::pumpUntil ([this]
                                      { return at (0).channel().effects()[0] != nullptr; },

@@ -139,7 +139,7 @@ TEST_F (HardwareWindowJack, ticking_the_card_and_moving_it_first_moves_the_strip
     ASSERT_NE (audio, nullptr);
     auto settings = audio->channel().captureSettings();
     settings.inputId = 1; // system's capture 1
-    audio->document.applySettings (settings);
+    audio->applySettings (settings);
 
     main->setupControl.handleSetupMenu (1); // "Hardware"
     ASSERT_NE (main->panels[PanelNames::hardwareWindow], nullptr);

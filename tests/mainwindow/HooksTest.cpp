@@ -100,7 +100,7 @@ TEST_F (Hooks, padKeysAreUniqueAndOutOfRangeIndicesDoNothing)
 TEST_F (Hooks, channelNamesAndPortNamesAsAValue)
 {
     ChannelStrip aux (ChannelStrip::Aux, 2), master (ChannelStrip::Master, 1);
-    aux.identity.setChannelName ("Reverb");
+    aux.setChannelName ("Reverb");
     const std::vector<ChannelStrip*> strips { &aux, &master };
     EXPECT_EQ (auxChannelName (strips, 2), "Reverb");
     EXPECT_EQ (auxChannelName (strips, 7), "Aux 7");

@@ -210,7 +210,7 @@ struct KeyLearnWindow : MainFixture
         A11y::setSink (nullptr);
     }
 
-    juce::String target (int strip, const char* control) const { return main->mixer.strips[strip]->identity.channelKey() + "/" + control; }
+    juce::String target (int strip, const char* control) const { return main->mixer.strips[strip]->channelKey() + "/" + control; }
 
     void learn (const juce::String& path, const juce::KeyPress& pressed)
     {

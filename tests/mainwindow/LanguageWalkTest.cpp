@@ -14,6 +14,7 @@
 #include "ui/controls/GlassPopup.h"
 #include "ui/editors/DedicatedEditors.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -64,7 +65,7 @@ TEST_F (LanguageWalk, aLanguageChangeWhileRunningReachesEveryShownText)
     runMessages (100);
     // A slot whose menu was opened keeps the menu it built.
     ASSERT_FALSE (main->mixer.strips.isEmpty());
-    main->mixer.strips[0]->insertMenus.refreshInsertSlotMenu (0);
+    StripInternals::of (*main->mixer.strips[0]).insertMenus.refreshInsertSlotMenu (0);
     main->setupControl.changeLanguage (1);
     runMessages (100);
     const auto found = englishWithARow (*main);
@@ -93,9 +94,9 @@ TEST_F (LanguageWalk, theWindowsOpenedFromAWindowStartedInIndonesianShowNoEnglis
     auto& strip = *main->mixer.strips[0];
     auto put = [&strip] (int k, int code)
     {
-        strip.insertMenus.refreshInsertSlotMenu (k);
-        strip.insertsSection.setInsertSlotChoice (k, code, false);
-        strip.insertsSection.setInsertEffect (k, InsertsSection::effectCreator (code));
+        StripInternals::of (strip).insertMenus.refreshInsertSlotMenu (k);
+        StripInternals::of (strip).insertsSection.setInsertSlotChoice (k, code, false);
+        StripInternals::of (strip).insertsSection.setInsertEffect (k, InsertsSection::effectCreator (code));
     };
     constexpr int eq = 3, compressor = 4, fxChain = 37;
     auto wizardOn = [this] (int type) -> juce::Component*
@@ -115,21 +116,21 @@ TEST_F (LanguageWalk, theWindowsOpenedFromAWindowStartedInIndonesianShowNoEnglis
         { "effect window (Compressor)", [&]() -> juce::Component*
           {
               put (0, compressor);
-              return strip.insertsSection.openInsertEditor (0) ? strip.insertsSection.insertWindows[0].get() : nullptr;
+              return StripInternals::of (strip).insertsSection.openInsertEditor (0) ? StripInternals::of (strip).insertsSection.insertWindows[0].get() : nullptr;
           } },
         { "effect window (EQ)", [&]() -> juce::Component*
           {
               put (1, eq);
-              return strip.insertsSection.openInsertEditor (1) ? strip.insertsSection.insertWindows[1].get() : nullptr;
+              return StripInternals::of (strip).insertsSection.openInsertEditor (1) ? StripInternals::of (strip).insertsSection.insertWindows[1].get() : nullptr;
           } },
         { "FX Chain editor", [&]() -> juce::Component*
           {
               put (2, fxChain);
-              return strip.insertsSection.openInsertEditor (2) ? strip.insertsSection.insertWindows[2].get() : nullptr;
+              return StripInternals::of (strip).insertsSection.openInsertEditor (2) ? StripInternals::of (strip).insertsSection.insertWindows[2].get() : nullptr;
           } },
         { "plug-in search", [&]() -> juce::Component*
           {
-              strip.insertMenus.openInsertSearch (3, InsertMenuIds::searchAll);
+              StripInternals::of (strip).insertMenus.openInsertSearch (3, InsertMenuIds::searchAll);
               return GlassPopup::current();
           } },
         { "new-track wizard, Audio card", [&]

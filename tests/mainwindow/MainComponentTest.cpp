@@ -14,6 +14,7 @@
 #include "ui/controls/FaderMidi.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripHost.h"
+#include "ui/strip/StripInternals.h"
 
 using MainWindow = MainFixture;
 
@@ -91,7 +92,7 @@ TEST_F (MainWindow, hooksAreSetWhileTheWindowLivesAndEmptyAfter)
     // The filled hooks and the installed name source answer from this window.
     auto& names = RouteNameSource::current();
     ASSERT_EQ (&names, &main->routeNames);
-    main->mixer.strips[5]->identity.setChannelName ("Verb");
+    main->mixer.strips[5]->setChannelName ("Verb");
     EXPECT_EQ (names.auxNameHook (1), "Verb");
     EXPECT_EQ (names.auxNameHook (2), "Aux 2");
     EXPECT_EQ (names.masterNameHook (1), "Master");
@@ -130,7 +131,7 @@ TEST_F (MainWindow, theLearnHostIsTheWindowsWhileItLivesAndAnswersFromIt)
     EXPECT_TRUE (host.padAssignKeyHook (5, "a"));
     EXPECT_EQ (host.padKeyHook (5), "A");
     EXPECT_EQ (main->engine.pads.pads[5].key, 'A');
-    const auto fader = main->mixer.strips[0]->identity.channelKey() + "/fader";
+    const auto fader = main->mixer.strips[0]->channelKey() + "/fader";
     EXPECT_TRUE (host.assignKeyHook (fader, "shift + K"));
     const auto learned = host.learnedListHook();
     const auto entry = std::find_if (learned.begin(), learned.end(), [&] (const KeyCommands::Learned& l)
@@ -265,8 +266,8 @@ TEST_F (MainWindow, theSlotTransferCommandsReachTheStrips)
     main = std::make_unique<MainComponent>();
     auto& first = *main->mixer.strips[0];
     auto& second = *main->mixer.strips[1];
-    first.insertMenus.refreshInsertSlotMenu (0);
-    first.insertsSection.setInsertSlotChoice (0, 3, false); // EQ
+    StripInternals::of (first).insertMenus.refreshInsertSlotMenu (0);
+    StripInternals::of (first).insertsSection.setInsertSlotChoice (0, 3, false); // EQ
     first.syncToEngine();
     StripSelection::clearSelection (main->mixer.channels);
     first.setSelected (true);

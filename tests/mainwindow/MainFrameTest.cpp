@@ -11,6 +11,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
 #include "ui/meters/ChannelSidebar.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -355,7 +356,7 @@ TEST_F (MainFrame, theDropMarkerStandsWhereTheGroupWouldGo)
 TEST_F (MainFrame, aPressOutsideThePresetRowsTopEndsPresetMode)
 {
     auto* strip = main->mixer.strips[0];
-    const auto row = strip->bands.presetArea;
+    const auto row = StripInternals::of (*strip).bands.presetArea;
     ASSERT_FALSE (row.isEmpty());
     const auto pressAt = [&] (juce::Component& c, juce::Point<int> p)
     {
@@ -436,7 +437,7 @@ TEST_F (MainFrame, aThemeChosenWhileRunningRecoloursTheReadouts)
         EXPECT_EQ (main->widgets.statusLabel.findColour (juce::Label::textColourId), text) << when;
         EXPECT_EQ (main->widgets.tempoLabel.findColour (juce::Label::textColourId), main->tempoControl.shownBpmAuto ? juce::Colour (accentBlue) : text) << when;
         ASSERT_FALSE (main->mixer.strips.isEmpty());
-        EXPECT_EQ (main->mixer.strips[0]->latencyLabel.findColour (juce::Label::textColourId), text) << when;
+        EXPECT_EQ (StripInternals::of (*main->mixer.strips[0]).latencyLabel.findColour (juce::Label::textColourId), text) << when;
         EXPECT_EQ (StripControls::faderValueBox (*main->mixer.strips[0]).findColour (juce::Label::textColourId), text) << when;
         EXPECT_EQ (StripControls::faderValueBox (*main->mixer.strips[0]).findColour (juce::Label::backgroundColourId), juce::Colour (topbarBg)) << when;
     };
@@ -451,7 +452,7 @@ TEST_F (MainFrame, aThemeChosenWhileRunningRecoloursTheReadouts)
     saved.restore();
     lastChosenThemeName() = {};
     main->themesControl.refreshThemeColours();
-    EXPECT_EQ (main->mixer.strips[0]->latencyLabel.findColour (juce::Label::textColourId), StripPaint::latencyTextColour());
+    EXPECT_EQ (StripInternals::of (*main->mixer.strips[0]).latencyLabel.findColour (juce::Label::textColourId), StripPaint::latencyTextColour());
 }
 
 TEST_F (MainFrame, aDeviceChangeSavesOnlyAChosenSetup)

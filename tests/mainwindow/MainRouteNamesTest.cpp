@@ -9,6 +9,7 @@
 #include "mixer/RouteNameSource.h"
 #include "mixer/RouteNames.h"
 #include "tests/support/MessagePump.h"
+#include "ui/strip/StripInternals.h"
 
 #include <cstring>
 
@@ -40,8 +41,8 @@ TEST_F (MainRouteNamesWindow, aChannelOfOurVirtualCableGreysTheCablesOutputsInTh
     auto* a = findStrip (*main, ChannelStrip::Audio, 1);
     auto* b = findStrip (*main, ChannelStrip::Audio, 2);
     ASSERT_TRUE (a != nullptr && b != nullptr);
-    a->routingLists.refreshRoutingChoices (1 /* mono input 1, the cable's */, -1, false);
-    b->routingLists.refreshRoutingChoices (-1, -1, false);
+    a->refreshRoutingChoices (1 /* mono input 1, the cable's */, -1, false);
+    b->refreshRoutingChoices (-1, -1, false);
     for (const int id : { 6, 7, 10 }) // mono outputs 1 and 2, pair 1
         EXPECT_FALSE (StripControls::outputBox (*b).isItemEnabled (id)) << id << ": it would play back into the cable A records";
     for (const int id : { 8, 11 }) // mono output 3, pair 2
@@ -58,7 +59,7 @@ TEST_F (MainRouteNamesWindow, theRoomsParticipantsAreListedByTheirSlotUnderTheir
     main->online.orvixClient = std::move (client);
     auto* a = findStrip (*main, ChannelStrip::Audio, 1);
     ASSERT_NE (a, nullptr);
-    a->routingLists.refreshRoutingChoices (-1, -1, false);
+    a->refreshRoutingChoices (-1, -1, false);
     auto textOf = [a] (int id)
     { return StripControls::inputBox (*a).getItemText (StripControls::inputBox (*a).indexOfItemId (id)); };
     ASSERT_GE (StripControls::inputBox (*a).indexOfItemId (0x58000000), 0);
@@ -69,10 +70,10 @@ TEST_F (MainRouteNamesWindow, theRoomsParticipantsAreListedByTheirSlotUnderTheir
 
     // Dewi leaves: Ayu keeps her slot, and Dewi's old slot is listed only while it is the input.
     room->members = { { 1, "Ayu" } };
-    a->routingLists.refreshRoutingChoices (0x58000000, -1, false);
+    a->refreshRoutingChoices (0x58000000, -1, false);
     EXPECT_EQ (textOf (0x58000001), "Orvix Link: Ayu");
     EXPECT_EQ (textOf (0x58000000), "Orvix Link: person 1");
-    a->routingLists.refreshRoutingChoices (0x58000001, -1, false);
+    a->refreshRoutingChoices (0x58000001, -1, false);
     EXPECT_LT (StripControls::inputBox (*a).indexOfItemId (0x58000000), 0);
 }
 
@@ -86,16 +87,16 @@ TEST_F (MainRouteNamesWindow, aStackHeadNamesItsSumBusInEveryStripsLists)
     StripSelection::clearSelection (main->mixer.channels);
     a->setSelected (true);
     b->setSelected (true);
-    a->hooks.onSumSelected();
+    StripInternals::of (*a).hooks.onSumSelected();
     ChannelStrip* head = nullptr;
     for (auto* s : main->mixer.strips)
         if (s->channel().links().stackHead)
             head = s;
     ASSERT_NE (head, nullptr);
     ASSERT_EQ (head->channel().links().stackOf, 257);
-    ASSERT_EQ (a->routing.outputIds()[0], 7257);
+    ASSERT_EQ (a->outputIds()[0], 7257);
 
-    head->identity.setChannelName ("Drums");
+    head->setChannelName ("Drums");
     main->layoutStrips (true);
     ASSERT_TRUE (testkit::pumpUntil ([]
                                      { return ListRebuildQueue::instance().queuedCount() == 0; }));

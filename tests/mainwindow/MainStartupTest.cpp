@@ -27,6 +27,7 @@
 #include "ui/strip/PanKnob.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripHost.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -173,11 +174,11 @@ TEST_F (StartupWindow, aStripsOutputListOffersTheOutputRoutersMenusAndEditing)
     auto& strip = *main->mixer.strips[0];
     const auto uses = [&strip] (int id)
     {
-        const auto ids = strip.routingMenus.routedOutputIds();
+        const auto ids = StripInternals::of (strip).routingMenus.routedOutputIds();
         return std::find (ids.begin(), ids.end(), id) != ids.end();
     };
-    ASSERT_TRUE (strip.routingMenus.showOutputMenu());
-    const auto picker = strip.routingMenus.lastPicker.lock();
+    ASSERT_TRUE (StripInternals::of (strip).routingMenus.showOutputMenu());
+    const auto picker = StripInternals::of (strip).routingMenus.lastPicker.lock();
     ASSERT_NE (picker, nullptr);
     juce::PopupMenu::dismissAllActiveMenus();
     testkit::pumpFor (20);
@@ -260,8 +261,8 @@ TEST_F (StartupWindow, keyOwnersPadKeysLearnWaitsAndTargetNames)
     EXPECT_EQ (owner (newKey), "") << "the freed key is stored";
     EXPECT_FALSE (host.releaseKeyHook (learnKeyPress (plainY)));
 
-    main->mixer.strips[0]->identity.setChannelName ("Keys");
-    const auto key = main->mixer.strips[0]->identity.channelKey();
+    main->mixer.strips[0]->setChannelName ("Keys");
+    const auto key = main->mixer.strips[0]->channelKey();
     EXPECT_EQ (host.nameResolver (key + "/fader"), "Keys - fader");
     EXPECT_EQ (host.nameResolver ("9:9/fader"), "9:9/fader");
 

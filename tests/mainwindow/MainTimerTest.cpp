@@ -10,6 +10,7 @@
 #include "mainwindow/KeyBindings.h"
 #include "mainwindow/LearnedKeys.h"
 #include "ui/look/LookVariables.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -367,11 +368,11 @@ TEST_F (MainTimer, aMeterIsRepaintedOnlyWhenItsLevelMoved)
     main->addToDesktop (0);
     main->setVisible (true);
     auto& strip = *main->mixer.strips[0];
-    auto* column = strip.faderSection.meterOverlay.getParentComponent();
+    auto* column = StripInternals::of (strip).faderSection.meterOverlay.getParentComponent();
     ASSERT_NE (column, nullptr);
-    ASSERT_FALSE (strip.faderSection.meterOverlay.getBounds().isEmpty());
+    ASSERT_FALSE (StripInternals::of (strip).faderSection.meterOverlay.getBounds().isEmpty());
     column->addAndMakeVisible (counter);
-    counter.setBounds (strip.faderSection.meterOverlay.getBounds());
+    counter.setBounds (StripInternals::of (strip).faderSection.meterOverlay.getBounds());
     const auto paintsOverTicks = [&] (int ticks, float level)
     {
         counter.paints = 0;

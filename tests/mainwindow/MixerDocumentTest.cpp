@@ -12,6 +12,7 @@
 #include "plugins/HostedPluginEffect.h"
 #include "tests/plugins/FakePluginFormat.h"
 #include "ui/strip/ChannelGroups.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -67,9 +68,9 @@ juce::Button* buttonTitled (juce::Component& parent, const juce::String& title)
 /** An effect in slot k of the strip, as a user's choice puts it there. */
 InsertEffect& place (ChannelStrip& s, int k, int code, std::unique_ptr<InsertEffect> effect)
 {
-    s.insertsSection.ensureInsertSlotItem (k, code, "Effect");
-    s.insertsSection.setInsertSlotChoice (k, code, false);
-    s.insertsSection.setInsertEffect (k, std::move (effect));
+    StripInternals::of (s).insertsSection.ensureInsertSlotItem (k, code, "Effect");
+    StripInternals::of (s).insertsSection.setInsertSlotChoice (k, code, false);
+    StripInternals::of (s).insertsSection.setInsertEffect (k, std::move (effect));
     return *s.channel().effects()[(size_t) k];
 }
 
@@ -119,7 +120,7 @@ TEST_F (MainDocument, applyBringsBackTheCapturedStrips)
     const auto before = main->document->captureMixerState (false);
     const auto names = stripNames (*main);
 
-    main->mixer.strips[0]->identity.setChannelName ("Renamed");
+    main->mixer.strips[0]->setChannelName ("Renamed");
     main->mixer.channels.remove (main->mixer.channels[5]); // Aux 1
     main->mixer.addChannel (ChannelStrip::Instrument);
     main->mixer.channels.move (0, 3);
@@ -158,7 +159,7 @@ TEST_F (MainDocument, undoAndTitleRunThroughTheWindow)
     main->document->updateWindowTitle();
     EXPECT_EQ (window.getName(), "Zantu Mix Duvu - Untitled");
 
-    main->mixer.strips[1]->identity.setChannelName ("Bass");
+    main->mixer.strips[1]->setChannelName ("Bass");
     main->document->pushUndoIfChanged();
     EXPECT_EQ (main->document->undoSnapshots.size(), 2u);
     main->document->undo();
@@ -184,7 +185,7 @@ TEST_F (MainDocument, theFxChainSlotPanelsUndoAndRedoTheMixersLastStep)
     ASSERT_NE (redo, nullptr);
     ASSERT_TRUE (undo->isVisible() && redo->isVisible()) << "a used slot shows its Undo and Redo";
 
-    main->mixer.strips[1]->identity.setChannelName ("Bass");
+    main->mixer.strips[1]->setChannelName ("Bass");
     main->document->pushUndoIfChanged();
     undo->triggerClick();
     runMessages (20);
@@ -363,8 +364,8 @@ TEST_F (MainDocument, scenesAndTheProjectFileRunThroughTheWindowsMenus)
     EXPECT_EQ (main->mixer.strips[0]->channel().captureSettings().fader, -9.0);
 
     // New: one "Init Scene", untitled; the unsaved mixer asks first.
-    main->mixer.strips[0]->document.applySettings ([&]
-                                                   {
+    main->mixer.strips[0]->applySettings ([&]
+                                          {
         auto s = main->mixer.strips[0]->channel().captureSettings();
         s.fader = -1.0;
         return s; }());
@@ -448,7 +449,7 @@ TEST_F (MainDocument, fileNewGivesTheMasterItsOutputAtOnceAndNothingSettlesLater
     ASSERT_EQ (main->sceneDocument->scenes.size(), 1u);
     auto* master = findStrip (*main, ChannelStrip::Master, 1);
     ASSERT_NE (master, nullptr);
-    EXPECT_EQ (master->routing.outputIds()[0], main->startupControl.startup.defaultMasterOut);
+    EXPECT_EQ (master->outputIds()[0], main->startupControl.startup.defaultMasterOut);
     const auto fresh = juce::JSON::toString (main->document->captureMixerState (false));
     runMessages (1500);
     EXPECT_EQ (juce::JSON::toString (main->document->captureMixerState (false)), fresh);
@@ -500,7 +501,7 @@ TEST_F (MainDocument, everyEditMovesTheStampAndBecomesAStepWhileIdleChecksCaptur
     EXPECT_EQ (idleChecksCapture(), 0) << "a mixer at rest";
 
     const auto learned = [&strip] (const juce::String& path)
-    { return strip.identity.channelKey() + "/" + path; };
+    { return strip.channelKey() + "/" + path; };
     const auto* eqParam = eq.paramInfo (1);
     ASSERT_NE (eqParam, nullptr);
     struct Case
@@ -518,7 +519,7 @@ TEST_F (MainDocument, everyEditMovesTheStampAndBecomesAStepWhileIdleChecksCaptur
         { "the arm switch", [&]
           { StripControls::armButton (strip).setToggleState (true, juce::sendNotificationSync); } },
         { "a rename", [&]
-          { strip.identity.setChannelName ("Bass"); } },
+          { strip.setChannelName ("Bass"); } },
         { "an editor window's size", [&]
           { strip.channel().model().setEditorSize (0, { 420, 300 }); } },
         { "an effect parameter as its editor stores it", [&]

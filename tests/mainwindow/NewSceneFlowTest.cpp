@@ -111,7 +111,7 @@ TEST_F (NewSceneFlow, fileAndSceneCommandsReachTheSceneList)
     EXPECT_TRUE (main->commands.perform ("scene.prev"));
     EXPECT_EQ (main->sceneDocument->activeScene, 0);
 
-    main->mixer.strips[0]->identity.setChannelName ("Lead");
+    main->mixer.strips[0]->setChannelName ("Lead");
     EXPECT_TRUE (main->commands.perform ("scene.store"));
     EXPECT_EQ (main->sceneDocument->scenes[0].state["strips"][0]["name"].toString(), "Lead");
 

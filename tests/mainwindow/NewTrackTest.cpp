@@ -112,7 +112,7 @@ TEST_F (NewTrackFlow, overlappingRunsNumberUniquelyAndAuxChannelsTakeOnlySumBuse
             (s->channel().engine().inputId.load() == 14 ? onBus : onNone) += 1;
         }
         if (s->channel().identity().type == ChannelStrip::Audio && s->channel().identity().index > 4)
-            groupOutputs.push_back (s->routing.outputIds()[0]);
+            groupOutputs.push_back (s->outputIds()[0]);
     }
     EXPECT_EQ (auxNumbers.size(), 20u);
     EXPECT_EQ (onBus, 10);

@@ -14,6 +14,7 @@
 #include "platform/A11y.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/StripInternals.h"
 
 #include <functional>
 
@@ -78,9 +79,9 @@ struct RemoteState : MainFixture
     /** An effect in slot k of the strip under the selector id, as a user's choice puts it there. */
     static InsertEffect& place (ChannelStrip& s, int k, int selectorId, std::unique_ptr<InsertEffect> effect)
     {
-        s.insertsSection.ensureInsertSlotItem (k, selectorId, "Effect");
-        s.insertsSection.setInsertSlotChoice (k, selectorId, false);
-        s.insertsSection.setInsertEffect (k, std::move (effect));
+        StripInternals::of (s).insertsSection.ensureInsertSlotItem (k, selectorId, "Effect");
+        StripInternals::of (s).insertsSection.setInsertSlotChoice (k, selectorId, false);
+        StripInternals::of (s).insertsSection.setInsertEffect (k, std::move (effect));
         return *s.channel().effects()[(size_t) k];
     }
 
@@ -201,7 +202,7 @@ TEST_F (RemoteState, theWatchedInsertListsItsParametersOrOnlyWhereItIs)
     send ("{\"c\":\"watchfx\",\"t\":0,\"i\":2,\"s\":3}");
     EXPECT_TRUE ((bool) state()["fxw"]["big"]) << "91 parameters are not listed";
     EXPECT_FALSE (state()["fxw"].hasProperty ("ps"));
-    s.insertsSection.setInsertEffect (3, fakeWith (90));
+    StripInternals::of (s).insertsSection.setInsertEffect (3, fakeWith (90));
     EXPECT_EQ (state()["fxw"]["ps"].size(), 90);
 
     main->mixer.retireStrip (&s);
@@ -214,8 +215,8 @@ TEST_F (RemoteState, theControlListOffersStripsScenesAndKeyCommands)
 {
     emptyMixer();
     auto& s = audio (1);
-    s.identity.setChannelName ("Vox");
-    s.sends.refreshSendChoices (nullptr, false);
+    s.setChannelName ("Vox");
+    StripInternals::of (s).sends.refreshSendChoices (nullptr, false);
     s.channel().model().setSendChoice (0, 3);
     s.channel().model().setSendChoice (2, 3);
     place (s, 1, 4, fakeWith (2));
@@ -272,9 +273,9 @@ TEST_F (RemoteState, stripCommandsRoundAndLimitAsTheirControls)
         EXPECT_NEAR (second.channel().model().settings().fader, expected, 1e-9) << db << ": the command reaches the channel model";
     }
 
-    first.sends.refreshSendChoices (nullptr, false);
+    StripInternals::of (first).sends.refreshSendChoices (nullptr, false);
     first.channel().model().setSendChoice (1, 3);
-    first.sends.setSendLevel (1, -10.0f);
+    StripInternals::of (first).sends.setSendLevel (1, -10.0f);
     send ("{\"c\":\"send\",\"t\":0,\"i\":2,\"s\":1}");
     EXPECT_FLOAT_EQ (StripControls::sendKnob (first, 1).getLevel(), -96.0f) << "a send without a level goes to -96";
 
@@ -396,7 +397,7 @@ TEST_F (RemoteState, aPadKeyIsUpperCasedAndATakenKeyRefused)
         }
     ASSERT_TRUE (command.isNotEmpty());
     setCommandKey (command, "Q");
-    FaderMidi::keyMap()[audio (2).identity.channelKey() + "/mute"] = "W";
+    FaderMidi::keyMap()[audio (2).channelKey() + "/mute"] = "W";
     for (const char* taken : { "q", "w" })
     {
         send (juce::String ("{\"c\":\"padkey\",\"i\":0,\"key\":\"") + taken + "\"}");
@@ -413,7 +414,7 @@ TEST_F (RemoteState, aPadKeyIsUpperCasedAndATakenKeyRefused)
 TEST_F (RemoteState, badNumbersChangeNothing)
 {
     auto& s = audio (1);
-    audio (2).sends.refreshSendChoices (nullptr, false);
+    StripInternals::of (audio (2)).sends.refreshSendChoices (nullptr, false);
     audio (2).channel().model().setSendChoice (0, 3);
     s.channel().model().setFader (-20.0);
     const char* const commands[] = {
@@ -513,7 +514,7 @@ TEST_F (RemoteState, learnedApplicationValues)
     // A channel path reaches its strip's control.
     auto& strip = audio (2);
     StripControls::muteButton (strip).setToggleState (false, juce::sendNotificationSync);
-    main->learnHost.applyLearnedValue (strip.identity.channelKey() + "/mute", 127, true);
+    main->learnHost.applyLearnedValue (strip.channelKey() + "/mute", 127, true);
     EXPECT_TRUE (StripControls::muteButton (strip).getToggleState());
 }
 
@@ -572,38 +573,38 @@ TEST_F (RemoteState, stripMenusCarryTheLearnItemsAndEffectsTheirSlotPath)
     const auto hint = tr ("Key: up   Shift: down   Option: reset");
     for (const char* key : { "mute", "solo", "safe", "inv" })
     {
-        const auto lines = dumpMenu (s.learnMenus.learnMenu (key));
+        const auto lines = dumpMenu (StripInternals::of (s).learnMenus.learnMenu (key));
         EXPECT_TRUE (lines.contains ("# MIDI")) << key;
         EXPECT_TRUE (lines.contains ("1|MIDI / Key Learn|on|")) << key;
         EXPECT_FALSE (lines.joinIntoString ("\n").contains (hint)) << key;
     }
     for (const char* key : { "pan", "gain" })
-        EXPECT_TRUE (dumpMenu (s.learnMenus.learnMenu (key)).contains ("61|" + hint + "|off|")) << key;
-    EXPECT_TRUE (dumpMenu (s.learnMenus.filterScMenu (0)).contains ("61|" + hint + "|off|"));
-    const auto fader = dumpMenu (s.areaMenus.buildFaderMenu());
+        EXPECT_TRUE (dumpMenu (StripInternals::of (s).learnMenus.learnMenu (key)).contains ("61|" + hint + "|off|")) << key;
+    EXPECT_TRUE (dumpMenu (StripInternals::of (s).learnMenus.filterScMenu (0)).contains ("61|" + hint + "|off|"));
+    const auto fader = dumpMenu (StripInternals::of (s).areaMenus.buildFaderMenu());
     EXPECT_TRUE (fader.contains ("10|MIDI / Key Learn|on|"));
     EXPECT_TRUE (fader.contains ("70|" + hint + "|off|"));
-    s.sends.refreshSendChoices (nullptr, false);
+    StripInternals::of (s).sends.refreshSendChoices (nullptr, false);
     s.channel().model().setSendChoice (2, 3);
-    EXPECT_TRUE (dumpMenu (s.routingMenus.sendSlotMenu (2)).contains ("20|MIDI / Key Learn|on|"));
+    EXPECT_TRUE (dumpMenu (StripInternals::of (s).routingMenus.sendSlotMenu (2)).contains ("20|MIDI / Key Learn|on|"));
 
     // A right-click in an effect's window learns the parameter of the slot that holds it.
     auto& fx = place (s, 1, 4, fakeWith (2));
     EXPECT_EQ (main->learnHost.pathResolver (&fx, "Level"), "0:3/fx1/Level");
-    s.insertsSection.setInsertEffect (6, fakeWith (2));
+    StripInternals::of (s).insertsSection.setInsertEffect (6, fakeWith (2));
     EXPECT_EQ (main->learnHost.pathResolver (s.channel().effects()[6].get(), "Level"), "") << "slots past 3 learn nothing";
 }
 
 TEST_F (RemoteState, aFaderLearnedFromItsMenuMovesWithItsController)
 {
     auto& s = audio (1);
-    s.identity.setChannelName ("Keys");
-    const auto path = s.identity.learnPath ("fader");
+    s.setChannelName ("Keys");
+    const auto path = s.learnPath ("fader");
     auto& table = MidiLearnTable::instance();
     bool ended = false;
     FaderMidi::startKeyLearn ("app/ducking", [&] (bool)
                               { ended = true; });
-    s.areaMenus.handleFaderMenuResult (10);
+    StripInternals::of (s).areaMenus.handleFaderMenuResult (10);
     EXPECT_TRUE (ended) << "a second learn ends the first";
     ASSERT_NE (FaderMidi::pendingLearn(), nullptr);
     EXPECT_EQ (FaderMidi::pendingLearn()->target, path);
@@ -623,7 +624,7 @@ TEST_F (RemoteState, aFaderLearnedFromItsMenuMovesWithItsController)
     EXPECT_DOUBLE_EQ (s.channel().model().settings().fader, StripControls::fader (s).getValue()) << "the learned value reaches the channel model";
 
     // Escape ends a running learn, announced.
-    s.areaMenus.handleFaderMenuResult (10);
+    StripInternals::of (s).areaMenus.handleFaderMenuResult (10);
     ASSERT_NE (FaderMidi::pendingLearn(), nullptr);
     EXPECT_TRUE (main->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
     EXPECT_EQ (FaderMidi::pendingLearn(), nullptr);

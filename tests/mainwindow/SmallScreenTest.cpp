@@ -8,6 +8,7 @@
 #include "tests/support/StripControls.h"
 
 #include "tests/support/XDesktop.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -67,9 +68,9 @@ TEST_F (SmallScreen, theStripNamesAndFaderBoxesStayInsideTheWorkAreaAtEveryZoom)
         {
             if (! s->isVisible())
                 continue;
-            const auto name = s->localAreaToGlobal (s->bands.nameArea);
+            const auto name = s->localAreaToGlobal (StripInternals::of (*s).bands.nameArea);
             const auto box = StripControls::faderValueBox (*s).getScreenBounds();
-            EXPECT_FALSE (s->bands.nameArea.isEmpty()) << s->channel().identity().name;
+            EXPECT_FALSE (StripInternals::of (*s).bands.nameArea.isEmpty()) << s->channel().identity().name;
             EXPECT_TRUE (StripControls::faderValueBox (*s).isVisible()) << s->channel().identity().name;
             for (const auto& [what, area] : { std::pair { "name", name }, std::pair { "fader box", box } })
             {

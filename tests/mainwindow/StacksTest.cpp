@@ -2,6 +2,7 @@
 // deleted.
 
 #include "ChannelsFixture.h"
+#include "ui/strip/StripInternals.h"
 
 using Stacks = ChannelsFixture;
 
@@ -17,22 +18,22 @@ TEST_F (Stacks, summingTwoChannelsMakesAHeadOnTheFirstFreeBusInTheirPlace)
 {
     auto& a = at (1);
     auto& b = at (3);
-    a.routing.setExtraOutputs ({ 9302, 6, 0, 0, 0, 0, 0 });
+    a.setExtraOutputs ({ 9302, 6, 0, 0, 0, 0, 0 });
     selectOnly ({ &b, &a });
-    a.hooks.onSumSelected();
+    StripInternals::of (a).hooks.onSumSelected();
 
     EXPECT_EQ (names(), juce::StringArray ({ "Audio 1", "Sum 1", "Audio 2", "Audio 4", "Audio 3", "Inst 1", "Aux 1", "Group 1", "Master" }));
     auto& head = at (1);
     EXPECT_TRUE (head.channel().links().stackHead);
     EXPECT_EQ (head.channel().links().stackOf, 257);
     EXPECT_EQ (head.channel().engine().inputId.load(), 5257);
-    EXPECT_EQ (head.routing.outputIds()[0], RoutingIds::masterOneOutput);
+    EXPECT_EQ (head.outputIds()[0], RoutingIds::masterOneOutput);
     for (auto* m : { &a, &b })
     {
         EXPECT_EQ (m->channel().links().stackOf, 257);
         EXPECT_EQ (m->channel().links().stackPrevOut, RoutingIds::masterOneOutput);
-        EXPECT_EQ (m->routing.outputIds()[0], 7257);
-        EXPECT_EQ (m->routing.outputIds()[1], 0) << "extra outputs are cleared";
+        EXPECT_EQ (m->outputIds()[0], 7257);
+        EXPECT_EQ (m->outputIds()[1], 0) << "extra outputs are cleared";
         EXPECT_TRUE (main->mixer.isInStack (m, &head));
     }
     EXPECT_EQ (main->mixer.selectionStrips(), std::vector<ChannelStrip*> { &head });
@@ -40,12 +41,12 @@ TEST_F (Stacks, summingTwoChannelsMakesAHeadOnTheFirstFreeBusInTheirPlace)
 
     // Two members of that stack make a stack inside it, on the next free bus.
     selectOnly ({ &a, &b });
-    a.hooks.onSumSelected();
+    StripInternals::of (a).hooks.onSumSelected();
     auto& inner = at (2);
     EXPECT_EQ (inner.channel().identity().name, "Sum 2");
     EXPECT_EQ (inner.channel().links().stackOf, 258);
     EXPECT_EQ (inner.channel().links().stackParent, 257);
-    EXPECT_EQ (inner.routing.outputIds()[0], 7257);
+    EXPECT_EQ (inner.outputIds()[0], 7257);
     EXPECT_EQ (a.channel().links().stackOf, 258);
     EXPECT_EQ (a.channel().links().stackPrevOut, 7257);
     EXPECT_EQ (main->mixer.stackDepth (&inner), 1);
@@ -53,7 +54,7 @@ TEST_F (Stacks, summingTwoChannelsMakesAHeadOnTheFirstFreeBusInTheirPlace)
     EXPECT_TRUE (heard ("Stack Sum 2 made with 2 channels, inside stack Sum 1"));
 
     // Folding the outer stack hides the inner one and its members.
-    head.hooks.onToggleStackCollapsed();
+    StripInternals::of (head).hooks.onToggleStackCollapsed();
     EXPECT_TRUE (heard ("Stack Sum 1 collapsed"));
     for (auto* s : { &inner, &a, &b })
         EXPECT_FALSE (s->isVisible());
@@ -63,7 +64,7 @@ TEST_F (Stacks, summingTwoChannelsMakesAHeadOnTheFirstFreeBusInTheirPlace)
 TEST_F (Stacks, refusalsAreAnnouncedAndShownNearTheMouse)
 {
     selectOnly ({ &at (0), &at (6) }); // a Group is no candidate
-    at (0).hooks.onSumSelected();
+    StripInternals::of (at (0)).hooks.onSumSelected();
     EXPECT_TRUE (heard ("Select at least two channels to sum"));
     EXPECT_EQ (modalCount(), 1);
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
@@ -78,14 +79,14 @@ TEST_F (Stacks, refusalsAreAnnouncedAndShownNearTheMouse)
         for (auto& id : extra)
             if (bus <= 384)
                 id = 7000 + bus++;
-        s->routing.setExtraOutputs (extra);
+        s->setExtraOutputs (extra);
         for (int k = 4; k < 8; ++k)
             if (bus <= 384)
-                s->sends.setHiddenSend (k, { 6000 + bus++ });
+                s->setHiddenSend (k, { 6000 + bus++ });
     }
     const int count = main->mixer.strips.size();
     selectOnly ({ &at (0), &at (1) });
-    at (0).hooks.onSumSelected();
+    StripInternals::of (at (0)).hooks.onSumSelected();
     EXPECT_TRUE (heard ("No free Sum bus left"));
     EXPECT_EQ (modalCount(), 1);
     EXPECT_EQ (main->mixer.strips.size(), count);
@@ -94,22 +95,22 @@ TEST_F (Stacks, refusalsAreAnnouncedAndShownNearTheMouse)
 
 TEST_F (Stacks, removingAStackRestoresTheOutputsAndOnAPlainStripDoesNothing)
 {
-    at (0).routing.setOutputId (4); // Group 3
+    at (0).setOutputId (4); // Group 3
     selectOnly ({ &at (0), &at (1) });
-    at (0).hooks.onSumSelected();
+    StripInternals::of (at (0)).hooks.onSumSelected();
     auto& head = at (0);
     ASSERT_TRUE (head.channel().links().stackHead);
-    EXPECT_EQ (head.routing.outputIds()[0], 4) << "the head takes the first member's output";
+    EXPECT_EQ (head.outputIds()[0], 4) << "the head takes the first member's output";
 
-    at (2).hooks.onDissolveStack(); // Audio 2 heads nothing
+    StripInternals::of (at (2)).hooks.onDissolveStack(); // Audio 2 heads nothing
     EXPECT_EQ (main->mixer.strips.size(), 9);
     EXPECT_EQ (at (2).channel().links().stackOf, 257);
 
     juce::Component::SafePointer<ChannelStrip> gone (&head);
-    head.hooks.onDissolveStack();
+    StripInternals::of (head).hooks.onDissolveStack();
     EXPECT_EQ (main->mixer.strips.size(), 8);
-    EXPECT_EQ (find ("Audio 1")->routing.outputIds()[0], 4);
-    EXPECT_EQ (find ("Audio 2")->routing.outputIds()[0], RoutingIds::masterOneOutput);
+    EXPECT_EQ (find ("Audio 1")->outputIds()[0], 4);
+    EXPECT_EQ (find ("Audio 2")->outputIds()[0], RoutingIds::masterOneOutput);
     EXPECT_EQ (find ("Audio 2")->channel().links().stackOf, 0);
     EXPECT_TRUE (heard ("Stack Sum 1 removed"));
     EXPECT_NE (gone, nullptr);
@@ -120,12 +121,12 @@ TEST_F (Stacks, removingAStackRestoresTheOutputsAndOnAPlainStripDoesNothing)
 TEST_F (Stacks, deletionRepairsStacksFoldersAndGroupOutputs)
 {
     // Group 3 with a channel on it plus Master 2 and device output 1, and one only on it.
-    at (0).hooks.onCreateGroup (3);
+    StripInternals::of (at (0)).hooks.onCreateGroup (3);
     auto* group3 = find ("Group 3");
     ASSERT_NE (group3, nullptr);
-    at (0).routing.setOutputId (4);
-    at (0).routing.setExtraOutputs ({ 9302, 6, 0, 0, 0, 0, 0 });
-    at (1).routing.setOutputId (4);
+    at (0).setOutputId (4);
+    at (0).setExtraOutputs ({ 9302, 6, 0, 0, 0, 0, 0 });
+    at (1).setOutputId (4);
 
     // VCA folders 3 > 4 > 5 on Aux 1, Inst 1 and Audio 4; Audio 3 is in folder 5.
     auto folder = [] (ChannelStrip& s, int num, int of)
@@ -142,10 +143,10 @@ TEST_F (Stacks, deletionRepairsStacksFoldersAndGroupOutputs)
 
     main->mixer.repairBeforeDeleting ({ group3, find ("Audio 4"), find ("Inst 1") });
 
-    EXPECT_EQ (at (0).routing.outputIds()[0], 9302);
-    EXPECT_EQ (at (0).routing.outputIds()[1], 6);
-    EXPECT_EQ (at (0).routing.outputIds()[2], 0);
-    EXPECT_EQ (at (1).routing.outputIds()[0], RoutingIds::masterOneOutput);
+    EXPECT_EQ (at (0).outputIds()[0], 9302);
+    EXPECT_EQ (at (0).outputIds()[1], 6);
+    EXPECT_EQ (at (0).outputIds()[2], 0);
+    EXPECT_EQ (at (1).outputIds()[0], RoutingIds::masterOneOutput);
     EXPECT_EQ (find ("Audio 3")->channel().links().vcaOf, 3);
 }
 
@@ -154,10 +155,10 @@ TEST_F (Stacks, aDeletedStackInsideAnotherDeletedOneDissolvesFirst)
     auto& a = at (0);
     auto& b = at (1);
     selectOnly ({ &a, &b });
-    a.hooks.onSumSelected();
+    StripInternals::of (a).hooks.onSumSelected();
     auto* outer = find ("Sum 1");
     selectOnly ({ &a, &b });
-    a.hooks.onSumSelected();
+    StripInternals::of (a).hooks.onSumSelected();
     auto* inner = find ("Sum 2");
     ASSERT_EQ (a.channel().links().stackPrevOut, 7257);
 
@@ -166,7 +167,7 @@ TEST_F (Stacks, aDeletedStackInsideAnotherDeletedOneDissolvesFirst)
     main->mixer.repairBeforeDeleting ({ outer, inner });
     for (auto* m : { &a, &b })
     {
-        EXPECT_EQ (m->routing.outputIds()[0], RoutingIds::masterOneOutput);
+        EXPECT_EQ (m->outputIds()[0], RoutingIds::masterOneOutput);
         EXPECT_EQ (m->channel().links().stackOf, 0);
     }
 }

@@ -3,6 +3,7 @@
 
 #include "ChannelsFixture.h"
 #include "tests/support/StripControls.h"
+#include "ui/strip/StripInternals.h"
 
 using StripArea = ChannelsFixture;
 
@@ -80,15 +81,15 @@ TEST_F (StripArea, thePopupClickOpensTheMenuAndPasteMakesTheCopiedTypeBeforeTheM
 
 TEST_F (StripArea, aPluginScanRebuildsOnlyTheInsertMenusAlreadyBuilt)
 {
-    at (0).insertMenus.insertMenuBuilt[1] = true;
-    at (3).insertMenus.insertMenuBuilt[0] = true;
+    StripInternals::of (at (0)).insertMenus.insertMenuBuilt[1] = true;
+    StripInternals::of (at (3)).insertMenus.insertMenuBuilt[0] = true;
     main->stripsControl.pluginListWatcher.changeListenerCallback (nullptr);
     for (int i = 0; i < main->mixer.strips.size(); ++i)
         for (int slot = 0; slot < 4; ++slot)
         {
             const bool built = (i == 0 && slot == 1) || (i == 3 && slot == 0);
-            EXPECT_EQ (at (i).insertMenus.insertMenuBuilds[(size_t) slot], built ? 1 : 0) << i << " " << slot;
-            EXPECT_EQ (at (i).insertMenus.insertMenuBuilt[(size_t) slot], built) << i << " " << slot;
+            EXPECT_EQ (StripInternals::of (at (i)).insertMenus.insertMenuBuilds[(size_t) slot], built ? 1 : 0) << i << " " << slot;
+            EXPECT_EQ (StripInternals::of (at (i)).insertMenus.insertMenuBuilt[(size_t) slot], built) << i << " " << slot;
         }
 }
 

@@ -8,6 +8,7 @@
 #include "mixer/IoNames.h"
 #include "mixer/RouteNames.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripInternals.h"
 
 using StripCallbacks = ChannelsFixture;
 
@@ -30,10 +31,10 @@ TEST_F (StripCallbacks, removingAVcaHeadMovesItsMembersUpAndDeletesItAfterItsCal
         at (2).channel().setLink (&ChannelModel::Links::vcaOf, 5);
         at (3).channel().setLink (&ChannelModel::Links::vcaOf, 3);
         main->mixer.relinkVcas();
-        at (4).identity.setChannelName ("Keys"); // an unrecorded edit: the undo step must hold it
+        at (4).setChannelName ("Keys"); // an unrecorded edit: the undo step must hold it
         juce::Component::SafePointer<ChannelStrip> removed (&head);
 
-        head.hooks.onRemoveFromVca();
+        StripInternals::of (head).hooks.onRemoveFromVca();
 
         EXPECT_EQ (main->mixer.strips.indexOf (removed.getComponent()), -1);
         EXPECT_NE (removed, nullptr) << "deleted inside its own callback";
@@ -68,16 +69,16 @@ TEST_F (StripCallbacks, removeFromFolderLeavesThePlainVcaAndKeepsTheNearestFolde
     main->document->resetUndoHistory();
     const auto before = main->document->undoSnapshots.size();
 
-    at (0).hooks.onRemoveFromFolderOrVca();
+    StripInternals::of (at (0)).hooks.onRemoveFromFolderOrVca();
     EXPECT_EQ (at (0).channel().links().vcaOf, 2);
     EXPECT_TRUE (heard ("Removed from the VCA"));
 
-    at (2).hooks.onRemoveFromFolderOrVca();
+    StripInternals::of (at (2)).hooks.onRemoveFromFolderOrVca();
     EXPECT_EQ (at (2).channel().links().vcaOf, 0);
     EXPECT_TRUE (heard ("Removed from the folder"));
     EXPECT_GT (main->document->undoSnapshots.size(), before) << "the second edit recorded the first";
 
-    at (3).hooks.onRemoveFromFolderOrVca();
+    StripInternals::of (at (3)).hooks.onRemoveFromFolderOrVca();
     EXPECT_EQ (at (3).channel().links().vcaOf, 0);
 }
 
@@ -90,18 +91,18 @@ TEST_F (StripCallbacks, foldingAFolderHidesItsMembersAndAnnouncesTheState)
     at (6).channel().setLink (&ChannelModel::Links::vcaOf, 1);
     main->layoutStrips (true);
 
-    folder.hooks.onToggleVcaCollapsed();
+    StripInternals::of (folder).hooks.onToggleVcaCollapsed();
     EXPECT_TRUE (heard ("Aux 1, collapsed"));
     EXPECT_FALSE (at (6).isVisible());
     EXPECT_TRUE (at (7).isVisible());
     EXPECT_EQ (at (7).getX(), 6 * stripWidth);
 
-    folder.hooks.onToggleVcaCollapsed();
+    StripInternals::of (folder).hooks.onToggleVcaCollapsed();
     EXPECT_TRUE (heard ("Aux 1, expanded"));
     EXPECT_TRUE (at (6).isVisible());
 
     sink.entries.clear();
-    at (0).hooks.onToggleVcaCollapsed(); // not a VCA head
+    StripInternals::of (at (0)).hooks.onToggleVcaCollapsed(); // not a VCA head
     EXPECT_FALSE (at (0).channel().links().vcaCollapsed);
     EXPECT_TRUE (sink.entries.empty());
 }
@@ -119,8 +120,8 @@ TEST_F (StripCallbacks, aSendToASumBusMakesOneAuxChannelBeforeTheLastMaster)
     {
         SCOPED_TRACE (row.bus);
         const int count = main->mixer.strips.size();
-        at (0).hooks.onCreateAux (row.bus);
-        at (1).hooks.onCreateAux (row.bus); // a second send to the same bus
+        StripInternals::of (at (0)).hooks.onCreateAux (row.bus);
+        StripInternals::of (at (1)).hooks.onCreateAux (row.bus); // a second send to the same bus
         ASSERT_EQ (main->mixer.strips.size(), count + 1);
         auto& aux = at (count - 1);
         EXPECT_EQ (aux.channel().identity().type, ChannelStrip::Aux);
@@ -131,15 +132,15 @@ TEST_F (StripCallbacks, aSendToASumBusMakesOneAuxChannelBeforeTheLastMaster)
     }
     IoNames::names().clear();
     const int count = main->mixer.strips.size();
-    at (0).hooks.onCreateAux (257);
-    at (0).hooks.onCreateAux (0);
+    StripInternals::of (at (0)).hooks.onCreateAux (257);
+    StripInternals::of (at (0)).hooks.onCreateAux (0);
     EXPECT_EQ (main->mixer.strips.size(), count);
 }
 
 TEST_F (StripCallbacks, aGroupOutputMakesItsGroupChannelOnceBeforeTheFirstMaster)
 {
     main->mixer.addChannel (ChannelStrip::Master);
-    at (0).hooks.onCreateGroup (6);
+    StripInternals::of (at (0)).hooks.onCreateGroup (6);
     ASSERT_EQ (main->mixer.strips.size(), 10);
     EXPECT_EQ (at (7).channel().identity().type, ChannelStrip::Group);
     EXPECT_EQ (at (7).channel().identity().index, 6);
@@ -148,7 +149,7 @@ TEST_F (StripCallbacks, aGroupOutputMakesItsGroupChannelOnceBeforeTheFirstMaster
     EXPECT_TRUE (heard ("Group 6 channel made"));
 
     for (int g : { 6, 0, 17 })
-        at (0).hooks.onCreateGroup (g);
+        StripInternals::of (at (0)).hooks.onCreateGroup (g);
     EXPECT_EQ (main->mixer.strips.size(), 10);
 }
 
@@ -159,12 +160,12 @@ TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks
     original.channel().setLink (&ChannelModel::Links::padsChannel, true);
     StripControls::soloButton (original).setToggleState (true, juce::dontSendNotification);
     original.channel().model().setFader (-12.0);
-    original.sends.setHiddenSend (6, { 6012, -6.0, true, false }); // send slot 7 to Sum bus 12
-    original.routing.setExtraOutputs ({ 10, 0, 0, 0, 0, 0, 0 }); // device pair 1 (a Master 2 would be cleared: there is none)
-    at (4).identity.setChannelName ("Piano");
+    original.setHiddenSend (6, { 6012, -6.0, true, false }); // send slot 7 to Sum bus 12
+    original.setExtraOutputs ({ 10, 0, 0, 0, 0, 0, 0 }); // device pair 1 (a Master 2 would be cleared: there is none)
+    at (4).setChannelName ("Piano");
     selectOnly ({ &original, &at (4) });
 
-    original.hooks.onDuplicateChannel();
+    StripInternals::of (original).hooks.onDuplicateChannel();
 
     EXPECT_EQ (names(), juce::StringArray ({ "Audio 1", "Audio 2", "Audio 2 copy", "Audio 3", "Audio 4", "Piano", "Piano copy", "Aux 1", "Group 1", "Master" }));
     auto& copy = at (2);
@@ -173,10 +174,10 @@ TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks
     EXPECT_FALSE (StripControls::soloButton (copy).getToggleState());
     EXPECT_FALSE (copy.channel().links().padsChannel);
     EXPECT_DOUBLE_EQ (StripControls::fader (copy).getValue(), -12.0);
-    EXPECT_EQ (copy.sends.channelSend (6).target, 6012);
-    EXPECT_DOUBLE_EQ (copy.sends.channelSend (6).levelDb, -6.0);
-    EXPECT_TRUE (copy.sends.channelSend (6).pre);
-    EXPECT_EQ (copy.routing.outputIds()[1], 10);
+    EXPECT_EQ (copy.channelSend (6).target, 6012);
+    EXPECT_DOUBLE_EQ (copy.channelSend (6).levelDb, -6.0);
+    EXPECT_TRUE (copy.channelSend (6).pre);
+    EXPECT_EQ (copy.outputIds()[1], 10);
     EXPECT_EQ (main->mixer.selectionStrips(), (std::vector<ChannelStrip*> { &copy, &at (6) }));
     EXPECT_EQ (main->mixer.anchorStrip(), &copy);
     EXPECT_TRUE (undoStrip ("Piano").isObject()) << "the undo step was taken before the copies";
@@ -186,15 +187,15 @@ TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks
 TEST_F (StripCallbacks, aMasterDuplicateKeepsItsOwnOutputAndNumberedName)
 {
     auto& master = at (7);
-    master.routing.setOutputId (12); // device pair 3
+    master.setOutputId (12); // device pair 3
     selectOnly ({ &master });
-    master.hooks.onDuplicateChannel();
+    StripInternals::of (master).hooks.onDuplicateChannel();
     ASSERT_EQ (main->mixer.strips.size(), 9);
     auto& copy = at (8);
     EXPECT_EQ (copy.channel().identity().type, ChannelStrip::Master);
     EXPECT_EQ (copy.channel().identity().index, 2);
     EXPECT_EQ (copy.channel().identity().name, "Master 2");
-    EXPECT_EQ (copy.routing.outputIds()[0], 13) << "the free pair it was made with, after the original's pair 3";
+    EXPECT_EQ (copy.outputIds()[0], 13) << "the free pair it was made with, after the original's pair 3";
 }
 
 TEST_F (StripCallbacks, theFolderListNamesStackHeadsInDisplayOrder)

@@ -5,6 +5,7 @@
 
 #include "ui/look/LookVariables.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripInternals.h"
 
 using StripDrag = ChannelsFixture;
 
@@ -68,12 +69,12 @@ TEST_F (StripDrag, theSlotOnScreenSkipsFoldedStripsAndUsesEachWidth)
 TEST_F (StripDrag, aDropOnItsOwnPlaceKeepsTheOrderAndAnnouncesThePosition)
 {
     auto& s = at (2);
-    s.hooks.onStripDragStart (&s);
-    s.hooks.onStripDragMove (&s, overStrips (*main, 250));
+    StripInternals::of (s).hooks.onStripDragStart (&s);
+    StripInternals::of (s).hooks.onStripDragMove (&s, overStrips (*main, 250));
     EXPECT_EQ (main->stripsControl.stripDropSlot, 2);
-    at (4).hooks.onStripDrop (&at (4), overStrips (*main, 650)); // not the dragged strip: ignored
+    StripInternals::of (at (4)).hooks.onStripDrop (&at (4), overStrips (*main, 650)); // not the dragged strip: ignored
     EXPECT_EQ (main->stripsControl.stripDropSlot, 2);
-    s.hooks.onStripDrop (&s, overStrips (*main, 250));
+    StripInternals::of (s).hooks.onStripDrop (&s, overStrips (*main, 250));
     EXPECT_EQ (names()[2], "Audio 3");
     EXPECT_TRUE (heard ("Channel moved to position 3"));
     EXPECT_EQ (main->stripsControl.stripDragSource, nullptr);
@@ -81,8 +82,8 @@ TEST_F (StripDrag, aDropOnItsOwnPlaceKeepsTheOrderAndAnnouncesThePosition)
 
     // Dropped right of all strips, the selected pair moves to the end as one block.
     selectOnly ({ &at (0), &at (1) });
-    at (0).hooks.onStripDragStart (&at (0));
-    at (0).hooks.onStripDrop (&at (0), overStrips (*main, 5000));
+    StripInternals::of (at (0)).hooks.onStripDragStart (&at (0));
+    StripInternals::of (at (0)).hooks.onStripDrop (&at (0), overStrips (*main, 5000));
     EXPECT_EQ (names(), juce::StringArray ({ "Audio 3", "Audio 4", "Inst 1", "Aux 1", "Group 1", "Master", "Audio 1", "Audio 2" }));
     EXPECT_TRUE (heard ("Channel moved to position 7"));
 }
@@ -100,14 +101,14 @@ TEST_F (StripDrag, aDragCarriesStackMembersAndAnInstrumentsOutputAuxChannels)
     ASSERT_EQ (at (4).place.extraOutAuxCount, 1);
 
     selectOnly ({ &at (0) }); // another strip is selected: the grabbed one moves alone
-    head.hooks.onStripDragStart (&head);
+    StripInternals::of (head).hooks.onStripDragStart (&head);
     ASSERT_EQ (main->stripsControl.stripDragList.size(), 2u);
-    head.hooks.onStripDrop (&head, overStrips (*main, 10));
+    StripInternals::of (head).hooks.onStripDrop (&head, overStrips (*main, 10));
     EXPECT_EQ (names(), juce::StringArray ({ "Audio 4", "Aux 1", "Audio 1", "Audio 2", "Audio 3", "Inst 1", "Group 1", "Aux 2", "Master" }));
 
     auto& inst = at (5);
-    inst.hooks.onStripDragStart (&inst);
-    inst.hooks.onStripDrop (&inst, overStrips (*main, 10));
+    StripInternals::of (inst).hooks.onStripDragStart (&inst);
+    StripInternals::of (inst).hooks.onStripDrop (&inst, overStrips (*main, 10));
     EXPECT_EQ (names(), juce::StringArray ({ "Inst 1", "Aux 2", "Audio 4", "Aux 1", "Audio 1", "Audio 2", "Audio 3", "Group 1", "Master" }));
 }
 
@@ -126,8 +127,8 @@ TEST_F (StripDrag, aDropAfterAnOpenFolderHeadJoinsItAndAfterAFoldedOneDoesNot)
         at (1).channel().setLink (&ChannelModel::Links::vcaOf, 7);
         main->layoutStrips (true);
         auto* moved = &at (3);
-        moved->hooks.onStripDragStart (moved);
-        moved->hooks.onStripDrop (moved, overStrips (*main, 150));
+        StripInternals::of (*moved).hooks.onStripDragStart (moved);
+        StripInternals::of (*moved).hooks.onStripDrop (moved, overStrips (*main, 150));
         ASSERT_EQ (positionOf (*moved), folded ? 2 : 1);
         EXPECT_EQ (moved->channel().links().vcaOf, folded ? 0 : 7);
         EXPECT_EQ (heard ("Audio 4 moved into Audio 1"), ! folded);
@@ -143,8 +144,8 @@ TEST_F (StripDrag, aStripDraggedOutOfItsFolderLeavesIt)
     at (1).channel().setLink (&ChannelModel::Links::vcaOf, 7);
     main->layoutStrips (true);
     auto* moved = &at (1);
-    moved->hooks.onStripDragStart (moved);
-    moved->hooks.onStripDrop (moved, overStrips (*main, 450)); // between Audio 4 and Inst 1
+    StripInternals::of (*moved).hooks.onStripDragStart (moved);
+    StripInternals::of (*moved).hooks.onStripDrop (moved, overStrips (*main, 450)); // between Audio 4 and Inst 1
     EXPECT_EQ (positionOf (*moved), 3);
     EXPECT_EQ (moved->channel().links().vcaOf, 0);
     EXPECT_TRUE (heard ("Audio 2 moved out of Audio 1"));
@@ -154,8 +155,8 @@ TEST_F (StripDrag, aDraggedStripDeletedMidDragCancelsTheDrag)
 {
     selectOnly ({ &at (1), &at (2) });
     auto& s = at (1);
-    s.hooks.onStripDragStart (&s);
-    s.hooks.onStripDragMove (&s, overStrips (*main, 650));
+    StripInternals::of (s).hooks.onStripDragStart (&s);
+    StripInternals::of (s).hooks.onStripDragMove (&s, overStrips (*main, 650));
     ASSERT_EQ (main->stripsControl.stripDragList.size(), 2u);
     juce::Image picture (juce::Image::ARGB, 200, 200, true);
     {
@@ -168,11 +169,11 @@ TEST_F (StripDrag, aDraggedStripDeletedMidDragCancelsTheDrag)
         juce::Graphics g (picture);
         main->paintOverChildren (g);
     }
-    s.hooks.onStripDragMove (&s, overStrips (*main, 700));
+    StripInternals::of (s).hooks.onStripDragMove (&s, overStrips (*main, 700));
     EXPECT_EQ (main->stripsControl.stripDragSource, nullptr);
     EXPECT_TRUE (main->stripsControl.stripDragList.empty());
     const auto before = names();
-    s.hooks.onStripDrop (&s, overStrips (*main, 700));
+    StripInternals::of (s).hooks.onStripDrop (&s, overStrips (*main, 700));
     EXPECT_EQ (names(), before);
 }
 
@@ -180,8 +181,8 @@ TEST_F (StripDrag, theMarkerStandsAtTheDropSlotOverTheViewport)
 {
     main->setBounds (0, 0, 1400, 800);
     auto& s = at (0);
-    s.hooks.onStripDragStart (&s);
-    s.hooks.onStripDragMove (&s, overStrips (*main, 350)); // slot 3, at x 300 of the content
+    StripInternals::of (s).hooks.onStripDragStart (&s);
+    StripInternals::of (s).hooks.onStripDragMove (&s, overStrips (*main, 350)); // slot 3, at x 300 of the content
     ASSERT_EQ (main->stripsControl.stripDropSlot, 3);
     // The grab point comes from wherever the display's pointer happened to be at the start; the
     // strip is taken as grabbed at its left edge, so its picture hangs right of the pointer and
@@ -207,8 +208,8 @@ TEST_F (StripDrag, atAUiZoomThePictureIsTakenAtTheZoomsScaleAndDrawnAtTheStripsS
     main->setBounds (0, 0, 1400, 800);
     auto& s = at (0);
     juce::Desktop::getInstance().setGlobalScaleFactor (1.25f);
-    s.hooks.onStripDragStart (&s);
-    s.hooks.onStripDragMove (&s, overStrips (*main, 350));
+    StripInternals::of (s).hooks.onStripDragStart (&s);
+    StripInternals::of (s).hooks.onStripDragMove (&s, overStrips (*main, 350));
     juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
     ASSERT_TRUE (main->stripsControl.stripDragImage.isValid());
     EXPECT_FLOAT_EQ (main->stripsControl.stripDragScale, 1.25f);

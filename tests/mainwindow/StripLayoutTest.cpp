@@ -43,7 +43,7 @@ struct StripList : ::testing::Test
         auto& s = *owned.back();
         parent.addAndMakeVisible (s);
         if (name.isNotEmpty())
-            s.identity.setChannelName (name);
+            s.setChannelName (name);
         return s;
     }
 
@@ -70,7 +70,7 @@ struct StripList : ::testing::Test
     {
         auto& m = add (ChannelStrip::Audio, name);
         m.channel().setLink (&ChannelModel::Links::stackOf, bus);
-        m.routing.setOutputId (StripLayout::sumBusOutput (bus));
+        m.setOutputId (StripLayout::sumBusOutput (bus));
         return m;
     }
 
@@ -85,7 +85,7 @@ juce::String linkState (const List& strips)
     juce::String text;
     for (auto* s : strips)
         text << (int) s->channel().links().stackHead << s->channel().links().stackOf << "/" << s->channel().links().stackParent << "/" << s->channel().links().stackPrevOut << (int) s->channel().links().stackCollapsed << " "
-             << s->channel().links().vcaOf << (int) s->isVisible() << (int) s->selected << s->place.stackDescription << s->routing.outputIds()[0] << "|";
+             << s->channel().links().vcaOf << (int) s->isVisible() << (int) s->selected << s->place.stackDescription << s->outputIds()[0] << "|";
     return text;
 }
 } // namespace
@@ -100,7 +100,7 @@ TEST_F (StripList, repairsMendBrokenStackLinks)
         StripLayout::repairStacks (list());
         EXPECT_EQ (orphan.channel().links().stackOf, 0);
         EXPECT_EQ (orphan.channel().links().stackPrevOut, 0);
-        EXPECT_EQ (orphan.routing.outputIds()[0], 7300);
+        EXPECT_EQ (orphan.outputIds()[0], 7300);
         owned.clear();
     }
     // A member routed elsewhere leaves; its head, left without members, becomes plain.
@@ -108,7 +108,7 @@ TEST_F (StripList, repairsMendBrokenStackLinks)
         auto& h = head ("Drums", 257);
         h.channel().setLink (&ChannelModel::Links::stackCollapsed, true);
         auto& m = member (257);
-        m.routing.setOutputId (1);
+        m.setOutputId (1);
         StripLayout::repairStacks (list());
         EXPECT_EQ (m.channel().links().stackOf, 0);
         EXPECT_FALSE (h.channel().links().stackHead);
@@ -164,8 +164,8 @@ TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
         }
         // Mostly consistent links, with every kind of fault among them.
         const int n = StripLayout::stackNumberOf (s);
-        s.routing.setOutputId (n > 0 && pick (0, 3) > 0 ? StripLayout::sumBusOutput (n) : pick (0, 1) ? StripLayout::sumBusOutput (pick (257, 262))
-                                                                                                      : 1);
+        s.setOutputId (n > 0 && pick (0, 3) > 0 ? StripLayout::sumBusOutput (n) : pick (0, 1) ? StripLayout::sumBusOutput (pick (257, 262))
+                                                                                              : 1);
         s.channel().setLink (&ChannelModel::Links::stackPrevOut, pick (0, 1) ? 1 : 0);
         s.channel().setLink (&ChannelModel::Links::vcaHead, pick (0, 5) == 0);
         s.channel().setLink (&ChannelModel::Links::vcaNum, s.channel().links().vcaHead ? pick (1, 4) : 0);
@@ -185,7 +185,7 @@ TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
             auto* h = StripLayout::headOf (strips, n);
             ASSERT_NE (h, nullptr);
             EXPECT_NE (h, s);
-            EXPECT_EQ (s->routing.outputIds()[0], StripLayout::sumBusOutput (n));
+            EXPECT_EQ (s->outputIds()[0], StripLayout::sumBusOutput (n));
         }
         if (s->channel().links().stackHead)
         {
@@ -335,7 +335,7 @@ TEST_F (StripList, dissolvingAStackGivesTheMembersTheirOutputsBack)
     auto& band = head ("Band", 258);
     auto& drums = head ("Drums", 257, 258);
     auto& group = head ("Bus", 259);
-    group.routing.setOutputId (9302);
+    group.setOutputId (9302);
     auto& fromBand = member (257);
     fromBand.channel().setLink (&ChannelModel::Links::stackPrevOut, StripLayout::sumBusOutput (258));
     auto& fromMaster = member (257);
@@ -348,19 +348,19 @@ TEST_F (StripList, dissolvingAStackGivesTheMembersTheirOutputsBack)
     StripLayout::repairAndFold (strips);
 
     StripLayout::dissolveStack (strips, &drums, { &drums, &group });
-    EXPECT_EQ (fromBand.routing.outputIds()[0], 7258);
+    EXPECT_EQ (fromBand.outputIds()[0], 7258);
     EXPECT_EQ (fromBand.channel().links().stackOf, 258) << "rejoins the outer stack";
-    EXPECT_EQ (fromMaster.routing.outputIds()[0], 9302);
+    EXPECT_EQ (fromMaster.outputIds()[0], 9302);
     EXPECT_EQ (fromMaster.channel().links().stackOf, 0);
-    EXPECT_EQ (fromGone.routing.outputIds()[0], 9302) << "takes the removed head's output";
+    EXPECT_EQ (fromGone.outputIds()[0], 9302) << "takes the removed head's output";
     EXPECT_EQ (fromGone.channel().links().stackOf, 0);
-    EXPECT_EQ (plain.routing.outputIds()[0], 7258) << "no output of its own: the head's";
+    EXPECT_EQ (plain.outputIds()[0], 7258) << "no output of its own: the head's";
     EXPECT_EQ (plain.channel().links().stackOf, 258);
     for (auto* s : { &fromBand, &fromMaster, &fromGone, &plain })
         EXPECT_EQ (s->channel().links().stackPrevOut, 0);
 
     StripLayout::dissolveStack (strips, &fromMaster, {}); // not a head: nothing
-    EXPECT_EQ (fromMaster.routing.outputIds()[0], 9302);
+    EXPECT_EQ (fromMaster.outputIds()[0], 9302);
     EXPECT_TRUE (band.channel().links().stackHead);
 }
 

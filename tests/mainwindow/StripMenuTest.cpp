@@ -11,6 +11,7 @@
 #include "effects/registry/EffectRegistry.h"
 #include "tests/support/MessagePump.h"
 #include "tests/ui/controls/ControlEvents.h"
+#include "ui/strip/StripInternals.h"
 
 #include <set>
 
@@ -58,14 +59,14 @@ struct StripMenuWindow : ChannelsFixture
     /** Opens the strip's menu, highlights the item with Down and chooses it with Return. */
     bool choose (ChannelStrip& strip, const juce::String& text)
     {
-        const auto steps = stepsTo (strip.stripMenu.buildStripMenu(), text);
+        const auto steps = stepsTo (StripInternals::of (strip).stripMenu.buildStripMenu(), text);
         if (steps == 0)
             return false;
         auto& desktop = juce::Desktop::getInstance();
         std::set<juce::Component*> before;
         for (int i = 0; i < desktop.getNumComponents(); ++i)
             before.insert (desktop.getComponent (i));
-        strip.stripMenu.showStripMenu ({});
+        StripInternals::of (strip).stripMenu.showStripMenu ({});
         juce::Component* window = nullptr;
         testkit::pumpUntil ([&]
                             {
@@ -101,7 +102,7 @@ TEST_F (StripMenuWindow, aStackIsMadeFoldedRemovedAndBroughtBackFromTheStripMenu
     EXPECT_TRUE (head->channel().links().stackHead);
     for (auto* m : { a, b })
     {
-        EXPECT_EQ (m->routing.outputIds()[0], 7000 + head->channel().links().stackOf);
+        EXPECT_EQ (m->outputIds()[0], 7000 + head->channel().links().stackOf);
         EXPECT_TRUE (main->mixer.isInStack (m, head));
     }
     EXPECT_TRUE (heard ("Stack Sum 1 made with 2 channels"));
@@ -117,7 +118,7 @@ TEST_F (StripMenuWindow, aStackIsMadeFoldedRemovedAndBroughtBackFromTheStripMenu
     EXPECT_TRUE (heard ("Stack Sum 1 removed"));
     for (auto* m : { a, b })
     {
-        EXPECT_EQ (m->routing.outputIds()[0], RoutingIds::masterOneOutput);
+        EXPECT_EQ (m->outputIds()[0], RoutingIds::masterOneOutput);
         EXPECT_EQ (m->channel().links().stackOf, 0);
     }
 
@@ -126,7 +127,7 @@ TEST_F (StripMenuWindow, aStackIsMadeFoldedRemovedAndBroughtBackFromTheStripMenu
     head = find ("Sum 1");
     ASSERT_NE (head, nullptr) << "the removed stack comes back";
     EXPECT_TRUE (head->channel().links().stackHead);
-    EXPECT_EQ (find ("Audio 1")->routing.outputIds()[0], 7000 + head->channel().links().stackOf);
+    EXPECT_EQ (find ("Audio 1")->outputIds()[0], 7000 + head->channel().links().stackOf);
 }
 
 TEST_F (StripMenuWindow, foldersAndVcasAreMadeNestedLeftAndRemovedFromTheStripMenu)
@@ -184,7 +185,7 @@ TEST_F (StripMenuWindow, theFoldMarkOfAnInstrumentFoldsItsAuxStrips)
     auto& inst = *find ("Inst 1");
     std::unique_ptr<InsertEffect> synth;
     createInsertEffect (synth, 5);
-    inst.insertsSection.setInsertEffect (0, std::move (synth));
+    StripInternals::of (inst).insertsSection.setInsertEffect (0, std::move (synth));
     const auto askTheEffect = MixerController::extraOutputPairsQuery();
     MixerController::extraOutputPairsQuery() = [] (const InsertEffect&)
     { return 2; };
@@ -198,7 +199,7 @@ TEST_F (StripMenuWindow, theFoldMarkOfAnInstrumentFoldsItsAuxStrips)
     ASSERT_EQ (inst.place.extraOutAuxCount, 2);
 
     // The mark sits at the right of the latency row, as on a stack head.
-    const auto mark = juce::Point<int> (inst.bands.latencyArea.getRight() - 6, inst.bands.latencyArea.getCentreY());
+    const auto mark = juce::Point<int> (StripInternals::of (inst).bands.latencyArea.getRight() - 6, StripInternals::of (inst).bands.latencyArea.getCentreY());
     auto press = [&]
     {
         inst.mouseDown (controltest::mouseAt (inst, mark.toFloat(), controltest::left));
@@ -247,11 +248,11 @@ TEST_F (StripMenuWindow, keyCommandsReachTheSelectionAndEveryMaster)
 TEST_F (StripMenuWindow, aLanguageChangeRetitlesTheStrips)
 {
     auto& s = *find ("Audio 1");
-    EXPECT_EQ (s.identity.groupProxy->getTitle(), "Audio 1 group");
+    EXPECT_EQ (StripInternals::of (s).identity.groupProxy->getTitle(), "Audio 1 group");
     main->setupControl.changeLanguage (1);
-    EXPECT_EQ (s.identity.groupProxy->getTitle(), "Audio 1 grup");
+    EXPECT_EQ (StripInternals::of (s).identity.groupProxy->getTitle(), "Audio 1 grup");
     main->setupControl.changeLanguage (0);
-    EXPECT_EQ (s.identity.groupProxy->getTitle(), "Audio 1 group");
+    EXPECT_EQ (StripInternals::of (s).identity.groupProxy->getTitle(), "Audio 1 group");
     juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
 }
 
@@ -267,15 +268,15 @@ TEST_F (StripMenuWindow, renameFromTheMenuLeavesTheNameEditorOpenWithTheFocus)
     runMessages (50);
     ASSERT_TRUE (choose (s, "Rename"));
     ASSERT_TRUE (testkit::pumpUntil ([&s]
-                                     { return s.editors.nameEditor != nullptr; }));
+                                     { return StripInternals::of (s).editors.nameEditor != nullptr; }));
     // The window's focus settles; the editor keeps it (losing it would close the editor).
     EXPECT_TRUE (testkit::pumpUntil ([&s]
-                                     { return s.editors.nameEditor == nullptr || s.editors.nameEditor->hasKeyboardFocus (false); },
+                                     { return StripInternals::of (s).editors.nameEditor == nullptr || StripInternals::of (s).editors.nameEditor->hasKeyboardFocus (false); },
                                      5000));
-    ASSERT_NE (s.editors.nameEditor, nullptr);
-    EXPECT_TRUE (s.editors.nameEditor->hasKeyboardFocus (false));
-    s.editors.nameEditor->setText ("Bass", juce::dontSendNotification);
-    s.editors.nameEditor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_NE (StripInternals::of (s).editors.nameEditor, nullptr);
+    EXPECT_TRUE (StripInternals::of (s).editors.nameEditor->hasKeyboardFocus (false));
+    StripInternals::of (s).editors.nameEditor->setText ("Bass", juce::dontSendNotification);
+    StripInternals::of (s).editors.nameEditor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
     runMessages (10);
     EXPECT_EQ (s.channel().identity().name, "Bass");
     main->removeFromDesktop();

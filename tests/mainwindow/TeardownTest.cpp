@@ -127,7 +127,7 @@ TEST_F (Teardown, steps_run_in_order_with_bounded_waits_and_the_settings_saved_f
 
     // A learn waiting for its key.
     bool learnCancelled = false;
-    const auto learnTarget = main->mixer.strips[0]->identity.channelKey() + "/fader";
+    const auto learnTarget = main->mixer.strips[0]->channelKey() + "/fader";
     FaderMidi::startKeyLearn (learnTarget, [&learnCancelled] (bool cancelled)
                               { learnCancelled = cancelled; });
 

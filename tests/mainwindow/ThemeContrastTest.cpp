@@ -28,6 +28,7 @@
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/meters/MeterPaint.h"
 #include "ui/meters/StatusBadges.h"
+#include "ui/strip/StripInternals.h"
 
 #include <functional>
 #include <map>
@@ -180,10 +181,10 @@ TEST_F (ThemeContrast, everyBuiltInThemeChosenWhileRunningLeavesEveryProbedTextR
         probes.push_back ({ "theme box", componentContrast (main->widgets.themeButton), body });
         {
             const auto image = group->createComponentSnapshot (group->getLocalBounds(), true, zoom);
-            const auto in = group->bands.inputArea;
+            const auto in = StripInternals::of (*group).bands.inputArea;
             const juce::Rectangle<int> badge (in.getX() + 8, in.getY() + 16 + (std::max (14, in.getHeight() - 4) - 34) / 2, in.getWidth() - 16, 20);
             probes.push_back ({ "GROUP BUS", textContrast (image, badge.reduced (4, 3)), caption });
-            const auto p = group->bands.presetArea;
+            const auto p = StripInternals::of (*group).bands.presetArea;
             probes.push_back ({ "section caption", textContrast (image, { p.getCentreX() - 10, p.getY() + 2, 20, 10 }), caption });
         }
         {

@@ -15,6 +15,7 @@
 #include "platform/A11y.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -123,9 +124,9 @@ TEST_F (Toolbar, keyButtonsMoveLinkedTransposersAndTheReadout)
     std::unique_ptr<InsertEffect> transposer;
     createTransposerEffect (transposer);
     const int code = transposer->typeCode();
-    strip->insertsSection.ensureInsertSlotItem (1, code, {});
-    strip->insertsSection.setInsertSlotChoice (1, code, false);
-    strip->insertsSection.setInsertEffect (1, std::move (transposer));
+    StripInternals::of (*strip).insertsSection.ensureInsertSlotItem (1, code, {});
+    StripInternals::of (*strip).insertsSection.setInsertSlotChoice (1, code, false);
+    StripInternals::of (*strip).insertsSection.setInsertEffect (1, std::move (transposer));
     slot->setParamClamped (4, 1.0f);
     EXPECT_EQ (main->widgets.keyButton.getButtonText(), "Key 0");
     click (main->widgets.keyUpButton);

@@ -135,7 +135,7 @@ TEST_F (WebRemoteBrowser, aPhonePairsMovesAFaderFollowsTheMixerAndSaysWhyItIsCut
     if (main->mixer.strips.isEmpty())
         main->mixer.addChannel (ChannelStrip::Audio);
     auto* first = main->mixer.strips.getFirst();
-    first->identity.setChannelName (odd);
+    first->setChannelName (odd);
     const int firstType = (int) first->channel().identity().type, firstIndex = first->channel().identity().index;
     auto strip = [&]
     {

@@ -32,6 +32,7 @@
 #include "tools/common/ToolStart.h"
 #include "ui/editors/DedicatedEditors.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
+#include "ui/strip/StripInternals.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -82,8 +83,8 @@ juce::File saveProject (const juce::File& home, int channels, int inserts)
         for (auto* strip : main->mixer.strips)
             for (int i = 0; i < inserts; ++i)
             {
-                strip->insertsSection.suppressEditorOpen[(size_t) i] = true;
-                strip->insertMenus.refreshInsertSlotMenu (i);
+                StripInternals::of (*strip).insertsSection.suppressEditorOpen[(size_t) i] = true;
+                StripInternals::of (*strip).insertMenus.refreshInsertSlotMenu (i);
                 StripControls::insertBox (*strip, i).showTaken (effectCodes[i], juce::sendNotificationSync, [strip, i, &effectCodes]
                                                                 { strip->channel().model().setInsertChoice (i, effectCodes[i]); });
             }

@@ -18,6 +18,7 @@
 #include "tools/common/ToolStart.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripInternals.h"
 
 #include <cmath>
 #include <cstdio>
@@ -211,8 +212,8 @@ public:
             s->setSize (100, 800);
             container.addAndMakeVisible (*s);
         }
-        master->routingLists.refreshRoutingChoices (-1, 10, false); // device pair 1
-        audio->routingLists.refreshRoutingChoices (o.input, 1, false); // Master 1
+        master->refreshRoutingChoices (-1, 10, false); // device pair 1
+        audio->refreshRoutingChoices (o.input, 1, false); // Master 1
         if (o.vcaDb)
         {
             head = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 2);
@@ -311,24 +312,24 @@ private:
         if (options.stereoPan)
             StripControls::panKnob (s).handleMenuResult (2);
         if (options.pan)
-            s.faderSection.setPan ((float) *options.pan);
+            StripInternals::of (s).faderSection.setPan ((float) *options.pan);
         if (options.width)
-            s.faderSection.setPanWidth ((float) *options.width);
+            StripInternals::of (s).faderSection.setPanWidth ((float) *options.width);
         if (options.mute)
             s.channel().model().setSwitch (&ChannelModel::Switches::mute, true);
-        s.sends.refreshSendChoices (nullptr, false);
+        StripInternals::of (s).sends.refreshSendChoices (nullptr, false);
         for (const auto& send : options.sends)
         {
             const auto row = (size_t) (send.row - 1);
             chooseSend (s, row, send.id, "Send " + juce::String (send.id));
-            s.sends.setSendLevel ((int) row, (float) send.levelDb);
+            StripInternals::of (s).sends.setSendLevel ((int) row, (float) send.levelDb);
             s.channel().model().setSendPre ((int) row, send.pre);
         }
         for (const auto& insert : options.inserts)
         {
-            s.insertsSection.ensureInsertSlotItem (insert.slot - 1, insert.code, {});
-            s.insertsSection.setInsertSlotChoice (insert.slot - 1, insert.code, false);
-            s.insertsSection.suppressEditorOpen[(size_t) (insert.slot - 1)] = true; // an offline render opens no editor windows
+            StripInternals::of (s).insertsSection.ensureInsertSlotItem (insert.slot - 1, insert.code, {});
+            StripInternals::of (s).insertsSection.setInsertSlotChoice (insert.slot - 1, insert.code, false);
+            StripInternals::of (s).insertsSection.suppressEditorOpen[(size_t) (insert.slot - 1)] = true; // an offline render opens no editor windows
         }
     }
 

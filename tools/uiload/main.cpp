@@ -38,6 +38,7 @@
 #include "ui/meters/MeterStripContent.h"
 #include "ui/meters/MeterStripHost.h"
 #include "ui/meters/MeterSuiteMenus.h"
+#include "ui/strip/StripInternals.h"
 
 #include <sys/resource.h>
 #include <time.h>
@@ -198,7 +199,7 @@ int run (int channels, double seconds)
             // pinned to the sidebar, which finds it on its poll.
             // In the second slot: the tone of the last run comes before it.
             auto& first = *m.mixer.strips[0];
-            first.insertsSection.suppressEditorOpen[1] = true;
+            StripInternals::of (first).insertsSection.suppressEditorOpen[1] = true;
             first.channel().model().setInsertChoice (1, meterSuiteCode);
             StripControls::insertBox (first, 1).setSelectedId (meterSuiteCode, juce::dontSendNotification);
             pump (500);
@@ -210,7 +211,7 @@ int run (int channels, double seconds)
 
         for (auto* strip : m.mixer.strips)
         {
-            strip->insertsSection.suppressEditorOpen[0] = true;
+            StripInternals::of (*strip).insertsSection.suppressEditorOpen[0] = true;
             strip->channel().model().setInsertChoice (0, testToneCode);
             StripControls::insertBox (*strip, 0).setSelectedId (testToneCode, juce::dontSendNotification);
         }

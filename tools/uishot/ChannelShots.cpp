@@ -12,6 +12,7 @@
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripInternals.h"
 
 #include <cstdlib>
 
@@ -56,10 +57,10 @@ private:
         StripSelection::clearSelection (main->mixer.channels);
         strips[1]->setSelected (true);
         strips[2]->setSelected (true);
-        strips[1]->hooks.onSumSelected();
+        StripInternals::of (*strips[1]).hooks.onSumSelected();
         for (auto* s : strips)
             if (s->channel().links().stackHead)
-                s->hooks.onToggleStackCollapsed();
+                StripInternals::of (*s).hooks.onToggleStackCollapsed();
         StripSelection::clearSelection (main->mixer.channels);
         for (auto* s : strips)
             if (s->channel().identity().type == ChannelStrip::Group)
@@ -71,8 +72,8 @@ private:
         if (! drag)
             return;
         auto* grabbed = strips[0];
-        grabbed->hooks.onStripDragStart (grabbed);
-        grabbed->hooks.onStripDragMove (grabbed, main->stripContainer.localPointToGlobal (juce::Point<int> (470, 200)));
+        StripInternals::of (*grabbed).hooks.onStripDragStart (grabbed);
+        StripInternals::of (*grabbed).hooks.onStripDragMove (grabbed, main->stripContainer.localPointToGlobal (juce::Point<int> (470, 200)));
         main->stripsControl.stripDragGrabX = 40;
     }
 
@@ -145,7 +146,7 @@ private:
         {
             std::unique_ptr<InsertEffect> instrument;
             createInsertEffect (instrument, 5);
-            inst->insertsSection.setInsertEffect (0, std::move (instrument));
+            StripInternals::of (*inst).insertsSection.setInsertEffect (0, std::move (instrument));
             main->mixer.createAuxForVstiOutputs (inst, 3, true);
             main->mixer.createAuxForVstiOutputs (inst, 5, true);
             if (folded)

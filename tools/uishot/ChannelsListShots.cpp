@@ -40,7 +40,7 @@ struct ShotMixer
         for (const auto& [name, type] : channels)
         {
             auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> ((ChannelStrip::ChannelType) type, (int) strips.size() + 1));
-            s.identity.setChannelName (name);
+            s.setChannelName (name);
             s.setVisible (true);
         }
         strips[5]->channel().setIdentityField (&ChannelModel::Identity::hidden, true);

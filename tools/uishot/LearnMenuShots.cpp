@@ -7,6 +7,7 @@
 
 #include "ui/controls/FaderMidi.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -15,14 +16,14 @@ using uishot::Placement;
 std::unique_ptr<juce::Component> faderLearnMenuShot()
 {
     ChannelStrip strip (ChannelStrip::Audio, 1);
-    strip.identity.setChannelName ("Lead Vocal");
-    const auto path = strip.identity.learnPath ("fader");
+    strip.setChannelName ("Lead Vocal");
+    const auto path = strip.learnPath ("fader");
     FaderMidi::ccMap()[path] = 7;
     FaderMidi::keyMap()[path] = "F";
 
     const uishot::FrontKeeper front;
     const auto known = uishot::desktopWindows();
-    strip.areaMenus.buildFaderMenu().showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 40, 40, 1, 1 }).withStandardItemHeight (30));
+    StripInternals::of (strip).areaMenus.buildFaderMenu().showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 40, 40, 1, 1 }).withStandardItemHeight (30));
     const auto shown = uishot::pictureOfNewWindow (known);
     uishot::closeMenus();
 

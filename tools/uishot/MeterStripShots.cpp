@@ -11,6 +11,7 @@
 #include "ui/meters/MeterStripLargeView.h"
 #include "ui/meters/MeterStripPanels.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripInternals.h"
 
 #include <cmath>
 #include <optional>
@@ -37,7 +38,7 @@ public:
         {
             const bool master = i == numStrips - 1;
             auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> (master ? ChannelStrip::Master : ChannelStrip::Audio, i + 1));
-            s.identity.setChannelName (i < 12 ? juce::String (channelNames[i]) : "Audio " + juce::String (i + 1));
+            s.setChannelName (i < 12 ? juce::String (channelNames[i]) : "Audio " + juce::String (i + 1));
             stripParent.addAndMakeVisible (s);
             s.setTopLeftPosition (i * 10, 0);
         }
@@ -78,8 +79,8 @@ public:
             {
                 const float base = -4.0f - 3.1f * (float) ((i * 7) % 11);
                 const float now = t < 8 ? base : base - 9.0f - (float) (i % 4) * 3.0f;
-                strips[i]->faderSection.meterLevelL = now;
-                strips[i]->faderSection.meterLevelR = now - 1.5f - (float) (i % 3);
+                StripInternals::of (*strips[i]).faderSection.meterLevelL = now;
+                StripInternals::of (*strips[i]).faderSection.meterLevelR = now - 1.5f - (float) (i % 3);
             }
             content->timerCallback();
         }

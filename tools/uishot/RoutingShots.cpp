@@ -14,6 +14,7 @@
 #include "ui/strip/ChannelGroups.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/OutputPickerHolder.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -44,10 +45,10 @@ struct Mixer
         auto add = [this] (ChannelStrip::ChannelType type, int index, const juce::String& name, int in, int out)
         {
             auto& s = uishot::addShotStrip (model, strips, type, index);
-            s.identity.setChannelName (name);
+            s.setChannelName (name);
             s.setBounds ((int) (strips.size() - 1) * 100, 0, 100, 800);
             container.addAndMakeVisible (s);
-            s.routingLists.refreshRoutingChoices (in, out, true);
+            s.refreshRoutingChoices (in, out, true);
             return &s;
         };
         vocal = add (ChannelStrip::Audio, 1, "Vocal", 1, 1);
@@ -60,8 +61,8 @@ struct Mixer
                                  x.outputExtra[0] = 11;
                                  x.extraInputIds[0] = 2; });
         for (auto& s : strips)
-            s->routingLists.refreshRoutingChoices (-1, -1, false);
-        vocal->sends.refreshSendChoices (std::array<int, 4> { 2, 10, 1, 1 }.data(), false);
+            s->refreshRoutingChoices (-1, -1, false);
+        StripInternals::of (*vocal).sends.refreshSendChoices (std::array<int, 4> { 2, 10, 1, 1 }.data(), false);
     }
 
     RoomWithDewi room;
@@ -166,7 +167,7 @@ public:
     PickerShot (std::function<void (ChannelStrip&)> open, int openSubmenu)
     {
         open (*mixer.vocal);
-        picker = mixer.vocal->routingMenus.lastPicker.lock();
+        picker = StripInternals::of (*mixer.vocal).routingMenus.lastPicker.lock();
         juce::PopupMenu::dismissAllActiveMenus();
         if (picker != nullptr)
         {
@@ -208,9 +209,9 @@ public:
         ChannelStrip::FilterScSettings sc;
         sc.src = channelCode (0, 2);
         sc.amount = 60.0;
-        mixer.vocal->follow.setFilterScSettings (0, sc);
+        mixer.vocal->setFilterScSettings (0, sc);
         (void) keys;
-        panel = mixer.vocal->scPanel.makeFilterScPanel (0);
+        panel = StripInternals::of (*mixer.vocal).scPanel.makeFilterScPanel (0);
         addAndMakeVisible (*panel);
         setSize (panel->getWidth(), panel->getHeight());
     }
@@ -223,27 +224,27 @@ public:
 
 const uishot::Registration inputPicker ({ "strip-input-picker", { 520, 420 }, Placement::fill, []
                                           { return std::make_unique<PickerShot> ([] (ChannelStrip& s)
-                                                                                 { s.routingMenus.showInputMenu(); },
+                                                                                 { StripInternals::of (s).routingMenus.showInputMenu(); },
                                                                                  1); } });
 const uishot::Registration outputPicker ({ "strip-output-picker", { 520, 420 }, Placement::fill, []
                                            { return std::make_unique<PickerShot> ([] (ChannelStrip& s)
-                                                                                  { s.routingMenus.showOutputMenu(); },
+                                                                                  { StripInternals::of (s).routingMenus.showOutputMenu(); },
                                                                                   3); } });
 const uishot::Registration appMenu ({ "strip-app-menu", { 300, 240 }, Placement::fill, []
                                       {
                                           return std::make_unique<PickerShot> (
                                               [] (ChannelStrip& s)
                                               {
-                                                  s.routingLists.refreshRoutingChoices (RouteIds::appBase + appKeyHash ("org.example.player"), -1, false);
+                                                  s.refreshRoutingChoices (RouteIds::appBase + appKeyHash ("org.example.player"), -1, false);
                                                   s.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
                                                                             { x.extraAppHashes[0] = RouteIds::padsCode; });
-                                                  s.routingMenus.showAppCaptureMenu();
+                                                  StripInternals::of (s).routingMenus.showAppCaptureMenu();
                                               },
                                               -1);
                                       } });
 const uishot::Registration sendPicker ({ "strip-send-picker", { 520, 300 }, Placement::fill, []
                                          { return std::make_unique<PickerShot> ([] (ChannelStrip& s)
-                                                                                { s.routingMenus.showSendMenu (0); },
+                                                                                { StripInternals::of (s).routingMenus.showSendMenu (0); },
                                                                                 1); } });
 const uishot::Registration groupMenu ({ "strip-group-menu", { 560, 360 }, Placement::fill, []
                                         {
@@ -253,7 +254,7 @@ const uishot::Registration groupMenu ({ "strip-group-menu", { 560, 360 }, Placem
                                                     m.model.groups.list = { { 1, "Drums", ChannelGroups::groupColour (1), false },
                                                                             { 2, "Vocals", ChannelGroups::groupColour (2), false } };
                                                     m.vocal->channel().setIdentityField (&ChannelModel::Identity::group, 2);
-                                                    return m.vocal->groups.groupMenu();
+                                                    return StripInternals::of (*m.vocal).groups.groupMenu();
                                                 },
                                                 2);
                                         } });

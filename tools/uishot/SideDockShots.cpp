@@ -60,7 +60,7 @@ struct SuiteStrips : StripHost
     MeterSuiteEffect& add (const juce::String& channel, bool underPlayer)
     {
         auto& strip = *strips.emplace_back (std::make_unique<ChannelStrip> (ChannelStrip::Audio, (int) strips.size() + 1));
-        strip.identity.setChannelName (channel);
+        strip.setChannelName (channel);
         auto suite = createMeterSuite();
         suite->prepare (48000.0, 480);
         suite->setParamClamped (MeterSuiteMenus::pinToSidebar, 1.0f);
@@ -168,7 +168,7 @@ public:
     StripRailShot()
     {
         StripView::setSectionShown (4, false);
-        strip.identity.setChannelName ("LEAD VOCAL");
+        strip.setChannelName ("LEAD VOCAL");
         addAndMakeVisible (rail);
         addAndMakeVisible (strip);
         rail.referenceStrip = [this]() -> ChannelStrip*

@@ -12,6 +12,7 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -241,9 +242,9 @@ std::unique_ptr<juce::Component> nameEditorStrip()
 {
     stripWidth = 100;
     auto strip = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
-    strip->identity.setChannelName ("Lead Vocal");
+    strip->setChannelName ("Lead Vocal");
     strip->setSize (100, 800);
-    strip->editors.showNameEditor();
+    StripInternals::of (*strip).editors.showNameEditor();
     return strip;
 }
 
@@ -252,12 +253,12 @@ std::unique_ptr<juce::Component> liftedSectionStrip()
 {
     stripWidth = 100;
     auto strip = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
-    strip->identity.setChannelName ("Lead Vocal");
+    strip->setChannelName ("Lead Vocal");
     strip->setSize (100, 800);
-    strip->presses.pressedSection = 7;
-    strip->presses.liftSection (strip->bands.panArea.getCentreY());
-    strip->presses.liftMouseY = strip->bands.outputArea.getY() + 4;
-    strip->presses.dropBeforeSection = 6;
+    StripInternals::of (*strip).presses.pressedSection = 7;
+    StripInternals::of (*strip).presses.liftSection (StripInternals::of (*strip).bands.panArea.getCentreY());
+    StripInternals::of (*strip).presses.liftMouseY = StripInternals::of (*strip).bands.outputArea.getY() + 4;
+    StripInternals::of (*strip).presses.dropBeforeSection = 6;
     return strip;
 }
 

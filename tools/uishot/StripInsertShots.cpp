@@ -8,6 +8,7 @@
 #include "tools/uishot/ShotWindows.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -18,9 +19,9 @@ std::unique_ptr<juce::Component> slotMenuShot()
 {
     ChannelStrip strip (ChannelStrip::Audio, 1);
     strip.setSize (100, 800);
-    strip.insertsSection.ensureInsertSlotItem (0, 4, {});
-    strip.insertsSection.setInsertSlotChoice (0, 4, false); // Compressor, ticked with its category
-    strip.insertMenus.refreshInsertSlotMenu (0);
+    StripInternals::of (strip).insertsSection.ensureInsertSlotItem (0, 4, {});
+    StripInternals::of (strip).insertsSection.setInsertSlotChoice (0, 4, false); // Compressor, ticked with its category
+    StripInternals::of (strip).insertMenus.refreshInsertSlotMenu (0);
 
     const uishot::FrontKeeper front;
     const auto known = uishot::desktopWindows();
@@ -35,13 +36,13 @@ std::unique_ptr<juce::Component> slotRightClickShot()
 {
     ChannelStrip strip (ChannelStrip::Audio, 3);
     strip.setSize (100, 800);
-    strip.identity.setChannelName ("Vocals");
-    strip.insertsSection.ensureInsertSlotItem (1, 4, {});
-    strip.insertsSection.setInsertSlotChoice (1, 4, true); // a bypassed Compressor in insert 2
+    strip.setChannelName ("Vocals");
+    StripInternals::of (strip).insertsSection.ensureInsertSlotItem (1, 4, {});
+    StripInternals::of (strip).insertsSection.setInsertSlotChoice (1, 4, true); // a bypassed Compressor in insert 2
 
     const uishot::FrontKeeper front;
     const auto known = uishot::desktopWindows();
-    strip.insertMenus.buildInsertSlotMenu (1).showMenuAsync (
+    StripInternals::of (strip).insertMenus.buildInsertSlotMenu (1).showMenuAsync (
         juce::PopupMenu::Options().withTargetScreenArea ({ 200, 40, 1, 1 }).withStandardItemHeight (30));
     const auto shown = uishot::pictureOfNewWindow (known);
     uishot::closeMenus();
@@ -52,23 +53,23 @@ std::unique_ptr<juce::Component> insertEditorShot()
 {
     ChannelStrip strip (ChannelStrip::Audio, 1);
     strip.setSize (100, 800);
-    strip.identity.setChannelName ("Vocals");
-    strip.insertsSection.ensureInsertSlotItem (1, 4, {});
-    strip.insertsSection.setInsertSlotChoice (1, 4, false);
+    strip.setChannelName ("Vocals");
+    StripInternals::of (strip).insertsSection.ensureInsertSlotItem (1, 4, {});
+    StripInternals::of (strip).insertsSection.setInsertSlotChoice (1, 4, false);
     auto compressor = InsertsSection::effectCreator (4);
     if (compressor == nullptr)
         return pictureOf ({});
     for (int i = 0; i < compressor->numParams(); ++i)
         if (const auto* info = compressor->paramInfo (i); info != nullptr && juce::String (info->name).containsIgnoreCase ("thresh"))
             compressor->setParamClamped (i, -24.0f);
-    strip.insertsSection.setInsertEffect (1, std::move (compressor));
-    strip.insertsSection.openInsertEditor (1);
+    StripInternals::of (strip).insertsSection.setInsertEffect (1, std::move (compressor));
+    StripInternals::of (strip).insertsSection.openInsertEditor (1);
     juce::Image image;
     for (int i = 0; i < 20; ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    if (auto* window = strip.insertsSection.insertWindows[1].get())
+    if (auto* window = StripInternals::of (strip).insertsSection.insertWindows[1].get())
         image = uishot::snapshotOf (*window);
-    strip.insertsSection.closeInsertEditor (1);
+    StripInternals::of (strip).insertsSection.closeInsertEditor (1);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     return pictureOf (image);
 }
@@ -77,8 +78,8 @@ std::unique_ptr<juce::Component> presetSaveShot()
 {
     ChannelStrip strip (ChannelStrip::Audio, 1);
     strip.setSize (100, 800);
-    strip.identity.setChannelName ("Vocals");
-    strip.presetDialogs.showSavePresetDialog();
+    strip.setChannelName ("Vocals");
+    StripInternals::of (strip).presetDialogs.showSavePresetDialog();
     juce::Image image;
     for (int i = 0; i < 20; ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);

@@ -14,6 +14,7 @@
 #include "ui/look/LookVariables.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripInternals.h"
 #include "ui/strip/StripListQueue.h"
 
 #include <cmath>
@@ -36,7 +37,7 @@ public:
 
         audio = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
         master = std::make_unique<ChannelStrip> (ChannelStrip::Master, 1);
-        audio->identity.setChannelName ("Lead Vocal");
+        audio->setChannelName ("Lead Vocal");
         // The two strips of one mixer, as the strip area makes them.
         for (auto* s : { audio.get(), master.get() })
         {
@@ -49,19 +50,19 @@ public:
         setSize (200, 800);
 
         auto& s = *audio;
-        s.routingLists.refreshRoutingChoices (1, 1, false);
-        master->routingLists.refreshRoutingChoices (-1, 10, false);
+        s.refreshRoutingChoices (1, 1, false);
+        master->refreshRoutingChoices (-1, 10, false);
         for (const auto& [slot, code] : { std::pair { 0, 4 }, std::pair { 1, 5 } }) // Compressor, Reverb
         {
-            s.insertsSection.ensureInsertSlotItem (slot, code, {});
-            s.insertsSection.setInsertSlotChoice (slot, code, slot == 1);
+            StripInternals::of (s).insertsSection.ensureInsertSlotItem (slot, code, {});
+            StripInternals::of (s).insertsSection.setInsertSlotChoice (slot, code, slot == 1);
         }
-        s.insertsSection.suppressEditorOpen.fill (true);
+        StripInternals::of (s).insertsSection.suppressEditorOpen.fill (true);
         StripView::mixerInsertRows = 2;
-        s.sends.refreshSendChoices (nullptr, false);
+        StripInternals::of (s).sends.refreshSendChoices (nullptr, false);
         StripControls::sendBox (s, 0).setSelectedId (3, juce::dontSendNotification);
         s.channel().model().setSendChoice (0, 3);
-        s.sends.setSendLevel (0, -10.0f);
+        StripInternals::of (s).sends.setSendLevel (0, -10.0f);
         s.channel().model().setSendMuted (0, true);
         s.channel().model().setSwitch (&ChannelModel::Switches::safe, true);
         s.channel().model().setFader (-3.0);

@@ -5,6 +5,7 @@
 #include "tools/uishot/MainWindowShot.h"
 #include "tools/uishot/ShotWindows.h"
 #include "tools/uishot/UiShotRegistry.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -20,7 +21,7 @@ std::unique_ptr<juce::Component> stripMenuShot()
     StripSelection::clearSelection (main.mixer.channels);
     main.mixer.strips[0]->setSelected (true);
     main.mixer.strips[1]->setSelected (true);
-    main.mixer.strips[0]->hooks.onSumSelected();
+    StripInternals::of (*main.mixer.strips[0]).hooks.onSumSelected();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     // The stack is the shot's set-up, not a step to undo: whether the document's change check
     // has found it by the time the picture is taken depends on the machine's load, so the
@@ -36,8 +37,8 @@ std::unique_ptr<juce::Component> stripMenuShot()
 
     const uishot::FrontKeeper front;
     const auto known = uishot::desktopWindows();
-    const auto band = head->identity.colourCallOutArea();
-    head->stripMenu.showStripMenu (band);
+    const auto band = StripInternals::of (*head).identity.colourCallOutArea();
+    StripInternals::of (*head).stripMenu.showStripMenu (band);
     const auto shown = uishot::pictureOfNewWindow (known);
     const auto& menuImage = shown.image;
     auto menuAt = shown.screenPosition;

@@ -9,6 +9,7 @@
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/PresetPartsChooser.h"
 #include "ui/strip/StripHost.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -37,7 +38,7 @@ std::unique_ptr<juce::Component> presetPopupShot()
     window.setBounds (40, 40, 140, 60);
     ChannelStrip strip (ChannelStrip::Audio, 1);
     strip.setSize (100, 800);
-    auto& box = strip.presetBox;
+    auto& box = StripInternals::of (strip).presetBox;
     box.clear (juce::dontSendNotification);
     const char* const names[] = { "Default", "Bright Vocal", "Kick In", "Room Mics", "Warm Bass" };
     for (int i = 0; i < 5; ++i)
@@ -117,7 +118,7 @@ std::unique_ptr<juce::Component> copyPartsShot()
 {
     ChannelStrip strip (ChannelStrip::Audio, 1);
     strip.setSize (100, 800);
-    strip.identity.setChannelName ("Vocals");
+    strip.setChannelName ("Vocals");
     PresetParts::lastMask = 63;
     StripSelection::showCopyPartsDialog (strip);
     pump (50);
@@ -145,15 +146,15 @@ public:
     DividerHeld()
     {
         StripHost::install (&host);
-        strip.identity.setChannelName ("Vocals");
-        strip.insertsSection.ensureInsertSlotItem (0, 4, {});
-        strip.insertsSection.setInsertSlotChoice (0, 4, false);
-        strip.insertsSection.ensureInsertSlotItem (1, 3, {});
-        strip.insertsSection.setInsertSlotChoice (1, 3, false);
+        strip.setChannelName ("Vocals");
+        StripInternals::of (strip).insertsSection.ensureInsertSlotItem (0, 4, {});
+        StripInternals::of (strip).insertsSection.setInsertSlotChoice (0, 4, false);
+        StripInternals::of (strip).insertsSection.ensureInsertSlotItem (1, 3, {});
+        StripInternals::of (strip).insertsSection.setInsertSlotChoice (1, 3, false);
         addAndMakeVisible (strip);
         setSize (100, 800);
         strip.setBounds (getLocalBounds());
-        auto& handle = *strip.insertSendsSplitHandle;
+        auto& handle = *StripInternals::of (strip).insertSendsSplitHandle;
         const auto source = juce::Desktop::getInstance().getMainMouseSource();
         const auto now = juce::Time::getCurrentTime();
         const juce::Point<float> down (50.0f, 4.0f), moved (50.0f, 26.0f);
@@ -164,7 +165,7 @@ public:
 
     ~DividerHeld() override
     {
-        strip.insertSendsSplitHandle->removeBubble();
+        StripInternals::of (strip).insertSendsSplitHandle->removeBubble();
         StripView::setInsertSendsSplit (10);
         StripHost::uninstall (&host);
     }

@@ -10,6 +10,7 @@
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripHost.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -24,7 +25,7 @@ public:
     {
         auto& s = uishot::addShotStrip (model, strips, type, index);
         if (name.isNotEmpty())
-            s.identity.setChannelName (name);
+            s.setChannelName (name);
         addAndMakeVisible (s);
         return s;
     }
@@ -81,17 +82,17 @@ void inUse (ChannelStrip& s, float levelDb)
     s.channel().model().setInsertChoice (0, 2);
     choose (StripControls::sendBox (s, 0), "Aux 1", 2);
     s.channel().model().setSendChoice (0, 2);
-    s.sends.setSendLevel (0, -8.0f);
-    s.inputSection.setInputGain (2.5f);
+    StripInternals::of (s).sends.setSendLevel (0, -8.0f);
+    StripInternals::of (s).inputSection.setInputGain (2.5f);
     StripControls::hpfKnob (s).setValue (80.0, juce::sendNotificationSync);
-    s.filterSection.filterHoldUntilMs = {};
-    s.filterSection.isLiveFeedbackDue();
+    StripInternals::of (s).filterSection.filterHoldUntilMs = {};
+    StripInternals::of (s).filterSection.isLiveFeedbackDue();
     s.channel().model().setFader (-4.5);
-    s.faderSection.setPan (-20.0f);
-    s.faderSection.meterLevelL = levelDb;
-    s.faderSection.meterLevelR = levelDb - 3.0f;
-    s.faderSection.peakHold = levelDb + 2.0f;
-    StripControls::peakLabel (s).setText (juce::String (s.faderSection.peakHold, 1), juce::dontSendNotification);
+    StripInternals::of (s).faderSection.setPan (-20.0f);
+    StripInternals::of (s).faderSection.meterLevelL = levelDb;
+    StripInternals::of (s).faderSection.meterLevelR = levelDb - 3.0f;
+    StripInternals::of (s).faderSection.peakHold = levelDb + 2.0f;
+    StripControls::peakLabel (s).setText (juce::String (StripInternals::of (s).faderSection.peakHold, 1), juce::dontSendNotification);
 }
 
 std::unique_ptr<juce::Component> single (ChannelStrip::ChannelType type, int index, const juce::String& name, int width = 100)
@@ -160,9 +161,9 @@ const uishot::Registration row ({ "strip.row", { 600, 800 }, Placement::fill, []
                                       head.place.stackLevels = { { 7, true, false } };
                                       lead.channel().setLink (&ChannelModel::Links::stackOf, 7);
                                       lead.place.stackLevels = { { 7, false, true } };
-                                      lead.sends.setSendLevel (0, 6.0f);
+                                      StripInternals::of (lead).sends.setSendLevel (0, 6.0f);
                                       r->showBubbleOf (StripControls::sendKnob (lead, 0));
-                                      mix.faderSection.peakHold = 0.0f;
+                                      StripInternals::of (mix).faderSection.peakHold = 0.0f;
                                       StripControls::peakLabel (mix).setText ("0.0", juce::dontSendNotification);
                                       return r;
                                   } });

@@ -7,6 +7,7 @@
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripInternals.h"
 #include "ui/strip/StripListQueue.h"
 
 namespace
@@ -23,11 +24,11 @@ public:
         strip = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
         addAndMakeVisible (*strip);
         const auto file = juce::File (ZANTU_UISHOT_FIXTURES).getChildFile ("channel-strip-restored.json");
-        strip->document.restoreState (juce::JSON::parse (file.loadFileAsString()));
+        strip->restoreState (juce::JSON::parse (file.loadFileAsString()));
         strip->channel().engine().hpfSc.liveCutoff.store (260.0f);
-        strip->follow.refreshFilterScLive();
-        strip->faderSection.meterLevelL = -14.0f;
-        strip->faderSection.meterLevelR = -16.0f;
+        StripInternals::of (*strip).follow.refreshFilterScLive();
+        StripInternals::of (*strip).faderSection.meterLevelL = -14.0f;
+        StripInternals::of (*strip).faderSection.meterLevelR = -16.0f;
     }
 
     void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (stripAreaBg)); }

@@ -66,7 +66,7 @@ void ChannelGroups::toggleGroupsEnabled (const std::vector<ChannelStrip*>& strip
         groups->find (id)->disabled = anyEnabled;
     for (auto* s : strips.front()->place.stripsBeside())
         if (std::find (ids.begin(), ids.end(), s->channel().identity().group) != ids.end())
-            s->repaint (s->bands.groupArea.getIntersection (s->getLocalBounds()));
+            s->repaintGroupLabel();
     A11y::announce (anyEnabled ? tr ("Group disabled") : tr ("Group enabled"));
 }
 

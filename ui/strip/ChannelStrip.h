@@ -118,9 +118,9 @@ public:
     static bool ringsOn (int typeCode) noexcept;
 
     // ---- owner hooks ---------------------------------------------------------------------------
-    /** What the strip asks of its owner, filled by the main window (StripHooks.h). */
-    StripHooks hooks;
+    /** Hands the strip what it asks of its owner (StripHooks.h), which the main window fills. */
     void setHooks (StripHooks owner) { hooks = std::move (owner); }
+    const StripHooks& ownerHooks() const noexcept { return hooks; }
 
     // ---- what the rest of the program asks of the strip (ChannelStripOperations.cpp) ----------
     /** The meter's left and right levels as last read (dB); resetPeakHold drops the held peak. */
@@ -134,6 +134,8 @@ public:
     int inputChoice();
     /** Selects an input id quietly, adding it as an item when the list lacks it. */
     void chooseInputQuietly (int id);
+    /** Makes id the main input, refilling the lists when they lack it (the Media channel's). */
+    void setMainInput (int id);
     int shownOutputChoice() const;
     /** An insert slot's chooser id, and its bypass switch. */
     int insertChoice (int slot);
@@ -168,6 +170,15 @@ public:
     ChannelModel::Send channelSend (int k) const noexcept;
     void setHiddenSend (int k, const ChannelModel::Send& value);
     void selectAdjacentPreset (int delta);
+    /** Takes the default settings and, with no "Default.plist" preset, the preset list's first
+        entry (the Reset Channel command). */
+    void resetToDefaults (const ChannelSettings& defaults);
+    /** The fader drawn as a knob or a fader, with its help; the layout's height to spare; the
+        name's and the group label's areas repainted (their colour or group changed). */
+    void showFaderAsKnob (bool knob);
+    int spareHeight() const noexcept;
+    void repaintName();
+    void repaintGroupLabel();
     /** The theme's colours on the switches, the meter, the insert and input buttons and the latency readout. */
     void recolourControls (juce::uint32 armOn, juce::uint32 buttonOn);
     // The key commands' gestures: the fader alone (not the faders linked to it), the pan as a
@@ -187,15 +198,11 @@ public:
     // channel (Channel::setLink, setIdentityField); setChannelName also renews titles and repaints.
     int iconId() const noexcept override { return channel().model().identity().icon; }
 
-    // ---- layout results --------------------------------------------------------------------------
-    /** The bands' rectangles as resized last placed them, and the layout's own state. */
-    StripBands bands { *this };
-
     // ---- the channel model ----------------------------------------------------------------------
     /** The channel this strip is a view over: its model and its engine record, shared so that
         the channel outlives the strip. Gestures call the model and what shows it follows every
         change (StripFollow, StripRemote); the choosers StripSync names still write their picks
-        through. Declared before the controls; a const strip's channel is still changed. */
+        through. Declared before the parts; a const strip's channel is still changed. */
     Channel& channel() const noexcept { return *channelHolder; }
     const std::shared_ptr<Channel> channelHolder;
     /** The MIDI input of an instrument (the model's): port identifier ("*" all, empty none)
@@ -207,48 +214,6 @@ public:
     // The sidechain following, the meter source and the further inputs, applications and
     // outputs are the model's settings, read through the channel (channel().settings()).
 
-    // ---- children ---------------------------------------------------------------------------------
-    PresetComboBox presetBox;
-    juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
-    /** What the strip answers the band views and the remote entry points; built before them. */
-    SectionHosts hosts { *this };
-    /** The input band: its choosers, gain, phase and mono buttons, and its painting. */
-    InputSection inputSection { hosts, channel().model() };
-    /** The filter band: the knobs, their live labels and sidechain chips, and its painting. */
-    FilterSection filterSection { hosts, channel().model(), bands.hpfTextArea, bands.lpfTextArea };
-    /** The insert band: its slot choosers and bypass switches, the slots' effects and editors. */
-    InsertsSection insertsSection { channel(), hosts };
-
-    /** The send rows: their controls, the model's sends and the row actions. */
-    SendsSection sends { channel(), hosts };
-    std::array<std::unique_ptr<SplitHandle>, 6> sectionSplitHandles;
-    std::unique_ptr<SplitHandle> insertSendsSplitHandle;
-    /** The output band: its chooser and its painting. */
-    OutputSection outputSection { hosts };
-    /** The pan, fader and control bands' controls and their levels (the meters, the held peak). */
-    FaderSection faderSection;
-    /** Learn names of the strip's learnable controls, and their right-click learn menus. */
-    StripLearnMenus learnMenus { channel(), faderSection, hosts };
-    juce::Label latencyLabel;
-    /** The name, the icon, the accessible titles and help, the proxies and the learn names (StripIdentity.h). */
-    StripIdentity identity { channel(), { inputSection, filterSection, insertsSection, sends, outputSection, faderSection }, learnMenus, hooks, hosts };
-    /** The strip's own context menu and its Shift+F10 key. */
-    StripContextMenu stripMenu { channel(), identity, hooks, hosts };
-    bool linkGuard = false;
-    /** The preset bar's list and the channel preset files (StripPresets.cpp). */
-    StripPresets presets { channel(), presetBox, hosts };
-    /** The name editor, the icon picker and the colour call-out (StripEditors.cpp). */
-    StripEditors editors { channel(), identity, bands, hosts };
-
-    // ---- presses (StripPresses.cpp) -------------------------------------------------------------
-    /** What a press on the strip's own surface grabs, lifts, drags and opens; the mouse overrides
-        go to it. */
-    StripPresses presses { channel(), bands, faderSection, identity, editors, stripMenu, hooks, hosts };
-    void mouseDown (const juce::MouseEvent& e) override;
-    void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void mouseDoubleClick (const juce::MouseEvent& e) override;
-
     // ---- per-strip view and layout state ------------------------------------------------------
     /** The strip shows itself selected: its mixer's selection holds its channel (showSelected). */
     bool selected = false;
@@ -256,63 +221,37 @@ public:
     StripPlace place { *this };
     /** Raised each time the strip is handed to a removal. */
     std::atomic<int> removalCount { 0 };
-    /** The channel document and settings restored into the strip's controls, and its stamp. */
-    StripDocument document { channel(), inputSection, filterSection, insertsSection, sends, faderSection, presetBox, presets, identity, sync, follow, routingLists, hosts };
+    /** Program-wide: raised while many strips are changed in a row. */
+    static int bulkApplyDepth;
+    bool slotScrollSuppressed = false;
 
-    /** The menus of the insert slots: each chooser's effect menu, the slot menu, the editor's
-        effect menu and the plug-in search popup. */
-    StripInsertMenus insertMenus { channel(), insertsSection, identity, hosts };
-
-    // ---- the strip under a point (StripPress.cpp) ------------------------------------------------
+    // ---- presses (StripPresses.cpp), the wheel and the preset mode (StripPress.cpp) -------------
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    /** A vertical wheel gesture over the insert or send rows scrolls them; a sideways gesture,
+        and anything elsewhere, goes on to the mixer. */
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     /** The first other showing strip beside this one that holds the screen point; null for none. */
     ChannelStrip* stripUnderMouse (juce::Point<int> screenPos) const;
+    /** Makes this strip the preset-mode strip (a press on its Preset header line). */
+    void enterPresetMode();
 
-    // ---- channel groups (ChannelGroups.h; the strip's group menu, StripGroupMenu.h) ------------------
-    StripGroupMenu groups { channel(), bands, hosts };
-    // ---- preset dialogs (StripPresetDialogs.cpp) ----------------------------------------------------
-    StripPresetDialogs presetDialogs { channel(), presets, hosts };
-
-    /** The sidechain panels of the filters (StripScPanel.cpp). */
-    StripScPanel scPanel { channel(), filterSection, identity, hosts };
-
-    // ---- bypass and mute switches, the toggle swipe (StripSlotSwitches.cpp) -------------------
-    /** The switches as the gestures set them: one row, all rows, the toggle swipe (StripSlotSwitches.h). */
-    StripSlotSwitches switches { insertsSection, sends, hosts };
+    // ---- the rows' switches and slots (StripSlotSwitches, StripSlots) ---------------------------
     /** An insert row's bypass or a send row's mute on strip to state (the key commands' entry point). */
     static void setSlotSwitch (ChannelStrip& strip, bool isSend, int row, bool state) { StripSlotSwitches::setSlotSwitch (strip, isSend, row, state); }
     /** A row's switch: an insert's bypass or a send's mute (the key commands' entry point). */
     bool slotSwitchState (bool isSend, int row) const { return switches.slotSwitchState (isSend, row); }
-
-    //==============================================================================================
-    // Strip to engine (StripSync.cpp) and the readouts of each tick (StripReadouts.cpp).
-
-    /** Writes the strip's engine record and refreshes its readouts (StripSync::syncToEngine);
-        the main window's 30 Hz timer calls it for every strip. */
-    void syncToEngine() { sync.syncToEngine(); }
-    /** The engine sync and the readouts of each tick, with what they last saw. */
-    StripSync sync { channel(), inputSection, filterSection, insertsSection, sends, outputSection, faderSection, bands, place, follow, presetBox, latencyLabel, hosts };
-
-    //==============================================================================================
-    // Insert slot actions: selection marks, the slot records, transfers and the insert-slot drag
-    // (StripSlots.h).
-    StripSlots slots { channel(), insertsSection, sends, insertMenus, hosts };
     /** Moves or copies all used inserts (kind 1) or sends (otherwise) onto target; returns how
         many arrived (the commands' entry point). */
     int transferSlots (ChannelStrip& target, int kind, bool copy) { return slots.transferSlots (target, kind, copy); }
     /** The release of an Insert or Sends header drag (the presses' entry point). */
     void dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool copy) { slots.dropSectionSlotsAt (kind, screenPos, copy); }
 
-    // Area menus (StripAreaMenus.cpp): the meter, section, icon and fader menus.
-    StripAreaMenus areaMenus { channel(), faderSection, identity, place, hosts };
-
-    //==============================================================================================
-    // The preset mode, the wheel and the strip under a point (StripPress.cpp); the selection a
-    // press spans is StripSelection's.
-    /** Makes this strip the preset-mode strip (a press on its Preset header line). */
-    void enterPresetMode();
-    /** A vertical wheel gesture over the insert or send rows scrolls them; a sideways gesture,
-        and anything elsewhere, goes on to the mixer. */
-    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    /** Writes the strip's engine record and refreshes its readouts (StripSync::syncToEngine);
+        the main window's 30 Hz timer calls it for every strip. */
+    void syncToEngine() { sync.syncToEngine(); }
 
     /** The strip's handler for the screen reader (StripIdentity::createAccessibilityHandler). */
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override { return identity.createAccessibilityHandler(); }
@@ -322,29 +261,9 @@ public:
         strip's hosts answer them, and its controls follow what they change in the model. */
     StripRemote& remote() noexcept { return remoteEntry; }
     const StripRemote& remote() const noexcept { return remoteEntry; }
-    StripRemote remoteEntry { channel(), &hosts };
-    /** What shows the model's settings follows them; the filters' sidechain following. */
-    StripFollow follow { channel(), remoteEntry, document, sync, place, inputSection, filterSection, insertsSection, sends, outputSection, faderSection, routingLists, routingGraph, hosts };
-    void channelModelChanged (ChannelModel& changed, int aspects) override { follow.modelChanged (changed, aspects); }
 
-    // ---- the channel document (ChannelDocument.cpp) ---------------------------------------------
     /** True, with both outputs set, for an object whose "type" is 0..4 and "index" above 0. */
     static bool readTypeAndIndex (const juce::var& document, ChannelType& typeOut, int& indexOut);
-
-    // ---- routing (StripRouting*.cpp) --------------------------------------------------------------
-    /** The routing-loop test and the names of sidechain sources. */
-    StripRoutingGraph routingGraph { channel(), inputSection, outputSection, sends, place };
-    /** The input, output and MIDI lists, their rebuilds and corrections, and the device's channels. */
-    StripRoutingLists routingLists { channel(), inputSection, outputSection, routingGraph, place, follow, hosts };
-    /** The output setters, the lists' rebuilds, the source signature and the carry-over. */
-    StripRouting routing { channel(), inputSection, outputSection, sends, routingLists, place, hooks, hosts };
-
-    // ---- routing menus (StripRoutingMenus.cpp) -----------------------------------------------------
-    /** The routing pickers and menus and the choices they make. */
-    StripRoutingMenus routingMenus { channel(), inputSection, outputSection, sends, routingLists, routing, place, identity, hooks, hosts };
-    /** Program-wide: raised while many strips are changed in a row. */
-    static int bulkApplyDepth;
-    bool slotScrollSuppressed = false;
 
     // Layout (StripBands.cpp) and painting (ChannelStripPaint.cpp).
     void resized() override;
@@ -377,6 +296,82 @@ public:
     void showSelected (bool shouldBeSelected);
 
 private:
+    // The parts, in the order they are made: each is built over the channel, the parts before it
+    // and the strip's hosts. The strip's own code (its part classes, SectionHosts, the layout and
+    // its place) reaches them; the rest of the program asks the operations above.
+    friend class SectionHosts;
+    friend class StripBands;
+    friend class StripPlace;
+    friend struct StripInternals;
+
+    StripHooks hooks;
+    /** The bands' rectangles as resized last placed them, and the layout's own state. */
+    StripBands bands { *this };
+
+    PresetComboBox presetBox;
+    juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
+    /** What the strip answers the band views and the remote entry points; built before them. */
+    SectionHosts hosts { *this };
+    /** The input band: its choosers, gain, phase and mono buttons, and its painting. */
+    InputSection inputSection { hosts, channel().model() };
+    /** The filter band: the knobs, their live labels and sidechain chips, and its painting. */
+    FilterSection filterSection { hosts, channel().model(), bands.hpfTextArea, bands.lpfTextArea };
+    /** The insert band: its slot choosers and bypass switches, the slots' effects and editors. */
+    InsertsSection insertsSection { channel(), hosts };
+    /** The send rows: their controls, the model's sends and the row actions. */
+    SendsSection sends { channel(), hosts };
+    std::array<std::unique_ptr<SplitHandle>, 6> sectionSplitHandles;
+    std::unique_ptr<SplitHandle> insertSendsSplitHandle;
+    /** The output band: its chooser and its painting. */
+    OutputSection outputSection { hosts };
+    /** The pan, fader and control bands' controls and their levels (the meters, the held peak). */
+    FaderSection faderSection;
+    /** Learn names of the strip's learnable controls, and their right-click learn menus. */
+    StripLearnMenus learnMenus { channel(), faderSection, hosts };
+    juce::Label latencyLabel;
+    /** The name, the icon, the accessible titles and help, the proxies and the learn names (StripIdentity.h). */
+    StripIdentity identity { channel(), { inputSection, filterSection, insertsSection, sends, outputSection, faderSection }, learnMenus, hooks, hosts };
+    /** The strip's own context menu and its Shift+F10 key. */
+    StripContextMenu stripMenu { channel(), identity, hooks, hosts };
+    bool linkGuard = false;
+    /** The preset bar's list and the channel preset files (StripPresets.cpp). */
+    StripPresets presets { channel(), presetBox, hosts };
+    /** The name editor, the icon picker and the colour call-out (StripEditors.cpp). */
+    StripEditors editors { channel(), identity, bands, hosts };
+    /** What a press on the strip's own surface grabs, lifts, drags and opens; the mouse overrides
+        go to it. */
+    StripPresses presses { channel(), bands, faderSection, identity, editors, stripMenu, hooks, hosts };
+    /** The channel document and settings restored into the strip's controls, and its stamp. */
+    StripDocument document { channel(), inputSection, filterSection, insertsSection, sends, faderSection, presetBox, presets, identity, sync, follow, routingLists, hosts };
+    /** The menus of the insert slots: each chooser's effect menu, the slot menu, the editor's
+        effect menu and the plug-in search popup. */
+    StripInsertMenus insertMenus { channel(), insertsSection, identity, hosts };
+    /** The strip's group menu (ChannelGroups.h, StripGroupMenu.h). */
+    StripGroupMenu groups { channel(), bands, hosts };
+    StripPresetDialogs presetDialogs { channel(), presets, hosts };
+    /** The sidechain panels of the filters (StripScPanel.cpp). */
+    StripScPanel scPanel { channel(), filterSection, identity, hosts };
+    /** The switches as the gestures set them: one row, all rows, the toggle swipe (StripSlotSwitches.h). */
+    StripSlotSwitches switches { insertsSection, sends, hosts };
+    /** The engine sync and the readouts of each tick, with what they last saw (StripSync.cpp). */
+    StripSync sync { channel(), inputSection, filterSection, insertsSection, sends, outputSection, faderSection, bands, place, follow, presetBox, latencyLabel, hosts };
+    /** Insert slot actions: selection marks, the slot records, transfers and the insert-slot drag. */
+    StripSlots slots { channel(), insertsSection, sends, insertMenus, hosts };
+    /** The meter, section, icon and fader menus (StripAreaMenus.cpp). */
+    StripAreaMenus areaMenus { channel(), faderSection, identity, place, hosts };
+    StripRemote remoteEntry { channel(), &hosts };
+    /** What shows the model's settings follows them; the filters' sidechain following. */
+    StripFollow follow { channel(), remoteEntry, document, sync, place, inputSection, filterSection, insertsSection, sends, outputSection, faderSection, routingLists, routingGraph, hosts };
+    void channelModelChanged (ChannelModel& changed, int aspects) override { follow.modelChanged (changed, aspects); }
+    /** The routing-loop test and the names of sidechain sources. */
+    StripRoutingGraph routingGraph { channel(), inputSection, outputSection, sends, place };
+    /** The input, output and MIDI lists, their rebuilds and corrections, and the device's channels. */
+    StripRoutingLists routingLists { channel(), inputSection, outputSection, routingGraph, place, follow, hosts };
+    /** The output setters, the lists' rebuilds, the source signature and the carry-over. */
+    StripRouting routing { channel(), inputSection, outputSection, sends, routingLists, place, hooks, hosts };
+    /** The routing pickers and menus and the choices they make (StripRoutingMenus.cpp). */
+    StripRoutingMenus routingMenus { channel(), inputSection, outputSection, sends, routingLists, routing, place, identity, hooks, hosts };
+
     void buildChildren();
     void wireCallbacks();
     void wirePresetRow();

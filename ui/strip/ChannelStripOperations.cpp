@@ -5,6 +5,7 @@
 
 #include "ui/strip/ChannelStrip.h"
 
+#include "ui/controls/HelpText.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/StripGlobals.h"
@@ -35,6 +36,8 @@ int ChannelStrip::shownOutputChoice() const { return outputSection.outputBox.get
 int ChannelStrip::insertChoice (int slot) { return currentIdOf (insertsSection.insertBoxes[(size_t) slot]); }
 
 bool ChannelStrip::insertBypassed (int slot) const { return insertsSection.bypassButtons[(size_t) slot].getToggleState(); }
+
+void ChannelStrip::setMainInput (int id) { routingMenus.setMainInput (id); }
 
 void ChannelStrip::refreshRoutingChoices (int inputId, int outputId, bool quick) { routingLists.refreshRoutingChoices (inputId, outputId, quick); }
 
@@ -178,3 +181,29 @@ void ChannelStrip::stepLevelKnob (int knob, const std::function<float (double, d
     else
         sends.setSendLevel (knob, level);
 }
+
+void ChannelStrip::resetToDefaults (const ChannelSettings& defaults)
+{
+    document.applySettings (defaults);
+    if (! presets.presetFolder().getChildFile ("Default.plist").existsAsFile())
+    {
+        presetBox.setSelectedId (1, juce::dontSendNotification);
+        sync.writePresetToModel();
+    }
+}
+
+void ChannelStrip::showFaderAsKnob (bool knob)
+{
+    auto& fader = faderSection.fader;
+    fader.knobMode = knob;
+    fader.setSliderStyle (knob ? juce::Slider::RotaryHorizontalVerticalDrag : juce::Slider::LinearVertical);
+    const auto help = helpText (knob ? "h.s.faderKnob" : "h.s.fader");
+    fader.setTooltip (help);
+    fader.setDescription (help);
+}
+
+int ChannelStrip::spareHeight() const noexcept { return bands.spareHeight; }
+
+void ChannelStrip::repaintName() { repaint (bands.nameArea); }
+
+void ChannelStrip::repaintGroupLabel() { repaint (bands.groupArea.getIntersection (getLocalBounds())); }

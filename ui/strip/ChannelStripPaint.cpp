@@ -19,6 +19,7 @@
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/StripHost.h"
+#include "ui/strip/StripInternals.h"
 #include "ui/strip/sections/SectionPaint.h"
 
 #include <cmath>
@@ -391,8 +392,8 @@ struct GroupMarks
 /** The section lifted by a press, its drop line and its image under the pointer. */
 void paintLiftedSection (juce::Graphics& g, ChannelStrip& strip, juce::Colour orange)
 {
-    const auto& bands = strip.bands;
-    const auto& presses = strip.presses;
+    const auto& bands = StripInternals::of (strip).bands;
+    const auto& presses = StripInternals::of (strip).presses;
     const auto W = strip.getWidth(), H = strip.getHeight();
     if (presses.sectionLifted && presses.pressedSection >= 0)
     {
@@ -423,7 +424,7 @@ void paintLiftedSection (juce::Graphics& g, ChannelStrip& strip, juce::Colour or
 /** A dot on a filter knob whose sidechain chip is hidden while the filter follows a key. */
 void paintSidechainMarks (juce::Graphics& g, ChannelStrip& strip, juce::Colour orange)
 {
-    const auto& filterSection = strip.filterSection;
+    const auto& filterSection = StripInternals::of (strip).filterSection;
     for (int f = 0; f < 2; ++f)
     {
         const auto& sc = strip.channel().filterSc (f);
@@ -442,10 +443,10 @@ void paintSidechainMarks (juce::Graphics& g, ChannelStrip& strip, juce::Colour o
     on other strips). */
 void paintStackVeil (juce::Graphics& g, ChannelStrip& strip)
 {
-    const auto& bands = strip.bands;
-    const auto& faderSection = strip.faderSection;
-    const auto& inputSection = strip.inputSection;
-    const auto& outputSection = strip.outputSection;
+    const auto& bands = StripInternals::of (strip).bands;
+    const auto& faderSection = StripInternals::of (strip).faderSection;
+    const auto& inputSection = StripInternals::of (strip).inputSection;
+    const auto& outputSection = StripInternals::of (strip).outputSection;
     const auto W = strip.getWidth(), H = strip.getHeight();
     if (strip.channel().links().stackHead)
     {
@@ -472,8 +473,8 @@ void paintStackVeil (juce::Graphics& g, ChannelStrip& strip)
 /** The value bubbles of the send knobs and the gain knob while they show one. */
 void paintValueBubbles (juce::Graphics& g, ChannelStrip& strip)
 {
-    const auto& inputSection = strip.inputSection;
-    const auto& sends = strip.sends;
+    const auto& inputSection = StripInternals::of (strip).inputSection;
+    const auto& sends = StripInternals::of (strip).sends;
     auto bubble = [&] (Rect r, const juce::String& text)
     {
         if (r.getWidth() <= 0 || r.getHeight() <= 0)
@@ -503,8 +504,8 @@ void paintValueBubbles (juce::Graphics& g, ChannelStrip& strip)
 /** The icon's press-drag and drop highlights and the insert slot drag's source and target. */
 void paintDragHighlights (juce::Graphics& g, ChannelStrip& strip)
 {
-    const auto& presses = strip.presses;
-    const auto& insertsSection = strip.insertsSection;
+    const auto& presses = StripInternals::of (strip).presses;
+    const auto& insertsSection = StripInternals::of (strip).insertsSection;
     if (presses.iconPressDragging && present (strip.iconArea))
     {
         g.setColour (juce::Colour (accentBlue).withAlpha ((juce::uint8) 0x40));

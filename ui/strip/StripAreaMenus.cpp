@@ -158,7 +158,7 @@ void StripAreaMenus::handleIconMenuResult (int result)
         return;
     const int id = result == 2 ? iconClipboard : 0;
     for (auto* s : host.actedOnStrips())
-        s->identity.setIcon (id);
+        StripIdentity::setIcon (s, id);
     A11y::announce (result == 2 ? tr ("Icon pasted") : tr ("Icon deleted"));
 }
 

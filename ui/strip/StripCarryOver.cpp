@@ -6,6 +6,7 @@
 
 #include "mixer/RouteNames.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripInternals.h"
 #include "ui/strip/StripListQueue.h"
 #include "ui/strip/StripPlace.h"
 #include "ui/strip/StripRouting.h"
@@ -91,31 +92,31 @@ void StripRouting::applyRoutingToSelection (int kind, int sendSlot, bool consecu
         {
             if (q->channel().identity().type != ChannelStrip::Audio && q->channel().identity().type != ChannelStrip::Aux)
                 continue;
-            if (const int n = inBusOf (id); n > 0 && q->routingGraph.wouldCreateLoop (0, 0, n))
+            if (const int n = inBusOf (id); n > 0 && StripInternals::of (*q).routingGraph.wouldCreateLoop (0, 0, n))
                 continue;
-            if (const int n = auxOf (id); n > 0 && ((q->channel().identity().type == ChannelStrip::Aux && q->channel().identity().index == n) || q->routingGraph.wouldCreateLoop (0, 0, -n)))
+            if (const int n = auxOf (id); n > 0 && ((q->channel().identity().type == ChannelStrip::Aux && q->channel().identity().index == n) || StripInternals::of (*q).routingGraph.wouldCreateLoop (0, 0, -n)))
                 continue;
-            q->routingLists.refreshRoutingChoices (id, -1, false);
+            StripInternals::of (*q).routingLists.refreshRoutingChoices (id, -1, false);
         }
         else if (kind == 1)
         {
             if (! outputTakenBy (q->channel().identity().type, id))
                 continue;
-            if (const int n = outBusOf (id); n > 0 && q->routingGraph.wouldCreateLoop (1, 0, n))
+            if (const int n = outBusOf (id); n > 0 && StripInternals::of (*q).routingGraph.wouldCreateLoop (1, 0, n))
                 continue;
-            q->routingLists.refreshRoutingChoices (-1, id, false);
+            StripInternals::of (*q).routingLists.refreshRoutingChoices (-1, id, false);
         }
         else
         {
             const int s = juce::jlimit (0, 3, sendSlot);
             const int bus = sendBusOf (id);
-            if (bus > 0 && q->routingGraph.wouldCreateLoop (2, s, bus))
+            if (bus > 0 && StripInternals::of (*q).routingGraph.wouldCreateLoop (2, s, bus))
                 continue;
             std::array<int, 4> ids {};
             for (int i = 0; i < 4; ++i)
-                ids[(size_t) i] = q->sends.sendBoxes[(size_t) i].getSelectedId();
+                ids[(size_t) i] = StripInternals::of (*q).sends.sendBoxes[(size_t) i].getSelectedId();
             ids[(size_t) s] = id;
-            q->sends.refreshSendChoices (ids.data(), false);
+            StripInternals::of (*q).sends.refreshSendChoices (ids.data(), false);
             StripListQueue::updateVisibleSendSlots (q);
             if (bus > 0 && std::find (chosenBuses.begin(), chosenBuses.end(), bus) == chosenBuses.end())
                 chosenBuses.push_back (bus);
@@ -155,11 +156,11 @@ void StripRouting::setMidiInputForSelection (bool port, bool consecutive)
         {
             if (port)
             {
-                if (c > 0 && q->inputSection.midiPortNames.size() >= c)
+                if (c > 0 && StripInternals::of (*q).inputSection.midiPortNames.size() >= c)
                 {
-                    q->inputSection.midiPortBox.setSelectedId (c, juce::dontSendNotification);
-                    q->routingLists.refreshMidiPortHelp();
-                    q->setMidiInput (q->inputSection.midiPortNames[c - 1], q->midiChannel());
+                    StripInternals::of (*q).inputSection.midiPortBox.setSelectedId (c, juce::dontSendNotification);
+                    StripInternals::of (*q).routingLists.refreshMidiPortHelp();
+                    q->setMidiInput (StripInternals::of (*q).inputSection.midiPortNames[c - 1], q->midiChannel());
                 }
             }
             else if (h > 0)
@@ -173,11 +174,11 @@ void StripRouting::setMidiInputForSelection (bool port, bool consecutive)
             continue;
         if (port)
         {
-            if (q->inputSection.midiPortNames.size() > c + j && q->inputSection.midiPortNames[c + j].isNotEmpty())
+            if (StripInternals::of (*q).inputSection.midiPortNames.size() > c + j && StripInternals::of (*q).inputSection.midiPortNames[c + j].isNotEmpty())
             {
-                q->inputSection.midiPortBox.setSelectedId (c + j + 1, juce::dontSendNotification);
-                q->routingLists.refreshMidiPortHelp();
-                q->setMidiInput (q->inputSection.midiPortNames[c + j], q->midiChannel());
+                StripInternals::of (*q).inputSection.midiPortBox.setSelectedId (c + j + 1, juce::dontSendNotification);
+                StripInternals::of (*q).routingLists.refreshMidiPortHelp();
+                q->setMidiInput (StripInternals::of (*q).inputSection.midiPortNames[c + j], q->midiChannel());
             }
         }
         else if (h + 1 + j <= 17)

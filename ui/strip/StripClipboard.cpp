@@ -45,7 +45,7 @@ void applyPartial (ChannelStrip& target, const juce::var& part)
 {
     auto copy = part.clone();
     copy.getDynamicObject()->setProperty ("partial", true);
-    target.document.applySettings (target.channel().readSettingsOverCapture (copy));
+    target.applySettings (target.channel().readSettingsOverCapture (copy));
 }
 
 void refreshAfterBulk (ChannelStrip& clicked)
@@ -148,6 +148,6 @@ void StripClipboard::pasteChannel (ChannelStrip& target)
     target.channel().model().putLinksInto (*o);
 
     // restoreState takes the name only when the document has one; the target keeps its own.
-    target.document.restoreState (copy);
+    target.restoreState (copy);
     target.repaint();
 }

@@ -141,7 +141,7 @@ void StripEditors::showColourPicker()
                 if (s->channel().identity().colour != argb)
                 {
                     s->channel().setIdentityField (&ChannelModel::Identity::colour, argb);
-                    s->repaint (s->bands.nameArea);
+                    s->repaintName();
                 }
             // Strips that draw the edited strip's colour: its instrument's Aux strips, its stack.
             const auto& id = channel.identity();
@@ -175,7 +175,7 @@ void StripEditors::showIconPicker()
         if (weak == nullptr)
             return;
         for (auto* s : host.pickTargets())
-            s->identity.setIcon (id); });
+            StripIdentity::setIcon (s, id); });
     // Opened from a strip the search words sit in the middle of the field, under the icon.
     picker->getSearch().setJustification (juce::Justification::centred);
     GlassPopup::launch (std::move (picker), parent.localAreaToGlobal (side.iconArea));

@@ -12,6 +12,7 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripHooks.h"
+#include "ui/strip/StripInternals.h"
 #include "ui/strip/StripLearnMenus.h"
 #include "ui/strip/sections/FaderSection.h"
 
@@ -103,7 +104,7 @@ juce::Rectangle<int> StripIdentity::colourCallOutArea() const
 void StripIdentity::setIcon (ChannelStrip* strip, int id)
 {
     if (strip != nullptr)
-        strip->identity.setIcon (id);
+        StripInternals::of (*strip).identity.setIcon (id);
 }
 
 void StripIdentity::setIcon (int id)

@@ -9,6 +9,7 @@
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -16,15 +17,15 @@ namespace
 juce::Button* switchOf (ChannelStrip& s, const juce::String& word)
 {
     if (word == "mute")
-        return &s.faderSection.muteButton;
+        return &StripInternals::of (s).faderSection.muteButton;
     if (word == "solo")
-        return &s.faderSection.soloButton;
+        return &StripInternals::of (s).faderSection.soloButton;
     if (word == "safe")
-        return &s.faderSection.safeButton;
+        return &StripInternals::of (s).faderSection.safeButton;
     if (word == "arm")
-        return &s.faderSection.armButton;
+        return &StripInternals::of (s).faderSection.armButton;
     if (word == "phase")
-        return &s.inputSection.invButton;
+        return &StripInternals::of (s).inputSection.invButton;
     return nullptr;
 }
 
@@ -47,17 +48,17 @@ bool applySwitch (const std::vector<ChannelStrip*>& targets, const juce::String&
 
 void stepFaderByKey (ChannelStrip& s, const juce::String& word)
 {
-    s.linkGuard = true;
-    s.faderSection.keyStepFader (word == "faderZero" ? 0 : word == "faderUp" ? 1
-                                                                             : -1);
-    s.linkGuard = false;
+    StripInternals::of (s).linkGuard = true;
+    StripInternals::of (s).faderSection.keyStepFader (word == "faderZero" ? 0 : word == "faderUp" ? 1
+                                                                                                  : -1);
+    StripInternals::of (s).linkGuard = false;
 }
 
 /** Bypass or send-mute of one slot: the lead's slot must be in use. */
 bool applySlotSwitch (const std::vector<ChannelStrip*>& targets, bool isSend, int n)
 {
     auto& lead = *targets.front();
-    if (n > 3 || ! (isSend ? lead.sends.rowInUse (n) : lead.insertsSection.slotInUse (n)))
+    if (n > 3 || ! (isSend ? StripInternals::of (lead).sends.rowInUse (n) : StripInternals::of (lead).insertsSection.slotInUse (n)))
         return false;
     const bool v = lead.slotSwitchState (isSend, n);
     for (auto* s : targets)
@@ -103,14 +104,14 @@ bool StripKeyCommands::apply (const std::vector<ChannelStrip*>& targetList, cons
     if (word == "panLeft" || word == "panRight" || word == "panCentre")
     {
         for (auto* s : targets)
-            s->faderSection.keyStepPan (word == "panCentre" ? 0 : word == "panRight" ? 1
-                                                                                     : -1);
+            StripInternals::of (*s).faderSection.keyStepPan (word == "panCentre" ? 0 : word == "panRight" ? 1
+                                                                                                          : -1);
         return true;
     }
     if (word == "gainUp" || word == "gainDown")
     {
         for (auto* s : targets)
-            s->inputSection.stepGain (word == "gainUp" ? 1.0f : -1.0f);
+            StripInternals::of (*s).inputSection.stepGain (word == "gainUp" ? 1.0f : -1.0f);
         return true;
     }
 
@@ -124,6 +125,6 @@ bool StripKeyCommands::apply (const std::vector<ChannelStrip*>& targetList, cons
     if (n < 0 || n > 3)
         return false;
     for (auto* s : targets)
-        s->sends.stepSendLevel (n, up ? 1.0f : -1.0f);
+        StripInternals::of (*s).sends.stepSendLevel (n, up ? 1.0f : -1.0f);
     return true;
 }

@@ -14,6 +14,7 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripInternals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,10 +91,10 @@ void StripListQueue::installListRebuildHooks()
     auto& queue = ListRebuildQueue::instance();
     if (! queue.rebuildInputs)
         queue.rebuildInputs = [] (ListRebuildTarget& t)
-        { static_cast<ChannelStrip&> (t).routingLists.refreshRoutingChoices (-1, -1, false); };
+        { static_cast<ChannelStrip&> (t).refreshRoutingChoices (-1, -1, false); };
     if (! queue.rebuildSends)
         queue.rebuildSends = [] (ListRebuildTarget& t)
-        { static_cast<ChannelStrip&> (t).sends.refreshSendChoices (nullptr, false); };
+        { StripInternals::of (static_cast<ChannelStrip&> (t)).sends.refreshSendChoices (nullptr, false); };
 }
 
 void StripListQueue::refreshSourceListsIfChanged (ChannelStrip* strip)
@@ -103,7 +104,7 @@ void StripListQueue::refreshSourceListsIfChanged (ChannelStrip* strip)
     juce::String signature;
     const auto strips = strip->place.stripsBeside();
     for (auto* s : strips)
-        s->routing.appendRoutingSignature (signature);
+        StripInternals::of (*s).routing.appendRoutingSignature (signature);
     for (const auto& [bus, name] : RouteNameSource::current().busOwnerListHook())
         signature << "S" << bus << "=" << name << "|";
     if (signature == StripRouting::lastSourceSignature)
@@ -116,8 +117,8 @@ void StripListQueue::refreshSourceListsIfChanged (ChannelStrip* strip)
     }
     else
     {
-        strip->routingLists.refreshRoutingChoices (-1, -1, false);
-        strip->sends.refreshSendChoices (nullptr, false);
+        strip->refreshRoutingChoices (-1, -1, false);
+        StripInternals::of (*strip).sends.refreshSendChoices (nullptr, false);
     }
 }
 
@@ -125,7 +126,9 @@ void StripListQueue::updateVisibleInsertSlots (ChannelStrip* strip)
 {
     updateRows (
         strip, [] (ChannelStrip& s)
-        { return rowParts (s.insertsSection.insertBoxes, s.insertsSection.lastUsedInsertSlot, s.insertsSection.insertViewport); },
+        {
+            auto& inserts = StripInternals::of (s).insertsSection;
+            return rowParts (inserts.insertBoxes, inserts.lastUsedInsertSlot, inserts.insertViewport); },
         StripView::mixerInsertRows);
 }
 
@@ -133,6 +136,8 @@ void StripListQueue::updateVisibleSendSlots (ChannelStrip* strip)
 {
     updateRows (
         strip, [] (ChannelStrip& s)
-        { return rowParts (s.sends.sendBoxes, s.sends.lastUsedSendSlot, s.sends.sendViewport); },
+        {
+            auto& sends = StripInternals::of (s).sends;
+            return rowParts (sends.sendBoxes, sends.lastUsedSendSlot, sends.sendViewport); },
         StripView::mixerSendRows);
 }

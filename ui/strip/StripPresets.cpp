@@ -13,6 +13,7 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelDocument.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripInternals.h"
 
 #include <algorithm>
 
@@ -149,5 +150,5 @@ void StripPresets::refreshPresetTooltip()
 void StripPresets::refreshPresetTooltip (ChannelStrip* strip)
 {
     if (strip != nullptr)
-        strip->presets.refreshPresetTooltip();
+        StripInternals::of (*strip).presets.refreshPresetTooltip();
 }

@@ -427,7 +427,7 @@ bool StripPresses::pressOnPaintedControl (const juce::MouseEvent& e)
         if (Mods::option (e.mods) && parent != nullptr)
         {
             for (auto* s : host.stripsInRow())
-                s->faderSection.resetPeakHold();
+                s->resetPeakHold();
         }
         else
         {
@@ -542,7 +542,7 @@ void StripPresses::dropIconAt (juce::Point<int> screenPos, bool copy)
     const auto icon = channel.model().identity().icon;
     if (target == nullptr || icon <= 0)
         return;
-    target->identity.setIcon (icon);
+    StripIdentity::setIcon (target, icon);
     if (! copy)
         identity.setIcon (0);
     A11y::announce (tr ("Icon ") + (copy ? tr ("copied to ") : tr ("moved to ")) + target->channel().identity().name);

@@ -136,10 +136,11 @@ void StripSync::syncMeters()
     float db[2] = { takePeakDb (*taps[tap][0]), takePeakDb (*taps[tap][1]) };
     if (channel.links().vcaHead)
         for (const auto& member : place.vcaMembers)
-            if (auto* s = member.getComponent(); s != nullptr && &s->sync != this)
+            if (auto* s = member.getComponent(); s != nullptr && &s->channel() != &channel)
             {
-                db[0] = std::max (db[0], s->faderSection.meterLevelL);
-                db[1] = std::max (db[1], s->faderSection.meterLevelR);
+                const auto levels = s->meterLevels();
+                db[0] = std::max (db[0], levels[0]);
+                db[1] = std::max (db[1], levels[1]);
             }
     for (int t = 0; t < 3; ++t)
         if (t != tap)

@@ -9,6 +9,7 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripInternals.h"
 #include "ui/strip/StripRoutingLists.h"
 #include "ui/strip/sections/InputSection.h"
 #include "ui/strip/sections/OutputSection.h"
@@ -40,7 +41,7 @@ juce::String outputText (int id)
 
 void listInputSources (ChannelStrip& strip, int selectId, int outputId)
 {
-    strip.routing.listInputSources (selectId, outputId);
+    StripInternals::of (strip).routing.listInputSources (selectId, outputId);
 }
 
 void StripRouting::listInputSources (int selectId, int outputId)

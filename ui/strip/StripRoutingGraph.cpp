@@ -15,6 +15,7 @@
 #include "mixer/RouteNames.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripInternals.h"
 #include "ui/strip/StripPlace.h"
 #include "ui/strip/sections/InputSection.h"
 #include "ui/strip/sections/OutputSection.h"
@@ -139,7 +140,7 @@ void StripRoutingGraph::buildRoutingGraph (RoutingGraph& graph) const
             continue;
         if (&s->channel() == &channel)
             graph.self = (int) graph.nodes.size();
-        graph.nodes.push_back (s->routingGraph.routingNode());
+        graph.nodes.push_back (StripInternals::of (*s).routingGraph.routingNode());
     }
     if (graph.self < 0)
     {

@@ -18,6 +18,7 @@
 #include "ui/strip/RoutingListModel.h"
 #include "ui/strip/StripFollow.h"
 #include "ui/strip/StripHost.h"
+#include "ui/strip/StripInternals.h"
 #include "ui/strip/StripListQueue.h"
 #include "ui/strip/StripPlace.h"
 #include "ui/strip/StripRoutingGraph.h"
@@ -158,15 +159,15 @@ void StripRoutingLists::collectCableNames (const ChannelStrip& strip, std::set<j
         if (name.isNotEmpty())
             set.insert (name);
     };
-    if (const int ch = firstInputChannel (strip.inputSection.shownInput()); ch > 0)
+    if (const int ch = firstInputChannel (StripInternals::of (strip).inputSection.shownInput()); ch > 0)
         insert (inputCables, cableNameOfChannel (true, ch));
 
-    std::vector<int> outputs { strip.outputSection.shownOutput() };
+    std::vector<int> outputs { StripInternals::of (strip).outputSection.shownOutput() };
     outputs.insert (outputs.end(), strip.channel().settings().outputExtra.begin(), strip.channel().settings().outputExtra.end());
     for (auto id : outputs)
         if (const int ch = firstOutputChannel (id); ch > 0)
             insert (outputCables, cableNameOfChannel (false, ch));
-    for (auto& box : strip.sends.sendBoxes)
+    for (auto& box : StripInternals::of (strip).sends.sendBoxes)
         if (const int p = sendPairOf (box.getSelectedId()); p > 0)
             insert (outputCables, cableNameOfChannel (false, 2 * p - 1));
 }

@@ -24,6 +24,7 @@
 #include "ui/strip/OutputPickerHolder.h"
 #include "ui/strip/RoutingListModel.h"
 #include "ui/strip/StripHost.h"
+#include "ui/strip/StripInternals.h"
 
 #include <algorithm>
 #include <set>
@@ -348,8 +349,8 @@ void StripRoutingMenus::applyRouterSinkUse (int sinkId, bool use)
     if (uses (*this) != use)
         toggleOutput (sinkId);
     for (auto* s : place.linkedStrips())
-        if (s->channel().identity().type <= ChannelStrip::Aux && uses (s->routingMenus) != use)
-            s->routingMenus.toggleOutput (sinkId);
+        if (s->channel().identity().type <= ChannelStrip::Aux && uses (StripInternals::of (*s).routingMenus) != use)
+            StripInternals::of (*s).routingMenus.toggleOutput (sinkId);
     host.refreshSourceLists();
 }
 
@@ -389,7 +390,7 @@ bool StripRoutingMenus::showOutputMenu()
                                : kind == OutKind::master || kind == OutKind::other ? q->channel().identity().type <= ChannelStrip::Group
                                                                                    : q->channel().identity().type <= ChannelStrip::Aux;
             if (takes)
-                q->routingMenus.toggleOutput (id);
+                StripInternals::of (*q).routingMenus.toggleOutput (id);
         }
         m->host.refreshSourceLists();
         if (const int g = outGroupOf (id); g > 0 && m->hooks.onCreateGroup)
@@ -871,7 +872,7 @@ StripRoutingMenus::PickerEntries StripRoutingMenus::sendMenuItems (int k)
     // says so and its tooltip says how to hear it.
     std::set<int> heard;
     for (auto* s : place.stripsBeside())
-        for (const int id : s->routingMenus.inputIds())
+        for (const int id : StripInternals::of (*s).routingMenus.inputIds())
             if (const int b = inBusOf (id); b > 0)
                 heard.insert (b);
     for (auto& e : entries)

@@ -14,6 +14,7 @@
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripInternals.h"
 
 #include <cmath>
 
@@ -68,8 +69,8 @@ std::unique_ptr<juce::Component> StripScPanel::makeFilterScPanel (int which)
         const auto record = fromPanel (edited);
         host.storeFilterSc (which, record);
         for (auto* q : host.linkedStrips())
-            if (record.src < 1 || ! q->routingGraph.wouldCreateLoop (0, -1, 0, 4, record.src))
-                q->follow.setFilterScSettings (which, record);
+            if (record.src < 1 || ! StripInternals::of (*q).routingGraph.wouldCreateLoop (0, -1, 0, 4, record.src))
+                StripInternals::of (*q).follow.setFilterScSettings (which, record);
     };
     auto nameOf = [self, this] (int code)
     {

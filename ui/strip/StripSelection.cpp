@@ -156,13 +156,13 @@ bool StripSelection::performChannelCommand (ChannelStrip& strip, int id)
     switch (id)
     {
         case 9901:
-            call (strip.hooks.onAddChannel);
+            call (strip.ownerHooks().onAddChannel);
             break;
         case 9902:
-            call (strip.hooks.onDeleteChannel);
+            call (strip.ownerHooks().onDeleteChannel);
             break;
         case 9903:
-            call (strip.hooks.onDuplicateChannel);
+            call (strip.ownerHooks().onDuplicateChannel);
             break;
         case 9904:
             showCopyPartsDialog (strip);
@@ -232,12 +232,7 @@ void StripSelection::resetChannel (ChannelStrip& strip)
     defaults.inputId = strip.channel().identity().type == ChannelStrip::Audio ? 1 : 17;
     if (strip.channel().identity().type == ChannelStrip::Master)
         defaults.outputId = defaultMasterOut;
-    strip.document.applySettings (defaults);
-    if (! strip.presets.presetFolder().getChildFile ("Default.plist").existsAsFile())
-    {
-        strip.presetBox.setSelectedId (1, juce::dontSendNotification);
-        strip.sync.writePresetToModel();
-    }
+    strip.resetToDefaults (defaults);
 }
 
 void StripSelection::copyToClipboard (ChannelStrip& strip, unsigned mask)

@@ -20,6 +20,7 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripInternals.h"
 
 #include <cmath>
 
@@ -207,7 +208,7 @@ void StripSlots::applyInsertSlots (InsertSlotRecords records, std::unique_ptr<In
 
 void StripSlots::copyInsertFrom (ChannelStrip& source, int from, int to, bool exact)
 {
-    copyInsertFrom (source.slots, from, to, exact);
+    copyInsertFrom (StripInternals::of (source).slots, from, to, exact);
 }
 
 void StripSlots::copyInsertFrom (const StripSlots& source, int from, int to, bool exact)
@@ -306,9 +307,10 @@ void StripSlots::removeInsert (int n)
 std::vector<int> StripSlots::dropInsertRows (ChannelStrip& source, int sourceSlot, ChannelStrip& target, int targetSlot, bool copy)
 {
     std::vector<int> rows;
-    if (source.slots.slotSelected[(size_t) sourceSlot])
+    const auto from = StripInternals::of (source);
+    if (from.slots.slotSelected[(size_t) sourceSlot])
         for (int j = 0; j < 4; ++j)
-            if (source.slots.slotSelected[(size_t) j] && currentIdOf (source.insertsSection.insertBoxes[(size_t) j]) > 1)
+            if (from.slots.slotSelected[(size_t) j] && currentIdOf (from.insertsSection.insertBoxes[(size_t) j]) > 1)
                 rows.push_back (j);
     if (rows.empty())
         rows = { sourceSlot };
@@ -323,12 +325,12 @@ std::vector<int> StripSlots::dropInsertRows (ChannelStrip& source, int sourceSlo
         if (taken[(size_t) to])
             continue;
         taken[(size_t) to] = true;
-        target.slots.copyInsertFrom (source, row, to, rows.size() > 1);
+        StripInternals::of (target).slots.copyInsertFrom (source, row, to, rows.size() > 1);
         placed.push_back (row);
     }
     if (! copy)
         for (auto it = placed.rbegin(); it != placed.rend(); ++it)
-            source.slots.removeInsert (*it);
+            from.slots.removeInsert (*it);
     if (placed.size() >= 2)
         A11y::announce (juce::String ((int) placed.size()) + (copy ? tr (" inserts copied") : tr (" inserts moved")));
     return placed;
@@ -341,13 +343,14 @@ std::pair<ChannelStrip*, int> StripSlots::slotTargetAt (juce::Point<int> screenP
 {
     for (auto* s : host.stripsInRow())
     {
-        if (! s->isVisible() || ! s->insertsSection.insertViewport.getScreenBounds().contains (screenPos))
+        auto& theirs = StripInternals::of (*s).insertsSection;
+        if (! s->isVisible() || ! theirs.insertViewport.getScreenBounds().contains (screenPos))
             continue;
         int lastFilled = -1;
         for (int j = 0; j < 4; ++j)
-            if (currentIdOf (s->insertsSection.insertBoxes[(size_t) j]) > 1)
+            if (currentIdOf (theirs.insertBoxes[(size_t) j]) > 1)
                 lastFilled = j;
-        const int y = s->insertsSection.insertContent.getLocalPoint (nullptr, screenPos).y;
+        const int y = theirs.insertContent.getLocalPoint (nullptr, screenPos).y;
         return { s, std::clamp (y / slotRowHeight, 0, std::min (3, lastFilled + 1)) };
     }
     return { nullptr, -1 };
@@ -395,18 +398,19 @@ void StripSlots::dropInsertSlots (int k, const juce::MouseEvent& e)
         return;
     }
     const bool copy = Mods::option (e.mods) || Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime());
+    auto& theirs = StripInternals::of (*source).slots;
     if (target == source)
     {
         if (copy)
-            source->slots.copyInsertFrom (*source, from, to, false);
+            theirs.copyInsertFrom (*source, from, to, false);
         else
-            source->slots.moveInsert (from, to);
+            theirs.moveInsert (from, to);
     }
     else
     {
         dropInsertRows (*source, from, *target, to, copy);
         target->repaint();
     }
-    source->slots.clearSlotSelection();
+    theirs.clearSlotSelection();
     source->repaint();
 }

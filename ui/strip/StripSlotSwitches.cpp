@@ -17,6 +17,7 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -37,7 +38,7 @@ bool StripSlotSwitches::slotSwitchState (bool isSend, int row) const
 
 void StripSlotSwitches::setSlotSwitch (ChannelStrip& strip, bool isSend, int row, bool state)
 {
-    strip.switches.setRowSwitch (isSend, row, state);
+    StripInternals::of (strip).switches.setRowSwitch (isSend, row, state);
 }
 
 void StripSlotSwitches::setRowSwitch (bool isSend, int row, bool state)
@@ -140,7 +141,7 @@ void StripSlotSwitches::continueToggleSwipe (juce::Point<int> screenPos)
     swipe.lastX = screenPos.x;
     for (auto* other : host.stripsInRow())
     {
-        auto& theirs = other->switches;
+        auto& theirs = StripInternals::of (*other).switches;
         if (&theirs == this || ! other->isVisible())
             continue;
         const auto bounds = other->getScreenBounds();

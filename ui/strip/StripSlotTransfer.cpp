@@ -17,12 +17,13 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripInternals.h"
 
 int StripSlots::transferSlots (ChannelStrip& target, int kind, bool copy)
 {
     int count = 0;
     const bool inserts = kind == 1;
-    if (&target.slots != this)
+    if (&StripInternals::of (target).slots != this)
     {
         if (inserts)
         {
@@ -40,7 +41,7 @@ int StripSlots::transferSlots (ChannelStrip& target, int kind, bool copy)
                 if (taken[(size_t) to])
                     continue;
                 taken[(size_t) to] = true;
-                target.slots.copyInsertFrom (*this, r, to, rows.size() > 1);
+                StripInternals::of (target).slots.copyInsertFrom (*this, r, to, rows.size() > 1);
                 placed.push_back (r);
             }
             if (! copy)
@@ -58,7 +59,7 @@ int StripSlots::transferSlots (ChannelStrip& target, int kind, bool copy)
             for (int f = 0; f < (int) rows.size(); ++f)
             {
                 for (int j = 2; j >= f; --j)
-                    target.sends.copySendFrom (target, j, j + 1);
+                    StripInternals::of (target).sends.copySendFrom (target, j, j + 1);
                 if (sends.copySendTo (rows[(size_t) f], target, f))
                     copied.push_back (rows[(size_t) f]);
             }
@@ -85,9 +86,9 @@ void StripSlots::dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool 
 {
     for (auto* s : host.stripsInRow())
     {
-        if (&s->slots == this || ! s->isShowing())
+        if (&StripInternals::of (*s).slots == this || ! s->isShowing())
             continue;
-        if ((kind == 1 ? s->bands.insertArea : s->bands.sendsArea).contains (s->getLocalPoint (nullptr, screenPos)))
+        if ((kind == 1 ? StripInternals::of (*s).bands.insertArea : StripInternals::of (*s).bands.sendsArea).contains (s->getLocalPoint (nullptr, screenPos)))
         {
             transferSlots (*s, kind, copy);
             return;

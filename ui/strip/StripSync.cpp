@@ -20,6 +20,7 @@
 
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripInternals.h"
 
 #include <cmath>
 #include <vector>
@@ -155,12 +156,12 @@ void StripSync::syncToEngine()
     // channel's record (the model asks for the lines its tick reads).
     const size_t n = strips.size();
     if (at == 0 && n > 1)
-        __builtin_prefetch (&strips[1]->sync);
+        __builtin_prefetch (&StripInternals::of (*strips[1]).sync);
     if (at + 2 < n)
-        __builtin_prefetch (&strips[at + 2]->sync);
+        __builtin_prefetch (&StripInternals::of (*strips[at + 2]).sync);
     if (at + 1 < n)
     {
-        const auto& rec = strips[at + 1]->sync.channel.engine();
+        const auto& rec = StripInternals::of (*strips[at + 1]).sync.channel.engine();
         __builtin_prefetch (&rec.inputPeakL);
         __builtin_prefetch (&rec.peakR);
         __builtin_prefetch (&rec.insertLatency);
@@ -170,7 +171,7 @@ void StripSync::syncToEngine()
 
 [[gnu::always_inline]] inline void StripSync::Readouts::channelTicked (size_t at) const
 {
-    strips[at]->sync.syncOwnReadouts();
+    StripInternals::of (*strips[at]).sync.syncOwnReadouts();
 }
 
 // The main window's tick: the model's loop with the readouts inlined, each strip's right after

@@ -9,6 +9,7 @@
 #include "ui/controls/Mods.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -26,7 +27,7 @@ void StripToggles::copyToggleToLinked (ChannelStrip& strip, FaderSection::RoundT
 {
     // The click's switch is the model's: this channel's and the linked channels' take it, and
     // their toggles follow their models.
-    const auto state = strip.faderSection.isOn (toggle);
+    const auto state = StripInternals::of (strip).faderSection.isOn (toggle);
     const auto which = switchOf (toggle);
     strip.channel().model().setSwitch (which, state);
     for (auto* s : strip.place.linkedStrips())
@@ -39,7 +40,7 @@ bool StripToggles::exclusiveToggle (ChannelStrip& strip, FaderSection::RoundTogg
     for (auto* s : strip.place.stripsBeside())
     {
         const bool state = (s != &strip) != option;
-        if (s->faderSection.isOn (toggle) != state)
+        if (StripInternals::of (*s).faderSection.isOn (toggle) != state)
         {
             s->channel().model().setSwitch (switchOf (toggle), state);
             s->repaint();
@@ -58,7 +59,7 @@ void StripToggles::applyToggleToStripsUnder (ChannelStrip& strip, FaderSection::
         if (other == &strip || ! other->isShowing())
             continue;
         const auto bounds = other->getScreenBounds();
-        if (x >= bounds.getX() && x < bounds.getRight() && other->faderSection.isOn (toggle) != target)
-            other->faderSection.clickToggle (toggle, target);
+        if (x >= bounds.getX() && x < bounds.getRight() && StripInternals::of (*other).faderSection.isOn (toggle) != target)
+            StripInternals::of (*other).faderSection.clickToggle (toggle, target);
     }
 }

@@ -281,7 +281,7 @@ void StripView::setInsertSendsSplit (int split)
     const auto strips = StripHost::current().shownStrips();
     if (! strips.empty())
     {
-        b = strips.front()->bands.spareHeight;
+        b = strips.front()->spareHeight();
     }
     else
     {
@@ -319,11 +319,7 @@ void StripView::setFadersAsKnobs (bool knobs)
     fadersAsKnobs = knobs;
     for (auto* s : StripHost::current().shownStrips())
     {
-        s->faderSection.fader.knobMode = knobs;
-        s->faderSection.fader.setSliderStyle (knobs ? juce::Slider::RotaryHorizontalVerticalDrag : juce::Slider::LinearVertical);
-        const auto help = helpText (knobs ? "h.s.faderKnob" : "h.s.fader");
-        s->faderSection.fader.setTooltip (help);
-        s->faderSection.fader.setDescription (help);
+        s->showFaderAsKnob (knobs);
         s->resized();
         s->repaint();
     }

@@ -83,7 +83,7 @@ TEST_F (MixerAlone, theDefaultMixerIsMadeForChannelsOfItsOwnEachStripShownOnceTh
         channels.insert (&strip->channel());
     }
     EXPECT_EQ (channels.size(), expected.size()) << "a channel for each strip";
-    EXPECT_EQ (mixer->strips.getLast()->routing.outputIds()[0], 10);
+    EXPECT_EQ (mixer->strips.getLast()->outputIds()[0], 10);
     EXPECT_EQ (host.quickLayouts, 1);
 
     // A channel added later is numbered after its type's highest and shown once.

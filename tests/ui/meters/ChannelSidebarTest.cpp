@@ -46,7 +46,7 @@ struct Sidebar : ::testing::Test
                 if (&strip->channel() == &channel)
                     return strip.get();
             return nullptr; });
-        s.identity.setChannelName (name);
+        s.setChannelName (name);
         s.channel().setIdentityField (&ChannelModel::Identity::hidden, hidden);
         s.setVisible (! hidden);
         return s;

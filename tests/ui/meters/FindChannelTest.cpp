@@ -24,7 +24,7 @@ struct FindChannel : ::testing::Test
         for (auto* name : { "KICK", "LEAD VOCAL", "Vocal Double", "MASTER BUS" })
         {
             auto& s = *owned.emplace_back (std::make_unique<ChannelStrip> (ChannelStrip::Audio, (int) owned.size() + 1));
-            s.identity.setChannelName (name);
+            s.setChannelName (name);
         }
         std::vector<ChannelStrip*> list;
         for (auto& s : owned)

@@ -334,7 +334,7 @@ TEST_F (Panels, thePickerListsNamedStripsByPositionAndSetsTheMonitor)
     EXPECT_EQ (c.sourceCombo.getSelectedId(), 0);
 
     // Pins the picker that kept a renamed channel's old name: the columns' rebuild renews it.
-    mix.identity.setChannelName ("Main");
+    mix.setChannelName ("Main");
     for (int i = 0; i < 10; ++i)
         c.timerCallback();
     ASSERT_EQ (c.columnNames.size(), 3);

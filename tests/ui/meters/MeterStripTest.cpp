@@ -12,6 +12,7 @@
 #include "tests/ui/meters/MousePress.h"
 #include "tests/ui/meters/PanelMixer.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripInternals.h"
 
 #include <gtest/gtest.h>
 
@@ -151,9 +152,9 @@ TEST_F (StripMixer, columnsFollowTheVisibleStripsInTheirOrder)
     EXPECT_EQ (c.columns[1]->nameLines.getText(), "Drums");
 
     // Held peaks, then the hidden strip is shown: rebuilt at the next tenth tick, peaks reset.
-    a.faderSection.meterLevelL = -3.0f;
+    StripInternals::of (a).faderSection.meterLevelL = -3.0f;
     ticks (1);
-    a.faderSection.meterLevelL = -100.0f;
+    StripInternals::of (a).faderSection.meterLevelL = -100.0f;
     hidden.setVisible (true);
     ticks (8);
     EXPECT_EQ (c.columns.size(), 3) << "the list is checked on every tenth tick";
@@ -169,7 +170,7 @@ TEST_F (StripMixer, columnsFollowTheVisibleStripsInTheirOrder)
     StripControls::fader (b).setValue (StripControls::fader (b).getValue() - 6.0);
     ticks (10);
     EXPECT_EQ (first.getComponent(), c.columns[0]);
-    b.identity.setChannelName ("Bass DI");
+    b.setChannelName ("Bass DI");
     ticks (10);
     EXPECT_EQ (first, nullptr);
     EXPECT_EQ (c.columns[0]->nameLines.getText(), "Bass DI");
@@ -178,7 +179,7 @@ TEST_F (StripMixer, columnsFollowTheVisibleStripsInTheirOrder)
 TEST_F (StripMixer, aDeletedStripShowsSilenceAndDeletedUntilTheNextRebuild)
 {
     addStrip ("One", 0);
-    addStrip ("Two", 100).faderSection.meterLevelL = -10.0f;
+    StripInternals::of (addStrip ("Two", 100)).faderSection.meterLevelL = -10.0f;
     auto& c = makeContent();
     ticks (1);
     EXPECT_FLOAT_EQ (c.columns[1]->leftLevel, -10.0f);
@@ -199,15 +200,15 @@ TEST_F (StripMixer, levelsAreTheStripsDisplayLevelsAndTheReadoutHoldsTheMaximum)
     // Levels as the strip's own meter falls from a -12 dBFS tone; the column copies every tick.
     for (int t = 0; t < 24; ++t)
     {
-        s.faderSection.meterLevelL = -12.0f - 1.5f * (float) t;
-        s.faderSection.meterLevelR = -12.5f - 1.5f * (float) t;
+        StripInternals::of (s).faderSection.meterLevelL = -12.0f - 1.5f * (float) t;
+        StripInternals::of (s).faderSection.meterLevelR = -12.5f - 1.5f * (float) t;
         ticks (1);
-        ASSERT_EQ (column.leftLevel, s.faderSection.meterLevelL);
-        ASSERT_EQ (column.rightLevel, s.faderSection.meterLevelR);
+        ASSERT_EQ (column.leftLevel, StripInternals::of (s).faderSection.meterLevelL);
+        ASSERT_EQ (column.rightLevel, StripInternals::of (s).faderSection.meterLevelR);
     }
     EXPECT_EQ (column.peakLabel.getText(), "-12.0");
     EXPECT_TRUE (column.getDescription().startsWith ("Level in dB, peak -12.0."));
-    s.faderSection.meterLevelL = s.faderSection.meterLevelR = -100.0f;
+    StripInternals::of (s).faderSection.meterLevelL = StripInternals::of (s).faderSection.meterLevelR = -100.0f;
 
     struct Case
     {
@@ -291,8 +292,8 @@ TEST_F (StripMixer, paintingOnlyTheMovedEndsGivesTheFullPictureOfTheNewLevels)
     const Step steps[] = { { -100.0f, -100.0f }, { -3.0f, -8.0f }, { -3.3f, -8.0f }, { -30.0f, -7.9f }, { std::numeric_limits<float>::quiet_NaN(), -50.0f }, { 6.0f, 6.0f } };
     for (const auto& step : steps)
     {
-        s.faderSection.meterLevelL = step.left;
-        s.faderSection.meterLevelR = step.right;
+        StripInternals::of (s).faderSection.meterLevelL = step.left;
+        StripInternals::of (s).faderSection.meterLevelR = step.right;
         ticks (1);
         const auto moved = column.lastRepaintArea;
         if (! moved.isEmpty())
@@ -311,7 +312,7 @@ TEST_F (StripMixer, paintingOnlyTheMovedEndsGivesTheFullPictureOfTheNewLevels)
     }
 
     // What the bars show: a lit row is the bar's gradient, the row above the end is the well.
-    s.faderSection.meterLevelL = -30.0f;
+    StripInternals::of (s).faderSection.meterLevelL = -30.0f;
     ticks (1);
     const auto image = full();
     const int x = 12, end = juce::roundToInt (34.0f + (float) (column.getHeight() - 54) * (1.0f - 30.0f / 66.0f));
@@ -408,7 +409,7 @@ TEST_F (StripMixer, theSourceMenuSetsOneOrEveryMeteredStrip)
     Content::Column::applySource (&column, true, 0);
     Content::Column::applySource (&column, true, 7);
     juce::Component::SafePointer<Content::Column> gone (&column);
-    a.identity.setChannelName ("Kick In");
+    a.setChannelName ("Kick In");
     ticks (10);
     ASSERT_EQ (gone, nullptr);
     Content::Column::applySource (gone, true, 3);
@@ -661,7 +662,7 @@ TEST_F (StripMixer, silentColumnsRepaintNothingAndOneMovingLevelOnlyItsBand)
                         { return c.columns[0]->paintCount > 0; },
                         3000);
     // One level move first, then wait until the window's first repaints are over.
-    strips[9]->faderSection.meterLevelL = -40.0f;
+    StripInternals::of (*strips[9]).faderSection.meterLevelL = -40.0f;
     c.timerCallback();
     const auto anyPainted = [&c]
     {
@@ -706,7 +707,7 @@ TEST_F (StripMixer, silentColumnsRepaintNothingAndOneMovingLevelOnlyItsBand)
         for (int i = 0; i < 64; ++i)
             silentPaints += round > 0 && i == 5 ? 0 : c.columns[i]->paintCount;
 
-        strips[5]->faderSection.meterLevelL = round % 2 == 0 ? -20.0f : -30.0f;
+        StripInternals::of (*strips[5]).faderSection.meterLevelL = round % 2 == 0 ? -20.0f : -30.0f;
         c.timerCallback();
         testkit::pumpUntil ([&]
                             { return c.columns[5]->paintCount > 0; },

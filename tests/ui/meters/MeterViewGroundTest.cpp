@@ -16,6 +16,7 @@
 #include "ui/meters/MeterStripLargeView.h"
 #include "ui/meters/MeterStripPanels.h"
 #include "ui/meters/SideDocks.h"
+#include "ui/strip/StripInternals.h"
 
 #include <gtest/gtest.h>
 
@@ -143,8 +144,8 @@ TEST_F (StripBody, theBodyItsColumnsCardsAndLargeViewPaintTheirOwnGround)
     // A loud tone on the suite and moving levels on the columns, so bars, curves and numbers show.
     const auto tone = testkit::sine (1000.0, meterstest::rate, 48000, 0.3f);
     meterstest::run (*suite, tone, tone);
-    strips[0]->faderSection.meterLevelL = -6.0f;
-    strips[1]->faderSection.meterLevelR = -20.5f;
+    StripInternals::of (*strips[0]).faderSection.meterLevelL = -6.0f;
+    StripInternals::of (*strips[1]).faderSection.meterLevelR = -20.5f;
     for (int t = 0; t < 4; ++t)
     {
         ticks (1);

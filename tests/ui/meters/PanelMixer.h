@@ -31,7 +31,7 @@ struct PanelMixer : ::testing::Test
     ChannelStrip& addStrip (const juce::String& name, int x, int type = ChannelStrip::Audio)
     {
         auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> ((ChannelStrip::ChannelType) type, (int) strips.size() + 1));
-        s.identity.setChannelName (name);
+        s.setChannelName (name);
         parent.addAndMakeVisible (s);
         s.setTopLeftPosition (x, 0);
         return s;

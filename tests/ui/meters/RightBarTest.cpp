@@ -300,7 +300,7 @@ struct MeterPanels : Announcing
     {
         Announcing::SetUp();
         StripHost::install (&host);
-        strip->identity.setChannelName ("LEAD VOCAL");
+        strip->setChannelName ("LEAD VOCAL");
         auto owned = meterstest::preparedSuite();
         suite = owned.get();
         strip->channel().effects()[0] = std::move (owned);

@@ -34,7 +34,7 @@ struct Bar : Announcing
     }
 
     /** The strip's area of section s in the bar's coordinates. */
-    juce::Rectangle<int> areaInBar (int s) const { return strip.bands.sectionArea (s).translated (0, strip.getY()); }
+    juce::Rectangle<int> areaInBar (int s) const { return strip.sectionArea (s).translated (0, strip.getY()); }
 
     juce::Component parent;
     StripRail rail;

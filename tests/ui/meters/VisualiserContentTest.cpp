@@ -34,7 +34,7 @@ struct VisBody : ::testing::Test
     ChannelStrip& addStrip (const juce::String& name)
     {
         auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> (ChannelStrip::Audio, (int) strips.size() + 1));
-        s.identity.setChannelName (name);
+        s.setChannelName (name);
         return s;
     }
 

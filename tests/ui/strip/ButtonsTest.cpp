@@ -152,7 +152,7 @@ TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
     {
         auto sc = s.channel().filterSc (0);
         sc.src = 3;
-        s.follow.setFilterScSettings (0, sc);
+        s.setFilterScSettings (0, sc);
     }
     for (const auto& [down, fillAlpha] : { std::pair { false, 0xd9 }, std::pair { true, 0xf2 } })
     {
@@ -168,7 +168,7 @@ TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
     {
         auto sc = s.channel().filterSc (0);
         sc.src = 0;
-        s.follow.setFilterScSettings (0, sc);
+        s.setFilterScSettings (0, sc);
     }
     struct Case
     {
@@ -198,12 +198,12 @@ TEST_F (Buttons, theSidechainChipLightsOrangeWithASourceAndStaysFaintWithout)
     {
         auto sc = s.channel().filterSc (1);
         sc.src = 0;
-        s.follow.setFilterScSettings (1, sc);
+        s.setFilterScSettings (1, sc);
     }
     {
         auto sc = s.channel().filterSc (0);
         sc.src = 2;
-        s.follow.setFilterScSettings (0, sc);
+        s.setFilterScSettings (0, sc);
     }
     EXPECT_EQ (paintedIn (StripControls::lpfScChip (s), false, false).getPixelAt (0, 7).getARGB(), 0xff5a5a64u);
 }

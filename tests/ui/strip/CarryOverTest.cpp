@@ -6,6 +6,7 @@
 #include "RoutingFixture.h"
 #include "mixer/RouteNames.h"
 #include "tests/support/StripControls.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -19,7 +20,7 @@ struct CarryOver : RoutingFixture
         for (auto t : types)
         {
             auto& s = add (mixer, t, index++, 17, 1);
-            s.routingLists.refreshRoutingChoices (-1, -1, false);
+            s.refreshRoutingChoices (-1, -1, false);
             strips.push_back (&s);
         }
         for (auto* s : strips)
@@ -36,8 +37,8 @@ TEST_F (CarryOver, anInputReachesAudioAndAuxStripsOnly)
     deviceInputCount = 8;
     auto strips = row ({ ChannelStrip::Audio, ChannelStrip::Instrument, ChannelStrip::Aux, ChannelStrip::Group,
                          ChannelStrip::Master, ChannelStrip::Audio });
-    strips[0]->routingLists.refreshRoutingChoices (14, -1, false); // bus 2
-    strips[0]->routing.applyRoutingToSelection (0, 0, false);
+    strips[0]->refreshRoutingChoices (14, -1, false); // bus 2
+    StripInternals::of (*strips[0]).routing.applyRoutingToSelection (0, 0, false);
     std::vector<int> inputs;
     for (auto* s : strips)
         inputs.push_back (StripControls::inputBox (*s).getSelectedId());
@@ -52,8 +53,8 @@ TEST_F (CarryOver, withOptionEachStripToTheRightTakesTheNextInput)
     left.setTopLeftPosition (-100, 0);
     left.setSelected (true);
 
-    strips[0]->routingLists.refreshRoutingChoices (3, -1, false);
-    strips[0]->routing.applyRoutingToSelection (0, 0, true);
+    strips[0]->refreshRoutingChoices (3, -1, false);
+    StripInternals::of (*strips[0]).routing.applyRoutingToSelection (0, 0, true);
     std::vector<int> inputs;
     for (auto* s : strips)
         inputs.push_back (StripControls::inputBox (*s).getSelectedId());
@@ -64,13 +65,13 @@ TEST_F (CarryOver, withOptionEachStripToTheRightTakesTheNextInput)
 TEST_F (CarryOver, groupOutputsStepToSixteenThenStop)
 {
     auto strips = row ({ ChannelStrip::Audio, ChannelStrip::Audio, ChannelStrip::Audio });
-    strips[0]->routingLists.refreshRoutingChoices (-1, 24, false); // Group 15
-    strips[0]->routing.applyRoutingToSelection (1, 0, true);
+    strips[0]->refreshRoutingChoices (-1, 24, false); // Group 15
+    StripInternals::of (*strips[0]).routing.applyRoutingToSelection (1, 0, true);
     EXPECT_EQ (StripControls::outputBox (*strips[1]).getSelectedId(), 25);
     EXPECT_EQ (StripControls::outputBox (*strips[2]).getSelectedId(), 1);
 
-    strips[0]->routingLists.refreshRoutingChoices (-1, 7003, false);
-    strips[0]->routing.applyRoutingToSelection (1, 0, false);
+    strips[0]->refreshRoutingChoices (-1, 7003, false);
+    StripInternals::of (*strips[0]).routing.applyRoutingToSelection (1, 0, false);
     EXPECT_EQ (StripControls::outputBox (*strips[2]).getSelectedId(), 7003);
 }
 
@@ -78,15 +79,15 @@ TEST_F (CarryOver, aSendBusIsReportedOncePerBus)
 {
     auto strips = row ({ ChannelStrip::Audio, ChannelStrip::Audio, ChannelStrip::Group });
     std::vector<int> reported;
-    strips[0]->hooks.onCreateAux = [&reported] (int bus)
+    StripInternals::of (*strips[0]).hooks.onCreateAux = [&reported] (int bus)
     { reported.push_back (bus); };
-    strips[0]->sends.refreshSendChoices (std::array<int, 4> { 1, 6, 1, 1 }.data(), false); // slot 1 to bus 5
-    strips[0]->routing.applyRoutingToSelection (2, 1, false);
+    StripInternals::of (*strips[0]).sends.refreshSendChoices (std::array<int, 4> { 1, 6, 1, 1 }.data(), false); // slot 1 to bus 5
+    StripInternals::of (*strips[0]).routing.applyRoutingToSelection (2, 1, false);
     EXPECT_EQ (StripControls::sendBox (*strips[1], 1).getSelectedId(), 6);
     EXPECT_EQ (reported, (std::vector<int> { 5 }));
 
     reported.clear();
-    strips[0]->routing.applyRoutingToSelection (2, 1, true);
+    StripInternals::of (*strips[0]).routing.applyRoutingToSelection (2, 1, true);
     EXPECT_EQ (StripControls::sendBox (*strips[1], 1).getSelectedId(), 7) << "bus 6";
     EXPECT_EQ (StripControls::sendBox (*strips[2], 1).getSelectedId(), 8) << "a Group strip takes sends too: bus 7";
     EXPECT_EQ (reported, (std::vector<int> { 6, 7 }));
@@ -96,22 +97,22 @@ TEST_F (CarryOver, midiChannelsFollowOrStep)
 {
     auto strips = row ({ ChannelStrip::Instrument, ChannelStrip::Instrument, ChannelStrip::Audio, ChannelStrip::Instrument });
     StripControls::midiChannelBox (*strips[0]).setSelectedId (6, juce::dontSendNotification); // channel 5
-    strips[0]->routing.setMidiInputForSelection (false, false);
+    StripInternals::of (*strips[0]).routing.setMidiInputForSelection (false, false);
     EXPECT_EQ (StripControls::midiChannelBox (*strips[1]).getSelectedId(), 6);
     EXPECT_EQ (StripControls::midiChannelBox (*strips[3]).getSelectedId(), 6);
-    strips[0]->routing.setMidiInputForSelection (false, true);
+    StripInternals::of (*strips[0]).routing.setMidiInputForSelection (false, true);
     EXPECT_EQ (StripControls::midiChannelBox (*strips[1]).getSelectedId(), 7) << "channel 6";
     EXPECT_EQ (StripControls::midiChannelBox (*strips[3]).getSelectedId(), 8);
 
     StripRoutingLists::midiInputLister = []
     { return std::vector<StripRoutingLists::MidiPort> { { "A", "a" }, { "B", "b" } }; };
     for (auto* s : strips)
-        s->routingLists.refreshMidiPortMenu();
+        s->refreshMidiPortMenu();
     StripControls::midiPortBox (*strips[0]).setSelectedId (2, juce::dontSendNotification); // All
-    strips[0]->routing.setMidiInputForSelection (true, true);
+    StripInternals::of (*strips[0]).routing.setMidiInputForSelection (true, true);
     EXPECT_EQ (strips[1]->midiPort(), "*") << "All is copied, not stepped";
     StripControls::midiPortBox (*strips[0]).setSelectedId (3, juce::dontSendNotification);
-    strips[0]->routing.setMidiInputForSelection (true, true);
+    StripInternals::of (*strips[0]).routing.setMidiInputForSelection (true, true);
     EXPECT_EQ (strips[1]->midiPort(), "b");
     EXPECT_EQ (strips[3]->midiPort(), "*") << "no third device: unchanged";
 }

@@ -8,6 +8,7 @@
 #include "tests/plugins/FakePluginFormat.h"
 #include "tests/support/StripControls.h"
 #include "tests/ui/strip/StripFixture.h"
+#include "ui/strip/StripInternals.h"
 
 #include <cmath>
 #include <functional>
@@ -229,15 +230,15 @@ struct SettingsStrip : StripFixture
 TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
 {
     auto& strip = make();
-    strip.inputSection.setInputGain (-4.5f);
+    StripInternals::of (strip).inputSection.setInputGain (-4.5f);
     StripControls::phaseButton (strip).setToggleState (true, juce::dontSendNotification);
     strip.channel().model().setFilter (0, 120.0);
     strip.channel().model().setFilter (1, 9000.0);
-    strip.follow.setFilterScSettings (0, { 5003, 40.0, 2.0, -20.0, 10.0, 250.0 });
-    strip.follow.setFilterScSettings (1, { 102, -30.0, 1.5, -40.0, 5.0, 800.0 });
-    strip.faderSection.setPanMode (true);
-    strip.faderSection.setPan (-25.0f);
-    strip.faderSection.setPanWidth (60.0f);
+    strip.setFilterScSettings (0, { 5003, 40.0, 2.0, -20.0, 10.0, 250.0 });
+    strip.setFilterScSettings (1, { 102, -30.0, 1.5, -40.0, 5.0, 800.0 });
+    StripInternals::of (strip).faderSection.setPanMode (true);
+    StripInternals::of (strip).faderSection.setPan (-25.0f);
+    StripInternals::of (strip).faderSection.setPanWidth (60.0f);
     strip.channel().model().setFader (-7.3);
     strip.channel().model().setMeterSource (1);
     strip.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
@@ -245,26 +246,26 @@ TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
                             x.extraAppHashes[0] = 0x1234567;
                             x.extraInputIds[3] = 5; });
 
-    strip.insertsSection.ensureInsertSlotItem (0, 4, {});
-    strip.insertsSection.setInsertSlotChoice (0, 4, false);
-    strip.insertsSection.setInsertEffect (0, InsertsSection::effectCreator (4));
+    StripInternals::of (strip).insertsSection.ensureInsertSlotItem (0, 4, {});
+    StripInternals::of (strip).insertsSection.setInsertSlotChoice (0, 4, false);
+    StripInternals::of (strip).insertsSection.setInsertEffect (0, InsertsSection::effectCreator (4));
     strip.channel().effects()[0]->setParamClamped (0, -18.0f);
-    strip.insertsSection.ensureInsertSlotItem (1, 26, {});
-    strip.insertsSection.setInsertSlotChoice (1, 26, true);
-    strip.insertsSection.setInsertEffect (1, InsertsSection::effectCreator (26));
+    StripInternals::of (strip).insertsSection.ensureInsertSlotItem (1, 26, {});
+    StripInternals::of (strip).insertsSection.setInsertSlotChoice (1, 26, true);
+    StripInternals::of (strip).insertsSection.setInsertEffect (1, InsertsSection::effectCreator (26));
     strip.channel().effects()[1]->presetName = "Slow";
     const int pluginCode = 0x40001234;
-    strip.insertsSection.ensureInsertSlotItem (2, pluginCode, "Fake");
-    strip.insertsSection.setInsertSlotChoice (2, pluginCode, false);
+    StripInternals::of (strip).insertsSection.ensureInsertSlotItem (2, pluginCode, "Fake");
+    StripInternals::of (strip).insertsSection.setInsertSlotChoice (2, pluginCode, false);
     auto plugin = fakePlugin ("fake:Fake", pluginCode);
     plugin->setStateString (juce::MemoryBlock ("warm", 4).toBase64Encoding());
-    strip.insertsSection.setInsertEffect (2, std::move (plugin));
+    StripInternals::of (strip).insertsSection.setInsertEffect (2, std::move (plugin));
 
     const int sends[] = { 3, 10, 1, 1 };
-    strip.sends.refreshSendChoices (sends, false);
-    strip.sends.setSendLevel (0, -12.0f);
+    StripInternals::of (strip).sends.refreshSendChoices (sends, false);
+    StripInternals::of (strip).sends.setSendLevel (0, -12.0f);
     strip.channel().model().setSendPre (0, true);
-    strip.sends.setSendLevel (1, -3.0f);
+    StripInternals::of (strip).sends.setSendLevel (1, -3.0f);
     strip.channel().model().setSendMuted (1, true);
 
     const auto captured = strip.channel().captureSettings();
@@ -292,7 +293,7 @@ TEST_F (SettingsStrip, aPartialObjectIsReadOverTheStripsOwnSettings)
 {
     auto& strip = make();
     strip.channel().model().setFader (-3.0);
-    strip.faderSection.setPan (30.0f);
+    StripInternals::of (strip).faderSection.setPan (30.0f);
     auto s = strip.channel().readSettingsOverCapture (parse (R"({"partial": true, "fader": -60})"));
     EXPECT_EQ (s.fader, -60.0); // the strip's own object brings "faderMin": no migration
     EXPECT_EQ (s.panValue, 30.0);
@@ -303,11 +304,11 @@ TEST_F (SettingsStrip, aPooledCaptureRefersToThePoolAndAFullOneNeverDoes)
 {
     auto& strip = make();
     const int code = 0x40000077;
-    strip.insertsSection.ensureInsertSlotItem (0, code, "Fake");
-    strip.insertsSection.setInsertSlotChoice (0, code, false);
+    StripInternals::of (strip).insertsSection.ensureInsertSlotItem (0, code, "Fake");
+    StripInternals::of (strip).insertsSection.setInsertSlotChoice (0, code, false);
     auto plugin = fakePlugin ("fake:Fake", code);
     plugin->setStateString (juce::MemoryBlock ("abc", 3).toBase64Encoding());
-    strip.insertsSection.setInsertEffect (0, std::move (plugin));
+    StripInternals::of (strip).insertsSection.setInsertEffect (0, std::move (plugin));
 
     capturePluginStateInFull = false;
     const auto pooled = strip.channel().captureSettings().insertPluginState[0];
@@ -317,7 +318,7 @@ TEST_F (SettingsStrip, aPooledCaptureRefersToThePoolAndAFullOneNeverDoes)
 
     // A plug-in that is not loaded keeps what the strip remembers, in the capture's form;
     // a reference the pool lost is no state.
-    strip.insertsSection.setInsertEffect (0, nullptr);
+    StripInternals::of (strip).insertsSection.setInsertEffect (0, nullptr);
     strip.channel().inserts().absentPluginName[0] = "Fake";
     strip.channel().inserts().absentPluginState[0] = "#ps:notinthepool";
     EXPECT_EQ (strip.channel().captureSettings().insertPluginState[0], "");

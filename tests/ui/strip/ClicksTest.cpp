@@ -3,6 +3,7 @@
 #include "tests/ui/strip/MenuDump.h"
 #include "tests/ui/strip/StripFixture.h"
 #include "ui/look/Cursors.h"
+#include "ui/strip/StripInternals.h"
 
 using namespace controltest;
 
@@ -39,13 +40,13 @@ TEST_F (ClicksTest, theLearnClickerFindsTheRegisteredControlByWalkingUp)
     auto& s = *row[0];
     juce::Label inside;
     StripControls::hpfKnob (s).addAndMakeVisible (inside);
-    EXPECT_EQ (s.learnMenus.nameFor (&inside), "hpf");
-    EXPECT_EQ (s.learnMenus.nameFor (&StripControls::lpfKnob (s)), "lpf");
-    EXPECT_EQ (s.learnMenus.nameFor (&StripControls::soloButton (s)), "solo");
+    EXPECT_EQ (StripInternals::of (s).learnMenus.nameFor (&inside), "hpf");
+    EXPECT_EQ (StripInternals::of (s).learnMenus.nameFor (&StripControls::lpfKnob (s)), "lpf");
+    EXPECT_EQ (StripInternals::of (s).learnMenus.nameFor (&StripControls::soloButton (s)), "solo");
     juce::Component loose;
     s.addAndMakeVisible (loose);
-    EXPECT_EQ (s.learnMenus.nameFor (&loose), "");
-    EXPECT_EQ (s.learnMenus.nameFor (&s), "");
+    EXPECT_EQ (StripInternals::of (s).learnMenus.nameFor (&loose), "");
+    EXPECT_EQ (StripInternals::of (s).learnMenus.nameFor (&s), "");
 }
 
 TEST_F (ClicksTest, theFilterMenuTicksSidechainOnlyWithASourceAndSoloOffersSoloSafe)
@@ -53,32 +54,32 @@ TEST_F (ClicksTest, theFilterMenuTicksSidechainOnlyWithASourceAndSoloOffersSoloS
     auto& s = *row[0];
     const auto learnItems = "# MIDI/1|MIDI / Key Learn|on|/61|" + tr ("Key: up   Shift: down   Option: reset") + "|off|"
                             + "/950|Set to Default (Alt + click)|on|";
-    EXPECT_EQ (dumpMenu (s.learnMenus.filterScMenu (0)).joinIntoString ("/"), learnItems + "/-/200|Sidechain|on|");
+    EXPECT_EQ (dumpMenu (StripInternals::of (s).learnMenus.filterScMenu (0)).joinIntoString ("/"), learnItems + "/-/200|Sidechain|on|");
     {
         auto sc = s.channel().filterSc (1);
         sc.src = 3;
-        s.follow.setFilterScSettings (1, sc);
+        s.setFilterScSettings (1, sc);
     }
-    EXPECT_EQ (dumpMenu (s.learnMenus.filterScMenu (1)).joinIntoString ("/"), learnItems + "/-/200|Sidechain|on|ticked");
-    EXPECT_EQ (dumpMenu (s.learnMenus.filterScMenu (0)).joinIntoString ("/"), learnItems + "/-/200|Sidechain|on|"); // the other filter's own
+    EXPECT_EQ (dumpMenu (StripInternals::of (s).learnMenus.filterScMenu (1)).joinIntoString ("/"), learnItems + "/-/200|Sidechain|on|ticked");
+    EXPECT_EQ (dumpMenu (StripInternals::of (s).learnMenus.filterScMenu (0)).joinIntoString ("/"), learnItems + "/-/200|Sidechain|on|"); // the other filter's own
 
-    EXPECT_EQ (dumpMenu (s.learnMenus.learnMenu ("solo")).joinIntoString ("/"), "900|Solo Safe|on|/-/# MIDI/1|MIDI / Key Learn|on|");
-    EXPECT_EQ (dumpMenu (s.learnMenus.learnMenu ("mute")).joinIntoString ("/"), "# MIDI/1|MIDI / Key Learn|on|") << "a switch: no key hint";
+    EXPECT_EQ (dumpMenu (StripInternals::of (s).learnMenus.learnMenu ("solo")).joinIntoString ("/"), "900|Solo Safe|on|/-/# MIDI/1|MIDI / Key Learn|on|");
+    EXPECT_EQ (dumpMenu (StripInternals::of (s).learnMenus.learnMenu ("mute")).joinIntoString ("/"), "# MIDI/1|MIDI / Key Learn|on|") << "a switch: no key hint";
 
-    s.learnMenus.handleLearnResult ("solo", 900);
+    StripInternals::of (s).learnMenus.handleLearnResult ("solo", 900);
     EXPECT_TRUE (StripControls::safeButton (s).getToggleState());
     EXPECT_EQ (announced().back(), "Solo Safe on");
-    EXPECT_EQ (dumpMenu (s.learnMenus.learnMenu ("solo"))[0], "900|Solo Safe|on|ticked");
+    EXPECT_EQ (dumpMenu (StripInternals::of (s).learnMenus.learnMenu ("solo"))[0], "900|Solo Safe|on|ticked");
     // Pins the default only Alt + click reached: the knobs' menus set it too.
-    EXPECT_TRUE (dumpMenu (s.learnMenus.learnMenu ("gain")).contains ("950|Set to Default (Alt + click)|on|"));
-    EXPECT_FALSE (dumpMenu (s.learnMenus.learnMenu ("mute")).joinIntoString ("/").contains ("Default")) << "a switch has none";
+    EXPECT_TRUE (dumpMenu (StripInternals::of (s).learnMenus.learnMenu ("gain")).contains ("950|Set to Default (Alt + click)|on|"));
+    EXPECT_FALSE (dumpMenu (StripInternals::of (s).learnMenus.learnMenu ("mute")).joinIntoString ("/").contains ("Default")) << "a switch has none";
     StripControls::gainKnob (s).setLevel (-12.0f);
-    s.learnMenus.handleLearnResult ("gain", 950);
+    StripInternals::of (s).learnMenus.handleLearnResult ("gain", 950);
     EXPECT_EQ (StripControls::gainKnob (s).getLevel(), 0.0f);
     StripControls::hpfKnob (s).setValue (300.0);
-    s.learnMenus.handleFilterScResult (0, 950);
+    StripInternals::of (s).learnMenus.handleFilterScResult (0, 950);
     EXPECT_EQ (StripControls::hpfKnob (s).getValue(), 20.0);
-    s.learnMenus.handleLearnResult ("mute", 900); // not an item of that menu
+    StripInternals::of (s).learnMenus.handleLearnResult ("mute", 900); // not an item of that menu
     EXPECT_TRUE (StripControls::safeButton (s).getToggleState());
 }
 
@@ -98,18 +99,18 @@ TEST_F (ClicksTest, aPlainClickOnAChildSelectsTheStripAloneAndModifiedClicksChan
                            Case { right, { false, true, true } },
                            Case { left, { true, false, false } } })
     {
-        click (StripControls::fader (*row[0]), c.mods, row[0]->presses.childClickSelect);
+        click (StripControls::fader (*row[0]), c.mods, StripInternals::of (*row[0]).presses.childClickSelect);
         EXPECT_EQ (selection(), c.selected) << c.mods.getRawFlags();
     }
     EXPECT_EQ (anchor(), row[0]);
 
     // A click on an already selected strip keeps the others.
     row[1]->setSelected (true);
-    click (StripControls::fader (*row[0]), left, row[0]->presses.childClickSelect);
+    click (StripControls::fader (*row[0]), left, StripInternals::of (*row[0]).presses.childClickSelect);
     EXPECT_EQ (selection(), (std::vector<bool> { true, true, false }));
     // The strip's own press is not this listener's.
     row[0]->setSelected (false);
-    click (*row[0], left, row[0]->presses.childClickSelect);
+    click (*row[0], left, StripInternals::of (*row[0]).presses.childClickSelect);
     EXPECT_FALSE (row[0]->selected);
 }
 
@@ -159,7 +160,7 @@ struct LiftTest : ClicksTest
     {
         nowMs = 1000 + ms;
         mouseOnScreen = s.localPointToGlobal (p).toFloat();
-        s.presses.liftTimer.timerCallback();
+        StripInternals::of (s).presses.liftTimer.timerCallback();
     }
 
     juce::uint32 nowMs = 0;
@@ -171,7 +172,7 @@ struct LiftTest : ClicksTest
 TEST_F (LiftTest, aSectionHeldWithinSevenPixelsForHalfASecondLifts)
 {
     auto& s = *row[0];
-    const auto pan = s.bands.panArea;
+    const auto pan = StripInternals::of (s).bands.panArea;
     const auto at = pan.getCentre();
     struct Case
     {
@@ -185,37 +186,37 @@ TEST_F (LiftTest, aSectionHeldWithinSevenPixelsForHalfASecondLifts)
     for (const auto& c : cases)
     {
         press (s, at);
-        ASSERT_EQ (s.presses.pressedSection, 7); // Pan
-        EXPECT_TRUE (s.presses.liftTimer.isTimerRunning());
+        ASSERT_EQ (StripInternals::of (s).presses.pressedSection, 7); // Pan
+        EXPECT_TRUE (StripInternals::of (s).presses.liftTimer.isTimerRunning());
         sink.entries.clear();
         tickAt (s, c.ms, at + juce::Point<int> (c.dx, c.dy));
-        EXPECT_EQ (s.presses.sectionLifted, c.lifted) << c.ms << " ms, " << c.dx << "/" << c.dy;
-        EXPECT_EQ (s.presses.pressedSection >= 0, c.stillPressed) << c.ms << " ms, " << c.dx << "/" << c.dy;
-        EXPECT_EQ (s.presses.liftTimer.isTimerRunning(), ! c.lifted && c.stillPressed);
+        EXPECT_EQ (StripInternals::of (s).presses.sectionLifted, c.lifted) << c.ms << " ms, " << c.dx << "/" << c.dy;
+        EXPECT_EQ (StripInternals::of (s).presses.pressedSection >= 0, c.stillPressed) << c.ms << " ms, " << c.dx << "/" << c.dy;
+        EXPECT_EQ (StripInternals::of (s).presses.liftTimer.isTimerRunning(), ! c.lifted && c.stillPressed);
         if (c.lifted)
         {
-            EXPECT_EQ (s.presses.liftGrabOffset, at.y + c.dy - pan.getY());
-            EXPECT_EQ (s.presses.liftMouseY, at.y + c.dy);
-            EXPECT_EQ (s.presses.liftImage.getBounds().getWidth(), pan.getWidth());
-            EXPECT_EQ (s.presses.dropBeforeSection, -2);
+            EXPECT_EQ (StripInternals::of (s).presses.liftGrabOffset, at.y + c.dy - pan.getY());
+            EXPECT_EQ (StripInternals::of (s).presses.liftMouseY, at.y + c.dy);
+            EXPECT_EQ (StripInternals::of (s).presses.liftImage.getBounds().getWidth(), pan.getWidth());
+            EXPECT_EQ (StripInternals::of (s).presses.dropBeforeSection, -2);
             EXPECT_EQ (s.getMouseCursor(), ZantuLook::draggingHandCursor());
             EXPECT_EQ (announced(), (std::vector<juce::String> { "Section lifted: drag it, then release" }));
         }
         s.mouseUp (mouseAt (s, at.toFloat(), {}));
-        EXPECT_FALSE (s.presses.liftTimer.isTimerRunning());
-        EXPECT_FALSE (s.presses.sectionLifted);
+        EXPECT_FALSE (StripInternals::of (s).presses.liftTimer.isTimerRunning());
+        EXPECT_FALSE (StripInternals::of (s).presses.sectionLifted);
     }
 
     // A released button stops the poll; a Shift press or one outside every section never starts it.
     press (s, at);
     buttonDown = false;
     tickAt (s, 600, at);
-    EXPECT_FALSE (s.presses.sectionLifted);
-    EXPECT_FALSE (s.presses.liftTimer.isTimerRunning());
+    EXPECT_FALSE (StripInternals::of (s).presses.sectionLifted);
+    EXPECT_FALSE (StripInternals::of (s).presses.liftTimer.isTimerRunning());
     s.mouseUp (mouseAt (s, at.toFloat(), {}));
     press (s, at, left.withFlags (juce::ModifierKeys::shiftModifier));
-    EXPECT_EQ (s.presses.pressedSection, -1);
-    EXPECT_FALSE (s.presses.liftTimer.isTimerRunning());
+    EXPECT_EQ (StripInternals::of (s).presses.pressedSection, -1);
+    EXPECT_FALSE (StripInternals::of (s).presses.liftTimer.isTimerRunning());
     s.mouseUp (mouseAt (s, at.toFloat(), {}));
 }
 
@@ -224,15 +225,15 @@ TEST_F (LiftTest, aSectionHeldWithinSevenPixelsForHalfASecondLifts)
 TEST_F (LiftTest, aLiftedSectionsPictureIsTakenAtTheUiZoomsScale)
 {
     auto& s = *row[0];
-    const auto pan = s.bands.panArea;
+    const auto pan = StripInternals::of (s).bands.panArea;
     juce::Desktop::getInstance().setGlobalScaleFactor (1.25f);
     press (s, pan.getCentre());
     tickAt (s, 500, pan.getCentre());
     juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
-    ASSERT_TRUE (s.presses.sectionLifted);
-    EXPECT_FLOAT_EQ (s.presses.liftScale, 1.25f);
-    EXPECT_EQ (s.presses.liftImage.getWidth(), juce::roundToInt ((float) pan.getWidth() * 1.25f));
-    EXPECT_EQ (s.presses.liftImage.getHeight(), juce::roundToInt ((float) pan.getHeight() * 1.25f));
+    ASSERT_TRUE (StripInternals::of (s).presses.sectionLifted);
+    EXPECT_FLOAT_EQ (StripInternals::of (s).presses.liftScale, 1.25f);
+    EXPECT_EQ (StripInternals::of (s).presses.liftImage.getWidth(), juce::roundToInt ((float) pan.getWidth() * 1.25f));
+    EXPECT_EQ (StripInternals::of (s).presses.liftImage.getHeight(), juce::roundToInt ((float) pan.getHeight() * 1.25f));
 }
 TEST_F (LiftTest, aLiftedSectionDropsBeforeTheSectionUnderTheMouseAndNotWhereItWas)
 {
@@ -240,30 +241,30 @@ TEST_F (LiftTest, aLiftedSectionDropsBeforeTheSectionUnderTheMouseAndNotWhereItW
     const auto before = StripView::sectionOrderText();
     auto lift = [&]
     {
-        press (s, s.bands.panArea.getCentre());
-        tickAt (s, 500, s.bands.panArea.getCentre());
-        ASSERT_TRUE (s.presses.sectionLifted);
+        press (s, StripInternals::of (s).bands.panArea.getCentre());
+        tickAt (s, 500, StripInternals::of (s).bands.panArea.getCentre());
+        ASSERT_TRUE (StripInternals::of (s).presses.sectionLifted);
     };
 
     // Released without a drag, or dragged within its own place: the order stays.
     lift();
-    s.mouseUp (mouseAt (s, s.bands.panArea.getCentre().toFloat(), {}));
+    s.mouseUp (mouseAt (s, StripInternals::of (s).bands.panArea.getCentre().toFloat(), {}));
     lift();
-    s.mouseDrag (mouseAt (s, { 50.0f, (float) s.bands.panArea.getY() + 2.0f }, left));
-    EXPECT_EQ (s.presses.dropBeforeSection, 9); // the fader, which already follows the pan
-    s.mouseUp (mouseAt (s, s.bands.panArea.getCentre().toFloat(), {}));
+    s.mouseDrag (mouseAt (s, { 50.0f, (float) StripInternals::of (s).bands.panArea.getY() + 2.0f }, left));
+    EXPECT_EQ (StripInternals::of (s).presses.dropBeforeSection, 9); // the fader, which already follows the pan
+    s.mouseUp (mouseAt (s, StripInternals::of (s).bands.panArea.getCentre().toFloat(), {}));
     EXPECT_EQ (StripView::sectionOrderText(), before);
     const auto texts = announced();
     EXPECT_EQ (std::count (texts.begin(), texts.end(), juce::String ("Section moved")), 0);
 
     // Dragged above the upper half of the output section: the pan lands before it.
     lift();
-    s.mouseDrag (mouseAt (s, { 50.0f, (float) s.bands.outputArea.getY() + 2.0f }, left));
-    EXPECT_EQ (s.presses.dropBeforeSection, 6);
-    s.mouseUp (mouseAt (s, { 50.0f, (float) s.bands.outputArea.getY() + 2.0f }, {}));
-    EXPECT_FALSE (s.presses.sectionLifted);
-    EXPECT_EQ (s.presses.pressedSection, -1);
-    EXPECT_FALSE (s.presses.liftImage.isValid());
+    s.mouseDrag (mouseAt (s, { 50.0f, (float) StripInternals::of (s).bands.outputArea.getY() + 2.0f }, left));
+    EXPECT_EQ (StripInternals::of (s).presses.dropBeforeSection, 6);
+    s.mouseUp (mouseAt (s, { 50.0f, (float) StripInternals::of (s).bands.outputArea.getY() + 2.0f }, {}));
+    EXPECT_FALSE (StripInternals::of (s).presses.sectionLifted);
+    EXPECT_EQ (StripInternals::of (s).presses.pressedSection, -1);
+    EXPECT_FALSE (StripInternals::of (s).presses.liftImage.isValid());
     const auto& order = StripView::sectionOrder();
     const auto panAt = std::find (order.begin(), order.end(), 7);
     ASSERT_NE (panAt, order.end());

@@ -5,6 +5,7 @@
 #include "tests/support/StripControls.h"
 
 #include "ui/look/text/TextHelpers.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -66,8 +67,8 @@ TEST_F (Construction, aNewStripShowsItsDefaults)
     EXPECT_EQ (StripControls::lpfLabel (s).getText(), tr ("off"));
     EXPECT_NEAR (StripControls::hpfKnob (s).valueToProportionOfLength (1000.0), 0.5, 1e-6); // skew puts 1 kHz at mid travel
     EXPECT_EQ (StripControls::peakLabel (s).getText(), "-inf");
-    EXPECT_EQ (s.latencyLabel.getText(), "0.0 ms");
-    EXPECT_EQ (s.presets.presetPartsMask, 63);
+    EXPECT_EQ (StripInternals::of (s).latencyLabel.getText(), "0.0 ms");
+    EXPECT_EQ (StripInternals::of (s).presets.presetPartsMask, 63);
     EXPECT_EQ (s.place.vcaLevelDb, 1000.0);
     EXPECT_EQ (s.channel().settings().meterSrc, 2);
     EXPECT_TRUE ((bool) s.getProperties()["channelStrip"]);
@@ -87,7 +88,7 @@ TEST_F (Construction, partsThatAppearOnlyWhereTheyApplyStartHidden)
     EXPECT_FALSE (StripControls::monoButton (s).isVisible());
     EXPECT_FALSE (StripControls::safeButton (s).isVisible());
     EXPECT_FALSE (StripControls::outsButton (s).isVisible());
-    for (auto& h : s.sectionSplitHandles)
+    for (auto& h : StripInternals::of (s).sectionSplitHandles)
         EXPECT_FALSE (h->isVisible() && h->getBounds().isEmpty());
     for (int i = 0; i < 4; ++i)
     {
@@ -105,9 +106,9 @@ TEST_F (Construction, partsThatAppearOnlyWhereTheyApplyStartHidden)
 
     // Before any layout the six section dividers are hidden too.
     ChannelStrip fresh (ChannelStrip::Audio, 2);
-    for (auto& h : fresh.sectionSplitHandles)
+    for (auto& h : StripInternals::of (fresh).sectionSplitHandles)
         EXPECT_FALSE (h->isVisible());
-    EXPECT_FALSE (fresh.identity.stackProxy->isVisible());
+    EXPECT_FALSE (StripInternals::of (fresh).identity.stackProxy->isVisible());
 }
 
 TEST_F (Construction, aProxyActionQueuedBeforeTheStripIsDeletedDoesNothing)
@@ -115,19 +116,19 @@ TEST_F (Construction, aProxyActionQueuedBeforeTheStripIsDeletedDoesNothing)
     int pressed = 0;
     {
         auto s = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
-        s->hooks.onToggleStackCollapsed = [&pressed]
+        StripInternals::of (*s).hooks.onToggleStackCollapsed = [&pressed]
         { ++pressed; };
-        s->identity.stackProxy->getSpec().onPress();
+        StripInternals::of (*s).identity.stackProxy->getSpec().onPress();
         runMessages();
         EXPECT_EQ (pressed, 1);
-        s->identity.stackProxy->getSpec().onPress();
+        StripInternals::of (*s).identity.stackProxy->getSpec().onPress();
         s.reset();
     }
     runMessages();
     EXPECT_EQ (pressed, 1);
 
     auto& unset = make();
-    unset.identity.stackProxy->getSpec().onPress(); // no owner hook yet: nothing happens
+    StripInternals::of (unset).identity.stackProxy->getSpec().onPress(); // no owner hook yet: nothing happens
     runMessages();
 }
 
@@ -138,13 +139,13 @@ TEST_F (Construction, learnNamesAreTheSameInBothLanguages)
         auto& s = make();
         juce::StringArray list;
         for (auto* b : StripControls::bypassButtons (s))
-            list.add (s.identity.learnNameOf (*b));
+            list.add (StripInternals::of (s).identity.learnNameOf (*b));
         for (auto* b : StripControls::sendMuteButtons (s))
-            list.add (s.identity.learnNameOf (*b));
+            list.add (StripInternals::of (s).identity.learnNameOf (*b));
         for (juce::Component* c : { (juce::Component*) &StripControls::muteButton (s), (juce::Component*) &StripControls::soloButton (s), (juce::Component*) &StripControls::safeButton (s),
                                     (juce::Component*) &StripControls::armButton (s), (juce::Component*) &StripControls::phaseButton (s), (juce::Component*) &StripControls::hpfKnob (s),
                                     (juce::Component*) &StripControls::lpfKnob (s), (juce::Component*) &StripControls::gainKnob (s) })
-            list.add (s.identity.learnNameOf (*c));
+            list.add (StripInternals::of (s).identity.learnNameOf (*c));
         return list;
     };
     const auto english = names();

@@ -7,6 +7,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
 #include "ui/strip/PresetPartsChooser.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -115,7 +116,7 @@ TEST_F (CopyParts, theCopyDialogRemembersItsChoiceAndAnEmptyOneCopiesNothing)
 {
     testkit::TempDataFolder temp;
     auto& s = make();
-    s.identity.setChannelName ("Vocals");
+    s.setChannelName ("Vocals");
 
     StripSelection::showCopyPartsDialog (s);
     ASSERT_NE (dialog(), nullptr);
@@ -143,7 +144,7 @@ TEST_F (CopyParts, theCopyDialogRemembersItsChoiceAndAnEmptyOneCopiesNothing)
 
     // A save dialog opened now ticks nothing but still chooses the name part it hides, so
     // the next copy dialog ticks "Name".
-    s.presetDialogs.finishSavePreset ("Lead", PresetParts::Chooser (false, PresetParts::lastMask).resultMask());
+    StripInternals::of (s).presetDialogs.finishSavePreset ("Lead", PresetParts::Chooser (false, PresetParts::lastMask).resultMask());
     EXPECT_EQ (PresetParts::lastMask, 1u);
     StripSelection::showCopyPartsDialog (s);
     chooser = chooserIn (*dialog());

@@ -20,6 +20,7 @@
 #include "tests/support/EngineBlocks.h"
 #include "tests/support/StressCount.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripInternals.h"
 
 #include <chrono>
 #include <cmath>
@@ -62,23 +63,23 @@ struct DeviceStrips : StripFixture
     void makeMixer (int audioStrips)
     {
         auto& master = make (ChannelStrip::Master, 1);
-        master.routingLists.refreshRoutingChoices (-1, RoutingIds::devicePairOneOutput, false);
+        master.refreshRoutingChoices (-1, RoutingIds::devicePairOneOutput, false);
         tone = &make (ChannelStrip::Audio, 1);
-        tone->routingLists.refreshRoutingChoices (RoutingIds::noInputId, RoutingIds::masterOneOutput, false);
+        tone->refreshRoutingChoices (RoutingIds::noInputId, RoutingIds::masterOneOutput, false);
         choose (*tone, 0, toneCode);
         for (int i = 0; i < audioStrips; ++i)
         {
             auto& s = make (ChannelStrip::Audio, i + 2);
-            s.routingLists.refreshRoutingChoices (18, RoutingIds::masterOneOutput, false);
+            s.refreshRoutingChoices (18, RoutingIds::masterOneOutput, false);
         }
         tickAll();
     }
 
     static void choose (ChannelStrip& s, int k, int code)
     {
-        s.insertsSection.suppressEditorOpen[(size_t) k] = true;
-        s.insertsSection.ensureInsertSlotItem (k, code, {});
-        s.insertsSection.setInsertSlotChoice (k, code, false);
+        StripInternals::of (s).insertsSection.suppressEditorOpen[(size_t) k] = true;
+        StripInternals::of (s).insertsSection.ensureInsertSlotItem (k, code, {});
+        StripInternals::of (s).insertsSection.setInsertSlotChoice (k, code, false);
     }
 
     /** One tick of the main window's timer as it touches the strips and the engine. */
@@ -131,8 +132,8 @@ TEST_F (StripSyncThreads, syncTicksAndEffectChangesRunAgainstTheDeviceThread)
                 settings.hpfSc.src = random() % 2 == 0 ? 0 : 2; // Audio 1 (the tone) as the key
                 settings.hpfSc.amount = 50.0;
                 settings.meterSrc = (int) (random() % 3);
-                s.insertsSection.suppressEditorOpen.fill (true);
-                s.document.applySettings (settings);
+                StripInternals::of (s).insertsSection.suppressEditorOpen.fill (true);
+                s.applySettings (settings);
                 break;
             }
             case 1:
@@ -157,10 +158,10 @@ TEST_F (StripSyncThreads, syncTicksAndEffectChangesRunAgainstTheDeviceThread)
         // The per-tick readers on the message thread.
         for (auto& strip : strips)
         {
-            EXPECT_TRUE (std::isfinite (strip->faderSection.meterLevelL) && strip->faderSection.meterLevelL >= -100.0f) << "tick " << tick;
-            EXPECT_TRUE (strip->latencyLabel.getText().endsWith ("ms")) << "tick " << tick;
+            EXPECT_TRUE (std::isfinite (StripInternals::of (*strip).faderSection.meterLevelL) && StripInternals::of (*strip).faderSection.meterLevelL >= -100.0f) << "tick " << tick;
+            EXPECT_TRUE (StripInternals::of (*strip).latencyLabel.getText().endsWith ("ms")) << "tick " << tick;
         }
-        loudest = std::max (loudest, tone->faderSection.meterLevelL);
+        loudest = std::max (loudest, StripInternals::of (*tone).faderSection.meterLevelL);
         ASSERT_TRUE (testkit::waitForBlocks (engine, 1)) << "tick " << tick;
     }
 
@@ -200,8 +201,8 @@ TEST_F (MeterPublishingThreads, theMeterValuesReadOnTheMessageThreadWhileTheDevi
     auto keyedSettings = keyed.channel().captureSettings();
     keyedSettings.hpfSc.src = 2;
     keyedSettings.hpfSc.amount = 100.0;
-    keyed.insertsSection.suppressEditorOpen.fill (true);
-    keyed.document.applySettings (keyedSettings);
+    StripInternals::of (keyed).insertsSection.suppressEditorOpen.fill (true);
+    keyed.applySettings (keyedSettings);
     tickAll();
     ASSERT_TRUE (testkit::waitForBlocks (engine, 8));
 
@@ -232,8 +233,8 @@ TEST_F (MeterPublishingThreads, theMeterValuesReadOnTheMessageThreadWhileTheDevi
     {
         tickAll(); // the strips take their peak taps (exchange against 0)
         // The shown levels fall 1.5 dB on a tick that met no new block: the loudest shown counts.
-        toneMeterDb = std::max (toneMeterDb, tone->faderSection.meterLevelL);
-        masterMeterDb = std::max (masterMeterDb, master.faderSection.meterLevelL);
+        toneMeterDb = std::max (toneMeterDb, StripInternals::of (*tone).faderSection.meterLevelL);
+        masterMeterDb = std::max (masterMeterDb, StripInternals::of (master).faderSection.meterLevelL);
 
         // The effects' meters, readouts and level histories (editor and meter-window readers).
         toneOutPeak = std::max (toneOutPeak, toneEffect->outPeakL.exchange (0.0f));

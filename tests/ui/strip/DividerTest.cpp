@@ -6,6 +6,7 @@
 #include "StripFixture.h"
 
 #include "tests/ui/controls/ControlEvents.h"
+#include "ui/strip/StripInternals.h"
 
 using namespace controltest;
 
@@ -33,7 +34,7 @@ using Dividers = StripFixture;
 TEST_F (Dividers, theInsertAndSendsDividerSaysHowManySlotsEachSideShows)
 {
     auto& s = make();
-    auto& divider = *s.insertSendsSplitHandle;
+    auto& divider = *StripInternals::of (s).insertSendsSplitHandle;
     EXPECT_EQ (divider.getTitle(), "Insert and sends divider");
     struct Case
     {
@@ -55,8 +56,8 @@ TEST_F (Dividers, theInsertAndSendsDividerSaysHowManySlotsEachSideShows)
 TEST_F (Dividers, dragsMoveEachSectionItsWayAndOptionClickSetsTheDefaultWithoutABubble)
 {
     auto& s = make();
-    auto& pan = *s.sectionSplitHandles[0];
-    auto& preset = *s.sectionSplitHandles[3];
+    auto& pan = *StripInternals::of (s).sectionSplitHandles[0];
+    auto& preset = *StripInternals::of (s).sectionSplitHandles[3];
     StripView::setSectionSize (0, 20);
     StripView::setSectionSize (3, -10);
     drag (pan, 6.4f); // downwards: a smaller PAN section
@@ -64,7 +65,7 @@ TEST_F (Dividers, dragsMoveEachSectionItsWayAndOptionClickSetsTheDefaultWithoutA
     drag (preset, 6.4f); // downwards: a taller Preset section
     EXPECT_EQ (StripView::sectionSizes[3], -4);
 
-    auto& split = *s.insertSendsSplitHandle;
+    auto& split = *StripInternals::of (s).insertSendsSplitHandle;
     StripView::setInsertSendsSplit (30);
     split.mouseDown (mouseAt (split, { 5.0f, 4.0f }, leftOption));
     EXPECT_EQ (StripView::insertSendsSplit, 10);
@@ -78,7 +79,7 @@ TEST_F (Dividers, dragsMoveEachSectionItsWayAndOptionClickSetsTheDefaultWithoutA
 TEST_F (Dividers, arrowKeysStepAndSpeakOnlyWithoutModifiers)
 {
     auto& s = make();
-    auto& split = *s.insertSendsSplitHandle;
+    auto& split = *StripInternals::of (s).insertSendsSplitHandle;
     StripView::setInsertSendsSplit (10);
     EXPECT_TRUE (split.keyPressed (key (juce::KeyPress::downKey)));
     EXPECT_EQ (StripView::insertSendsSplit, 32);
@@ -90,7 +91,7 @@ TEST_F (Dividers, arrowKeysStepAndSpeakOnlyWithoutModifiers)
 
     // A PAN divider's Up grows the PAN section by its step.
     StripView::setSectionSize (0, 20);
-    EXPECT_TRUE (s.sectionSplitHandles[0]->keyPressed (key (juce::KeyPress::upKey)));
+    EXPECT_TRUE (StripInternals::of (s).sectionSplitHandles[0]->keyPressed (key (juce::KeyPress::upKey)));
     EXPECT_EQ (StripView::sectionSizes[0], 24);
 }
 

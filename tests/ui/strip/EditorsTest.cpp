@@ -6,6 +6,7 @@
 #include "ui/controls/GlassPopup.h"
 #include "ui/controls/IconPicker.h"
 #include "ui/look/ChannelIcons.h"
+#include "ui/strip/StripInternals.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
@@ -30,17 +31,17 @@ struct EditorsTest : StripFixture
     /** Types into the open name editor and presses a key; the editor reports keys on a later turn. */
     void typeName (ChannelStrip& s, const juce::String& text, int keyCode)
     {
-        ASSERT_NE (s.editors.nameEditor, nullptr);
-        s.editors.nameEditor->setText (text, juce::dontSendNotification);
-        s.editors.nameEditor->keyPressed (juce::KeyPress (keyCode));
+        ASSERT_NE (StripInternals::of (s).editors.nameEditor, nullptr);
+        StripInternals::of (s).editors.nameEditor->setText (text, juce::dontSendNotification);
+        StripInternals::of (s).editors.nameEditor->keyPressed (juce::KeyPress (keyCode));
         testkit::pumpUntil ([&]
-                            { return s.editors.nameEditor == nullptr; });
-        EXPECT_EQ (s.editors.nameEditor, nullptr);
+                            { return StripInternals::of (s).editors.nameEditor == nullptr; });
+        EXPECT_EQ (StripInternals::of (s).editors.nameEditor, nullptr);
     }
 
     static juce::ColourSelector* selectorOf (ChannelStrip& s)
     {
-        auto* box = s.editors.colourCallOut.box.getComponent();
+        auto* box = StripInternals::of (s).editors.colourCallOut.box.getComponent();
         if (box == nullptr)
             return nullptr;
         for (auto* child : box->getChildren())
@@ -57,16 +58,16 @@ struct EditorsTest : StripFixture
 TEST_F (EditorsTest, theNameEditorOpensOnceAndKeepsTheNameUnlessANewOneIsConfirmed)
 {
     auto& s = *row[0];
-    s.identity.setChannelName ("Vocal");
-    s.editors.showNameEditor();
-    ASSERT_NE (s.editors.nameEditor, nullptr);
-    auto* first = s.editors.nameEditor.get();
+    s.setChannelName ("Vocal");
+    StripInternals::of (s).editors.showNameEditor();
+    ASSERT_NE (StripInternals::of (s).editors.nameEditor, nullptr);
+    auto* first = StripInternals::of (s).editors.nameEditor.get();
     EXPECT_EQ (first->getText(), "Vocal");
-    EXPECT_EQ (first->getBounds(), s.bands.nameArea.reduced (2));
+    EXPECT_EQ (first->getBounds(), StripInternals::of (s).bands.nameArea.reduced (2));
     EXPECT_EQ (first->getTitle(), "Rename Vocal");
-    EXPECT_FALSE (s.identity.nameProxy->isVisible());
-    s.editors.showNameEditor(); // no second editor
-    EXPECT_EQ (s.editors.nameEditor.get(), first);
+    EXPECT_FALSE (StripInternals::of (s).identity.nameProxy->isVisible());
+    StripInternals::of (s).editors.showNameEditor(); // no second editor
+    EXPECT_EQ (StripInternals::of (s).editors.nameEditor.get(), first);
 
     struct Case
     {
@@ -77,11 +78,11 @@ TEST_F (EditorsTest, theNameEditorOpensOnceAndKeepsTheNameUnlessANewOneIsConfirm
     for (const auto& c : { Case { "Lead", juce::KeyPress::escapeKey, "Vocal" }, Case { "   ", juce::KeyPress::returnKey, "Vocal" },
                            Case { "  Lead Vox ", juce::KeyPress::returnKey, "Lead Vox" } })
     {
-        if (s.editors.nameEditor == nullptr)
-            s.editors.showNameEditor();
+        if (StripInternals::of (s).editors.nameEditor == nullptr)
+            StripInternals::of (s).editors.showNameEditor();
         typeName (s, c.typed, c.keyCode);
         EXPECT_EQ (s.channel().identity().name, c.name) << '"' << c.typed << '"';
-        EXPECT_TRUE (s.identity.nameProxy->isVisible());
+        EXPECT_TRUE (StripInternals::of (s).identity.nameProxy->isVisible());
     }
 }
 
@@ -98,30 +99,30 @@ TEST_F (EditorsTest, renameChosenWithTheMouseKeepsTheFocusWhenTheWindowGetsItBac
     ASSERT_TRUE (StripControls::fader (s).hasKeyboardFocus (false));
     parent.getPeer()->handleFocusLoss();
 
-    s.stripMenu.handleStripMenuResult (StripContextMenu::StripMenuIds::rename);
+    StripInternals::of (s).stripMenu.handleStripMenuResult (StripContextMenu::StripMenuIds::rename);
     ASSERT_TRUE (testkit::pumpUntil ([&s]
-                                     { return s.editors.nameEditor != nullptr; }));
+                                     { return StripInternals::of (s).editors.nameEditor != nullptr; }));
     parent.getPeer()->handleFocusGain();
     // The focus settles through posted focus changes: late on a loaded machine.
     testkit::pumpUntil ([&s]
-                        { return s.editors.nameEditor == nullptr || s.editors.nameEditor->hasKeyboardFocus (false); },
+                        { return StripInternals::of (s).editors.nameEditor == nullptr || StripInternals::of (s).editors.nameEditor->hasKeyboardFocus (false); },
                         3000);
     testkit::pumpFor (50);
-    ASSERT_NE (s.editors.nameEditor, nullptr);
-    EXPECT_TRUE (s.editors.nameEditor->hasKeyboardFocus (false));
+    ASSERT_NE (StripInternals::of (s).editors.nameEditor, nullptr);
+    EXPECT_TRUE (StripInternals::of (s).editors.nameEditor->hasKeyboardFocus (false));
 }
 
 TEST_F (EditorsTest, theColourCallOutPointsAtTheStripBottomAndAppliesToTheSelection)
 {
     auto& s = *row[0];
     s.setSize (100, 20);
-    EXPECT_EQ (s.identity.colourCallOutArea(), s.getScreenBounds());
+    EXPECT_EQ (StripInternals::of (s).identity.colourCallOutArea(), s.getScreenBounds());
     s.setSize (100, 800);
-    EXPECT_EQ (s.identity.colourCallOutArea(), s.getScreenBounds().withTop (s.getScreenBounds().getBottom() - 24));
+    EXPECT_EQ (StripInternals::of (s).identity.colourCallOutArea(), s.getScreenBounds().withTop (s.getScreenBounds().getBottom() - 24));
 
     for (auto* strip : { row[0], row[1] })
         strip->setSelected (true);
-    s.editors.showColourPicker();
+    StripInternals::of (s).editors.showColourPicker();
     auto* selector = selectorOf (s);
     ASSERT_NE (selector, nullptr);
     EXPECT_EQ (selector->getName(), "Channel Colour");
@@ -138,7 +139,7 @@ TEST_F (EditorsTest, theColourCallOutPointsAtTheStripBottomAndAppliesToTheSelect
     EXPECT_NE (row[2]->channel().identity().colour, 0xff3080c0u);
 
     // An unselected strip while others are selected: only itself.
-    row[2]->editors.showColourPicker();
+    StripInternals::of (*row[2]).editors.showColourPicker();
     auto* other = selectorOf (*row[2]);
     ASSERT_NE (other, nullptr);
     other->setCurrentColour (juce::Colour (0xff20a040), juce::dontSendNotification);
@@ -150,9 +151,9 @@ TEST_F (EditorsTest, theColourCallOutPointsAtTheStripBottomAndAppliesToTheSelect
 TEST_F (EditorsTest, aStripDeletedWithItsCallOutOpenIsNeverWritten)
 {
     auto* s = row[2];
-    s->editors.showColourPicker();
+    StripInternals::of (*s).editors.showColourPicker();
     juce::Component::SafePointer<juce::ColourSelector> selector (selectorOf (*s));
-    juce::Component::SafePointer<juce::CallOutBox> box (s->editors.colourCallOut.box.getComponent());
+    juce::Component::SafePointer<juce::CallOutBox> box (StripInternals::of (*s).editors.colourCallOut.box.getComponent());
     ASSERT_NE (selector.getComponent(), nullptr);
 
     strips.pop_back(); // scene recall, undo or the web remote removes the strip
@@ -182,10 +183,10 @@ TEST_F (EditorsTest, anIconPickedOnOneOfSeveralSelectedStripsGoesToAllOfThem)
     IconPicker::closeSettingsFile();
 
     auto& s = *row[0];
-    s.identity.setIcon (12);
+    StripInternals::of (s).identity.setIcon (12);
     for (auto* strip : { row[0], row[1] })
         strip->setSelected (true);
-    s.editors.showIconPicker();
+    StripInternals::of (s).editors.showIconPicker();
     auto* picker = openPicker();
     ASSERT_NE (picker, nullptr);
     EXPECT_EQ (picker->getCurrentIcon(), 12);
@@ -210,14 +211,14 @@ TEST_F (EditorsTest, anIconPickedOnOneOfSeveralSelectedStripsGoesToAllOfThem)
     EXPECT_NE (row[2]->iconId(), 40);
 
     // An unselected strip while others are selected: only itself.
-    row[2]->editors.showIconPicker();
+    StripInternals::of (*row[2]).editors.showIconPicker();
     ASSERT_NE (openPicker(), nullptr);
     openPicker()->pickIcon (41);
     EXPECT_EQ (row[2]->iconId(), 41);
     EXPECT_EQ (row[0]->iconId(), 40);
 
     // A strip deleted while its picker is open is never written.
-    row[2]->editors.showIconPicker();
+    StripInternals::of (*row[2]).editors.showIconPicker();
     juce::Component::SafePointer<IconPicker> last (openPicker());
     ASSERT_NE (last.getComponent(), nullptr);
     strips.pop_back();
@@ -249,8 +250,8 @@ TEST_F (EditorsTest, aDefaultNameFollowsTheIconAndAChosenOneStays)
     for (const auto& c : cases)
     {
         s.channel().setIdentityField (&ChannelModel::Identity::icon, c.from);
-        s.identity.setChannelName (c.name);
-        s.identity.setIcon (c.to);
+        s.setChannelName (c.name);
+        StripInternals::of (s).identity.setIcon (c.to);
         EXPECT_EQ (s.iconId(), c.iconAfter) << c.to;
         EXPECT_EQ (s.channel().identity().name, c.follows ? channelIconName (c.to) : c.name) << c.from << " -> " << c.to;
     }
@@ -268,9 +269,9 @@ TEST_F (EditorsTest, aClickOnTheIconOpensThePickerADragDoesNotAndADoubleClickOnT
     // Pressed and moved 5 px: a drag, no picker.
     s.mouseDown (controltest::mouseAt (s, icon, leftButton));
     s.mouseDrag (controltest::mouseAt (s, icon + juce::Point<float> (3, 4), leftButton));
-    EXPECT_TRUE (s.presses.iconPressDragging);
+    EXPECT_TRUE (StripInternals::of (s).presses.iconPressDragging);
     s.mouseUp (controltest::mouseAt (s, icon + juce::Point<float> (3, 4), {}));
-    EXPECT_FALSE (s.presses.iconPressDragging);
+    EXPECT_FALSE (StripInternals::of (s).presses.iconPressDragging);
     testkit::pumpFor (20);
     EXPECT_EQ (openPicker(), nullptr);
 
@@ -286,10 +287,10 @@ TEST_F (EditorsTest, aClickOnTheIconOpensThePickerADragDoesNotAndADoubleClickOnT
                                      { return GlassPopup::current() == nullptr; }));
 
     s.mouseDoubleClick (controltest::mouseAt (s, s.iconArea.getCentre().toFloat(), leftButton, 2));
-    EXPECT_EQ (s.editors.nameEditor, nullptr);
-    s.mouseDoubleClick (controltest::mouseAt (s, s.bands.nameArea.getCentre().toFloat(), leftButton, 2));
-    EXPECT_NE (s.editors.nameEditor, nullptr);
-    s.editors.closeNameEditor (false);
+    EXPECT_EQ (StripInternals::of (s).editors.nameEditor, nullptr);
+    s.mouseDoubleClick (controltest::mouseAt (s, StripInternals::of (s).bands.nameArea.getCentre().toFloat(), leftButton, 2));
+    EXPECT_NE (StripInternals::of (s).editors.nameEditor, nullptr);
+    StripInternals::of (s).editors.closeNameEditor (false);
     testkit::pumpFor (20);
     IconPicker::closeSettingsFile();
 }
@@ -298,14 +299,14 @@ TEST_F (EditorsTest, aLeftDragFromTheNameMovesTheStripOnceItPassesFivePixels)
 {
     auto& s = *row[1];
     std::vector<juce::String> calls;
-    s.hooks.onStripDragStart = [&] (ChannelStrip* strip)
+    StripInternals::of (s).hooks.onStripDragStart = [&] (ChannelStrip* strip)
     { calls.push_back ("start " + strip->channel().identity().name); };
-    s.hooks.onStripDragMove = [&] (ChannelStrip*, juce::Point<int> screen)
+    StripInternals::of (s).hooks.onStripDragMove = [&] (ChannelStrip*, juce::Point<int> screen)
     { calls.push_back ("move " + screen.toString()); };
-    s.hooks.onStripDrop = [&] (ChannelStrip*, juce::Point<int> screen)
+    StripInternals::of (s).hooks.onStripDrop = [&] (ChannelStrip*, juce::Point<int> screen)
     { calls.push_back ("drop " + screen.toString()); };
     const auto leftButton = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
-    const auto name = s.bands.nameArea.getCentre().toFloat();
+    const auto name = StripInternals::of (s).bands.nameArea.getCentre().toFloat();
     auto screenOf = [&] (juce::Point<float> p)
     { return s.localPointToGlobal (p.roundToInt()).toString(); };
 
@@ -327,7 +328,7 @@ TEST_F (EditorsTest, aLeftDragFromTheNameMovesTheStripOnceItPassesFivePixels)
     s.mouseDown (controltest::mouseAt (s, name, rightButton));
     s.mouseDrag (controltest::mouseAt (s, name + juce::Point<float> (30, 0), rightButton));
     s.mouseUp (controltest::mouseAt (s, name + juce::Point<float> (30, 0), {}));
-    const auto body = s.bands.faderArea.getCentre().toFloat();
+    const auto body = StripInternals::of (s).bands.faderArea.getCentre().toFloat();
     s.mouseDown (controltest::mouseAt (s, body, leftButton));
     s.mouseDrag (controltest::mouseAt (s, body + juce::Point<float> (30, 0), leftButton));
     s.mouseUp (controltest::mouseAt (s, body + juce::Point<float> (30, 0), {}));

@@ -3,6 +3,7 @@
 #include "tests/ui/controls/ControlEvents.h"
 #include "tests/ui/strip/StripFixture.h"
 #include "ui/controls/KnobFlags.h"
+#include "ui/strip/StripInternals.h"
 
 #include <cmath>
 
@@ -179,7 +180,7 @@ TEST_F (FaderStrips, optionClickOnTheReadoutMovesLinkedStripsByTheDifference)
     for (auto* s : row)
         s->setSelected (true);
     row[0]->channel().model().setFader (-6.0);
-    row[0]->faderSection.lastFaderDb = -6.0;
+    StripInternals::of (*row[0]).faderSection.lastFaderDb = -6.0;
     row[1]->channel().model().setFader (-10.0);
     row[2]->channel().model().setFader (2.0);
 

@@ -7,6 +7,7 @@
 
 #include "tests/support/MessagePump.h"
 #include "ui/strip/ChannelGroups.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -114,7 +115,7 @@ TEST_F (Groups, aMixedSetIsDisabledThenEnabledWithOneAnnouncementEach)
 TEST_F (Groups, theGroupMenuActsOnTheSelectionOrTheStrip)
 {
     auto strips = three();
-    auto lines = dumpMenu (strips[0]->groups.groupMenu());
+    auto lines = dumpMenu (StripInternals::of (*strips[0]).groups.groupMenu());
     EXPECT_EQ (lines[0], "# Channel Group");
     EXPECT_EQ (lines[1], "1|New Group|on|");
     EXPECT_EQ (lines[2], "> Add Channel to Group (disabled)");
@@ -122,21 +123,21 @@ TEST_F (Groups, theGroupMenuActsOnTheSelectionOrTheStrip)
 
     for (auto* s : strips)
         s->setSelected (true);
-    EXPECT_EQ (dumpMenu (strips[0]->groups.groupMenu())[1], "1|New Group from Selection|on|");
-    EXPECT_EQ (strips[0]->groups.groupMenuStrips().size(), 3u);
+    EXPECT_EQ (dumpMenu (StripInternals::of (*strips[0]).groups.groupMenu())[1], "1|New Group from Selection|on|");
+    EXPECT_EQ (StripInternals::of (*strips[0]).groups.groupMenuStrips().size(), 3u);
 
     mixerModel.groups.list = { { 4, "A", ChannelGroups::groupColour (4), false }, { 7, "B", ChannelGroups::groupColour (7), false } };
     strips[2]->channel().setIdentityField (&ChannelModel::Identity::group, 7);
-    strips[0]->groups.handleGroupMenuResult (101, strips, 7);
+    StripInternals::of (*strips[0]).groups.handleGroupMenuResult (101, strips, 7);
     for (auto* s : strips)
         EXPECT_EQ (s->channel().identity().group, 7);
-    lines = dumpMenu (strips[0]->groups.groupMenu());
+    lines = dumpMenu (StripInternals::of (*strips[0]).groups.groupMenu());
     EXPECT_TRUE (lines.contains ("  100|B|on|ticked")) << "group A was pruned";
     EXPECT_TRUE (lines.contains ("5|Disable Group|on|"));
 
     // "Add to" acts on the group captured when the menu opened, not on whatever sits there now.
-    strips[0]->groups.handleGroupMenuResult (100, { strips[0] }, 4);
+    StripInternals::of (*strips[0]).groups.handleGroupMenuResult (100, { strips[0] }, 4);
     EXPECT_EQ (strips[0]->channel().identity().group, 7) << "group 4 is gone";
-    strips[0]->groups.handleGroupMenuResult (4, {}, 0);
+    StripInternals::of (*strips[0]).groups.handleGroupMenuResult (4, {}, 0);
     EXPECT_TRUE (mixerModel.groups.list.empty()) << "Delete Group empties and prunes it";
 }

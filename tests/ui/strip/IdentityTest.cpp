@@ -5,6 +5,7 @@
 #include "tests/support/StripControls.h"
 
 #include "tests/support/MessagePump.h"
+#include "ui/strip/StripInternals.h"
 
 using Identity = StripFixture;
 
@@ -42,15 +43,15 @@ TEST_F (Identity, theStripIsSelectableAlwaysAndFocusableOnlyWhenNoForeignModalBl
 TEST_F (Identity, listRebuildsKeepTheChoicesUnlessNewOnesAreGiven)
 {
     auto& s = make();
-    s.routingLists.refreshRoutingChoices (3, 1, false);
-    s.sends.refreshSendChoices (nullptr, false);
+    s.refreshRoutingChoices (3, 1, false);
+    StripInternals::of (s).sends.refreshSendChoices (nullptr, false);
     StripControls::sendBox (s, 2).setSelectedId (10, juce::dontSendNotification);
-    s.routing.rebuildIoLists (0, 0, nullptr);
+    s.rebuildIoLists (0, 0, nullptr);
     EXPECT_EQ (StripControls::inputBox (s).getSelectedId(), 3);
     EXPECT_EQ (StripControls::outputBox (s).getSelectedId(), 1);
     EXPECT_EQ (StripControls::sendBox (s, 2).getSelectedId(), 10);
     const int sends[4] = { 1, 11, 1, 1 };
-    s.routing.rebuildIoLists (5, 0, sends);
+    s.rebuildIoLists (5, 0, sends);
     EXPECT_EQ (StripControls::inputBox (s).getSelectedId(), 5);
     EXPECT_EQ (StripControls::sendBox (s, 1).getSelectedId(), 11);
 }
@@ -60,9 +61,9 @@ TEST_F (Identity, theFilterKnobsSpeakTheirValuesAndTheStripMenuOpensAtTheBottomB
     auto& s = make();
     // The menu's band: the strip's full width, 24 px at its bottom, or all of a shorter strip.
     s.setBounds (30, 40, 100, 800);
-    EXPECT_EQ (s.identity.colourCallOutArea(), juce::Rectangle<int> (30, 816, 100, 24));
+    EXPECT_EQ (StripInternals::of (s).identity.colourCallOutArea(), juce::Rectangle<int> (30, 816, 100, 24));
     s.setBounds (30, 40, 100, 16);
-    EXPECT_EQ (s.identity.colourCallOutArea(), juce::Rectangle<int> (30, 40, 100, 16));
+    EXPECT_EQ (StripInternals::of (s).identity.colourCallOutArea(), juce::Rectangle<int> (30, 40, 100, 16));
 
     juce::Component window;
     window.setBounds (0, 0, 120, 820);

@@ -23,6 +23,7 @@
 #include "ui/controls/EffectEditorFactory.h"
 #include "ui/controls/EffectWindow.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripInternals.h"
 
 #include <algorithm>
 
@@ -52,12 +53,12 @@ struct InsertEditors : RoutingFixture
 
     static void put (ChannelStrip& s, int k, int code)
     {
-        s.insertMenus.refreshInsertSlotMenu (k);
-        s.insertsSection.setInsertSlotChoice (k, code, false);
-        s.insertsSection.setInsertEffect (k, InsertsSection::effectCreator (code));
+        StripInternals::of (s).insertMenus.refreshInsertSlotMenu (k);
+        StripInternals::of (s).insertsSection.setInsertSlotChoice (k, code, false);
+        StripInternals::of (s).insertsSection.setInsertEffect (k, InsertsSection::effectCreator (code));
     }
 
-    static EffectWindow* windowOf (ChannelStrip& s, int k) { return dynamic_cast<EffectWindow*> (s.insertsSection.insertWindows[(size_t) k].get()); }
+    static EffectWindow* windowOf (ChannelStrip& s, int k) { return dynamic_cast<EffectWindow*> (StripInternals::of (s).insertsSection.insertWindows[(size_t) k].get()); }
 
     juce::uint32 clock = 100000;
     FakeWindowHost host;
@@ -86,7 +87,7 @@ TEST_F (InsertEditors, aBuiltInEditorOpensScaledToTheDisplayWithinItsLimits)
                                        return editor; });
         auto& s = make();
         put (s, 0, utility);
-        ASSERT_TRUE (s.insertsSection.openInsertEditor (0));
+        ASSERT_TRUE (StripInternals::of (s).insertsSection.openInsertEditor (0));
         auto* w = windowOf (s, 0);
         ASSERT_NE (w, nullptr);
         EXPECT_EQ (w->getWidth(), c.w);
@@ -106,19 +107,19 @@ TEST_F (InsertEditors, aRememberedSizeIsUsedOnlyFromEightyFivePercentOfTheNatura
                                    return editor; });
     auto& s = make();
     put (s, 0, utility);
-    ASSERT_TRUE (s.insertsSection.openInsertEditor (0));
+    ASSERT_TRUE (StripInternals::of (s).insertsSection.openInsertEditor (0));
     const auto opened = windowOf (s, 0)->getBounds().getWidth();
     EXPECT_EQ (opened, 768); // 1.28 x on the large display
 
-    s.insertsSection.closeInsertEditor (0);
+    StripInternals::of (s).insertsSection.closeInsertEditor (0);
     s.channel().model().setEditorSize (0, { 500, 400 }); // below 510: ignored, and kept
-    ASSERT_TRUE (s.insertsSection.openInsertEditor (0));
+    ASSERT_TRUE (StripInternals::of (s).insertsSection.openInsertEditor (0));
     EXPECT_EQ (windowOf (s, 0)->getWidth(), opened);
-    EXPECT_EQ (s.insertsSection.insertEditorSize (0), std::make_pair (500, 400));
+    EXPECT_EQ (StripInternals::of (s).insertsSection.insertEditorSize (0), std::make_pair (500, 400));
 
-    s.insertsSection.closeInsertEditor (0);
+    StripInternals::of (s).insertsSection.closeInsertEditor (0);
     s.channel().model().setEditorSize (0, { 520, 400 });
-    ASSERT_TRUE (s.insertsSection.openInsertEditor (0));
+    ASSERT_TRUE (StripInternals::of (s).insertsSection.openInsertEditor (0));
     EXPECT_EQ (windowOf (s, 0)->getWidth(), 520); // the constrainer keeps the editor's shape
     EXPECT_EQ (windowOf (s, 0)->getHeight(), 289 + 66);
 }
@@ -128,22 +129,22 @@ TEST_F (InsertEditors, anEffectChosenInTheWindowOpensWhereTheOldOneWasWithinThir
     const testkit::SizedEditorMaker eqEditor (3, 712, 388); // the parametric EQ editor's natural size
     auto& s = make();
     put (s, 1, compressor);
-    ASSERT_TRUE (s.insertsSection.openInsertEditor (1));
+    ASSERT_TRUE (StripInternals::of (s).insertsSection.openInsertEditor (1));
     windowOf (s, 1)->setTopLeftPosition (300, 200);
 
-    s.insertMenus.handleInsertMenuFromResult (1, compressor, compressor); // the same effect: nothing
-    EXPECT_EQ (s.insertsSection.editorPositionUntil[1], 0u);
+    StripInternals::of (s).insertMenus.handleInsertMenuFromResult (1, compressor, compressor); // the same effect: nothing
+    EXPECT_EQ (StripInternals::of (s).insertsSection.editorPositionUntil[1], 0u);
 
-    s.insertMenus.handleInsertMenuFromResult (1, compressor, eq);
+    StripInternals::of (s).insertMenus.handleInsertMenuFromResult (1, compressor, eq);
     EXPECT_EQ (StripControls::insertBox (s, 1).getSelectedId(), eq);
     s.syncToEngine(); // closes the old window, makes the EQ and opens its editor
     ASSERT_NE (windowOf (s, 1), nullptr);
     EXPECT_EQ (windowOf (s, 1)->getName(), "Audio 1 - EQ");
     EXPECT_EQ (windowOf (s, 1)->getPosition(), juce::Point<int> (300, 200));
-    EXPECT_EQ (s.insertsSection.editorPositionUntil[1], 0u); // used once
+    EXPECT_EQ (StripInternals::of (s).insertsSection.editorPositionUntil[1], 0u); // used once
 
     windowOf (s, 1)->setTopLeftPosition (500, 300);
-    s.insertMenus.handleInsertMenuFromResult (1, eq, utility);
+    StripInternals::of (s).insertMenus.handleInsertMenuFromResult (1, eq, utility);
     clock += 30001;
     s.syncToEngine();
     ASSERT_NE (windowOf (s, 1), nullptr);
@@ -152,11 +153,11 @@ TEST_F (InsertEditors, anEffectChosenInTheWindowOpensWhereTheOldOneWasWithinThir
 
     // A slot operation closes every editor window of the strip, and clears the marks.
     put (s, 3, compressor);
-    ASSERT_TRUE (s.insertsSection.openInsertEditor (3));
-    s.slots.moveInsert (3, 0);
+    ASSERT_TRUE (StripInternals::of (s).insertsSection.openInsertEditor (3));
+    StripInternals::of (s).slots.moveInsert (3, 0);
     for (int k = 0; k < 4; ++k)
     {
-        EXPECT_EQ (s.insertsSection.insertWindows[(size_t) k], nullptr) << k;
+        EXPECT_EQ (StripInternals::of (s).insertsSection.insertWindows[(size_t) k], nullptr) << k;
         EXPECT_FALSE ((bool) StripControls::insertBox (s, k).getProperties()["fxOpen"]) << k;
     }
 }
@@ -169,13 +170,13 @@ TEST_F (InsertEditors, keyChoicesOfferOtherChannelsAndBusesMarkingWhatWouldLoop)
     auto& aux = add (mixer, ChannelStrip::Aux, 1, 17, 1);
     add (mixer, ChannelStrip::Group, 1, 17, 1);
     add (mixer, ChannelStrip::Master, 1, 17, 26);
-    fed.identity.setChannelName ("Fed");
-    aux.identity.setChannelName ("Verb Aux");
+    fed.setChannelName ("Fed");
+    aux.setChannelName ("Verb Aux");
     put (a, 0, compressor);
     auto& effect = *a.channel().effects()[0];
     ASSERT_GE (effect.keyParamIndex(), 0);
 
-    auto options = a.insertsSection.keyOptionsForSlot (0);
+    auto options = StripInternals::of (a).insertsSection.keyOptionsForSlot (0);
     juce::StringArray rows;
     for (const auto& o : options)
         rows.add (juce::String (o.code) + " " + o.label + (o.flag ? "" : " (loop)"));
@@ -184,17 +185,17 @@ TEST_F (InsertEditors, keyChoicesOfferOtherChannelsAndBusesMarkingWhatWouldLoop)
                                                + busDisplayName (2) + ", 5003 " + busDisplayName (3) + " (loop), 5004 " + busDisplayName (4));
 
     effect.setParamClamped (effect.keyParamIndex(), 5012.0f);
-    options = a.insertsSection.keyOptionsForSlot (0);
+    options = StripInternals::of (a).insertsSection.keyOptionsForSlot (0);
     EXPECT_EQ (options.back().code, 5012);
     EXPECT_EQ (std::count_if (options.begin(), options.end(), [] (const KeyOption& o)
                               { return o.code > 5000; }),
                12);
 
     // The opened editor's providers hold the strip weakly.
-    ASSERT_TRUE (a.insertsSection.openInsertEditor (0));
+    ASSERT_TRUE (StripInternals::of (a).insertsSection.openInsertEditor (0));
     ASSERT_TRUE (effect.keyOptions != nullptr && effect.keyLabel != nullptr);
     EXPECT_EQ (effect.keyLabel (channelCode (2, 1)), "Verb Aux");
-    a.insertsSection.closeInsertEditor (0);
+    StripInternals::of (a).insertsSection.closeInsertEditor (0);
     const auto provider = effect.keyOptions;
     const auto label = effect.keyLabel;
     strips.clear();
@@ -209,30 +210,30 @@ TEST_F (InsertEditors, aPlugInsEditorGoesWhileItsInstanceLivesWhenClosedAndWhenT
     // A plug-in's editor tells its instance when it is deleted, so its window must go first.
     constexpr int hosted = 0x40000777;
     auto& s = make();
-    s.insertsSection.ensureInsertSlotItem (0, hosted, "Fake");
-    s.insertsSection.setInsertSlotChoice (0, hosted, false);
-    s.insertsSection.setInsertEffect (0, std::make_unique<HostedPluginEffect> (
-                                             std::make_unique<fakeplugins::FakeInstance> (fakeplugins::Script::parse ("fake:Fake;editor=300x200")),
-                                             hosted, false));
+    StripInternals::of (s).insertsSection.ensureInsertSlotItem (0, hosted, "Fake");
+    StripInternals::of (s).insertsSection.setInsertSlotChoice (0, hosted, false);
+    StripInternals::of (s).insertsSection.setInsertEffect (0, std::make_unique<HostedPluginEffect> (
+                                                                  std::make_unique<fakeplugins::FakeInstance> (fakeplugins::Script::parse ("fake:Fake;editor=300x200")),
+                                                                  hosted, false));
     auto* effect = dynamic_cast<HostedPluginEffect*> (s.channel().effects()[0].get());
     ASSERT_NE (effect, nullptr);
     const auto windowsBefore = openEffectWindows().size();
 
     // Closed from its window, the effect staying: the instance hears of it and keeps working.
-    ASSERT_TRUE (s.insertsSection.openInsertEditor (0));
+    ASSERT_TRUE (StripInternals::of (s).insertsSection.openInsertEditor (0));
     ASSERT_NE (effect->instance->getActiveEditor(), nullptr);
     windowOf (s, 0)->closeButtonPressed();
     testkit::pumpFor (20);
-    EXPECT_EQ (s.insertsSection.insertWindows[0], nullptr);
+    EXPECT_EQ (StripInternals::of (s).insertsSection.insertWindows[0], nullptr);
     EXPECT_EQ (effect->instance->getActiveEditor(), nullptr);
     EXPECT_EQ (openEffectWindows().size(), windowsBefore);
 
     // Open again, then the effect removed: the window goes with it, nothing left to run.
-    ASSERT_TRUE (s.insertsSection.openInsertEditor (0));
+    ASSERT_TRUE (StripInternals::of (s).insertsSection.openInsertEditor (0));
     EXPECT_NE (effect->instance->getActiveEditor(), nullptr);
-    s.insertsSection.setInsertEffect (0, nullptr);
+    StripInternals::of (s).insertsSection.setInsertEffect (0, nullptr);
     EXPECT_EQ (s.channel().effects()[0], nullptr);
-    EXPECT_EQ (s.insertsSection.insertWindows[0], nullptr);
+    EXPECT_EQ (StripInternals::of (s).insertsSection.insertWindows[0], nullptr);
     EXPECT_FALSE (StripControls::insertBox (s, 0).getProperties().contains ("fxOpen"));
     EXPECT_EQ (openEffectWindows().size(), windowsBefore);
     testkit::pumpFor (20);
@@ -254,8 +255,8 @@ TEST_F (InsertEditors, aStripDeletedWithEditorsOpenAndALearnWaitingLeavesNothing
     {
         put (*s, 1, compressor);
         put (*s, 2, eq);
-        ASSERT_TRUE (s->insertsSection.openInsertEditor (1));
-        ASSERT_TRUE (s->insertsSection.openInsertEditor (2));
+        ASSERT_TRUE (StripInternals::of (*s).insertsSection.openInsertEditor (1));
+        ASSERT_TRUE (StripInternals::of (*s).insertsSection.openInsertEditor (2));
     }
     three.setSelected (true);
     StripSelection::setAnchor (three);
@@ -282,7 +283,7 @@ TEST_F (InsertEditors, aStripDeletedWithEditorsOpenAndALearnWaitingLeavesNothing
     EXPECT_FALSE (StripSlots::slotDrag.active);
 
     auto* effect = thirty.channel().effects()[1].get();
-    thirty.editors.showNameEditor();
+    StripInternals::of (thirty).editors.showNameEditor();
     forget (thirty);
     EXPECT_EQ (cancelled, juce::StringArray ("1:30/bypass1"));
     EXPECT_EQ (openEffectWindows().size(), windowsBefore - 4);
@@ -309,13 +310,13 @@ TEST_F (InsertEditors, closingTheNameEditorLetsGoOfItAndRenewsTheSourceLists)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.typed);
-        aux.editors.showNameEditor();
-        auto* editor = aux.editors.nameEditor.get();
+        StripInternals::of (aux).editors.showNameEditor();
+        auto* editor = StripInternals::of (aux).editors.nameEditor.get();
         ASSERT_NE (editor, nullptr);
         editor->setText (c.typed, juce::dontSendNotification);
-        aux.editors.closeNameEditor (c.commit);
+        StripInternals::of (aux).editors.closeNameEditor (c.commit);
         EXPECT_EQ (aux.channel().identity().name, c.name);
-        EXPECT_EQ (aux.editors.nameEditor, nullptr);
+        EXPECT_EQ (StripInternals::of (aux).editors.nameEditor, nullptr);
         EXPECT_LT (aux.getIndexOfChildComponent (editor), 0); // not left behind, hidden, among the children
         EXPECT_TRUE (StripRouting::lastSourceSignature.contains (juce::String (c.name) + "/"));
         testkit::pumpFor (5);

@@ -11,6 +11,7 @@
 #include "tests/support/MessagePump.h"
 #include "ui/controls/EffectTexts.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/StripInternals.h"
 
 #include <map>
 
@@ -61,7 +62,7 @@ TEST_F (InsertMenus, everyBuiltInEffectAppearsOnceGroupedByCategory)
 {
     PluginHost::instance().groupBuiltIn = true;
     auto& s = make();
-    s.insertMenus.refreshInsertSlotMenu (1);
+    StripInternals::of (s).insertMenus.refreshInsertSlotMenu (1);
     const auto counts = idCounts (s, 1);
     for (const int code : builtInCodes)
         EXPECT_EQ (counts.count (code) ? counts.at (code) : 0, 1) << code;
@@ -86,7 +87,7 @@ TEST_F (InsertMenus, eachBuiltInEffectKeepsItsCategoryInBothLanguages)
     {
         uiLanguage.store (language);
         auto& s = make();
-        s.insertMenus.refreshInsertSlotMenu (1);
+        StripInternals::of (s).insertMenus.refreshInsertSlotMenu (1);
         std::map<int, juce::String> menu, search;
         const auto builtIn = builtInOf (s, 1);
         for (juce::PopupMenu::MenuItemIterator it (builtIn); it.next();)
@@ -95,7 +96,7 @@ TEST_F (InsertMenus, eachBuiltInEffectKeepsItsCategoryInBothLanguages)
                     if (tr (category) == it.getItem().text)
                         for (juce::PopupMenu::MenuItemIterator inner (*it.getItem().subMenu); inner.next();)
                             menu[inner.getItem().itemID] = category;
-        for (const auto& entry : s.insertMenus.insertSearchEntries (1))
+        for (const auto& entry : StripInternals::of (s).insertMenus.insertSearchEntries (1))
             search[entry.id] = entry.category;
         uiLanguage.store (0);
         return std::pair { menu, search };
@@ -111,29 +112,29 @@ TEST_F (InsertMenus, theCurrentEffectIsTickedAndItsCategoryToo)
 {
     PluginHost::instance().groupBuiltIn = true;
     auto& s = make();
-    s.insertsSection.ensureInsertSlotItem (0, 37, {});
-    s.insertsSection.setInsertSlotChoice (0, 37, false);
-    s.insertMenus.refreshInsertSlotMenu (0);
+    StripInternals::of (s).insertsSection.ensureInsertSlotItem (0, 37, {});
+    StripInternals::of (s).insertsSection.setInsertSlotChoice (0, 37, false);
+    StripInternals::of (s).insertMenus.refreshInsertSlotMenu (0);
     EXPECT_TRUE (dumpMenu (builtInOf (s, 0)).contains ("37|FX Chain|on|ticked"));
 
-    s.insertsSection.setInsertSlotChoice (0, 6, false); // Delay
-    s.insertMenus.refreshInsertSlotMenu (0);
+    StripInternals::of (s).insertsSection.setInsertSlotChoice (0, 6, false); // Delay
+    StripInternals::of (s).insertMenus.refreshInsertSlotMenu (0);
     const auto lines = dumpMenu (builtInOf (s, 0));
     EXPECT_TRUE (lines.contains ("37|FX Chain|on|"));
     EXPECT_TRUE (lines.contains ("  6|Delay|on|ticked"));
     EXPECT_EQ (StripControls::insertBox (s, 0).getSelectedId(), 6);
 
     PluginHost::instance().groupBuiltIn = false;
-    s.insertMenus.insertMenuBuilt[0] = false;
-    s.insertMenus.refreshInsertSlotMenu (0);
+    StripInternals::of (s).insertMenus.insertMenuBuilt[0] = false;
+    StripInternals::of (s).insertMenus.refreshInsertSlotMenu (0);
     EXPECT_TRUE (dumpMenu (builtInOf (s, 0)).contains ("6|Delay|on|ticked")); // flat, no submenus
 }
 
 TEST_F (InsertMenus, anInstrumentsFirstSlotOffersNoBuiltInEffects)
 {
     auto& s = make (ChannelStrip::Instrument);
-    s.insertMenus.refreshInsertSlotMenu (0);
-    s.insertMenus.refreshInsertSlotMenu (1);
+    StripInternals::of (s).insertMenus.refreshInsertSlotMenu (0);
+    StripInternals::of (s).insertMenus.refreshInsertSlotMenu (1);
     const auto first = idCounts (s, 0), second = idCounts (s, 1);
     EXPECT_EQ (first.count (4), 0u);
     EXPECT_EQ (first.count (42), 0u);
@@ -154,9 +155,9 @@ TEST_F (InsertMenus, aMissingPluginKeepsItsNameAndStaysSelected)
     for (const auto& c : { Case { 1, 0x40000777, "Old Verb", "(missing) Old Verb" }, Case { 2, 0x40000778, "", "(missing) plug-in" } })
     {
         s.channel().inserts().absentPluginName[(size_t) c.slot] = c.remembered;
-        s.insertsSection.ensureInsertSlotItem (c.slot, c.code, c.remembered);
-        s.insertsSection.setInsertSlotChoice (c.slot, c.code, false);
-        s.insertMenus.refreshInsertSlotMenu (c.slot);
+        StripInternals::of (s).insertsSection.ensureInsertSlotItem (c.slot, c.code, c.remembered);
+        StripInternals::of (s).insertsSection.setInsertSlotChoice (c.slot, c.code, false);
+        StripInternals::of (s).insertMenus.refreshInsertSlotMenu (c.slot);
         auto& box = StripControls::insertBox (s, c.slot);
         EXPECT_EQ (box.getSelectedId(), c.code);
         EXPECT_EQ (box.getText(), c.shown);
@@ -166,22 +167,22 @@ TEST_F (InsertMenus, aMissingPluginKeepsItsNameAndStaysSelected)
 TEST_F (InsertMenus, reopeningWithTheSameChoiceBuildsNothing)
 {
     auto& s = make();
-    s.insertMenus.refreshInsertSlotMenu (2);
-    s.insertMenus.refreshInsertSlotMenu (2);
-    EXPECT_EQ (s.insertMenus.insertMenuBuilds[2], 1);
-    s.insertsSection.setInsertSlotChoice (2, 4, false);
-    s.insertMenus.refreshInsertSlotMenu (2);
-    EXPECT_EQ (s.insertMenus.insertMenuBuilds[2], 2);
-    s.insertMenus.refreshInsertSlotMenu (7); // no such slot
+    StripInternals::of (s).insertMenus.refreshInsertSlotMenu (2);
+    StripInternals::of (s).insertMenus.refreshInsertSlotMenu (2);
+    EXPECT_EQ (StripInternals::of (s).insertMenus.insertMenuBuilds[2], 1);
+    StripInternals::of (s).insertsSection.setInsertSlotChoice (2, 4, false);
+    StripInternals::of (s).insertMenus.refreshInsertSlotMenu (2);
+    EXPECT_EQ (StripInternals::of (s).insertMenus.insertMenuBuilds[2], 2);
+    StripInternals::of (s).insertMenus.refreshInsertSlotMenu (7); // no such slot
 }
 
 TEST_F (InsertMenus, aChoiceMakesTheEffectAndOpensItsEditorOnce)
 {
     auto& s = make();
     s.setName ("Vocals");
-    s.identity.setChannelName ("Vocals");
+    s.setChannelName ("Vocals");
     auto& box = StripControls::insertBox (s, 1);
-    EXPECT_FALSE (s.insertsSection.openInsertEditor (1)); // empty slot: the menu shows instead
+    EXPECT_FALSE (StripInternals::of (s).insertsSection.openInsertEditor (1)); // empty slot: the menu shows instead
     box.showPopup(); // builds the menu first
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return box.isPopupActive(); },
@@ -192,28 +193,28 @@ TEST_F (InsertMenus, aChoiceMakesTheEffectAndOpensItsEditorOnce)
     ASSERT_NE (s.channel().effects()[1], nullptr);
     EXPECT_EQ (s.channel().effects()[1]->typeCode(), 4);
 
-    auto* window = dynamic_cast<juce::DocumentWindow*> (s.insertsSection.insertWindows[1].get());
+    auto* window = dynamic_cast<juce::DocumentWindow*> (StripInternals::of (s).insertsSection.insertWindows[1].get());
     ASSERT_NE (window, nullptr); // the sync opened it for the new choice
     EXPECT_EQ (window->getName(), "Vocals - Compressor");
     EXPECT_TRUE ((bool) box.getProperties()["fxOpen"]);
-    EXPECT_TRUE (s.insertsSection.openInsertEditor (1));
-    EXPECT_EQ (s.insertsSection.insertWindows[1].get(), window); // brought to front, no second window
+    EXPECT_TRUE (StripInternals::of (s).insertsSection.openInsertEditor (1));
+    EXPECT_EQ (StripInternals::of (s).insertsSection.insertWindows[1].get(), window); // brought to front, no second window
 
     window->closeButtonPressed();
-    EXPECT_NE (s.insertsSection.insertWindows[1], nullptr); // not deleted inside its own handler
+    EXPECT_NE (StripInternals::of (s).insertsSection.insertWindows[1], nullptr); // not deleted inside its own handler
     testkit::pumpFor (20);
-    EXPECT_EQ (s.insertsSection.insertWindows[1], nullptr);
+    EXPECT_EQ (StripInternals::of (s).insertsSection.insertWindows[1], nullptr);
     EXPECT_FALSE ((bool) box.getProperties()["fxOpen"]);
 }
 
 TEST_F (InsertMenus, aStripDeletedWithItsEditorOpenIsClean)
 {
     auto& s = make();
-    s.insertsSection.ensureInsertSlotItem (0, 3, {});
-    s.insertsSection.setInsertSlotChoice (0, 3, false);
+    StripInternals::of (s).insertsSection.ensureInsertSlotItem (0, 3, {});
+    StripInternals::of (s).insertsSection.setInsertSlotChoice (0, 3, false);
     s.syncToEngine();
-    ASSERT_TRUE (s.insertsSection.openInsertEditor (0));
-    auto* window = dynamic_cast<juce::DocumentWindow*> (s.insertsSection.insertWindows[0].get());
+    ASSERT_TRUE (StripInternals::of (s).insertsSection.openInsertEditor (0));
+    auto* window = dynamic_cast<juce::DocumentWindow*> (StripInternals::of (s).insertsSection.insertWindows[0].get());
     ASSERT_NE (window, nullptr);
     window->closeButtonPressed(); // the deferred close finds the strip gone
     strips.clear();

@@ -11,6 +11,7 @@
 #include "plugins/ui/SearchPanel.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/GlassPopup.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -59,7 +60,7 @@ struct InsertSearch : StripFixture
     /** Chooses a menu entry of slot k as the user would, and returns the search popup it opened. */
     static PluginSearch::SearchPanel* search (ChannelStrip& s, int k, int command)
     {
-        s.insertMenus.refreshInsertSlotMenu (k);
+        StripInternals::of (s).insertMenus.refreshInsertSlotMenu (k);
         StripControls::insertBox (s, k).setSelectedId (command, juce::sendNotificationSync);
         testkit::pumpFor (20);
         auto* popup = GlassPopup::current();
@@ -72,11 +73,11 @@ TEST_F (InsertSearch, anEffectSlotOffersTheBuiltInsThenThePlugInsAndTheFirstInst
 {
     auto& audio = make (ChannelStrip::Audio, 1);
     auto& instrument = make (ChannelStrip::Instrument, 1);
-    audio.insertMenus.refreshInsertSlotMenu (1);
+    StripInternals::of (audio).insertMenus.refreshInsertSlotMenu (1);
     const auto builtIns = PluginHost::instance().searchEntries.size();
     ASSERT_GT (builtIns, 60u);
 
-    const auto entries = audio.insertMenus.insertSearchEntries (1);
+    const auto entries = StripInternals::of (audio).insertMenus.insertSearchEntries (1);
     ASSERT_EQ (entries.size(), builtIns + 1);
     EXPECT_EQ (entries.front().kind, 1);
     EXPECT_EQ (entries.back().id, fakeEffect);
@@ -84,22 +85,22 @@ TEST_F (InsertSearch, anEffectSlotOffersTheBuiltInsThenThePlugInsAndTheFirstInst
     EXPECT_EQ (entries.back().maker, "Acme");
     EXPECT_EQ (entries.back().kind, 3);
 
-    const auto instruments = instrument.insertMenus.insertSearchEntries (0);
+    const auto instruments = StripInternals::of (instrument).insertMenus.insertSearchEntries (0);
     ASSERT_EQ (instruments.size(), 1u);
     EXPECT_EQ (instruments[0].id, fakeInstrument);
     EXPECT_EQ (instruments[0].kind, 4); // LV2
-    EXPECT_EQ (instrument.insertMenus.insertSearchEntries (1).size(), builtIns + 1); // its other slots take effects
+    EXPECT_EQ (StripInternals::of (instrument).insertMenus.insertSearchEntries (1).size(), builtIns + 1); // its other slots take effects
 }
 
 TEST_F (InsertSearch, eachSearchEntryStartsInItsModeAndAPickReachesTheSlot)
 {
     auto& s = make();
-    s.insertsSection.ensureInsertSlotItem (2, 4, {});
-    s.insertsSection.setInsertSlotChoice (2, 4, false); // a Compressor
+    StripInternals::of (s).insertsSection.ensureInsertSlotItem (2, 4, {});
+    StripInternals::of (s).insertsSection.setInsertSlotChoice (2, 4, false); // a Compressor
     // Without its editor: the X server's late configure events of a window with a title bar
     // close the open popups (as a title-bar drag does), so the popups here closed when they
     // came while one was open.
-    s.insertsSection.suppressEditorOpen[2] = true;
+    StripInternals::of (s).insertsSection.suppressEditorOpen[2] = true;
     s.syncToEngine();
 
     struct Case
@@ -122,7 +123,7 @@ TEST_F (InsertSearch, eachSearchEntryStartsInItsModeAndAPickReachesTheSlot)
     ASSERT_NE (panel, nullptr);
     const auto pick = panel->onPick;
     closePopup();
-    s.insertsSection.suppressEditorOpen[2] = true;
+    StripInternals::of (s).insertsSection.suppressEditorOpen[2] = true;
     pick (3); // as the popup calls it after it has closed
     EXPECT_EQ (StripControls::insertBox (s, 2).getSelectedId(), 3);
     s.syncToEngine();
@@ -136,7 +137,7 @@ TEST_F (InsertSearch, eachSearchEntryStartsInItsModeAndAPickReachesTheSlot)
     EXPECT_EQ (instrumentPanel->mode, 0);
     EXPECT_EQ (instrumentPanel->entries.size(), 1u);
     closePopup();
-    instrument.insertMenus.openInsertSearch (0, searchDefault);
+    StripInternals::of (instrument).insertMenus.openInsertSearch (0, searchDefault);
     testkit::pumpFor (20);
     ASSERT_NE (GlassPopup::current(), nullptr);
     instrumentPanel = dynamic_cast<PluginSearch::SearchPanel*> (GlassPopup::current()->getContent());

@@ -11,6 +11,7 @@
 #include "plugins/HostedPluginEffect.h"
 #include "tests/plugins/FakePluginFormat.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripInternals.h"
 
 #include <atomic>
 #include <chrono>
@@ -70,9 +71,9 @@ struct InsertStrips : StripFixture
 
     void put (ChannelStrip& s, int k, int code)
     {
-        s.insertsSection.ensureInsertSlotItem (k, code, {});
-        s.insertsSection.setInsertSlotChoice (k, code, false);
-        s.insertsSection.setInsertEffect (k, InsertsSection::effectCreator (code));
+        StripInternals::of (s).insertsSection.ensureInsertSlotItem (k, code, {});
+        StripInternals::of (s).insertsSection.setInsertSlotChoice (k, code, false);
+        StripInternals::of (s).insertsSection.setInsertEffect (k, InsertsSection::effectCreator (code));
     }
 
     AudioEngine engine;
@@ -113,9 +114,9 @@ TEST_F (InsertStrips, aReplacedTailEffectRingsOutAtTheChannelsGainOthersAreDefer
 
         const auto fadingBefore = engine.deletion.fadeQueue.size();
         const auto buriedBefore = engine.deletion.graveyardSize();
-        s.insertsSection.setInsertEffect (0, InsertsSection::effectCreator (9));
+        StripInternals::of (s).insertsSection.setInsertEffect (0, InsertsSection::effectCreator (9));
         EXPECT_EQ (s.channel().engine().inserts[0].load(), s.channel().effects()[0].get());
-        EXPECT_EQ (s.insertsSection.insertEditorSize (0), std::make_pair (0, 0));
+        EXPECT_EQ (StripInternals::of (s).insertsSection.insertEditorSize (0), std::make_pair (0, 0));
         if (c.ringsOut)
         {
             ASSERT_EQ (engine.deletion.fadeQueue.size(), fadingBefore + 1);
@@ -129,7 +130,7 @@ TEST_F (InsertStrips, aReplacedTailEffectRingsOutAtTheChannelsGainOthersAreDefer
     }
     // Nothing in and nothing out: no change at all.
     auto& empty = make();
-    empty.insertsSection.setInsertEffect (1, nullptr);
+    StripInternals::of (empty).insertsSection.setInsertEffect (1, nullptr);
     EXPECT_EQ (empty.channel().effects()[1], nullptr);
 }
 
@@ -141,13 +142,13 @@ TEST_F (InsertStrips, ofTwoQuickLoadsOnlyTheSecondInstallsWhicheverCompletesLast
         pending.clear();
         auto& s = make();
         const int a = 0x40000010, b = 0x40000020;
-        s.insertsSection.ensureInsertSlotItem (0, a, "A");
-        s.insertsSection.setInsertSlotChoice (0, a, false);
-        s.insertsSection.startPluginLoad (0, a, "A", {}, {}, false);
+        StripInternals::of (s).insertsSection.ensureInsertSlotItem (0, a, "A");
+        StripInternals::of (s).insertsSection.setInsertSlotChoice (0, a, false);
+        StripInternals::of (s).insertsSection.startPluginLoad (0, a, "A", {}, {}, false);
         EXPECT_NEAR (StripControls::insertBox (s, 0).getAlpha(), 0.55f, 0.01f);
-        s.insertsSection.ensureInsertSlotItem (0, b, "B");
-        s.insertsSection.setInsertSlotChoice (0, b, false);
-        s.insertsSection.startPluginLoad (0, b, "B", juce::MemoryBlock ("bee", 3).toBase64Encoding(), {}, false);
+        StripInternals::of (s).insertsSection.ensureInsertSlotItem (0, b, "B");
+        StripInternals::of (s).insertsSection.setInsertSlotChoice (0, b, false);
+        StripInternals::of (s).insertsSection.startPluginLoad (0, b, "B", juce::MemoryBlock ("bee", 3).toBase64Encoding(), {}, false);
         ASSERT_EQ (pending.size(), 2u);
 
         auto finish = [this] (int i)
@@ -177,10 +178,10 @@ TEST_F (InsertStrips, choosingEmptyBeforeTheLoadEndsDropsThePlugin)
 {
     auto& s = make();
     const int code = 0x40000030;
-    s.insertsSection.ensureInsertSlotItem (0, code, "P");
-    s.insertsSection.setInsertSlotChoice (0, code, false);
-    s.insertsSection.startPluginLoad (0, code, "P", {}, {}, false);
-    s.insertsSection.setInsertSlotChoice (0, 1, false);
+    StripInternals::of (s).insertsSection.ensureInsertSlotItem (0, code, "P");
+    StripInternals::of (s).insertsSection.setInsertSlotChoice (0, code, false);
+    StripInternals::of (s).insertsSection.startPluginLoad (0, code, "P", {}, {}, false);
+    StripInternals::of (s).insertsSection.setInsertSlotChoice (0, 1, false);
     ASSERT_EQ (pending.size(), 1u);
     const auto before = fakeplugins::FakeInstance::liveInstances.load();
     pending[0].done (fake (code), {});
@@ -189,9 +190,9 @@ TEST_F (InsertStrips, choosingEmptyBeforeTheLoadEndsDropsThePlugin)
 
     // A strip deleted during a load drops the result too.
     auto& gone = make (ChannelStrip::Audio, 2);
-    gone.insertsSection.ensureInsertSlotItem (1, code, "P");
-    gone.insertsSection.setInsertSlotChoice (1, code, false);
-    gone.insertsSection.startPluginLoad (1, code, "P", {}, {}, false);
+    StripInternals::of (gone).insertsSection.ensureInsertSlotItem (1, code, "P");
+    StripInternals::of (gone).insertsSection.setInsertSlotChoice (1, code, false);
+    StripInternals::of (gone).insertsSection.startPluginLoad (1, code, "P", {}, {}, false);
     strips.pop_back();
     pending.back().done (fake (code), {});
     EXPECT_TRUE (warnings.empty());
@@ -206,14 +207,14 @@ TEST_F (InsertStrips, anUnknownCodeEndsAbsentBeforeTheRequestReturnsAndIsNotRetr
     settings.insertId[0] = 0x4ABCDEF1;
     settings.insertPluginName[0] = "Gone";
     settings.insertPluginState[0] = "c3RhdGU=";
-    s.document.applySettings (settings);
+    s.applySettings (settings);
     EXPECT_EQ (s.channel().inserts().absentPluginId[0], 0x4ABCDEF1);
     EXPECT_EQ (s.channel().inserts().pluginLoadId[0], 0);
     ASSERT_EQ (warnings.size(), 1u);
     EXPECT_EQ (warnings[0], "Plug-In: Could not load the plug-in. It may be unsupported, damaged, or not an effect.");
     EXPECT_EQ (StripControls::insertBox (s, 0).getSelectedId(), 0x4ABCDEF1);
 
-    s.document.applySettings (settings);
+    s.applySettings (settings);
     EXPECT_EQ (warnings.size(), 1u); // not retried
     const auto captured = s.channel().captureSettings();
     EXPECT_EQ (captured.insertPluginName[0], "Gone");
@@ -254,7 +255,7 @@ TEST_F (InsertStripThreads, replacingEffectsWhileAudioRunsIsClean)
     for (int i = 0; i < 1000; ++i)
     {
         s.channel().engine().insertBypassed[0].store (i % 3 == 0);
-        s.insertsSection.setInsertEffect (0, InsertsSection::effectCreator (i % 2 == 0 ? 5 : 4));
+        StripInternals::of (s).insertsSection.setInsertEffect (0, InsertsSection::effectCreator (i % 2 == 0 ? 5 : 4));
     }
     const bool renderedAfter = waitForBlocks (blocks.load() + 2);
     stop.store (true);
@@ -269,7 +270,7 @@ TEST_F (InsertStripThreads, replacingEffectsWhileAudioRunsIsClean)
     for (int k = 1; k < EngineChannel::numInserts; ++k)
         EXPECT_EQ (s.channel().engine().inserts[(size_t) k].load(), nullptr) << k;
 
-    s.insertsSection.setInsertEffect (0, nullptr);
+    StripInternals::of (s).insertsSection.setInsertEffect (0, nullptr);
     EXPECT_EQ (s.channel().effects()[0], nullptr);
     EXPECT_EQ (s.channel().engine().inserts[0].load(), nullptr);
 }
@@ -286,9 +287,9 @@ TEST_F (InsertStrips, aPluginWhoseRecoveriesKeepFailingIsShownSwitchedOffAndTrie
 
     auto& s = make();
     const int code = 0x40000050;
-    s.insertsSection.ensureInsertSlotItem (0, code, "Poison");
-    s.insertsSection.setInsertSlotChoice (0, code, false);
-    s.insertsSection.startPluginLoad (0, code, "Poison", {}, {}, false);
+    StripInternals::of (s).insertsSection.ensureInsertSlotItem (0, code, "Poison");
+    StripInternals::of (s).insertsSection.setInsertSlotChoice (0, code, false);
+    StripInternals::of (s).insertsSection.startPluginLoad (0, code, "Poison", {}, {}, false);
     ASSERT_EQ (pending.size(), 1u);
     pending[0].done (fake (code, "fake:Poison;output=nan"), {});
     auto* hosted = dynamic_cast<HostedPluginEffect*> (s.channel().effects()[0].get());
@@ -314,7 +315,7 @@ TEST_F (InsertStrips, aPluginWhoseRecoveriesKeepFailingIsShownSwitchedOffAndTrie
     EXPECT_TRUE (host.notices[0].contains ("Poison")) << host.notices[0];
 
     const int prepares = fake->prepares;
-    s.insertsSection.setInsertBypass (0, false);
+    StripInternals::of (s).insertsSection.setInsertBypass (0, false);
     EXPECT_EQ (fake->prepares, prepares + 1) << "switched on: prepared once";
     EXPECT_FALSE (hosted->hasFailed());
     s.syncToEngine();

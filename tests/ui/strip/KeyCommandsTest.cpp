@@ -4,6 +4,7 @@
 
 #include "tests/support/StripControls.h"
 #include "tests/ui/strip/StripFixture.h"
+#include "ui/strip/StripInternals.h"
 #include "ui/strip/StripKeyCommands.h"
 
 namespace
@@ -15,15 +16,15 @@ struct KeyCommands : StripFixture
         StripFixture::SetUp();
         placeRowOfThree (parent, row, RowPlacement::offDesktop);
         for (auto* s : row)
-            s->sends.refreshSendChoices (nullptr, false);
+            StripInternals::of (*s).sends.refreshSendChoices (nullptr, false);
     }
 
     std::vector<ChannelStrip*> all() const { return { row[0], row[1], row[2] }; }
 
     static void putInsert (ChannelStrip& s, int slot, int id)
     {
-        s.insertsSection.ensureInsertSlotItem (slot, id, {});
-        s.insertsSection.setInsertSlotChoice (slot, id, false);
+        StripInternals::of (s).insertsSection.ensureInsertSlotItem (slot, id, {});
+        StripInternals::of (s).insertsSection.setInsertSlotChoice (slot, id, false);
     }
 
     juce::Component parent;
@@ -90,11 +91,11 @@ TEST_F (KeyCommands, faderPanAndGainStepEachStripFromItsOwnValueWithinTheirLimit
                            FaderCase { -94.9, "faderUp", -93.9 }, FaderCase { -12.0, "faderZero", 0.0 } })
     {
         s.channel().model().setFader (c.from);
-        s.faderSection.lastFaderDb = c.from;
+        StripInternals::of (s).faderSection.lastFaderDb = c.from;
         linked.channel().model().setFader (-20.0);
         EXPECT_TRUE (StripKeyCommands::apply ({ &s }, c.word));
         EXPECT_NEAR (StripControls::fader (s).getValue(), c.to, 1.0e-9) << c.from << " " << c.word;
-        EXPECT_EQ (s.faderSection.lastFaderDb, StripControls::fader (s).getValue()) << "the change handler ran";
+        EXPECT_EQ (StripInternals::of (s).faderSection.lastFaderDb, StripControls::fader (s).getValue()) << "the change handler ran";
         EXPECT_EQ (StripControls::fader (linked).getValue(), -20.0) << "not passed on to a linked strip";
     }
 

@@ -13,6 +13,7 @@
 
 #include "platform/JuceCompat.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripInternals.h"
 #include "ui/strip/StripParts.h"
 
 #include <algorithm>
@@ -47,30 +48,30 @@ juce::String describe (ChannelStrip& s)
     juce::StringArray parts;
     auto add = [&] (const char* label, const juce::Rectangle<int>& r)
     { parts.add (juce::String (label) + "=" + rectText (r)); };
-    add ("preset", s.bands.presetArea);
-    add ("input", s.bands.inputArea);
-    add ("filter", s.bands.filterArea);
-    add ("insert", s.bands.insertArea);
-    add ("sends", s.bands.sendsArea);
-    add ("output", s.bands.outputArea);
-    add ("pan", s.bands.panArea);
+    add ("preset", StripInternals::of (s).bands.presetArea);
+    add ("input", StripInternals::of (s).bands.inputArea);
+    add ("filter", StripInternals::of (s).bands.filterArea);
+    add ("insert", StripInternals::of (s).bands.insertArea);
+    add ("sends", StripInternals::of (s).bands.sendsArea);
+    add ("output", StripInternals::of (s).bands.outputArea);
+    add ("pan", StripInternals::of (s).bands.panArea);
     add ("icon", s.iconArea);
-    add ("fader", s.bands.faderArea);
-    add ("control", s.bands.controlArea);
-    add ("latency", s.bands.latencyArea);
-    add ("group", s.bands.groupArea);
-    add ("name", s.bands.nameArea);
-    add ("hpfCell", s.bands.hpfCell);
-    add ("lpfCell", s.bands.lpfCell);
-    add ("hpfText", s.bands.hpfTextArea);
-    add ("lpfText", s.bands.lpfTextArea);
-    add ("monoStereo", s.bands.monoStereoArea);
-    add ("meter", s.faderSection.meterArea);
-    add ("peak", s.faderSection.peakArea);
+    add ("fader", StripInternals::of (s).bands.faderArea);
+    add ("control", StripInternals::of (s).bands.controlArea);
+    add ("latency", StripInternals::of (s).bands.latencyArea);
+    add ("group", StripInternals::of (s).bands.groupArea);
+    add ("name", StripInternals::of (s).bands.nameArea);
+    add ("hpfCell", StripInternals::of (s).bands.hpfCell);
+    add ("lpfCell", StripInternals::of (s).bands.lpfCell);
+    add ("hpfText", StripInternals::of (s).bands.hpfTextArea);
+    add ("lpfText", StripInternals::of (s).bands.lpfTextArea);
+    add ("monoStereo", StripInternals::of (s).bands.monoStereoArea);
+    add ("meter", StripInternals::of (s).faderSection.meterArea);
+    add ("peak", StripInternals::of (s).faderSection.peakArea);
     for (int i = 0; i < 4; ++i)
-        parts.add ("slot" + juce::String (i) + "=" + rectText (s.insertsSection.insertSlotAreas[(size_t) i]));
+        parts.add ("slot" + juce::String (i) + "=" + rectText (StripInternals::of (s).insertsSection.insertSlotAreas[(size_t) i]));
     add ("faderKnob", StripControls::fader (s).getBounds());
-    parts.add ("spare=" + juce::String (s.bands.spareHeight));
+    parts.add ("spare=" + juce::String (StripInternals::of (s).bands.spareHeight));
     return parts.joinIntoString (" ");
 }
 
@@ -133,16 +134,16 @@ TEST_F (LayoutFixture, slotRowsKeepTheirMinimumAndShareTheSpareHeight)
                                   + juce::String (split));
                     if (setting.vcaMaster)
                     {
-                        EXPECT_TRUE (s.bands.insertArea.isEmpty());
+                        EXPECT_TRUE (StripInternals::of (s).bands.insertArea.isEmpty());
                         continue;
                     }
-                    EXPECT_GE (s.bands.insertArea.getHeight(), 40);
-                    EXPECT_GE (s.bands.sendsArea.getHeight(), 40);
-                    const auto g = s.bands.spareHeight;
+                    EXPECT_GE (StripInternals::of (s).bands.insertArea.getHeight(), 40);
+                    EXPECT_GE (StripInternals::of (s).bands.sendsArea.getHeight(), 40);
+                    const auto g = StripInternals::of (s).bands.spareHeight;
                     if ((g - g / 2) + split + 106 >= 40 && g / 2 - split + 106 >= 40)
                     {
-                        EXPECT_EQ (s.bands.insertArea.getHeight(), (g - g / 2) + split + 106);
-                        EXPECT_EQ (s.bands.sendsArea.getHeight(), g / 2 - split + 106);
+                        EXPECT_EQ (StripInternals::of (s).bands.insertArea.getHeight(), (g - g / 2) + split + 106);
+                        EXPECT_EQ (StripInternals::of (s).bands.sendsArea.getHeight(), g / 2 - split + 106);
                     }
                 }
 }
@@ -156,11 +157,11 @@ TEST_F (LayoutFixture, fadersAsKnobsGiveANinetySixPixelSection)
         auto& s = laidOut (settings[1], 100, h);
         // 96 px from the heights pass, plus the 3 px set aside for the (empty)
         // group row, which the placement pass hands to the fader.
-        EXPECT_EQ (s.bands.faderArea.getHeight(), 96 + 3) << h;
+        EXPECT_EQ (StripInternals::of (s).bands.faderArea.getHeight(), 96 + 3) << h;
         EXPECT_EQ (StripControls::fader (s).getWidth(), StripControls::fader (s).getHeight());
         EXPECT_GE (StripControls::fader (s).getWidth(), 16);
         EXPECT_LE (StripControls::fader (s).getWidth(), 72);
-        EXPECT_FALSE (s.sectionSplitHandles[2]->isVisible());
+        EXPECT_FALSE (StripInternals::of (s).sectionSplitHandles[2]->isVisible());
     }
 }
 
@@ -179,10 +180,10 @@ TEST_F (LayoutFixture, aShrinkingFaderTakesFromTheSlotsThenPanThenIconThenFoldsT
     // Default strip at 100 px: the fixed rows take 487 px plus the two 106-px slot bases.
     StripView::insertSendsSplit = 0;
     auto& tall = laidOut (settings[0], 100, 1000);
-    const auto tallFader = tall.bands.faderArea.getHeight();
+    const auto tallFader = StripInternals::of (tall).bands.faderArea.getHeight();
     constexpr int faderTarget = 210; // a 160-px track with the section's heading and value row
     ASSERT_GT (tallFader, faderTarget);
-    const auto fixed = 1000 - tallFader - tall.bands.insertArea.getHeight() - tall.bands.sendsArea.getHeight() - tall.bands.panArea.getHeight()
+    const auto fixed = 1000 - tallFader - StripInternals::of (tall).bands.insertArea.getHeight() - StripInternals::of (tall).bands.sendsArea.getHeight() - StripInternals::of (tall).bands.panArea.getHeight()
                        - tall.iconArea.getHeight();
     std::array<int, 3> phaseSeen {};
     for (int h = 1000; h >= 400 && phaseSeen[2] == 0; h -= 2)
@@ -193,31 +194,31 @@ TEST_F (LayoutFixture, aShrinkingFaderTakesFromTheSlotsThenPanThenIconThenFoldsT
         StripView::sectionSizes[1] = 10;
         auto& s = laidOut (settings[0], 100, h);
         SCOPED_TRACE (h);
-        const auto slots = s.bands.insertArea.getHeight() + s.bands.sendsArea.getHeight();
+        const auto slots = StripInternals::of (s).bands.insertArea.getHeight() + StripInternals::of (s).bands.sendsArea.getHeight();
         const bool folded = s.iconArea.isEmpty(); // its row and the gap under it go to the fader
-        EXPECT_EQ (fixed - (folded ? 3 : 0), h - s.bands.faderArea.getHeight() - slots - s.bands.panArea.getHeight() - s.iconArea.getHeight());
+        EXPECT_EQ (fixed - (folded ? 3 : 0), h - StripInternals::of (s).bands.faderArea.getHeight() - slots - StripInternals::of (s).bands.panArea.getHeight() - s.iconArea.getHeight());
         if (folded)
         {
             // Nothing else was left to give: Pan at its base; what the fold frees beyond the
             // fader's need goes back to the slots.
-            EXPECT_EQ (s.bands.panArea.getHeight(), 40);
-            EXPECT_TRUE (slots == 80 || s.bands.faderArea.getHeight() >= faderTarget) << slots;
+            EXPECT_EQ (StripInternals::of (s).bands.panArea.getHeight(), 40);
+            EXPECT_TRUE (slots == 80 || StripInternals::of (s).bands.faderArea.getHeight() >= faderTarget) << slots;
             ++phaseSeen[2];
         }
-        else if (s.bands.faderArea.getHeight() < faderTarget)
+        else if (StripInternals::of (s).bands.faderArea.getHeight() < faderTarget)
         {
             // Slots at 80, Pan at its base, Icon 5 px under its base, and the last step before the fold.
             EXPECT_EQ (slots, 80);
-            EXPECT_EQ (s.bands.panArea.getHeight(), 40);
+            EXPECT_EQ (StripInternals::of (s).bands.panArea.getHeight(), 40);
             EXPECT_EQ (s.iconArea.getHeight(), 20);
         }
         else if (slots > 80)
         {
             ++phaseSeen[0];
-            EXPECT_EQ (s.bands.panArea.getHeight(), 60);
+            EXPECT_EQ (StripInternals::of (s).bands.panArea.getHeight(), 60);
             EXPECT_EQ (s.iconArea.getHeight(), 35);
         }
-        else if (s.bands.panArea.getHeight() > 40)
+        else if (StripInternals::of (s).bands.panArea.getHeight() > 40)
         {
             EXPECT_EQ (s.iconArea.getHeight(), 35);
             ++phaseSeen[1];
@@ -279,13 +280,13 @@ TEST_F (LayoutFixture, rowCountsComeFromEachStripsOwnSlots)
 {
     auto& a = laidOut (settings[0], 100, 800);
     auto& b = laidOut (settings[0], 100, 800);
-    EXPECT_EQ (a.insertsSection.visibleInsertRows, 1);
+    EXPECT_EQ (StripInternals::of (a).insertsSection.visibleInsertRows, 1);
     StripControls::insertBox (a, 3).addItem ("EQ", 2);
     StripControls::insertBox (a, 3).setSelectedId (2, juce::dontSendNotification);
     a.resized();
     b.resized();
-    EXPECT_EQ (a.insertsSection.visibleInsertRows, 4);
-    EXPECT_EQ (b.insertsSection.visibleInsertRows, 1);
+    EXPECT_EQ (StripInternals::of (a).insertsSection.visibleInsertRows, 4);
+    EXPECT_EQ (StripInternals::of (b).insertsSection.visibleInsertRows, 1);
     EXPECT_TRUE (StripControls::insertBox (a, 3).isVisible());
     EXPECT_FALSE (StripControls::insertBox (b, 1).isVisible());
     EXPECT_TRUE (StripControls::bypassButton (a, 3).isVisible());
@@ -293,7 +294,7 @@ TEST_F (LayoutFixture, rowCountsComeFromEachStripsOwnSlots)
     StripControls::sendBox (a, 0).addItem ("Aux 1", 2);
     StripControls::sendBox (a, 0).setSelectedId (2, juce::dontSendNotification);
     a.resized();
-    EXPECT_EQ (a.sends.visibleSendRows, 2);
+    EXPECT_EQ (StripInternals::of (a).sends.visibleSendRows, 2);
     EXPECT_TRUE (StripControls::sendMuteButton (a, 0).isVisible());
     bool self = true, children = true;
     StripControls::sendMuteButton (a, 0).getInterceptsMouseClicks (self, children);
@@ -304,18 +305,18 @@ TEST_F (LayoutFixture, atSeventyTwoPixelsTheInputTakesOneRowAndRecordArmAppears)
 {
     auto& narrow = laidOut (settings[0], 71, 800);
     auto& wide = laidOut (settings[0], 72, 800);
-    EXPECT_EQ (narrow.bands.inputArea.getHeight(), 62);
-    EXPECT_EQ (wide.bands.inputArea.getHeight(), 40);
+    EXPECT_EQ (StripInternals::of (narrow).bands.inputArea.getHeight(), 62);
+    EXPECT_EQ (StripInternals::of (wide).bands.inputArea.getHeight(), 40);
     EXPECT_GT (StripControls::gainKnob (narrow).getY(), StripControls::inputBox (narrow).getBottom()); // second row
     EXPECT_EQ (StripControls::gainKnob (wide).getY(), StripControls::inputBox (wide).getY() - 1); // same row
     EXPECT_FALSE (StripControls::armButton (narrow).isVisible());
     EXPECT_TRUE (StripControls::armButton (wide).isVisible());
     EXPECT_EQ (StripControls::sendKnob (narrow, 0).getWidth(), 16);
     EXPECT_EQ (StripControls::sendKnob (wide, 0).getWidth(), 20);
-    EXPECT_EQ (narrow.presetPrevButton.getWidth(), 12);
-    EXPECT_EQ (wide.presetPrevButton.getWidth(), 16);
+    EXPECT_EQ (StripInternals::of (narrow).presetPrevButton.getWidth(), 12);
+    EXPECT_EQ (StripInternals::of (wide).presetPrevButton.getWidth(), 16);
     auto& tiny = laidOut (settings[0], 57, 800);
-    EXPECT_FALSE (tiny.presetPrevButton.isVisible());
+    EXPECT_FALSE (StripInternals::of (tiny).presetPrevButton.isVisible());
     EXPECT_TRUE (tiny.iconArea.isEmpty());
 }
 
@@ -324,12 +325,12 @@ TEST_F (LayoutFixture, childrenOutsideTheirSectionAreHidden)
     StripView::sectionSizes[3] = -20; // Preset 26 px: the box (at 16..36) no longer fits
     StripView::sectionSizes[5] = -34; // Filter 16 px: knobs parked below the section
     auto& s = laidOut (settings[0], 100, 800);
-    EXPECT_EQ (s.bands.presetArea.getHeight(), 26);
-    EXPECT_FALSE (s.presetBox.isVisible());
-    EXPECT_EQ (s.bands.filterArea.getHeight(), 16);
+    EXPECT_EQ (StripInternals::of (s).bands.presetArea.getHeight(), 26);
+    EXPECT_FALSE (StripInternals::of (s).presetBox.isVisible());
+    EXPECT_EQ (StripInternals::of (s).bands.filterArea.getHeight(), 16);
     EXPECT_FALSE (StripControls::hpfKnob (s).isVisible());
     EXPECT_FALSE (StripControls::hpfScChip (s).isVisible());
-    EXPECT_TRUE (s.bands.hpfTextArea.isEmpty());
+    EXPECT_TRUE (StripInternals::of (s).bands.hpfTextArea.isEmpty());
 }
 
 TEST_F (LayoutFixture, typesShowTheirInputControls)
@@ -346,7 +347,7 @@ TEST_F (LayoutFixture, typesShowTheirInputControls)
     EXPECT_FALSE (StripControls::gainKnob (instrument).isVisible());
     EXPECT_TRUE (StripControls::monoButton (master).isVisible());
     EXPECT_FALSE (StripControls::inputBox (master).isVisible());
-    EXPECT_TRUE (master.bands.monoStereoArea.isEmpty());
+    EXPECT_TRUE (StripInternals::of (master).bands.monoStereoArea.isEmpty());
 }
 
 // Compact strips share a heading or the latency row between a title and a button, badge or
@@ -358,8 +359,8 @@ TEST_F (LayoutFixture, headingTitlesAndLatencyTextsKeepClearOfWhatSharesTheirRow
     {
         SCOPED_TRACE (w);
         auto& audio = laidOut (settings[0], w, 800);
-        const auto room = audio.bands.headingTitleRoom (0);
-        EXPECT_TRUE (room.isEmpty() || audio.bands.inputArea.contains (room)); // left out where the buttons fill the band
+        const auto room = StripInternals::of (audio).bands.headingTitleRoom (0);
+        EXPECT_TRUE (room.isEmpty() || StripInternals::of (audio).bands.inputArea.contains (room)); // left out where the buttons fill the band
         for (auto* button : { &StripControls::appButton (audio), &StripControls::phaseButton (audio) })
         {
             if (button->isVisible())
@@ -400,22 +401,22 @@ TEST_F (LayoutFixture, headingTitlesAndLatencyTextsKeepClearOfWhatSharesTheirRow
             auto& s = make (ChannelStrip::Instrument, 1, w, 800);
             f.set (s);
             s.resized();
-            const auto glyph = s.bands.foldGlyphArea();
+            const auto glyph = StripInternals::of (s).bands.foldGlyphArea();
             ASSERT_FALSE (glyph.isEmpty());
-            EXPECT_TRUE (s.bands.latencyArea.contains (glyph));
-            EXPECT_FALSE (s.latencyLabel.getBounds().intersects (glyph));
+            EXPECT_TRUE (StripInternals::of (s).bands.latencyArea.contains (glyph));
+            EXPECT_FALSE (StripInternals::of (s).latencyLabel.getBounds().intersects (glyph));
             if (s.channel().links().vcaHead)
             {
-                EXPECT_FALSE (s.bands.vcaMemberTextArea().intersects (glyph));
-                EXPECT_GT (s.bands.vcaMemberTextArea().getWidth(), 0);
+                EXPECT_FALSE (StripInternals::of (s).bands.vcaMemberTextArea().intersects (glyph));
+                EXPECT_GT (StripInternals::of (s).bands.vcaMemberTextArea().getWidth(), 0);
             }
-            const auto badge = s.bands.countBadgeArea();
+            const auto badge = StripInternals::of (s).bands.countBadgeArea();
             EXPECT_EQ (badge.isEmpty(), s.channel().links().stackHead);
             if (! badge.isEmpty())
             {
                 EXPECT_TRUE (s.getLocalBounds().contains (badge));
-                EXPECT_FALSE (s.bands.headingTitleRoom (1).intersects (badge));
-                EXPECT_EQ (s.bands.headingTitleRoom (1).isEmpty(), s.bands.presetArea.isEmpty()); // a VCA master has no preset row
+                EXPECT_FALSE (StripInternals::of (s).bands.headingTitleRoom (1).intersects (badge));
+                EXPECT_EQ (StripInternals::of (s).bands.headingTitleRoom (1).isEmpty(), StripInternals::of (s).bands.presetArea.isEmpty()); // a VCA master has no preset row
             }
         }
     }
@@ -440,7 +441,7 @@ TEST_F (LayoutFixture, aSlotRowThatDoesNotFitIsHiddenWholeAndTheScrollHintShows)
         StripListQueue::updateVisibleSendSlots (&s);
         StripControls::insertViewport (s).setViewPosition (0, 0);
         StripControls::sendViewport (s).setViewPosition (0, 0);
-        s.sync.syncScrollHints();
+        StripInternals::of (s).sync.syncScrollHints();
 
         auto check = [] (const juce::Viewport& viewport, const auto& boxes, int hint, const char* list)
         {
@@ -457,8 +458,8 @@ TEST_F (LayoutFixture, aSlotRowThatDoesNotFitIsHiddenWholeAndTheScrollHintShows)
             }
             EXPECT_EQ ((hint & 2) != 0, hidden > 0);
         };
-        check (StripControls::insertViewport (s), StripControls::insertBoxes (s), s.sync.insertScrollHint, "inserts");
-        check (StripControls::sendViewport (s), StripControls::sendBoxes (s), s.sync.sendScrollHint, "sends");
+        check (StripControls::insertViewport (s), StripControls::insertBoxes (s), StripInternals::of (s).sync.insertScrollHint, "inserts");
+        check (StripControls::sendViewport (s), StripControls::sendBoxes (s), StripInternals::of (s).sync.sendScrollHint, "sends");
     }
 }
 
@@ -494,9 +495,9 @@ TEST_F (LayoutFixture, theScrollHintsFollowTheRowsAsTheyScrollGrowAndShrinkWitho
     useRows (4);
     ASSERT_GT (view.getViewedComponent()->getHeight(), view.getHeight()) << "four rows do not fit at this height";
     scrollTo (false);
-    EXPECT_EQ (s.sync.insertScrollHint, 2) << "rows below";
+    EXPECT_EQ (StripInternals::of (s).sync.insertScrollHint, 2) << "rows below";
     scrollTo (true);
-    EXPECT_EQ (s.sync.insertScrollHint, 1) << "scrolled to the end: rows above";
+    EXPECT_EQ (StripInternals::of (s).sync.insertScrollHint, 1) << "scrolled to the end: rows above";
 
     struct Step
     {
@@ -522,6 +523,6 @@ TEST_F (LayoutFixture, theScrollHintsFollowTheRowsAsTheyScrollGrowAndShrinkWitho
     for (const auto& step : steps)
     {
         step.change();
-        EXPECT_EQ (s.sync.insertScrollHint, hiddenRows()) << step.what;
+        EXPECT_EQ (StripInternals::of (s).sync.insertScrollHint, hiddenRows()) << step.what;
     }
 }

@@ -10,6 +10,7 @@
 #include "mixer/RouteNames.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/HelpText.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -118,31 +119,31 @@ TEST_F (Lists, everyStripShowsTheRowsTheMixerUses)
             box->setSelectedId (1, juce::dontSendNotification);
         if (c.slot >= 0)
         {
-            row[1]->insertsSection.ensureInsertSlotItem (c.slot, 4, {});
+            StripInternals::of (*row[1]).insertsSection.ensureInsertSlotItem (c.slot, 4, {});
             StripControls::insertBox (*row[1], c.slot).setSelectedId (4, juce::dontSendNotification);
         }
         StripListQueue::updateVisibleInsertSlots (row[1]);
         for (auto* s : row)
-            EXPECT_EQ (s->insertsSection.visibleInsertRows, c.rows);
+            EXPECT_EQ (StripInternals::of (*s).insertsSection.visibleInsertRows, c.rows);
     }
     // Alone, a strip counts its own boxes.
     auto& alone = make();
-    alone.insertsSection.ensureInsertSlotItem (0, 4, {});
+    StripInternals::of (alone).insertsSection.ensureInsertSlotItem (0, 4, {});
     StripControls::insertBox (alone, 0).setSelectedId (4, juce::dontSendNotification);
     StripListQueue::updateVisibleInsertSlots (&alone);
-    EXPECT_EQ (alone.insertsSection.visibleInsertRows, 2);
+    EXPECT_EQ (StripInternals::of (alone).insertsSection.visibleInsertRows, 2);
 }
 
 TEST_F (Lists, thePresetTooltipNamesThePresetBeforeTheHelpText)
 {
     auto& s = make();
-    s.presetBox.clear (juce::dontSendNotification);
+    StripInternals::of (s).presetBox.clear (juce::dontSendNotification);
     StripPresets::refreshPresetTooltip (&s);
-    EXPECT_EQ (s.presetBox.getTooltip(), helpText ("h.s.preset"));
-    s.presetBox.addItem ("Warm", 1);
-    s.presetBox.setSelectedId (1, juce::dontSendNotification);
+    EXPECT_EQ (StripInternals::of (s).presetBox.getTooltip(), helpText ("h.s.preset"));
+    StripInternals::of (s).presetBox.addItem ("Warm", 1);
+    StripInternals::of (s).presetBox.setSelectedId (1, juce::dontSendNotification);
     StripPresets::refreshPresetTooltip (&s);
-    EXPECT_EQ (s.presetBox.getTooltip(), "Warm\n" + helpText ("h.s.preset"));
+    EXPECT_EQ (StripInternals::of (s).presetBox.getTooltip(), "Warm\n" + helpText ("h.s.preset"));
 }
 
 TEST_F (Lists, sendListsFollowTheStripTypeTheBusesAndTheDevice)
@@ -157,7 +158,7 @@ TEST_F (Lists, sendListsFollowTheStripTypeTheBusesAndTheDevice)
     deviceOutputCount = 6;
     auto& audio = make();
     const int bus12[] = { 6012, 1, 1, 1 };
-    audio.sends.refreshSendChoices (bus12, false);
+    StripInternals::of (audio).sends.refreshSendChoices (bus12, false);
     auto list = ids (StripControls::sendBox (audio, 0));
     EXPECT_EQ (list, (std::vector<int> { 1, 2, 3, 4, 5, 6, 7, 8, 9, 6009, 6010, 6011, 6012, 10, 11, 8003 }));
     EXPECT_EQ (StripControls::sendBox (audio, 0).getSelectedId(), 6012);
@@ -165,13 +166,13 @@ TEST_F (Lists, sendListsFollowTheStripTypeTheBusesAndTheDevice)
 
     auto& master = make (ChannelStrip::Master, 1);
     const int toBus[] = { 3, 10, 1, 1 };
-    master.sends.refreshSendChoices (toBus, false);
+    StripInternals::of (master).sends.refreshSendChoices (toBus, false);
     EXPECT_EQ (StripControls::sendBox (master, 0).getSelectedId(), 1); // a Master sends to no bus
     EXPECT_EQ (ids (StripControls::sendBox (master, 1)), (std::vector<int> { 1, 10, 11, 8003 }));
 
     auto& group = make (ChannelStrip::Group, 1);
     const int groupSends[] = { 4, 1, 1, 1 };
-    group.sends.refreshSendChoices (groupSends, false);
+    StripInternals::of (group).sends.refreshSendChoices (groupSends, false);
     EXPECT_EQ (ids (StripControls::sendBox (group, 0)), (std::vector<int> { 1, 4, 10, 11, 8003 }));
     EXPECT_EQ (ids (StripControls::sendBox (group, 1)), (std::vector<int> { 1, 10, 11, 8003 }));
 }
@@ -183,16 +184,16 @@ TEST_F (Lists, aCurrentTargetWithoutAnItemIsKeptThroughRebuildsAndSaves)
     deviceOutputCount = 4;
     auto& audio = make();
     const int pair5[] = { 8005, 1, 1, 1 };
-    audio.sends.refreshSendChoices (pair5, false);
-    audio.sends.refreshSendChoices (nullptr, false);
-    audio.sends.refreshSendChoices (nullptr, true);
+    StripInternals::of (audio).sends.refreshSendChoices (pair5, false);
+    StripInternals::of (audio).sends.refreshSendChoices (nullptr, false);
+    StripInternals::of (audio).sends.refreshSendChoices (nullptr, true);
     EXPECT_EQ (StripControls::sendBox (audio, 0).getSelectedId(), 8005);
     EXPECT_EQ (audio.channel().captureSettings().sendId[0], 8005);
 
     auto& group = make (ChannelStrip::Group, 1);
     const int stackBus[] = { 6300, 1, 1, 1 };
-    group.sends.refreshSendChoices (stackBus, false);
-    group.sends.refreshSendChoices (nullptr, false);
+    StripInternals::of (group).sends.refreshSendChoices (stackBus, false);
+    StripInternals::of (group).sends.refreshSendChoices (nullptr, false);
     EXPECT_EQ (StripControls::sendBox (group, 0).getSelectedId(), 6300);
     EXPECT_EQ (StripControls::sendBox (group, 0).getItemText (StripControls::sendBox (group, 0).indexOfItemId (6300)), "Sum 44 (n/a)");
     EXPECT_EQ (ChannelSettings::read (ChannelSettings::write (group.channel().captureSettings())).sendId[0], 6300);
@@ -202,12 +203,12 @@ TEST_F (Lists, aCurrentTargetWithoutAnItemIsKeptThroughRebuildsAndSaves)
 TEST_F (Lists, sidechainSettingsAreClampedAndReachTheEngineAtOnce)
 {
     auto& s = make();
-    s.follow.setFilterScSettings (0, { 5003, 150.0, 0.2, 3.0, 0.5, 5.0 });
+    s.setFilterScSettings (0, { 5003, 150.0, 0.2, 3.0, 0.5, 5.0 });
     EXPECT_EQ (s.channel().filterSc (0), (ChannelStrip::FilterScSettings { 5003, 100.0, 0.5, 0.0, 1.0, 10.0 }));
     EXPECT_EQ (s.channel().engine().hpfSc.src.load(), 5003);
     EXPECT_EQ (s.channel().engine().hpfSc.amount.load(), 1.0f);
     EXPECT_EQ (s.channel().engine().hpfSc.release.load(), 10.0f);
-    s.follow.setFilterScSettings (1, { 5001, std::numeric_limits<double>::quiet_NaN(), 2.0, -20.0, 10.0, 100.0 });
+    s.setFilterScSettings (1, { 5001, std::numeric_limits<double>::quiet_NaN(), 2.0, -20.0, 10.0, 100.0 });
     EXPECT_EQ (s.channel().filterSc (1).amount, 0.0);
 }
 
@@ -215,27 +216,27 @@ TEST_F (Lists, theFilterDescriptionAndMarkerFollowTheLiveCutoff)
 {
     auto& s = make();
     const auto prefix = tr ("Right-click: MIDI Learn. The SC button under the knob opens the sidechain. Sidechain: ");
-    s.follow.setFilterScSettings (0, { 0, 50.0, 3.0, -34.0, 15.0, 400.0 });
+    s.setFilterScSettings (0, { 0, 50.0, 3.0, -34.0, 15.0, 400.0 });
     EXPECT_EQ (StripControls::hpfKnob (s).getDescription(), prefix + "off");
     EXPECT_FALSE (StripControls::hpfKnob (s).getProperties().contains ("liveProp"));
 
-    s.follow.setFilterScSettings (0, { 5003, 37.5, 3.0, -34.0, 15.0, 400.0 });
+    s.setFilterScSettings (0, { 5003, 37.5, 3.0, -34.0, 15.0, 400.0 });
     s.channel().engine().hpfSc.liveCutoff.store (1234.5f);
-    s.follow.refreshFilterScLive();
+    StripInternals::of (s).follow.refreshFilterScLive();
     EXPECT_EQ (StripControls::hpfKnob (s).getDescription(), prefix + "Bus 3, amount 38 percent, cutoff now 1235 hertz");
     EXPECT_TRUE (StripControls::hpfKnob (s).getProperties().contains ("liveProp"));
 
     s.channel().engine().hpfSc.liveCutoff.store (1000.0f);
-    s.follow.refreshFilterScLive();
+    StripInternals::of (s).follow.refreshFilterScLive();
     const auto marker = (double) StripControls::hpfKnob (s).getProperties()["liveProp"];
     s.channel().engine().hpfSc.liveCutoff.store (1000.4f);
-    s.follow.refreshFilterScLive();
+    StripInternals::of (s).follow.refreshFilterScLive();
     EXPECT_EQ ((double) StripControls::hpfKnob (s).getProperties()["liveProp"], marker);
     s.channel().engine().hpfSc.liveCutoff.store (1000.6f);
-    s.follow.refreshFilterScLive();
+    StripInternals::of (s).follow.refreshFilterScLive();
     EXPECT_NE ((double) StripControls::hpfKnob (s).getProperties()["liveProp"], marker);
 
-    s.follow.setFilterScSettings (0, { 5003, 0.0, 3.0, -34.0, 15.0, 400.0 });
+    s.setFilterScSettings (0, { 5003, 0.0, 3.0, -34.0, 15.0, 400.0 });
     EXPECT_EQ (StripControls::hpfKnob (s).getDescription(), prefix + "Bus 3, amount 0 percent");
     EXPECT_FALSE (StripControls::hpfKnob (s).getProperties().contains ("liveProp"));
 }

@@ -5,6 +5,7 @@
 #include "tests/support/StripControls.h"
 #include "tests/ui/strip/MenuDump.h"
 #include "tests/ui/strip/StripFixture.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -34,22 +35,22 @@ TEST_F (Menus, theMeterSourceMenuNamesItsScopeAndTheChoiceReachesIt)
 {
     auto& a = *row[0];
     using Scope = StripAreaMenus::MeterScope;
-    EXPECT_EQ (a.areaMenus.meterMenuScope(), Scope::thisStrip);
-    auto lines = dumpMenu (a.areaMenus.buildMeterMenu (Scope::thisStrip));
+    EXPECT_EQ (StripInternals::of (a).areaMenus.meterMenuScope(), Scope::thisStrip);
+    auto lines = dumpMenu (StripInternals::of (a).areaMenus.buildMeterMenu (Scope::thisStrip));
     EXPECT_EQ (lines[0], "# Meter Source");
     EXPECT_EQ (lines[3], "3|Post Fader|on|ticked");
     a.setSelected (true);
     row[1]->setSelected (true);
-    EXPECT_EQ (a.areaMenus.meterMenuScope(), Scope::selectedChannels);
-    EXPECT_EQ (dumpMenu (a.areaMenus.buildMeterMenu (Scope::selectedChannels))[0], "# Meter Source (selected channels)");
-    EXPECT_EQ (dumpMenu (a.areaMenus.buildMeterMenu (Scope::allChannels))[0], "# Meter Source (all channels)");
+    EXPECT_EQ (StripInternals::of (a).areaMenus.meterMenuScope(), Scope::selectedChannels);
+    EXPECT_EQ (dumpMenu (StripInternals::of (a).areaMenus.buildMeterMenu (Scope::selectedChannels))[0], "# Meter Source (selected channels)");
+    EXPECT_EQ (dumpMenu (StripInternals::of (a).areaMenus.buildMeterMenu (Scope::allChannels))[0], "# Meter Source (all channels)");
 
-    a.areaMenus.setMeterSource (0, Scope::selectedChannels);
+    StripInternals::of (a).areaMenus.setMeterSource (0, Scope::selectedChannels);
     EXPECT_EQ (a.channel().settings().meterSrc, 0);
     EXPECT_EQ (row[1]->channel().settings().meterSrc, 0);
     EXPECT_EQ (row[2]->channel().settings().meterSrc, 2);
     EXPECT_EQ (announced().back(), "Meter source Input, selected channels");
-    a.areaMenus.setMeterSource (1, Scope::allChannels);
+    StripInternals::of (a).areaMenus.setMeterSource (1, Scope::allChannels);
     for (auto* s : row)
         EXPECT_EQ (s->channel().settings().meterSrc, 1);
 }
@@ -57,14 +58,14 @@ TEST_F (Menus, theMeterSourceMenuNamesItsScopeAndTheChoiceReachesIt)
 TEST_F (Menus, aSectionPastesOnlyACopyOfTheSameSectionAndSelectsItsStripFirst)
 {
     auto& a = *row[0];
-    EXPECT_EQ (item (a.areaMenus.buildSectionMenu (1), 3), "3|Paste Pan Settings|off|");
+    EXPECT_EQ (item (StripInternals::of (a).areaMenus.buildSectionMenu (1), 3), "3|Paste Pan Settings|off|");
     StripClipboard::copySectionSettings (a, 1);
-    EXPECT_EQ (item (a.areaMenus.buildSectionMenu (1), 3), "3|Paste Pan Settings|on|");
-    EXPECT_EQ (item (a.areaMenus.buildSectionMenu (4), 3), "3|Paste Insert Settings|off|");
-    EXPECT_TRUE (a.areaMenus.buildSectionMenu (7).getNumItems() == 0);
+    EXPECT_EQ (item (StripInternals::of (a).areaMenus.buildSectionMenu (1), 3), "3|Paste Pan Settings|on|");
+    EXPECT_EQ (item (StripInternals::of (a).areaMenus.buildSectionMenu (4), 3), "3|Paste Insert Settings|off|");
+    EXPECT_TRUE (StripInternals::of (a).areaMenus.buildSectionMenu (7).getNumItems() == 0);
 
     row[1]->setSelected (true);
-    a.areaMenus.showSectionMenu (1);
+    StripInternals::of (a).areaMenus.showSectionMenu (1);
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_EQ (selected(), (std::vector<ChannelStrip*> { &a }));
 }
@@ -73,28 +74,28 @@ TEST_F (Menus, theIconAndFaderClipboardsEnableTheirPasteItemsOnceFilled)
 {
     auto& a = *row[0];
     auto& b = *row[1];
-    a.identity.setIcon (0);
-    EXPECT_EQ (item (a.areaMenus.buildIconMenu(), 1), "1|Copy Icon|off|");
-    EXPECT_EQ (item (a.areaMenus.buildIconMenu(), 3), "3|Delete Icon|off|");
-    b.identity.setIcon (40);
-    b.areaMenus.handleIconMenuResult (1);
-    EXPECT_EQ (item (a.areaMenus.buildIconMenu(), 2), "2|Paste Icon|on|");
-    a.areaMenus.handleIconMenuResult (2);
+    StripInternals::of (a).identity.setIcon (0);
+    EXPECT_EQ (item (StripInternals::of (a).areaMenus.buildIconMenu(), 1), "1|Copy Icon|off|");
+    EXPECT_EQ (item (StripInternals::of (a).areaMenus.buildIconMenu(), 3), "3|Delete Icon|off|");
+    StripInternals::of (b).identity.setIcon (40);
+    StripInternals::of (b).areaMenus.handleIconMenuResult (1);
+    EXPECT_EQ (item (StripInternals::of (a).areaMenus.buildIconMenu(), 2), "2|Paste Icon|on|");
+    StripInternals::of (a).areaMenus.handleIconMenuResult (2);
     EXPECT_EQ (a.iconId(), 40);
     EXPECT_EQ (announced().back(), "Icon pasted");
 
     // "Paste Value" waits for a copy; the copied level reaches the linked strips once.
-    EXPECT_EQ (item (b.areaMenus.buildFaderMenu(), 3), "3|Paste Value|off|"); // no copy yet in this run
+    EXPECT_EQ (item (StripInternals::of (b).areaMenus.buildFaderMenu(), 3), "3|Paste Value|off|"); // no copy yet in this run
     a.channel().model().setFader (-12.5);
-    a.areaMenus.handleFaderMenuResult (2);
-    EXPECT_EQ (item (b.areaMenus.buildFaderMenu(), 3), "3|Paste Value|on|");
+    StripInternals::of (a).areaMenus.handleFaderMenuResult (2);
+    EXPECT_EQ (item (StripInternals::of (b).areaMenus.buildFaderMenu(), 3), "3|Paste Value|on|");
     b.setSelected (true);
     row[2]->setSelected (true);
     row[2]->channel().model().setFader (-3.0);
-    b.areaMenus.handleFaderMenuResult (3);
+    StripInternals::of (b).areaMenus.handleFaderMenuResult (3);
     EXPECT_DOUBLE_EQ (StripControls::fader (b).getValue(), -12.5);
     EXPECT_DOUBLE_EQ (StripControls::fader (*row[2]).getValue(), -12.5);
-    b.areaMenus.handleFaderMenuResult (1);
+    StripInternals::of (b).areaMenus.handleFaderMenuResult (1);
     EXPECT_DOUBLE_EQ (StripControls::fader (b).getValue(), 0.0);
     EXPECT_DOUBLE_EQ (StripControls::fader (*row[2]).getValue(), 0.0);
     EXPECT_DOUBLE_EQ (StripControls::fader (a).getValue(), -12.5);

@@ -6,6 +6,7 @@
 #include "tests/support/StripControls.h"
 #include "tests/ui/look/LookFixture.h"
 #include "ui/look/Themes.h"
+#include "ui/strip/StripInternals.h"
 
 #include <cmath>
 #include <limits>
@@ -45,10 +46,10 @@ TEST_F (Meter, theOverlayColumnFollowsTheFaderAreaWidth)
     {
         auto& s = make (ChannelStrip::Audio, 1, c.faderWidth + 8, 800);
         parent.addAndMakeVisible (s);
-        ASSERT_EQ (s.bands.faderArea.getWidth(), c.faderWidth);
-        EXPECT_EQ (s.faderSection.meterOverlay.getWidth(), c.column) << c.faderWidth;
-        EXPECT_EQ (s.faderSection.meterOverlay.getRight(), s.getX() + s.bands.faderArea.getRight() - 4);
-        EXPECT_EQ (s.faderSection.meterArea.getWidth(), c.column);
+        ASSERT_EQ (StripInternals::of (s).bands.faderArea.getWidth(), c.faderWidth);
+        EXPECT_EQ (StripInternals::of (s).faderSection.meterOverlay.getWidth(), c.column) << c.faderWidth;
+        EXPECT_EQ (StripInternals::of (s).faderSection.meterOverlay.getRight(), s.getX() + StripInternals::of (s).bands.faderArea.getRight() - 4);
+        EXPECT_EQ (StripInternals::of (s).faderSection.meterArea.getWidth(), c.column);
         parent.removeChildComponent (&s);
     }
 }
@@ -56,37 +57,37 @@ TEST_F (Meter, theOverlayColumnFollowsTheFaderAreaWidth)
 TEST_F (Meter, theOverlayShowsOnlyForAVisibleStripWithAFaderInAParent)
 {
     auto& s = make();
-    EXPECT_FALSE (s.faderSection.meterOverlay.isVisible()); // no parent
+    EXPECT_FALSE (StripInternals::of (s).faderSection.meterOverlay.isVisible()); // no parent
     juce::Component parent;
     parent.setSize (400, 900);
     parent.addAndMakeVisible (s);
-    EXPECT_EQ (s.faderSection.meterOverlay.getParentComponent(), &parent);
-    EXPECT_TRUE (s.faderSection.meterOverlay.isVisible());
-    const auto before = s.faderSection.meterOverlay.getPosition();
+    EXPECT_EQ (StripInternals::of (s).faderSection.meterOverlay.getParentComponent(), &parent);
+    EXPECT_TRUE (StripInternals::of (s).faderSection.meterOverlay.isVisible());
+    const auto before = StripInternals::of (s).faderSection.meterOverlay.getPosition();
     s.setTopLeftPosition (120, 10);
-    EXPECT_EQ (s.faderSection.meterOverlay.getPosition(), before + juce::Point<int> (120, 10));
-    EXPECT_EQ (parent.getIndexOfChildComponent (&s.faderSection.meterOverlay), parent.getNumChildComponents() - 1);
+    EXPECT_EQ (StripInternals::of (s).faderSection.meterOverlay.getPosition(), before + juce::Point<int> (120, 10));
+    EXPECT_EQ (parent.getIndexOfChildComponent (&StripInternals::of (s).faderSection.meterOverlay), parent.getNumChildComponents() - 1);
     s.setVisible (false);
-    EXPECT_FALSE (s.faderSection.meterOverlay.isVisible());
+    EXPECT_FALSE (StripInternals::of (s).faderSection.meterOverlay.isVisible());
     s.setVisible (true);
     StripView::setSectionShown (9, false);
-    EXPECT_FALSE (s.faderSection.meterOverlay.isVisible());
+    EXPECT_FALSE (StripInternals::of (s).faderSection.meterOverlay.isVisible());
     StripView::setSectionShown (9, true);
-    EXPECT_TRUE (s.faderSection.meterOverlay.isVisible());
+    EXPECT_TRUE (StripInternals::of (s).faderSection.meterOverlay.isVisible());
     bool self = true, children = true;
-    s.faderSection.meterOverlay.getInterceptsMouseClicks (self, children);
+    StripInternals::of (s).faderSection.meterOverlay.getInterceptsMouseClicks (self, children);
     EXPECT_FALSE (self);
 
     juce::Component other;
     other.addAndMakeVisible (s);
-    EXPECT_EQ (s.faderSection.meterOverlay.getParentComponent(), &other);
-    EXPECT_EQ (parent.getIndexOfChildComponent (&s.faderSection.meterOverlay), -1);
+    EXPECT_EQ (StripInternals::of (s).faderSection.meterOverlay.getParentComponent(), &other);
+    EXPECT_EQ (parent.getIndexOfChildComponent (&StripInternals::of (s).faderSection.meterOverlay), -1);
 }
 
 TEST_F (Meter, aHoldAtZeroDecibelsIsRedAndJustBelowItIsWhite)
 {
     auto& s = make();
-    s.faderSection.meterOverlay.setSize (26, 180);
+    StripInternals::of (s).faderSection.meterOverlay.setSize (26, 180);
     auto countColour = [] (const juce::Image& image, auto&& matches)
     {
         int n = 0;
@@ -109,9 +110,9 @@ TEST_F (Meter, aHoldAtZeroDecibelsIsRedAndJustBelowItIsWhite)
     } cases[] = { { 0.0f, "0.0", true }, { -0.1f, "-0.1", false }, { 3.0f, "3.0", true } };
     for (const auto& c : cases)
     {
-        s.faderSection.peakHold = c.hold;
+        StripInternals::of (s).faderSection.peakHold = c.hold;
         StripControls::peakLabel (s).setText (c.text, juce::dontSendNotification);
-        const auto image = render (s.faderSection.meterOverlay);
+        const auto image = render (StripInternals::of (s).faderSection.meterOverlay);
         EXPECT_EQ (countColour (image, red) > 0, c.isRed) << c.hold;
         EXPECT_EQ (countColour (image, white) > 0, ! c.isRed) << c.hold;
     }
@@ -120,10 +121,10 @@ TEST_F (Meter, aHoldAtZeroDecibelsIsRedAndJustBelowItIsWhite)
 TEST_F (Meter, barsFillTheirShareOfTheColumn)
 {
     auto& s = make();
-    s.faderSection.meterOverlay.setSize (26, 114); // peak 14, bars from 18 to 110: mh = 92
-    s.faderSection.meterLevelL = 0.0f;
-    s.faderSection.meterLevelR = -15.0f;
-    const auto image = render (s.faderSection.meterOverlay);
+    StripInternals::of (s).faderSection.meterOverlay.setSize (26, 114); // peak 14, bars from 18 to 110: mh = 92
+    StripInternals::of (s).faderSection.meterLevelL = 0.0f;
+    StripInternals::of (s).faderSection.meterLevelR = -15.0f;
+    const auto image = render (StripInternals::of (s).faderSection.meterOverlay);
     auto lit = [&] (int x, int y)
     { return image.getPixelAt (x, y).getAlpha() > 0; };
     EXPECT_TRUE (lit (4, 19)); // left full
@@ -139,7 +140,7 @@ TEST_F (Meter, barsFillTheirShareOfTheColumn)
 TEST_F (Meter, theHeldPeakAndTheScaleReadOnTheFaderPanelInEveryTheme)
 {
     auto& s = make();
-    const auto column = FaderSection::meterColumn (s.bands.faderArea);
+    const auto column = FaderSection::meterColumn (StripInternals::of (s).bands.faderArea);
     std::vector<Theme> themes;
     addBuiltInThemes (themes);
     for (const auto& theme : themes)
@@ -147,14 +148,14 @@ TEST_F (Meter, theHeldPeakAndTheScaleReadOnTheFaderPanelInEveryTheme)
         applyThemeLook (theme.values);
         const auto drawn = [&] (const juce::String& peak)
         {
-            s.faderSection.peakHold = 0.0f;
+            StripInternals::of (s).faderSection.peakHold = 0.0f;
             StripControls::peakLabel (s).setText (peak, juce::dontSendNotification);
-            s.faderSection.meterOverlay.setBounds (column);
+            StripInternals::of (s).faderSection.meterOverlay.setBounds (column);
             juce::Image image (juce::Image::ARGB, s.getWidth(), s.getHeight(), true);
             juce::Graphics g (image);
             s.paintEntireComponent (g, false);
             g.setOrigin (column.getPosition());
-            s.faderSection.meterOverlay.paintEntireComponent (g, false);
+            StripInternals::of (s).faderSection.meterOverlay.paintEntireComponent (g, false);
             return image.getClippedImage (column.withHeight (14));
         };
         // Small bold figures: they read as small text, on a plate where the clip red would not
@@ -171,7 +172,7 @@ TEST_F (Meter, theHeldPeakAndTheScaleReadOnTheFaderPanelInEveryTheme)
             g.addTransform (juce::AffineTransform::scale ((float) zoom));
             s.paintEntireComponent (g, false);
             const auto top = StripControls::fader (s).getY() + (int) StripControls::fader (s).getPositionOfValue (6.0) - 5, bottom = StripControls::fader (s).getY() + (int) StripControls::fader (s).getPositionOfValue (3.0) + 5;
-            return image.getClippedImage (juce::Rectangle<int> (s.bands.faderArea.getX() + 4, top, 21, bottom - top) * zoom);
+            return image.getClippedImage (juce::Rectangle<int> (StripInternals::of (s).bands.faderArea.getX() + 4, top, 21, bottom - top) * zoom);
         };
         const auto withScale = scale();
         const auto dim = textDim;

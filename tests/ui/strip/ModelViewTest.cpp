@@ -16,6 +16,7 @@
 #include "mixer/PanMatrix.h"
 #include "mixer/RouteNames.h"
 #include "ui/look/ChannelIcons.h"
+#include "ui/strip/StripInternals.h"
 
 #include <array>
 #include <cmath>
@@ -95,10 +96,10 @@ TEST_F (ModelView, everyWayOfSettingTheInputGainAndTheSendLevelsReachesTheModel)
 {
     auto& s = make();
     auto& linked = make (ChannelStrip::Audio, 2);
-    s.sends.refreshSendChoices (nullptr, false);
-    linked.sends.refreshSendChoices (nullptr, false);
-    s.document.restoreState (savedChannel());
-    linked.document.restoreState (savedChannel());
+    StripInternals::of (s).sends.refreshSendChoices (nullptr, false);
+    StripInternals::of (linked).sends.refreshSendChoices (nullptr, false);
+    s.restoreState (savedChannel());
+    linked.restoreState (savedChannel());
     s.setSelected (true);
     linked.setSelected (true);
 
@@ -129,10 +130,10 @@ TEST_F (ModelView, everyWayOfSettingTheInputGainAndTheSendLevelsReachesTheModel)
           { s.remote().applyLearnTarget ("gain", 127, false), s.remote().applyLearnTarget ("send0", 0, false); },
           6.0, -96.0 },
         { "apply", [&]
-          { s.document.applySettings (applied); },
+          { s.applySettings (applied); },
           4.5, -30.0 },
         { "restore", [&]
-          { s.document.restoreState (savedChannel()); },
+          { s.restoreState (savedChannel()); },
           -3.5, -12.0 },
     };
     for (const auto& c : cases)
@@ -268,8 +269,8 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
 {
     auto& s = make();
     auto& linked = make (ChannelStrip::Audio, 2);
-    s.document.restoreState (savedChannel());
-    linked.document.restoreState (savedChannel());
+    s.restoreState (savedChannel());
+    linked.restoreState (savedChannel());
     s.setSelected (true);
     linked.setSelected (true);
 
@@ -311,7 +312,7 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
           100.0,
           1.0 },
         { "apply", [&]
-          { s.document.applySettings (applied); },
+          { s.applySettings (applied); },
           -25.0, 60.0, 1.0 },
         { "reset", [&]
           { StripControls::panKnob (s).handleMenuResult (3); },
@@ -319,7 +320,7 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
           {},
           {} },
         { "restore", [&]
-          { s.document.restoreState (savedChannel()); },
+          { s.restoreState (savedChannel()); },
           -20.0,
           {},
           0.0 },
@@ -353,7 +354,7 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
     const auto linkedPan = linked.channel().model().live (Live::pan);
     StripControls::panKnob (linked).pan = 55.0f;
     EXPECT_DOUBLE_EQ (linked.channel().model().live (Live::pan), linkedPan);
-    linked.faderSection.showPan (linked.channel().model().settings());
+    StripInternals::of (linked).faderSection.showPan (linked.channel().model().settings());
 
     // The sync computes the pan matrices from the model's values, not the control's.
     s.channel().model().setLive (Live::pan, 0, 100.0);
@@ -368,7 +369,7 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
 TEST_F (ModelView, theDocumentGoesThroughTheModel)
 {
     auto& s = make();
-    s.document.restoreState (savedChannel());
+    s.restoreState (savedChannel());
     EXPECT_EQ (s.channel().identity().name, "Vox");
     EXPECT_EQ (s.channel().model().identity().name, "Vox");
     EXPECT_EQ (s.channel().model().identity().icon, 12);
@@ -380,8 +381,8 @@ TEST_F (ModelView, theDocumentGoesThroughTheModel)
 TEST_F (ModelView, theStripAndAModelWithNoViewAgreeOnTheRemoteAndLearnedControls)
 {
     auto& s = make();
-    s.sends.refreshSendChoices (nullptr, false);
-    s.document.restoreState (savedChannel());
+    StripInternals::of (s).sends.refreshSendChoices (nullptr, false);
+    s.restoreState (savedChannel());
     ChannelModel m (0, 1);
     m.restoreDocument (s.channel().writeIdentity(), numChannelIcons);
     ASSERT_EQ (m.settings(), s.channel().captureSettings());
@@ -472,11 +473,11 @@ TEST_F (ModelView, aRemoteOrLearnedChangeWritesTheModelOnceAndTheControlsFollowI
     // one that sets the model and leaves the widget behind, and one that goes round through the
     // controls (their handlers writing the model again).
     auto& s = make();
-    s.sends.refreshSendChoices (nullptr, false);
-    s.document.restoreState (savedChannel());
-    s.insertsSection.ensureInsertSlotItem (1, 4, {});
-    s.insertsSection.setInsertSlotChoice (1, 4, false);
-    s.insertsSection.setInsertEffect (1, InsertsSection::effectCreator (4));
+    StripInternals::of (s).sends.refreshSendChoices (nullptr, false);
+    s.restoreState (savedChannel());
+    StripInternals::of (s).insertsSection.ensureInsertSlotItem (1, 4, {});
+    StripInternals::of (s).insertsSection.setInsertSlotChoice (1, 4, false);
+    StripInternals::of (s).insertsSection.setInsertEffect (1, InsertsSection::effectCreator (4));
 
     struct Case
     {
@@ -682,7 +683,7 @@ TEST_F (ModelView, aRemoteChangeSpreadsToTheLinkedStripsModelsAndALearnedFaderOr
     auto doc = row[0]->channel().writeIdentity();
     doc.getProperty ("settings", {}).getDynamicObject()->setProperty ("fader", -30.0);
     doc.getDynamicObject()->setProperty ("mute", false);
-    row[0]->document.restoreState (doc);
+    row[0]->restoreState (doc);
     EXPECT_DOUBLE_EQ (StripControls::fader (*row[0]).getValue(), -30.0);
     EXPECT_DOUBLE_EQ (StripControls::fader (*row[1]).getValue(), -8.0);
     EXPECT_TRUE (StripControls::muteButton (*row[1]).getToggleState());
@@ -694,7 +695,7 @@ TEST_F (ModelView, theMidiInputAndMeterSourceAreTheModelsWhoeverSetsThem)
     { return std::vector<StripRoutingLists::MidiPort> { { "Keys", "hw:1" }, { "Pads", "hw:2" } }; };
     auto& keys = make (ChannelStrip::Instrument, 1);
     auto& audio = make (ChannelStrip::Audio, 1);
-    keys.routingLists.refreshMidiPortMenu();
+    keys.refreshMidiPortMenu();
     const auto held = [&keys] (const char* port, int channel, int meterSource)
     {
         const auto captured = keys.channel().captureSettings();
@@ -709,7 +710,7 @@ TEST_F (ModelView, theMidiInputAndMeterSourceAreTheModelsWhoeverSetsThem)
     // The user's choice in the choosers and the meter menu.
     StripControls::midiChannelBox (keys).setSelectedId (4, juce::sendNotificationSync);
     StripControls::midiPortBox (keys).setSelectedId (4, juce::sendNotificationSync); // None, All, Keys, Pads
-    keys.areaMenus.setMeterSource (0, StripAreaMenus::MeterScope::thisStrip);
+    StripInternals::of (keys).areaMenus.setMeterSource (0, StripAreaMenus::MeterScope::thisStrip);
     held ("hw:2", 3, 0);
 
     // A settings record applied: the model takes it and the choosers follow.
@@ -717,7 +718,7 @@ TEST_F (ModelView, theMidiInputAndMeterSourceAreTheModelsWhoeverSetsThem)
     applied.midiPort = "hw:1";
     applied.midiChannel = 16;
     applied.meterSrc = 1;
-    keys.document.applySettings (applied);
+    keys.applySettings (applied);
     held ("hw:1", 16, 1);
     EXPECT_EQ (StripControls::midiChannelBox (keys).getSelectedId(), 17);
     EXPECT_EQ (StripControls::midiPortBox (keys).getText(), "Keys");
@@ -730,10 +731,10 @@ TEST_F (ModelView, theMidiInputAndMeterSourceAreTheModelsWhoeverSetsThem)
     // Saved and restored into a fresh strip; an audio strip takes no MIDI input from a document.
     const auto saved = keys.channel().writeIdentity();
     auto& again = make (ChannelStrip::Instrument, 2);
-    again.document.restoreState (saved);
+    again.restoreState (saved);
     EXPECT_EQ (again.channel().captureSettings().midiPort, "hw:9");
     EXPECT_EQ (again.channel().captureSettings().meterSrc, 1);
-    audio.document.restoreState (saved);
+    audio.restoreState (saved);
     EXPECT_EQ (audio.channel().captureSettings().midiPort, "");
     EXPECT_EQ (audio.channel().captureSettings().midiChannel, 0);
     EXPECT_EQ (audio.channel().captureSettings().meterSrc, 1);
@@ -753,7 +754,7 @@ TEST_F (ModelView, theFilterSidechainsAreTheModelsWhoeverSetsThem)
     };
 
     // The strip's own setter (the sidechain panel, keys): clamped in the model, in the engine at once.
-    s.follow.setFilterScSettings (0, { 3, 140.0, 2.0, -20.0, 10.0, 250.0 });
+    s.setFilterScSettings (0, { 3, 140.0, 2.0, -20.0, 10.0, 250.0 });
     held ({ 3, 100.0, 2.0, -20.0, 10.0, 250.0 }, {});
     EXPECT_FLOAT_EQ (s.channel().engine().hpfSc.amount.load(), 1.0f);
     EXPECT_EQ (s.channel().engine().hpfSc.src.load(), 3);
@@ -763,7 +764,7 @@ TEST_F (ModelView, theFilterSidechainsAreTheModelsWhoeverSetsThem)
     auto applied = s.channel().captureSettings();
     applied.hpfSc = {};
     applied.lpfSc = { 102, -30.0, 9.0, -40.0, 5.0, 800.0 };
-    s.document.applySettings (applied);
+    s.applySettings (applied);
     held ({}, { 102, -30.0, 6.0, -40.0, 5.0, 800.0 });
     EXPECT_FALSE (StripControls::hpfScChip (s).isActive());
     EXPECT_TRUE (StripControls::lpfScChip (s).isActive());
@@ -776,7 +777,7 @@ TEST_F (ModelView, theFilterSidechainsAreTheModelsWhoeverSetsThem)
     EXPECT_DOUBLE_EQ (s.channel().filterSc (1).amount, 100.0);
     EXPECT_FLOAT_EQ (s.channel().engine().lpfSc.amount.load(), 1.0f);
     auto& again = make (ChannelStrip::Audio, 2);
-    again.document.restoreState (s.channel().writeIdentity());
+    again.restoreState (s.channel().writeIdentity());
     EXPECT_EQ (again.channel().captureSettings().lpfSc, s.channel().filterSc (1));
     EXPECT_EQ (again.channel().model().settings().lpfSc, s.channel().filterSc (1));
 }
@@ -785,7 +786,7 @@ TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
 {
     using Send = ChannelModel::Send;
     auto& s = make();
-    s.document.restoreState (savedChannel());
+    s.restoreState (savedChannel());
     const auto held = [&s] (int k, const Send& expected, const char* what)
     {
         EXPECT_EQ (s.channel().model().send (k), expected) << what << ", send " << k;
@@ -799,8 +800,8 @@ TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
     // The user's gestures: a level, the position menu, a Command-click on the knob, and the
     // knob's dimmed look painted over by a swipe.
     StripControls::sendKnob (s, 0).setLevelFromUser (-6.0f);
-    s.sends.setSendPre (0, true);
-    s.sends.flipSendMute (0);
+    StripInternals::of (s).sends.setSendPre (0, true);
+    StripInternals::of (s).sends.flipSendMute (0);
     held (0, { 3, -6.0, true, true }, "gestures");
     s.channel().model().setSendMuted (0, false);
     held (0, { 3, -6.0, true, false }, "swiped");
@@ -812,7 +813,7 @@ TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
     applied.sendPre[5] = true;
     applied.sendMuted[5] = true;
     applied.sendMuted[0] = true;
-    s.document.applySettings (applied);
+    s.applySettings (applied);
     held (5, { 3, -96.0, true, true }, "applied");
     held (0, { 3, -6.0, true, true }, "applied");
     EXPECT_TRUE (StripControls::sendKnob (s, 0).dimmed);
@@ -835,7 +836,7 @@ TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
 
     // Saved and restored into a fresh strip: the same eight sends, shown and hidden.
     auto& again = make (ChannelStrip::Audio, 2);
-    again.document.restoreState (s.channel().writeIdentity());
+    again.restoreState (s.channel().writeIdentity());
     for (int k = 0; k < ChannelSettings::numSends; ++k)
         EXPECT_EQ (again.channel().model().send (k), s.channel().model().send (k)) << k;
     EXPECT_EQ (StripControls::sendBox (again, 0).getSelectedId(), 3);
@@ -846,7 +847,7 @@ TEST_F (ModelView, theInputAndOutputExtrasAreTheModelsWhoeverSetsThem)
 {
     using Extras = ChannelModel::IoExtras;
     auto& s = make();
-    s.routingLists.refreshRoutingChoices (-1, -1, false);
+    s.refreshRoutingChoices (-1, -1, false);
     const auto held = [&s] (const Extras& expected, const char* what)
     {
         EXPECT_EQ (s.channel().model().ioExtras(), expected) << what;
@@ -865,11 +866,11 @@ TEST_F (ModelView, theInputAndOutputExtrasAreTheModelsWhoeverSetsThem)
     held ({}, "new");
 
     // The user's choices in the input and output lists.
-    s.routingMenus.chooseInput (3);
-    s.routingMenus.chooseInput (5);
-    s.routingMenus.setAppInput (RouteIds::padsCode);
-    s.routingMenus.toggleOutput (11);
-    EXPECT_EQ (s.routingMenus.inputIds(), (std::vector<int> { 3, 9001, 5 }));
+    StripInternals::of (s).routingMenus.chooseInput (3);
+    StripInternals::of (s).routingMenus.chooseInput (5);
+    StripInternals::of (s).routingMenus.setAppInput (RouteIds::padsCode);
+    StripInternals::of (s).routingMenus.toggleOutput (11);
+    EXPECT_EQ (StripInternals::of (s).routingMenus.inputIds(), (std::vector<int> { 3, 9001, 5 }));
     Extras chosen;
     chosen.extraInputIds[0] = 5;
     chosen.extraAppHashes[0] = RouteIds::padsCode;
@@ -886,10 +887,10 @@ TEST_F (ModelView, theInputAndOutputExtrasAreTheModelsWhoeverSetsThem)
     // Saved and restored: the same extras; a Group takes none of the input's.
     const auto saved = s.channel().writeIdentity();
     auto& again = make (ChannelStrip::Audio, 2);
-    again.document.restoreState (saved);
+    again.restoreState (saved);
     EXPECT_EQ (again.channel().model().ioExtras(), changed);
     auto& group = make (ChannelStrip::Group, 1);
-    group.document.restoreState (saved);
+    group.restoreState (saved);
     EXPECT_EQ (group.channel().model().ioExtras(), Extras {});
 }
 
@@ -897,10 +898,10 @@ TEST_F (ModelView, theInsertSlotsIdsAndBypassAreTheModels)
 {
     auto& s = make();
     // A shown slot chosen and bypassed through its controls, a hidden one set as a restore does.
-    s.insertsSection.ensureInsertSlotItem (0, 4, {});
-    s.insertsSection.setInsertSlotChoice (0, 4, false);
+    StripInternals::of (s).insertsSection.ensureInsertSlotItem (0, 4, {});
+    StripInternals::of (s).insertsSection.setInsertSlotChoice (0, 4, false);
     s.channel().model().setInsertBypassed (0, true);
-    s.insertsSection.setInsertSlotChoice (5, 49, true);
+    StripInternals::of (s).insertsSection.setInsertSlotChoice (5, 49, true);
     EXPECT_EQ (s.channel().model().settings().insertId[0], 4);
     EXPECT_TRUE (s.channel().model().settings().insertBypassed[0]);
     EXPECT_EQ (s.channel().model().settings().insertId[5], 49);
@@ -923,7 +924,7 @@ TEST_F (ModelView, theInsertSlotsIdsAndBypassAreTheModels)
 
     // Saved and restored into a fresh strip.
     auto& again = make (ChannelStrip::Audio, 2);
-    again.document.restoreState (s.channel().writeIdentity());
+    again.restoreState (s.channel().writeIdentity());
     EXPECT_EQ (again.channel().model().settings().insertId, s.channel().model().settings().insertId);
     EXPECT_EQ (again.channel().model().settings().insertBypassed, s.channel().model().settings().insertBypassed);
     EXPECT_EQ (StripControls::insertBox (again, 0).getSelectedId(), 4);
@@ -933,8 +934,8 @@ TEST_F (ModelView, aChoosersPickWritesTheModelBeforeTheNextTickAndTheChooserOnly
 {
     auto& s = make();
     auto& model = s.channel().model();
-    s.sends.refreshSendChoices (nullptr, false);
-    s.insertMenus.refreshInsertSlotMenu (2);
+    StripInternals::of (s).sends.refreshSendChoices (nullptr, false);
+    StripInternals::of (s).insertMenus.refreshInsertSlotMenu (2);
     auto& send = StripControls::sendBox (s, 0);
     auto& input = StripControls::inputBox (s);
     auto& slot = StripControls::insertBox (s, 2);
@@ -992,12 +993,12 @@ TEST_F (ModelView, anInsertPickedInTheSlotsMenuIsTheModelsAsTheMenuCloses)
     window.addToDesktop (0);
     window.setVisible (true);
     auto& slot = StripControls::insertBox (s, 0);
-    s.insertsSection.suppressEditorOpen[0] = true;
+    StripInternals::of (s).insertsSection.suppressEditorOpen[0] = true;
     bool heldBeforeChange = false;
     slot.onChange = [&]
     {
         heldBeforeChange = s.channel().model().liveInt (Live::insertId, 0) == 4;
-        s.insertsSection.insertSlotChanged (0);
+        StripInternals::of (s).insertsSection.insertSlotChanged (0);
     };
 
     slot.showPopup();
@@ -1021,9 +1022,9 @@ TEST_F (ModelView, anInsertPickedInTheSlotsMenuIsTheModelsAsTheMenuCloses)
 TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTheModelWhoeverSetsThem)
 {
     auto& s = make();
-    s.document.restoreState (savedChannel());
-    s.insertsSection.ensureInsertSlotItem (0, 4, {});
-    s.insertsSection.setInsertSlotChoice (0, 4, false);
+    s.restoreState (savedChannel());
+    StripInternals::of (s).insertsSection.ensureInsertSlotItem (0, 4, {});
+    StripInternals::of (s).insertsSection.setInsertSlotChoice (0, 4, false);
     s.syncToEngine();
     auto* effect = s.channel().effects()[0].get();
     ASSERT_NE (effect, nullptr);
@@ -1096,13 +1097,13 @@ TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTh
           },
           -96.0, -100.0 },
         { "apply", [&]
-          { s.document.applySettings (applied); },
+          { s.applySettings (applied); },
           -7.8, 34.0 },
         { "restore", [&]
-          { s.document.restoreState (saved); },
+          { s.restoreState (saved); },
           -10.0, -20.0 },
         { "restore of a value the controls round to the one they hold", [&]
-          { s.document.restoreState (nearlyHeld); },
+          { s.restoreState (nearlyHeld); },
           -10.0, -20.0 },
     };
     for (const auto& c : cases)
@@ -1136,7 +1137,7 @@ TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTh
         }
     }
     // The applied effect value and the learned one came through.
-    s.document.applySettings (applied);
+    s.applySettings (applied);
     EXPECT_EQ (s.channel().captureSettings().insertParams[0][(size_t) param], info->min);
     s.remote().applyLearnTarget (learnWord, 127, false);
     EXPECT_EQ (s.channel().captureSettings().insertParams[0][(size_t) param], info->max);
@@ -1145,14 +1146,14 @@ TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTh
 TEST_F (ModelView, theSwitchesAndTheDocumentExtrasAreTheModelsWhoeverSetsThem)
 {
     auto& s = make();
-    s.presetBox.setSelectedId (1, juce::dontSendNotification);
-    const auto presetText = s.presetBox.getText();
+    StripInternals::of (s).presetBox.setSelectedId (1, juce::dontSendNotification);
+    const auto presetText = StripInternals::of (s).presetBox.getText();
     ASSERT_TRUE (presetText.isNotEmpty());
     const auto restoredWithSizes = [] (ChannelStrip& strip)
     {
         auto doc = strip.channel().writeIdentity();
         doc.getDynamicObject()->setProperty ("fxWin", juce::JSON::parse ("[600, 400, 0, 0, 0, 0, 700, 500]"));
-        strip.document.restoreState (doc);
+        strip.restoreState (doc);
     };
     struct Case
     {
@@ -1191,13 +1192,13 @@ TEST_F (ModelView, theSwitchesAndTheDocumentExtrasAreTheModelsWhoeverSetsThem)
           "arm", false },
         { "no preset named", [] (ChannelStrip& strip)
           {
-              strip.presetBox.setSelectedId (0, juce::dontSendNotification);
+              StripInternals::of (strip).presetBox.setSelectedId (0, juce::dontSendNotification);
               strip.channel().model().setPresetName ({}); },
           [] (const ChannelModel& m)
           { return m.extras().presetName.isEmpty(); },
           "preset", juce::var() },
         { "a preset picked in the menu", [] (ChannelStrip& strip)
-          { strip.presetBox.menuFinished (1, false); },
+          { StripInternals::of (strip).presetBox.menuFinished (1, false); },
           [presetText] (const ChannelModel& m)
           { return m.extras().presetName == presetText; },
           "preset", presetText },
@@ -1211,12 +1212,12 @@ TEST_F (ModelView, theSwitchesAndTheDocumentExtrasAreTheModelsWhoeverSetsThem)
     for (const auto& c : cases)
     {
         const auto count = s.channel().model().changeCount();
-        const auto stamp = s.document.documentStamp();
+        const auto stamp = s.documentStamp();
         c.set (s);
         EXPECT_TRUE (c.holds (s.channel().model())) << c.what;
         EXPECT_GT (s.channel().model().changeCount(), count) << c.what;
         // The undo history sees the change through the stamp, and the document carries it.
-        EXPECT_NE (s.document.documentStamp(), stamp) << c.what;
+        EXPECT_NE (s.documentStamp(), stamp) << c.what;
         const auto doc = s.channel().writeIdentity();
         EXPECT_EQ (juce::JSON::toString (doc.getProperty (c.key, {}), true), juce::JSON::toString (c.written, true)) << c.what;
     }
@@ -1224,7 +1225,7 @@ TEST_F (ModelView, theSwitchesAndTheDocumentExtrasAreTheModelsWhoeverSetsThem)
     auto doc = s.channel().writeIdentity();
     for (auto* key : { "mute", "solo", "safe", "arm" })
         doc.getDynamicObject()->setProperty (key, false);
-    s.document.restoreState (doc);
+    s.restoreState (doc);
     EXPECT_EQ (s.channel().model().switches(), ChannelModel::Switches {});
     EXPECT_FALSE (StripControls::muteButton (s).getToggleState() || StripControls::soloButton (s).getToggleState() || StripControls::safeButton (s).getToggleState()
                   || StripControls::armButton (s).getToggleState());
@@ -1269,22 +1270,22 @@ void expectEachChangeIsTheModels (ChannelStrip& s, const std::vector<PartChange<
     {
         heard = {};
         const auto count = s.channel().model().changeCount();
-        const auto stamp = s.document.documentStamp();
+        const auto stamp = s.documentStamp();
         c.set (s);
         EXPECT_TRUE (c.holds ((s.channel().model().*part)())) << c.what;
         EXPECT_GT (s.channel().model().changeCount(), count) << c.what;
         EXPECT_EQ (heard.aspects, aspect) << c.what;
-        EXPECT_NE (s.document.documentStamp(), stamp) << c.what;
+        EXPECT_NE (s.documentStamp(), stamp) << c.what;
         EXPECT_EQ (juce::JSON::toString (s.channel().writeIdentity().getProperty (c.key, {}), true), juce::JSON::toString (c.written, true))
             << c.what;
 
         heard = {};
         const auto settled = s.channel().model().changeCount();
-        const auto settledStamp = s.document.documentStamp();
+        const auto settledStamp = s.documentStamp();
         c.set (s);
         EXPECT_EQ (heard.calls, 0) << c.what;
         EXPECT_EQ (s.channel().model().changeCount(), settled) << c.what;
-        EXPECT_EQ (s.document.documentStamp(), settledStamp) << c.what;
+        EXPECT_EQ (s.documentStamp(), settledStamp) << c.what;
     }
     s.channel().model().removeListener (&heard);
 }
@@ -1356,7 +1357,7 @@ TEST_F (ModelView, theLinksAreTheModelsWhoeverSetsThem)
     // A strip restored from the document holds every link, its model too, and writes the same document.
     const auto doc = s.channel().writeIdentity();
     auto& restored = make (ChannelStrip::Audio, 2);
-    restored.document.restoreState (doc);
+    restored.restoreState (doc);
     EXPECT_EQ (restored.channel().model().links(), s.channel().model().links());
     EXPECT_TRUE (restored.channel().links().stackHead && restored.channel().links().vcaHead && restored.channel().links().vcaFolder && restored.channel().links().vcaCollapsed);
     EXPECT_EQ (restored.channel().links().stackParent, 257);
@@ -1367,15 +1368,15 @@ TEST_F (ModelView, theNameColourIconGroupAndHiddenFlagAreTheModelsWhoeverSetsThe
 {
     const std::vector<PartChange<ChannelModel::Identity>> cases {
         { "renamed", [] (ChannelStrip& s)
-          { s.identity.setChannelName ("Lead"); },
+          { s.setChannelName ("Lead"); },
           [] (const ChannelModel::Identity& id)
           { return id.name == "Lead"; },
           "name", "Lead" },
         { "name typed in the editor", [] (ChannelStrip& s)
           {
-              s.editors.showNameEditor();
-              s.editors.nameEditor->setText ("Lead Vox", false);
-              s.editors.closeNameEditor (true); },
+              StripInternals::of (s).editors.showNameEditor();
+              StripInternals::of (s).editors.nameEditor->setText ("Lead Vox", false);
+              StripInternals::of (s).editors.closeNameEditor (true); },
           [] (const ChannelModel::Identity& id)
           { return id.name == "Lead Vox"; },
           "name", "Lead Vox" },
@@ -1385,7 +1386,7 @@ TEST_F (ModelView, theNameColourIconGroupAndHiddenFlagAreTheModelsWhoeverSetsThe
           { return id.colour == 0xff336699; },
           "colour", "ff336699" },
         { "icon picked", [] (ChannelStrip& s)
-          { s.identity.setIcon (12); },
+          { StripInternals::of (s).identity.setIcon (12); },
           [] (const ChannelModel::Identity& id)
           { return id.icon == 12; },
           "icon", 12 },
@@ -1410,7 +1411,7 @@ TEST_F (ModelView, theNameColourIconGroupAndHiddenFlagAreTheModelsWhoeverSetsThe
     // and icon leaves them as they are and clears the group and hidden flag.
     const auto doc = s.channel().writeIdentity();
     auto& restored = make (ChannelStrip::Audio, 2);
-    restored.document.restoreState (doc);
+    restored.restoreState (doc);
     auto expected = s.channel().model().identity();
     expected.index = 2;
     EXPECT_EQ (restored.channel().model().identity(), expected);
@@ -1423,7 +1424,7 @@ TEST_F (ModelView, theNameColourIconGroupAndHiddenFlagAreTheModelsWhoeverSetsThe
     auto silent = doc.clone();
     for (auto* key : { "name", "colour", "icon", "group", "hidden" })
         silent.getDynamicObject()->removeProperty (key);
-    restored.document.restoreState (silent);
+    restored.restoreState (silent);
     EXPECT_EQ (restored.channel().identity().name, "Lead Vox");
     EXPECT_EQ (restored.channel().identity().colour, 0xff336699u);
     EXPECT_EQ (restored.iconId(), 12);
@@ -1474,8 +1475,8 @@ TEST_F (ModelView, aChangeOfTheModelFromOutsideTheStripShowsOnItsControlsAndStay
 TEST_F (ModelView, aRestoreWritesEachValueOnceThroughTheModelsDocumentRestore)
 {
     auto& s = make();
-    s.sends.refreshSendChoices (nullptr, false);
-    s.document.restoreState (savedChannel());
+    StripInternals::of (s).sends.refreshSendChoices (nullptr, false);
+    s.restoreState (savedChannel());
     auto& model = s.channel().model();
     /** The settings and switches the model held after each of its notifications. */
     struct Seen : ChannelModel::Listener
@@ -1489,7 +1490,7 @@ TEST_F (ModelView, aRestoreWritesEachValueOnceThroughTheModelsDocumentRestore)
         }
     } seen;
     model.addListener (&seen);
-    s.document.restoreState (juce::JSON::parse (R"({"type": 0, "index": 1, "name": "Keys", "mute": true, "solo": false, "safe": false, "arm": false,
+    s.restoreState (juce::JSON::parse (R"({"type": 0, "index": 1, "name": "Keys", "mute": true, "solo": false, "safe": false, "arm": false,
         "settings": {"fader": -7.26, "hpf": 900.0, "lpf": 300.0, "panValue": 12.4, "panWidth": 40.6, "inputGain": -2.33, "phase": true,
                      "sendId": [3, 1, 1, 1], "sendLevel": [-6.04, -96.0, -96.0, -96.0], "sendMuted": [true, false, false, false]}})"));
     model.removeListener (&seen);

@@ -8,6 +8,7 @@
 #include "ui/look/Themes.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripInternals.h"
 
 using Paint = StripFixture;
 
@@ -80,9 +81,9 @@ TEST_F (Paint, theInputCaptionBetweenItsKeysReadsWhole)
     {
         SCOPED_TRACE (width);
         auto& s = make (ChannelStrip::Audio, 1, width, 800);
-        const auto room = s.bands.headingTitleRoom (0);
+        const auto room = StripInternals::of (s).bands.headingTitleRoom (0);
         ASSERT_FALSE (room.isEmpty());
-        const auto shown = readableTitle (s.hosts.shownInputCaption());
+        const auto shown = readableTitle (StripInternals::of (s).hosts.shownInputCaption());
         EXPECT_LE (ZantuLook::textWidth (juce::Font (juce::FontOptions (9.0f, juce::Font::bold)), shown), (float) room.getWidth()) << shown;
         EXPECT_EQ (shown, width >= 100 ? "Input" : "In");
     }
@@ -113,9 +114,9 @@ TEST_F (Paint, badgesNameTheSourceAndTheRouting)
             auto sc = s.channel().filterSc (1);
             sc.src = c.src;
             sc.amount = c.amount;
-            s.follow.setFilterScSettings (1, sc);
+            s.setFilterScSettings (1, sc);
         }
-        EXPECT_EQ (s.filterSection.badgeText (1), c.text) << c.src;
+        EXPECT_EQ (StripInternals::of (s).filterSection.badgeText (1), c.text) << c.src;
     }
 
     const struct
@@ -130,12 +131,12 @@ TEST_F (Paint, badgesNameTheSourceAndTheRouting)
         s.channel().model().setInputChoice (c.id);
         s.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
                                   { x.appMono = c.appMono; });
-        EXPECT_EQ (s.inputSection.inputBadge(), c.badge) << juce::String::toHexString (c.id);
+        EXPECT_EQ (StripInternals::of (s).inputSection.inputBadge(), c.badge) << juce::String::toHexString (c.id);
     }
     auto& master = make (ChannelStrip::Master, 1);
     StripControls::inputBox (master).addItem ("x", 3);
     StripControls::inputBox (master).setSelectedId (3, juce::dontSendNotification);
-    EXPECT_EQ (master.inputSection.inputBadge(), 0);
+    EXPECT_EQ (StripInternals::of (master).inputSection.inputBadge(), 0);
 
     const struct
     {
@@ -146,7 +147,7 @@ TEST_F (Paint, badgesNameTheSourceAndTheRouting)
     {
         StripControls::outputBox (s).addItem ("x", c.id);
         StripControls::outputBox (s).setSelectedId (c.id, juce::dontSendNotification);
-        EXPECT_EQ (s.outputSection.outputBadge(), c.badge) << c.id;
+        EXPECT_EQ (StripInternals::of (s).outputSection.outputBadge(), c.badge) << c.id;
     }
 }
 
@@ -227,49 +228,49 @@ TEST_F (Paint, aCollapsedVcaMasterShowsItsCountBadge)
     // The badge sits at the strip's top right, as wide as its count needs.
     EXPECT_EQ (px (collapsed, 100 - 16, 15), dark);
     EXPECT_NE (px (open, 100 - 16, 15), dark);
-    EXPECT_TRUE (s.bands.presetArea.isEmpty());
-    EXPECT_FALSE (s.bands.latencyArea.isEmpty()); // the row that holds the member count
+    EXPECT_TRUE (StripInternals::of (s).bands.presetArea.isEmpty());
+    EXPECT_FALSE (StripInternals::of (s).bands.latencyArea.isEmpty()); // the row that holds the member count
 }
 
 TEST_F (Paint, aLiftedSectionShowsItsPlaceTheDropLineAndTheImageKeptInside)
 {
     auto& s = make (ChannelStrip::Audio, 1, 100, 800);
     const juce::Colour orange (0xffe8963a);
-    s.presses.sectionLifted = true;
-    s.presses.pressedSection = 3;
-    s.presses.dropBeforeSection = -1;
+    StripInternals::of (s).presses.sectionLifted = true;
+    StripInternals::of (s).presses.pressedSection = 3;
+    StripInternals::of (s).presses.dropBeforeSection = -1;
     auto image = render (s);
-    const auto lineY = s.bands.nameArea.getY() - 4;
+    const auto lineY = StripInternals::of (s).bands.nameArea.getY() - 4;
     EXPECT_EQ (px (image, 50, lineY), orange);
     EXPECT_EQ (px (image, 50, lineY + 2), orange);
     EXPECT_NE (px (image, 50, lineY + 3), orange);
 
-    s.presses.dropBeforeSection = -2;
+    StripInternals::of (s).presses.dropBeforeSection = -2;
     s.repaint();
     image = render (s);
     EXPECT_NE (px (image, 50, lineY), orange);
 
     // The snapshot follows the pointer but stays inside the strip: above it, at the top.
-    s.presses.liftImage = juce::Image (juce::Image::ARGB, 92, 40, true);
-    s.presses.liftImage.clear (s.presses.liftImage.getBounds(), juce::Colours::white);
-    s.presses.liftMouseY = -300;
-    s.presses.liftGrabOffset = 10;
+    StripInternals::of (s).presses.liftImage = juce::Image (juce::Image::ARGB, 92, 40, true);
+    StripInternals::of (s).presses.liftImage.clear (StripInternals::of (s).presses.liftImage.getBounds(), juce::Colours::white);
+    StripInternals::of (s).presses.liftMouseY = -300;
+    StripInternals::of (s).presses.liftGrabOffset = 10;
     s.repaint();
     image = render (s);
     const auto outline = px (image, 40, 1); // its orange outline, 1 px in from the top of the image
     EXPECT_GT (outline.getRed(), 200);
     EXPECT_LT (outline.getBlue(), 160);
     EXPECT_GT (px (image, 40, 20).getBrightness(), 0.7f);
-    s.presses.liftMouseY = 5000;
+    StripInternals::of (s).presses.liftMouseY = 5000;
     s.repaint();
     image = render (s);
     EXPECT_GT (px (image, 40, 800 - 20).getBrightness(), 0.7f);
 
     // Taken at a display's scale (2 here), it is drawn at its section's size, not its pixels'.
-    s.presses.liftImage = juce::Image (juce::Image::ARGB, 184, 80, true);
-    s.presses.liftImage.clear (s.presses.liftImage.getBounds(), juce::Colours::white);
-    s.presses.liftScale = 2.0f;
-    s.presses.liftMouseY = -300;
+    StripInternals::of (s).presses.liftImage = juce::Image (juce::Image::ARGB, 184, 80, true);
+    StripInternals::of (s).presses.liftImage.clear (StripInternals::of (s).presses.liftImage.getBounds(), juce::Colours::white);
+    StripInternals::of (s).presses.liftScale = 2.0f;
+    StripInternals::of (s).presses.liftMouseY = -300;
     s.repaint();
     image = render (s);
     EXPECT_GT (px (image, 40, 20).getBrightness(), 0.7f);
@@ -279,7 +280,7 @@ TEST_F (Paint, aLiftedSectionShowsItsPlaceTheDropLineAndTheImageKeptInside)
 TEST_F (Paint, marksOverTheFaderSectionAndTheFilterKnobs)
 {
     auto& s = make (ChannelStrip::Audio, 1, 100, 800);
-    const juce::Point<int> vcaProbe (s.bands.faderArea.getX() + 6, s.bands.faderArea.getBottom() - 30);
+    const juce::Point<int> vcaProbe (StripInternals::of (s).bands.faderArea.getX() + 6, StripInternals::of (s).bands.faderArea.getBottom() - 30);
     s.channel().setLink (&ChannelModel::Links::vcaOf, 2);
     s.place.vcaLevelDb = 999.0; // no level: no mark
     auto image = render (s);
@@ -290,11 +291,11 @@ TEST_F (Paint, marksOverTheFaderSectionAndTheFilterKnobs)
     EXPECT_EQ (px (image, vcaProbe.x, vcaProbe.y), juce::Colour (0xff1a1a1e));
     // Its text ends before the meter column, which the meter bars are drawn over (the tag's
     // "-3.5" lay under them).
-    const auto meter = s.faderSection.meterOverlay.getBounds(); // the strip lies at its parent's origin
+    const auto meter = StripInternals::of (s).faderSection.meterOverlay.getBounds(); // the strip lies at its parent's origin
     ASSERT_GT (meter.getWidth(), 0);
     int tagInk = 0, inkUnderMeter = 0;
-    for (int y = s.bands.faderArea.getBottom() - 34; y < s.bands.faderArea.getBottom() - 21; ++y)
-        for (int x = s.bands.faderArea.getX(); x < s.bands.faderArea.getRight(); ++x)
+    for (int y = StripInternals::of (s).bands.faderArea.getBottom() - 34; y < StripInternals::of (s).bands.faderArea.getBottom() - 21; ++y)
+        for (int x = StripInternals::of (s).bands.faderArea.getX(); x < StripInternals::of (s).bands.faderArea.getRight(); ++x)
             if (const auto c = px (image, x, y); c.getRed() > 180 && c.getGreen() > 140 && c.getBlue() < 110)
             {
                 ++tagInk;
@@ -307,7 +308,7 @@ TEST_F (Paint, marksOverTheFaderSectionAndTheFilterKnobs)
     {
         auto sc = s.channel().filterSc (0);
         sc.src = 203;
-        s.follow.setFilterScSettings (0, sc);
+        s.setFilterScSettings (0, sc);
     }
     StripControls::hpfScChip (s).setVisible (false);
     s.repaint();
@@ -373,7 +374,7 @@ TEST_F (Paint, theGroupBadgeAndTheFolderCountReadWholeOnANarrowStrip)
         SCOPED_TRACE (width);
         auto& group = make (ChannelStrip::Group, 1, width, 800);
         const auto image = render (group);
-        const auto a = group.bands.inputArea;
+        const auto a = StripInternals::of (group).bands.inputArea;
         const juce::Rectangle<int> badge (a.getX() + 8, a.getY() + 16 + (std::max (14, a.getHeight() - 4) - 34) / 2, a.getWidth() - 16, 20);
         EXPECT_TRUE (endsInLetter (image, badge.reduced (2), juce::Colour (topbarBg)));
 
@@ -385,7 +386,7 @@ TEST_F (Paint, theGroupBadgeAndTheFolderCountReadWholeOnANarrowStrip)
         folder.resized();
         folder.repaint();
         const auto shown = render (folder);
-        const auto count = folder.bands.vcaMemberTextArea();
+        const auto count = StripInternals::of (folder).bands.vcaMemberTextArea();
         EXPECT_TRUE (endsInLetter (shown, count, shown.getPixelAt (count.getRight() - 1, count.getY() + 1)));
     }
 }

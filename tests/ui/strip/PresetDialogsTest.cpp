@@ -8,6 +8,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
 #include "ui/strip/PresetPartsChooser.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -59,16 +60,16 @@ TEST_F (PresetDialogs, aSavedNameTakesItsFileFormInTheFolderOfItsType)
 {
     auto& audio = besideOthers (ChannelStrip::Audio);
     auto& instrument = besideOthers (ChannelStrip::Instrument);
-    audio.presetDialogs.finishSavePreset (" a/b ", 63);
+    StripInternals::of (audio).presetDialogs.finishSavePreset (" a/b ", 63);
     EXPECT_TRUE (StripPresets::presetFolder (false).getChildFile ("ab.plist").existsAsFile());
-    EXPECT_EQ (audio.presetBox.getText(), "ab");
-    instrument.presetDialogs.finishSavePreset ("Keys", 63);
+    EXPECT_EQ (StripInternals::of (audio).presetBox.getText(), "ab");
+    StripInternals::of (instrument).presetDialogs.finishSavePreset ("Keys", 63);
     EXPECT_TRUE (StripPresets::presetFolder (true).getChildFile ("Keys.plist").existsAsFile());
     EXPECT_FALSE (StripPresets::presetFolder (false).getChildFile ("Keys.plist").exists());
 
     for (const auto* refused : { "??", "   ", ".hidden" })
     {
-        audio.presetDialogs.finishSavePreset (refused, 63);
+        StripInternals::of (audio).presetDialogs.finishSavePreset (refused, 63);
         EXPECT_EQ (StripPresets::presetFolder (false).findChildFiles (juce::File::findFiles, false).size(), 1) << refused;
     }
 }
@@ -76,10 +77,10 @@ TEST_F (PresetDialogs, aSavedNameTakesItsFileFormInTheFolderOfItsType)
 TEST_F (PresetDialogs, anExistingNameAsksBeforeItIsReplaced)
 {
     auto& s = besideOthers (ChannelStrip::Audio);
-    s.presetDialogs.finishSavePreset ("Lead", 63);
+    StripInternals::of (s).presetDialogs.finishSavePreset ("Lead", 63);
     const auto file = StripPresets::presetFolder (false).getChildFile ("Lead.plist");
     file.replaceWithText ("old");
-    s.presetDialogs.finishSavePreset ("Lead", 1);
+    StripInternals::of (s).presetDialogs.finishSavePreset ("Lead", 1);
     EXPECT_EQ (PresetParts::lastMask, 1u);
     auto* box = modal();
     ASSERT_NE (box, nullptr);
@@ -87,55 +88,55 @@ TEST_F (PresetDialogs, anExistingNameAsksBeforeItIsReplaced)
     EXPECT_EQ (file.loadFileAsString(), "old"); // nothing written before the answer
     closeModal (1);
     EXPECT_NE (file.loadFileAsString(), "old");
-    EXPECT_EQ (s.presets.presetPartsMask, 63); // back after the save
+    EXPECT_EQ (StripInternals::of (s).presets.presetPartsMask, 63); // back after the save
 }
 
 TEST_F (PresetDialogs, theSaveDialogStartsWithTheChannelNameAndSaves)
 {
     auto& s = besideOthers (ChannelStrip::Audio);
-    s.identity.setChannelName ("Vocals");
-    s.presets.refreshPresetList ({});
-    s.presetDialogs.showSavePresetDialog();
+    s.setChannelName ("Vocals");
+    StripInternals::of (s).presets.refreshPresetList ({});
+    StripInternals::of (s).presetDialogs.showSavePresetDialog();
     auto* dialog = StripPresetDialogs::lastPresetDialog.getComponent();
     ASSERT_NE (dialog, nullptr);
     EXPECT_EQ (dialog->getTextEditorContents ("name"), "Vocals");
     dialog->getTextEditor ("name")->setText (" Lead Vox ");
     closeModal (1);
     EXPECT_TRUE (StripPresets::presetFolder (false).getChildFile ("Lead Vox.plist").existsAsFile());
-    EXPECT_EQ (s.presetBox.getText(), "Lead Vox");
+    EXPECT_EQ (StripInternals::of (s).presetBox.getText(), "Lead Vox");
 }
 
 TEST_F (PresetDialogs, renamingOntoANameThatExistsMovesNothing)
 {
     auto& s = besideOthers (ChannelStrip::Audio);
     auto& other = besideOthers (ChannelStrip::Aux);
-    s.presetDialogs.finishSavePreset ("One", 63);
-    s.presetDialogs.finishSavePreset ("Two", 63);
-    other.presets.refreshPresetList ("One");
+    StripInternals::of (s).presetDialogs.finishSavePreset ("One", 63);
+    StripInternals::of (s).presetDialogs.finishSavePreset ("Two", 63);
+    StripInternals::of (other).presets.refreshPresetList ("One");
     const auto folder = StripPresets::presetFolder (false);
 
-    s.presetDialogs.renamePreset ("One", "Two");
+    StripInternals::of (s).presetDialogs.renamePreset ("One", "Two");
     auto* box = modal();
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getNumButtons(), 1);
     closeModal (0);
     EXPECT_TRUE (folder.getChildFile ("One.plist").existsAsFile());
 
-    s.presetDialogs.renamePreset ("One", "  One  "); // unchanged
+    StripInternals::of (s).presetDialogs.renamePreset ("One", "  One  "); // unchanged
     EXPECT_EQ (modal(), nullptr);
-    s.presetDialogs.renamePreset ("One", "Three");
+    StripInternals::of (s).presetDialogs.renamePreset ("One", "Three");
     EXPECT_FALSE (folder.getChildFile ("One.plist").exists());
     EXPECT_TRUE (folder.getChildFile ("Three.plist").existsAsFile());
-    EXPECT_EQ (other.presetBox.getText(), "Three"); // followed the rename
+    EXPECT_EQ (StripInternals::of (other).presetBox.getText(), "Three"); // followed the rename
 }
 
 TEST_F (PresetDialogs, aDeletedPresetLeavesTheStripsThatShowedIt)
 {
     auto& s = besideOthers (ChannelStrip::Audio);
     auto& other = besideOthers (ChannelStrip::Audio);
-    s.presetDialogs.finishSavePreset ("Gone", 63);
-    other.presets.refreshPresetList ("Gone");
-    s.presetDialogs.confirmAndDeletePreset ("Gone");
+    StripInternals::of (s).presetDialogs.finishSavePreset ("Gone", 63);
+    StripInternals::of (other).presets.refreshPresetList ("Gone");
+    StripInternals::of (s).presetDialogs.confirmAndDeletePreset ("Gone");
     ASSERT_NE (modal(), nullptr);
     EXPECT_EQ (modal()->getName(), "Delete Preset");
     closeModal (1);
@@ -144,7 +145,7 @@ TEST_F (PresetDialogs, aDeletedPresetLeavesTheStripsThatShowedIt)
     const auto trash = temp.home().getChildFile (".local/share/Trash");
     EXPECT_TRUE (trash.getChildFile ("files/Gone.plist").existsAsFile());
     EXPECT_TRUE (trash.getChildFile ("info/Gone.plist.trashinfo").loadFileAsString().contains ("/Presets/Gone.plist"));
-    EXPECT_EQ (other.presetBox.getText(), "Default");
-    s.presetDialogs.deletePreset ("Gone"); // already gone: only the lists refresh
-    EXPECT_EQ (s.presetBox.getText(), "Default");
+    EXPECT_EQ (StripInternals::of (other).presetBox.getText(), "Default");
+    StripInternals::of (s).presetDialogs.deletePreset ("Gone"); // already gone: only the lists refresh
+    EXPECT_EQ (StripInternals::of (s).presetBox.getText(), "Default");
 }

@@ -12,6 +12,7 @@
 #include "tests/ui/strip/MenuDump.h"
 #include "ui/controls/GlassPopup.h"
 #include "ui/controls/PresetMenuItem.h"
+#include "ui/strip/StripInternals.h"
 
 using namespace controltest;
 
@@ -77,7 +78,7 @@ struct PresetPopup : StripFixture
         auto& s = make (type, (int) strips.size() + 1, 100, 800);
         s.setTopLeftPosition ((int) (strips.size() - 1) * 100, 0);
         window.addAndMakeVisible (s);
-        s.presets.refreshPresetList ({});
+        StripInternals::of (s).presets.refreshPresetList ({});
         return s;
     }
 
@@ -85,7 +86,7 @@ struct PresetPopup : StripFixture
         and lets the menu choose the row as the framework does on the mouse-up. */
     static void pressRow (ChannelStrip& s, const juce::String& name, int x)
     {
-        s.presetBox.showPopup();
+        StripInternals::of (s).presetBox.showPopup();
         ASSERT_TRUE (testkit::pumpUntil ([&]
                                          { return openRow (name) != nullptr && openRow (name)->isShowing(); },
                                          1000));
@@ -108,10 +109,10 @@ struct PresetPopup : StripFixture
 TEST_F (PresetPopup, theMenuListsTheFileItemsThenEveryEntryWithMarksOnlyWhereAFileIs)
 {
     auto& s = placed (ChannelStrip::Audio);
-    ASSERT_TRUE (s.presets.savePresetFile ("Warm"));
-    s.presets.refreshPresetList ("Warm");
+    ASSERT_TRUE (StripInternals::of (s).presets.savePresetFile ("Warm"));
+    StripInternals::of (s).presets.refreshPresetList ("Warm");
 
-    const auto menu = s.presetBox.buildPopupMenu (nullptr);
+    const auto menu = StripInternals::of (s).presetBox.buildPopupMenu (nullptr);
     const juce::StringArray expected { juce::String (PresetComboBox::saveItemId) + "|Save Preset|on|",
                                        juce::String (PresetComboBox::revealItemId) + "|Show in File Manager|on|", "-", "1|Default|on|",
                                        "2|Warm|on|ticked" };
@@ -159,10 +160,10 @@ TEST_F (PresetPopup, aPressOnAMarkOpensOnlyItsDialogAndElsewhereTheRowLoadsIntoT
     auto& b = placed (ChannelStrip::Audio);
     auto& instrument = placed (ChannelStrip::Instrument);
     StripControls::fader (a).setValue (-10.0, juce::sendNotificationSync);
-    ASSERT_TRUE (a.presets.savePresetFile ("Warm"));
+    ASSERT_TRUE (StripInternals::of (a).presets.savePresetFile ("Warm"));
     for (auto* s : { &a, &b, &instrument })
     {
-        s->presets.refreshPresetList ({});
+        StripInternals::of (*s).presets.refreshPresetList ({});
         StripControls::fader (*s).setValue (0.0, juce::sendNotificationSync);
         s->setSelected (true);
     }
@@ -182,16 +183,16 @@ TEST_F (PresetPopup, aPressOnAMarkOpensOnlyItsDialogAndElsewhereTheRowLoadsIntoT
     {
         pressRow (a, "Warm", c.x);
         EXPECT_EQ (modalName(), juce::String (c.dialog)) << c.x;
-        EXPECT_FALSE (a.presetBox.isPopupActive()) << c.x;
+        EXPECT_FALSE (StripInternals::of (a).presetBox.isPopupActive()) << c.x;
         EXPECT_EQ (StripControls::fader (a).getValue(), c.loads ? -10.0 : 0.0) << c.x;
         EXPECT_EQ (StripControls::fader (b).getValue(), c.loads ? -10.0 : 0.0) << c.x;
-        EXPECT_EQ (a.presetBox.getText(), c.loads ? "Warm" : "Default") << c.x;
-        EXPECT_EQ (b.presetBox.getText(), c.loads ? "Warm" : "Default") << c.x;
+        EXPECT_EQ (StripInternals::of (a).presetBox.getText(), c.loads ? "Warm" : "Default") << c.x;
+        EXPECT_EQ (StripInternals::of (b).presetBox.getText(), c.loads ? "Warm" : "Default") << c.x;
         closeModals();
     }
     // The Instrument strip has no such preset in its folder: it keeps its settings and its name.
     EXPECT_EQ (StripControls::fader (instrument).getValue(), 0.0);
-    EXPECT_EQ (instrument.presetBox.getText(), "Default");
+    EXPECT_EQ (StripInternals::of (instrument).presetBox.getText(), "Default");
     EXPECT_TRUE (StripPresets::presetFolder (false).getChildFile ("Warm.plist").existsAsFile());
 }
 

@@ -5,6 +5,7 @@
 #include "tests/ui/controls/ControlEvents.h"
 #include "tests/ui/strip/StripFixture.h"
 #include "ui/look/LookVariables.h"
+#include "ui/strip/StripInternals.h"
 
 using namespace controltest;
 
@@ -27,7 +28,7 @@ struct Press : StripFixture
     static void press (ChannelStrip& s, juce::Point<int> p, juce::ModifierKeys mods = left)
     {
         s.mouseDown (mouseAt (s, p.toFloat(), mods));
-        s.presses.liftTimer.stopTimer();
+        StripInternals::of (s).presses.liftTimer.stopTimer();
     }
 
     static void click (ChannelStrip& s, juce::Point<int> p, juce::ModifierKeys mods = left)
@@ -44,7 +45,7 @@ struct Press : StripFixture
         return out;
     }
 
-    static juce::Point<int> inFader (const ChannelStrip& s) { return s.bands.faderArea.getCentre().withX (s.bands.faderArea.getX() + 3); }
+    static juce::Point<int> inFader (const ChannelStrip& s) { return StripInternals::of (s).bands.faderArea.getCentre().withX (StripInternals::of (s).bands.faderArea.getX() + 3); }
 
     juce::Component parent;
     std::array<ChannelStrip*, 3> row {};
@@ -65,20 +66,20 @@ TEST_F (Press, aPopupPressOpensTheMenuOfTheAreaItLandsIn)
         StripPresses::PopupTarget expected;
     };
     const Case cases[] = {
-        { "Pan header", &s, s.bands.panArea.getTopLeft() + juce::Point<int> (3, 2), { K::sectionMenu, 1 } },
-        { "Pan body", &s, s.bands.panArea.getBottomLeft() + juce::Point<int> (3, -3), { K::sectionMenu, 1 } },
-        { "Insert header", &s, s.bands.insertArea.getTopLeft() + juce::Point<int> (3, 2), { K::sectionMenu, 4 } },
-        { "Audio input header", &s, s.bands.inputArea.getTopLeft() + juce::Point<int> (3, 2), { K::sectionMenu, 5 } },
-        { "Master input", &master, master.bands.inputArea.getTopLeft() + juce::Point<int> (3, 2), { K::elementMenu, 0 } },
-        { "fader head", &s, s.bands.faderArea.getTopLeft() + juce::Point<int> (6, 6), { K::sectionMenu, 0 } },
-        { "name", &s, s.bands.nameArea.getCentre(), { K::stripMenu } },
-        { "meter", &s, s.faderSection.meterArea.getCentre(), { K::meterMenu } },
-        { "control", &s, s.bands.controlArea.getTopLeft() + juce::Point<int> (2, 2), { K::elementMenu, 10 } },
+        { "Pan header", &s, StripInternals::of (s).bands.panArea.getTopLeft() + juce::Point<int> (3, 2), { K::sectionMenu, 1 } },
+        { "Pan body", &s, StripInternals::of (s).bands.panArea.getBottomLeft() + juce::Point<int> (3, -3), { K::sectionMenu, 1 } },
+        { "Insert header", &s, StripInternals::of (s).bands.insertArea.getTopLeft() + juce::Point<int> (3, 2), { K::sectionMenu, 4 } },
+        { "Audio input header", &s, StripInternals::of (s).bands.inputArea.getTopLeft() + juce::Point<int> (3, 2), { K::sectionMenu, 5 } },
+        { "Master input", &master, StripInternals::of (master).bands.inputArea.getTopLeft() + juce::Point<int> (3, 2), { K::elementMenu, 0 } },
+        { "fader head", &s, StripInternals::of (s).bands.faderArea.getTopLeft() + juce::Point<int> (6, 6), { K::sectionMenu, 0 } },
+        { "name", &s, StripInternals::of (s).bands.nameArea.getCentre(), { K::stripMenu } },
+        { "meter", &s, StripInternals::of (s).faderSection.meterArea.getCentre(), { K::meterMenu } },
+        { "control", &s, StripInternals::of (s).bands.controlArea.getTopLeft() + juce::Point<int> (2, 2), { K::elementMenu, 10 } },
     };
     for (const auto& c : cases)
     {
         ASSERT_FALSE (c.p.isOrigin()) << c.what;
-        EXPECT_EQ (c.strip->presses.popupTargetAt (c.p), c.expected) << c.what;
+        EXPECT_EQ (StripInternals::of (*c.strip).presses.popupTargetAt (c.p), c.expected) << c.what;
     }
 }
 
@@ -93,7 +94,7 @@ TEST_F (Press, clicksSelectAloneByRangeOrByToggleAndANameClickDeselectsTheOnlySt
     EXPECT_EQ (anchor(), &a);
 
     // A plain click on one of several selected strips keeps the selection.
-    click (*row[1], row[1]->bands.nameArea.getCentre());
+    click (*row[1], StripInternals::of (*row[1]).bands.nameArea.getCentre());
     EXPECT_EQ (selection(), (std::vector<bool> { true, true, true }));
 
     // A Shift-click into another container selects only the clicked strip.
@@ -113,7 +114,7 @@ TEST_F (Press, clicksSelectAloneByRangeOrByToggleAndANameClickDeselectsTheOnlySt
 
     // A click on the name of the only selected strip, released in place, deselects it.
     click (a, inFader (a));
-    click (a, a.bands.nameArea.getCentre());
+    click (a, StripInternals::of (a).bands.nameArea.getCentre());
     EXPECT_FALSE (a.selected);
     EXPECT_EQ (anchor(), nullptr);
 }
@@ -129,7 +130,7 @@ TEST_F (Press, aDragSelectionStartsAfterFivePixelsSidewaysOnly)
     EXPECT_EQ (StripPresses::dragSelectStrip, nullptr);
     a.mouseDrag (mouseAt (a, (start + juce::Point<int> (110, 0)).toFloat(), left));
     EXPECT_EQ (selection(), (std::vector<bool> { true, true, false }));
-    EXPECT_EQ (StripPresses::dragSelectStrip, &a.presses);
+    EXPECT_EQ (StripPresses::dragSelectStrip, &StripInternals::of (a).presses);
     a.mouseUp (mouseAt (a, (start + juce::Point<int> (110, 0)).toFloat(), left));
     EXPECT_EQ (StripPresses::dragSelectStrip, nullptr);
     EXPECT_EQ (selection(), (std::vector<bool> { true, true, false }));
@@ -142,7 +143,7 @@ TEST_F (Press, theIconDraggedOntoAnotherStripIsCopiedWithOptionAndMovedWithout)
     auto& c = *row[2];
     parent.addToDesktop (0); // an icon lands only on a strip showing on the screen
     parent.setVisible (true);
-    a.identity.setIcon (12);
+    StripInternals::of (a).identity.setIcon (12);
     const auto from = a.iconArea.getCentre();
     auto drag = [&] (ChannelStrip& onto, juce::ModifierKeys mods)
     {
@@ -184,9 +185,9 @@ TEST_F (Press, theFoldToggleOfAnInstrumentWithOutputStripsFoldsThem)
     auto& instrument = make (ChannelStrip::Instrument, 1);
     instrument.resized();
     int folds = 0;
-    instrument.hooks.onToggleInstrumentOutputs = [&]
+    StripInternals::of (instrument).hooks.onToggleInstrumentOutputs = [&]
     { ++folds; };
-    const auto toggle = juce::Point<int> (instrument.bands.latencyArea.getRight() - 3, instrument.bands.latencyArea.getY());
+    const auto toggle = juce::Point<int> (StripInternals::of (instrument).bands.latencyArea.getRight() - 3, StripInternals::of (instrument).bands.latencyArea.getY());
     click (instrument, toggle);
     EXPECT_EQ (folds, 0); // no output strips: no toggle there
     StripSelection::clearSelection (mixerModel);
@@ -194,7 +195,7 @@ TEST_F (Press, theFoldToggleOfAnInstrumentWithOutputStripsFoldsThem)
     click (instrument, toggle);
     EXPECT_EQ (folds, 1);
     EXPECT_FALSE (instrument.selected); // the press was the toggle's
-    instrument.hooks.onToggleInstrumentOutputs = nullptr;
+    StripInternals::of (instrument).hooks.onToggleInstrumentOutputs = nullptr;
     click (instrument, toggle); // without the host's hook the press still ends there
     EXPECT_FALSE (instrument.selected);
 }
@@ -203,7 +204,7 @@ TEST_F (Press, aClickOnThePresetHeaderEntersPresetModeOnceAndASidewaysWheelGestu
 {
     auto& a = *row[0];
     StripView::presetModeStrip = nullptr;
-    const auto header = a.bands.presetArea.getTopLeft() + juce::Point<int> (20, 3);
+    const auto header = StripInternals::of (a).bands.presetArea.getTopLeft() + juce::Point<int> (20, 3);
     click (a, header);
     EXPECT_EQ (StripView::presetModeStrip.getComponent(), &a);
     EXPECT_EQ (announced().back(), a.channel().identity().name + ": preset mode, left and right change the preset");
@@ -220,7 +221,7 @@ TEST_F (Press, aClickOnThePresetHeaderEntersPresetModeOnceAndASidewaysWheelGestu
     mixer.setSize (100, 800);
     auto& s = make();
     mixer.addAndMakeVisible (s);
-    const auto overInserts = s.bands.insertArea.getCentre().toFloat();
+    const auto overInserts = StripInternals::of (s).bands.insertArea.getCentre().toFloat();
     s.mouseWheelMove (mouseAt (s, overInserts, {}), notch (0.0f, 0.3f));
     s.mouseWheelMove (mouseAt (s, overInserts, {}), notch (0.4f, 0.0f)); // the same gesture
     EXPECT_EQ (mixer.wheels, 2);

@@ -8,6 +8,7 @@
 
 #include "effects/core/InsertEffect.h"
 #include "mixer/Channel.h"
+#include "ui/strip/StripInternals.h"
 #include "ui/strip/StripRemote.h"
 
 #include <algorithm>
@@ -20,9 +21,9 @@ struct Remote : StripFixture
     /** A Compressor in slot k, chosen in the slot as a user picks it. */
     static InsertEffect& compressorIn (ChannelStrip& s, int k)
     {
-        s.insertsSection.ensureInsertSlotItem (k, 4, {});
-        s.insertsSection.setInsertSlotChoice (k, 4, false);
-        s.insertsSection.setInsertEffect (k, InsertsSection::effectCreator (4));
+        StripInternals::of (s).insertsSection.ensureInsertSlotItem (k, 4, {});
+        StripInternals::of (s).insertsSection.setInsertSlotChoice (k, 4, false);
+        StripInternals::of (s).insertsSection.setInsertEffect (k, InsertsSection::effectCreator (4));
         return *s.channel().effects()[(size_t) k];
     }
 
@@ -59,7 +60,7 @@ TEST_F (Remote, settersRoundClampAndIgnoreValuesThatAreNotFinite)
     EXPECT_DOUBLE_EQ (StripControls::fader (s).getValue(), 1.3);
     s.remote().setSendLevelFromRemote (0, -10.0);
     EXPECT_NE (StripControls::sendKnob (s, 0).getLevel(), -10.0f);
-    s.sends.refreshSendChoices (nullptr, false);
+    StripInternals::of (s).sends.refreshSendChoices (nullptr, false);
     s.channel().model().setSendChoice (0, 3);
     s.remote().setSendLevelFromRemote (0, -10.04);
     EXPECT_FLOAT_EQ (StripControls::sendKnob (s, 0).getLevel(), -10.0f);
@@ -77,18 +78,18 @@ TEST_F (Remote, settersRoundClampAndIgnoreValuesThatAreNotFinite)
 TEST_F (Remote, theStateObjectReportsTheStripWithLevelsToTenthsHalvesToEven)
 {
     auto& s = make();
-    s.identity.setChannelName ("Lead");
+    s.setChannelName ("Lead");
     s.channel().model().setFader (-3.3);
     auto settings = s.channel().model().settings();
     settings.panValue = 2.5; // between the whole steps a control writes, as a settings object may hold
     s.channel().model().setSettings (settings);
-    s.inputSection.setInputGain (1.25f);
-    s.faderSection.meterLevelL = -12.35f;
+    StripInternals::of (s).inputSection.setInputGain (1.25f);
+    StripInternals::of (s).faderSection.meterLevelL = -12.35f;
     auto& fx = compressorIn (s, 2);
     s.channel().model().setInsertBypassed (2, true);
-    s.sends.refreshSendChoices (nullptr, false);
+    StripInternals::of (s).sends.refreshSendChoices (nullptr, false);
     s.channel().model().setSendChoice (1, 3);
-    s.sends.setSendLevel (1, -6.5f);
+    StripInternals::of (s).sends.setSendLevel (1, -6.5f);
 
     const auto state = s.remote().writeRemoteState();
     auto* o = state.getDynamicObject();
@@ -191,7 +192,7 @@ TEST_F (Remote, slotNumbersAreTakenOnlyAsPlainDigitsUpToThree)
     auto& s = make();
     auto& fx0 = compressorIn (s, 0);
     compressorIn (s, 3);
-    s.sends.refreshSendChoices (nullptr, false);
+    StripInternals::of (s).sends.refreshSendChoices (nullptr, false);
     for (auto* box : StripControls::sendBoxes (s))
         box->setSelectedId (3, juce::dontSendNotification);
     const auto mutedSends = [&s]

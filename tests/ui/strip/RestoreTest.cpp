@@ -12,6 +12,7 @@
 #include "tests/plugins/FakePluginFormat.h"
 #include "tests/support/TempDataFolder.h"
 #include "ui/strip/ChannelDocument.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -158,12 +159,12 @@ TEST_F (Restore, aPartialDocumentLeavesTheButtonsAndSizesItDoesNotCarry)
     auto& s = make();
     StripControls::muteButton (s).setToggleState (true, juce::dontSendNotification);
     s.channel().model().setEditorSize (1, { 400, 300 });
-    s.document.restoreState (parse (R"({"partial": true, "settings": {"partial": true, "fader": -5.0}})"));
+    s.restoreState (parse (R"({"partial": true, "settings": {"partial": true, "fader": -5.0}})"));
     EXPECT_TRUE (StripControls::muteButton (s).getToggleState());
-    EXPECT_EQ (s.insertsSection.insertEditorSize (1), std::make_pair (400, 300));
+    EXPECT_EQ (StripInternals::of (s).insertsSection.insertEditorSize (1), std::make_pair (400, 300));
     EXPECT_EQ (StripControls::fader (s).getValue(), -5.0);
 
-    s.document.restoreState (parse (R"({"partial": true, "mute": false, "solo": true})"));
+    s.restoreState (parse (R"({"partial": true, "mute": false, "solo": true})"));
     EXPECT_FALSE (StripControls::muteButton (s).getToggleState());
     EXPECT_TRUE (StripControls::soloButton (s).getToggleState());
     EXPECT_FALSE (StripControls::armButton (s).getToggleState());
@@ -171,17 +172,17 @@ TEST_F (Restore, aPartialDocumentLeavesTheButtonsAndSizesItDoesNotCarry)
     // Not partial: fxWin of three elements sets slot 0 only; no fxWin clears every size.
     for (int k = 0; k < 4; ++k)
         s.channel().model().setEditorSize (k, { 9, 9 });
-    s.document.restoreState (parse (R"({"fxWin": [640, 480, 700]})"));
-    EXPECT_EQ (s.insertsSection.insertEditorSize (0), std::make_pair (640, 480));
-    EXPECT_EQ (s.insertsSection.insertEditorSize (1), std::make_pair (0, 0));
-    s.document.restoreState (parse (R"({"name": ""})"));
-    EXPECT_EQ (s.insertsSection.insertEditorSize (0), std::make_pair (0, 0));
+    s.restoreState (parse (R"({"fxWin": [640, 480, 700]})"));
+    EXPECT_EQ (StripInternals::of (s).insertsSection.insertEditorSize (0), std::make_pair (640, 480));
+    EXPECT_EQ (StripInternals::of (s).insertsSection.insertEditorSize (1), std::make_pair (0, 0));
+    s.restoreState (parse (R"({"name": ""})"));
+    EXPECT_EQ (StripInternals::of (s).insertsSection.insertEditorSize (0), std::make_pair (0, 0));
 
     // Identity: an empty name or colour keeps them, a missing group is 0, links only with their heads.
-    s.identity.setChannelName ("Keep");
+    s.setChannelName ("Keep");
     s.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff112233);
     s.channel().setIdentityField (&ChannelModel::Identity::group, 4);
-    s.document.restoreState (parse (R"({"name": "", "colour": "", "stackParent": 5, "vcaFolder": true, "vcaNum": 3})"));
+    s.restoreState (parse (R"({"name": "", "colour": "", "stackParent": 5, "vcaFolder": true, "vcaNum": 3})"));
     EXPECT_EQ (s.channel().identity().name, "Keep");
     EXPECT_EQ (s.channel().identity().colour, 0xff112233u);
     EXPECT_EQ (s.channel().identity().group, 0);
@@ -198,20 +199,20 @@ TEST_F (Restore, aDocumentWithoutPresetFindsThePresetHoldingItsSettingsOnce)
     ChannelSettings warm;
     warm.fader = -4.0;
     ASSERT_TRUE (writePlistFile (folder.getChildFile ("Warm.plist"), ChannelSettings::write (warm)));
-    s.presets.refreshPresetList ({});
-    s.document.restoreState (parse (R"({"settings": {"fader": -4.0, "faderMin": -96.0}})"));
-    EXPECT_EQ (s.presetBox.getText(), "Warm");
-    EXPECT_EQ (s.presetBox.getTooltip().upToFirstOccurrenceOf ("\n", false, false), "Warm");
+    StripInternals::of (s).presets.refreshPresetList ({});
+    s.restoreState (parse (R"({"settings": {"fader": -4.0, "faderMin": -96.0}})"));
+    EXPECT_EQ (StripInternals::of (s).presetBox.getText(), "Warm");
+    EXPECT_EQ (StripInternals::of (s).presetBox.getTooltip().upToFirstOccurrenceOf ("\n", false, false), "Warm");
 
     // Touching the file makes it read again.
     warm.fader = -6.0;
     ASSERT_TRUE (writePlistFile (folder.getChildFile ("Warm.plist"), ChannelSettings::write (warm)));
     folder.getChildFile ("Warm.plist").setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (5));
-    s.presetBox.setSelectedId (1, juce::dontSendNotification); // "Default"
-    s.document.restoreState (parse (R"({"settings": {"fader": -4.0, "faderMin": -96.0}})"));
-    EXPECT_EQ (s.presetBox.getText(), "Default");
-    s.document.restoreState (parse (R"({"settings": {"fader": -6.0, "faderMin": -96.0}})"));
-    EXPECT_EQ (s.presetBox.getText(), "Warm");
+    StripInternals::of (s).presetBox.setSelectedId (1, juce::dontSendNotification); // "Default"
+    s.restoreState (parse (R"({"settings": {"fader": -4.0, "faderMin": -96.0}})"));
+    EXPECT_EQ (StripInternals::of (s).presetBox.getText(), "Default");
+    s.restoreState (parse (R"({"settings": {"fader": -6.0, "faderMin": -96.0}})"));
+    EXPECT_EQ (StripInternals::of (s).presetBox.getText(), "Warm");
 }
 
 TEST_F (Restore, aPluginRestoredTwiceDuringItsLoadLoadsOnceWithTheSecondState)
@@ -224,8 +225,8 @@ TEST_F (Restore, aPluginRestoredTwiceDuringItsLoadLoadsOnceWithTheSecondState)
             "insertPluginState": [")"
                       + juce::MemoryBlock (state, strlen (state)).toBase64Encoding() + R"("]}})");
     };
-    s.document.restoreState (doc ("first"));
-    s.document.restoreState (doc ("second"));
+    s.restoreState (doc ("first"));
+    s.restoreState (doc ("second"));
     ASSERT_EQ (pending.size(), 1u);
     pending[0].done (std::make_unique<HostedPluginEffect> (std::make_unique<fakeplugins::FakeInstance> (fakeplugins::Script::parse ("fake:Fake")),
                                                            code, false),
@@ -235,8 +236,8 @@ TEST_F (Restore, aPluginRestoredTwiceDuringItsLoadLoadsOnceWithTheSecondState)
     EXPECT_EQ (dynamic_cast<fakeplugins::FakeInstance*> (hosted->instance.get())->state, "second");
 
     // A pooled reference the pool lost is no state: the plug-in keeps its own.
-    s.document.restoreState (parse (juce::String (R"({"settings": {"insertId": [)") + juce::String (code)
-                                    + R"(], "insertPluginState": ["#ps:lost"]}})"));
+    s.restoreState (parse (juce::String (R"({"settings": {"insertId": [)") + juce::String (code)
+                           + R"(], "insertPluginState": ["#ps:lost"]}})"));
     EXPECT_EQ (dynamic_cast<fakeplugins::FakeInstance*> (hosted->instance.get())->state, "second");
     EXPECT_EQ (pending.size(), 1u);
 }
@@ -248,8 +249,8 @@ TEST_F (Restore, aHostedPluginsPresetNameOutlastsItsLoadWhetherItArrivesOrNot)
         "insertPluginState": ["c3RhdGU="], "insertPresetName": ["Lush"]}})");
     auto& arrives = make();
     auto& fails = make (ChannelStrip::Audio, 2);
-    arrives.document.restoreState (doc);
-    fails.document.restoreState (doc);
+    arrives.restoreState (doc);
+    fails.restoreState (doc);
     ASSERT_EQ (pending.size(), 2u);
     // Saved while the plug-ins load, the slot keeps its name.
     for (auto* strip : { &arrives, &fails })
@@ -272,9 +273,9 @@ TEST_F (Restore, aHostedPluginsPresetNameOutlastsItsLoadWhetherItArrivesOrNot)
         EXPECT_EQ (again.insertPluginName[0], "Fake");
     }
     // The name moves with its slot; a plug-in chosen afresh has no preset name of the one before.
-    fails.slots.moveInsert (0, 1);
+    StripInternals::of (fails).slots.moveInsert (0, 1);
     EXPECT_EQ (fails.channel().captureSettings().insertPresetName[1], "Lush");
-    fails.insertsSection.startPluginLoad (1, code, "Fake", {}, {}, false);
+    StripInternals::of (fails).insertsSection.startPluginLoad (1, code, "Fake", {}, {}, false);
     EXPECT_EQ (fails.channel().captureSettings().insertPresetName[1], "");
 }
 
@@ -289,7 +290,7 @@ TEST_F (Restore, storedValuesMapThroughTheEffectAndSkipWhatIsNotFinite)
     settings.insertParams[1][3] = std::numeric_limits<double>::quiet_NaN();
     settings.insertParams[1].push_back (1.5); // extra values from index 10
     settings.insertParams[1].push_back (2.5);
-    s.document.applySettings (settings);
+    s.applySettings (settings);
     auto* effect = dynamic_cast<MappedEffect*> (s.channel().effects()[1].get());
     ASSERT_NE (effect, nullptr);
     EXPECT_EQ (effect->getParam (11), 0.0f);
@@ -308,7 +309,7 @@ TEST_F (Restore, aGroupFromAudioSettingsTakesNoInput)
     audio.extraAppHashes[0] = 77;
     audio.extraInputIds[4] = 3;
     auto& g = make (ChannelStrip::Group, 1);
-    g.document.applySettings (audio);
+    g.applySettings (audio);
     EXPECT_EQ (StripControls::inputBox (g).getSelectedId(), 17);
     EXPECT_EQ (StripControls::gainKnob (g).getLevel(), 0.0f);
     EXPECT_FALSE (StripControls::phaseButton (g).getToggleState());
@@ -320,7 +321,7 @@ TEST_F (Restore, aGroupFromAudioSettingsTakesNoInput)
     pan.panMode = 1;
     pan.panWidth = 40.0;
     pan.panValue = -12.5;
-    g.document.applySettings (pan);
+    g.applySettings (pan);
     EXPECT_TRUE (StripControls::panKnob (g).widthMode);
     EXPECT_EQ (StripControls::panKnob (g).width, 40.0f);
     EXPECT_EQ (StripControls::panKnob (g).pan, -13.0f);
@@ -334,13 +335,13 @@ TEST_F (Restore, anEightSlotDocumentRoundTripsAndItsFifthInsertRunsInEngineSlotF
     settings.insertBypassed[4] = true;
     settings.sendId[6] = 3;
     settings.sendLevel[6] = -8.0;
-    s.document.applySettings (settings);
+    s.applySettings (settings);
     ASSERT_NE (s.channel().effects()[4], nullptr);
     EXPECT_EQ (s.channel().engine().inserts[4].load(), s.channel().effects()[4].get());
     EXPECT_TRUE (s.channel().engine().insertBypassed[4].load());
 
     auto& copy = make (ChannelStrip::Audio, 2);
-    copy.document.restoreState (s.channel().writeIdentity());
+    copy.restoreState (s.channel().writeIdentity());
     const auto a = s.channel().captureSettings(), b = copy.channel().captureSettings();
     EXPECT_TRUE (a == b);
     EXPECT_EQ (b.insertId[4], 4);
@@ -354,7 +355,7 @@ TEST_F (Restore, anIconIdOutsideTheIconTableKeepsTheIcon)
     for (const auto& [text, expected] : { std::pair { "3", 3 }, std::pair { "234", 234 }, std::pair { "235", 234 },
                                           std::pair { "-1", 234 }, std::pair { "1e12", 234 }, std::pair { "0", 0 } })
     {
-        s.document.restoreState (parse (juce::String (R"({"partial": true, "icon": )") + text + "}"));
+        s.restoreState (parse (juce::String (R"({"partial": true, "icon": )") + text + "}"));
         EXPECT_EQ (s.iconId(), expected) << text;
     }
 }

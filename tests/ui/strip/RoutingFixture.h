@@ -9,6 +9,7 @@
 
 #include "mixer/IoNames.h"
 #include "mixer/RouteNames.h"
+#include "ui/strip/StripInternals.h"
 
 struct RoutingFixture : StripFixture
 {
@@ -48,7 +49,7 @@ struct RoutingFixture : StripFixture
 
     static void route (ChannelStrip& s, int input, int output, std::array<int, 4> sends = { 1, 1, 1, 1 })
     {
-        s.routingLists.refreshRoutingChoices (input, output, true);
-        s.sends.refreshSendChoices (sends.data(), true);
+        s.refreshRoutingChoices (input, output, true);
+        StripInternals::of (s).sends.refreshSendChoices (sends.data(), true);
     }
 };

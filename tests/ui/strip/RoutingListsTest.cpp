@@ -7,6 +7,7 @@
 #include "mixer/RouteNames.h"
 #include "tests/support/StripControls.h"
 #include "ui/strip/RoutingListModel.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -56,25 +57,25 @@ TEST_F (RoutingLists, inputListsFollowTheDeviceSize)
     auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
 
     deviceInputCount = 4;
-    a.routingLists.refreshRoutingChoices (17, -1, false);
+    a.refreshRoutingChoices (17, -1, false);
     const std::vector<int> four { 17, 0, 1, 2, 3, 4, 0, 9, 10, 0, 13, 14, 15, 16, 0, 9001, 9002, 0, 999997, 0x58000010 };
     EXPECT_EQ (idsOf (StripControls::inputBox (a)), four);
     EXPECT_TRUE (rowsOf (StripControls::inputBox (a))[18].heading);
     EXPECT_FALSE (rowsOf (StripControls::inputBox (a))[18].enabled);
 
     deviceInputCount = 10;
-    a.routingLists.refreshRoutingChoices (17, -1, false);
+    a.refreshRoutingChoices (17, -1, false);
     const std::vector<int> ten { 17, 0, 1, 2, 3, 4, 5, 6, 7, 8, 1009, 1010, 0, 9, 10, 11, 12, 2005, 0, 13, 14, 15, 16,
                                  0, 9001, 9002, 0, 999997, 0x58000010 };
     EXPECT_EQ (idsOf (StripControls::inputBox (a)), ten);
 
     // Bus 7 lists buses 5..7; an owned bus 300 gets its own section; an unknown input stays, marked.
     names.busOwners = { { 300, "Drums" } };
-    a.routingLists.refreshRoutingChoices (5007, -1, false);
+    a.refreshRoutingChoices (5007, -1, false);
     EXPECT_TRUE (hasId (StripControls::inputBox (a), 5005) && hasId (StripControls::inputBox (a), 5007) && hasId (StripControls::inputBox (a), 5300));
     EXPECT_FALSE (hasId (StripControls::inputBox (a), 5008));
     EXPECT_EQ (StripControls::inputBox (a).getSelectedId(), 5007);
-    a.routingLists.refreshRoutingChoices (1500, -1, false);
+    a.refreshRoutingChoices (1500, -1, false);
     EXPECT_EQ (StripControls::inputBox (a).getSelectedId(), 1500);
     EXPECT_EQ (StripControls::inputBox (a).getText(), "In 500 (n/a)");
 }
@@ -88,13 +89,13 @@ TEST_F (RoutingLists, anAuxStripKeepsOnlyBusesAndAudioStripsListAuxAppsAndRoom)
     names.roomMembers[1] = "Dewi";
     AppRegistry::refresh ({ { "b.app", "beta" }, { "a.app", "Alpha" } });
 
-    aux.routingLists.refreshRoutingChoices (3, -1, false);
+    aux.refreshRoutingChoices (3, -1, false);
     EXPECT_EQ (StripControls::inputBox (aux).getSelectedId(), 17) << "a device input is corrected to None";
     const std::vector<int> auxIds { 17, 0, 13, 14, 15, 16 };
     EXPECT_EQ (idsOf (StripControls::inputBox (aux)), auxIds) << "no device, Aux, pads, application or room section";
 
-    aux.identity.setChannelName ("Verb");
-    a.routingLists.refreshRoutingChoices (17, -1, false);
+    aux.setChannelName ("Verb");
+    a.refreshRoutingChoices (17, -1, false);
     const auto ids = idsOf (StripControls::inputBox (a));
     auto at = [&ids] (int id)
     { return std::find (ids.begin(), ids.end(), id) - ids.begin(); };
@@ -107,10 +108,10 @@ TEST_F (RoutingLists, anAuxStripKeepsOnlyBusesAndAudioStripsListAuxAppsAndRoom)
     EXPECT_FALSE (hasId (StripControls::inputBox (a), 0x58000000));
 
     // An Aux whose name is empty is still the current input: it keeps its item and stays selected.
-    aux.identity.setChannelName ({});
-    a.routingLists.refreshRoutingChoices (0x61000002, -1, false);
+    aux.setChannelName ({});
+    a.refreshRoutingChoices (0x61000002, -1, false);
     EXPECT_EQ (StripControls::inputBox (a).getSelectedId(), 0x61000002);
-    a.routingLists.refreshRoutingChoices (-1, -1, false);
+    a.refreshRoutingChoices (-1, -1, false);
     EXPECT_EQ (StripControls::inputBox (a).getSelectedId(), 0x61000002) << "the next rebuild keeps it (not pair 1)";
 }
 
@@ -137,14 +138,14 @@ TEST_F (RoutingLists, outputCorrectionsByStripType)
              { &a, 9302, 1, "Master 2 does not exist" },
          })
     {
-        c.strip->routingLists.refreshRoutingChoices (-1, c.asked, false);
+        c.strip->refreshRoutingChoices (-1, c.asked, false);
         EXPECT_EQ (StripControls::outputBox (*c.strip).getSelectedId(), c.expected) << c.what;
     }
     EXPECT_FALSE (hasId (StripControls::outputBox (group), 2)) << "a Group lists no Groups";
     EXPECT_FALSE (hasId (StripControls::outputBox (master), 1));
 
     add (mixer, ChannelStrip::Master, 3, 17, 10);
-    a.routingLists.refreshRoutingChoices (-1, 9303, false);
+    a.refreshRoutingChoices (-1, 9303, false);
     EXPECT_EQ (StripControls::outputBox (a).getSelectedId(), 9303);
     EXPECT_TRUE (hasId (StripControls::outputBox (a), 9302) && hasId (StripControls::outputBox (a), 9303));
 }
@@ -155,7 +156,7 @@ TEST_F (RoutingLists, extraOutputsAreCompacted)
     auto& master = add (mixer, ChannelStrip::Master, 1, 17, 10);
     master.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
                                    { x.outputExtra = { 26, 10, 10, 7300, 9302, 0, 0 }; });
-    master.routingLists.refreshRoutingChoices (-1, 10, false);
+    master.refreshRoutingChoices (-1, 10, false);
     EXPECT_EQ ((int) StripControls::outputBox (master).getProperties()["extraCount"], 0);
     EXPECT_EQ (master.channel().settings().outputExtra, (std::array<int, 7> {}));
 
@@ -163,7 +164,7 @@ TEST_F (RoutingLists, extraOutputsAreCompacted)
     auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
     a.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
                               { x.outputExtra = { 26, 10, 10, 7300, 9302, 0, 0 }; });
-    a.routingLists.refreshRoutingChoices (-1, 1, false);
+    a.refreshRoutingChoices (-1, 1, false);
     EXPECT_EQ ((int) StripControls::outputBox (a).getProperties()["extraCount"], 2);
     EXPECT_EQ (a.channel().settings().outputExtra, (std::array<int, 7> { 10, 9302, 0, 0, 0, 0, 0 }));
 }
@@ -182,37 +183,37 @@ TEST_F (RoutingLists, clashingOutputsAreGreyedOut)
     a.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
                               { x.outputExtra[0] = 10; }); // pair 1
 
-    a.routingLists.refreshRoutingChoices (-1, -1, false);
+    a.refreshRoutingChoices (-1, -1, false);
     EXPECT_FALSE (enabledId (StripControls::outputBox (a), 7)) << "channel 2 of pair 1 in use";
     EXPECT_TRUE (enabledId (StripControls::outputBox (a), 6) && enabledId (StripControls::outputBox (a), 10)) << "the outputs in use themselves";
     EXPECT_TRUE (enabledId (StripControls::outputBox (a), 11)) << "pair 2 is fine";
     EXPECT_TRUE (enabledId (StripControls::outputBox (a), 8));
 
     // A takes channel 3 (of the cable) in: nobody may play into the cable's outputs.
-    a.routingLists.refreshRoutingChoices (3, -1, false);
-    b.routingLists.refreshRoutingChoices (-1, -1, false);
+    a.refreshRoutingChoices (3, -1, false);
+    b.refreshRoutingChoices (-1, -1, false);
     EXPECT_FALSE (enabledId (StripControls::outputBox (b), 8));
     EXPECT_FALSE (enabledId (StripControls::outputBox (b), 11));
     EXPECT_TRUE (enabledId (StripControls::outputBox (b), 7));
-    b.sends.refreshSendChoices (nullptr, false);
+    StripInternals::of (b).sends.refreshSendChoices (nullptr, false);
     EXPECT_FALSE (enabledId (StripControls::sendBox (b, 0), 11)) << "a send into the cable's pair";
 
     // B plays into channel 4 of the cable: the cable's inputs are greyed, except A's own.
-    b.routingLists.refreshRoutingChoices (-1, 9, false);
-    a.routingLists.refreshRoutingChoices (-1, -1, false);
-    b.routingLists.refreshRoutingChoices (-1, -1, false);
+    b.refreshRoutingChoices (-1, 9, false);
+    a.refreshRoutingChoices (-1, -1, false);
+    b.refreshRoutingChoices (-1, -1, false);
     EXPECT_TRUE (enabledId (StripControls::inputBox (a), 3)) << "A's current input";
     EXPECT_FALSE (enabledId (StripControls::inputBox (a), 4));
     EXPECT_FALSE (enabledId (StripControls::inputBox (b), 3));
     EXPECT_TRUE (enabledId (StripControls::inputBox (b), 1));
 
     // The room's own audio never goes back into the room.
-    a.routingLists.refreshRoutingChoices (0x58000010, -1, false);
+    a.refreshRoutingChoices (0x58000010, -1, false);
     EXPECT_FALSE (enabledId (StripControls::outputBox (a), 9400));
-    a.routingLists.refreshRoutingChoices (17, 9400, false);
+    a.refreshRoutingChoices (17, 9400, false);
     a.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
                               { x.extraInputIds[0] = 0x58000003; });
-    a.routingLists.refreshRoutingChoices (-1, -1, false);
+    a.refreshRoutingChoices (-1, -1, false);
     EXPECT_TRUE (enabledId (StripControls::outputBox (a), 9400)) << "the current output is never greyed";
 }
 
@@ -222,20 +223,20 @@ TEST_F (RoutingLists, itemsThatWouldLoopAreGreyedOut)
     auto& a = add (mixer, ChannelStrip::Audio, 1, 5005, 1); // input bus 5
     auto& group = add (mixer, ChannelStrip::Group, 1, 17, 7005); // Group 1 into bus 5
     (void) group;
-    a.routingLists.refreshRoutingChoices (-1, -1, false);
+    a.refreshRoutingChoices (-1, -1, false);
     EXPECT_FALSE (enabledId (StripControls::outputBox (a), 2)) << "Group 1 leads back into bus 5";
     EXPECT_FALSE (enabledId (StripControls::outputBox (a), 7005));
     EXPECT_TRUE (enabledId (StripControls::outputBox (a), 7001));
-    a.sends.refreshSendChoices (nullptr, false);
+    StripInternals::of (a).sends.refreshSendChoices (nullptr, false);
     EXPECT_FALSE (enabledId (StripControls::sendBox (a, 0), 6005));
     EXPECT_TRUE (enabledId (StripControls::sendBox (a, 0), 2));
-    EXPECT_EQ (a.routingGraph.routingGraphCache, nullptr) << "the rebuild's graph is removed";
+    EXPECT_EQ (StripInternals::of (a).routingGraph.routingGraphCache, nullptr) << "the rebuild's graph is removed";
 }
 
 TEST_F (RoutingLists, quickListsHoldOnlyTheCurrentChoices)
 {
     auto& a = make();
-    a.routingLists.refreshRoutingChoices (-1, -1, true);
+    a.refreshRoutingChoices (-1, -1, true);
     EXPECT_EQ (idsOf (StripControls::inputBox (a)), (std::vector<int> { 17 }));
     EXPECT_EQ (idsOf (StripControls::outputBox (a)), (std::vector<int> { 1 }));
     EXPECT_EQ (StripControls::outputBox (a).getSelectedId(), 1);
@@ -248,19 +249,19 @@ TEST_F (RoutingLists, theInputBadgeCountsExtraInputsAndApplications)
                               { x.extraAppHashes[2] = 0x123; });
     a.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
                               { x.extraInputIds[4] = 3; });
-    a.routingLists.refreshExtraApps();
+    StripInternals::of (a).routingLists.refreshExtraApps();
     EXPECT_EQ ((int) StripControls::inputBox (a).getProperties()["extraCount"], 2);
 
     StripRoutingLists::midiInputLister = []
     { return std::vector<StripRoutingLists::MidiPort> { { "Keys", "hw:1" } }; };
     a.setMidiInput ("hw:9", a.midiChannel());
-    a.routingLists.refreshMidiPortMenu();
+    a.refreshMidiPortMenu();
     EXPECT_EQ (StripControls::midiPortBox (a).getText(), "(missing device)");
     a.setMidiInput ("*", a.midiChannel());
-    a.routingLists.refreshMidiPortMenu();
+    a.refreshMidiPortMenu();
     EXPECT_EQ (StripControls::midiPortBox (a).getSelectedId(), 2);
     a.setMidiInput ("hw:1", a.midiChannel());
-    a.routingLists.refreshMidiPortMenu();
+    a.refreshMidiPortMenu();
     EXPECT_EQ (StripControls::midiPortBox (a).getText(), "Keys");
 }
 

@@ -8,6 +8,7 @@
 #include "mixer/RouteNames.h"
 #include "ui/controls/FilterScPanel.h"
 #include "ui/look/text/TextHelpers.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -30,12 +31,12 @@ TEST_F (ScPanel, aNewStripsPanelShowsTheDefaultsAndTheSourcesItMayUse)
     auto& free = add (mixer, ChannelStrip::Audio, 3, 17, 1);
     add (mixer, ChannelStrip::Group, 1, 17, 1);
     add (mixer, ChannelStrip::Master, 1, 17, 10);
-    add (mixer, ChannelStrip::Audio, 4, 17, 1).identity.setChannelName ({});
+    add (mixer, ChannelStrip::Audio, 4, 17, 1).setChannelName ({});
 
-    auto shown = a.scPanel.makeFilterScPanel (0);
+    auto shown = StripInternals::of (a).scPanel.makeFilterScPanel (0);
     EXPECT_EQ (shown->getWidth(), 290);
     EXPECT_EQ (shown->getHeight(), 335);
-    auto* panel = a.scPanel.lastScPanel.getComponent();
+    auto* panel = StripInternals::of (a).scPanel.lastScPanel.getComponent();
     ASSERT_NE (panel, nullptr);
     EXPECT_EQ (panel->getSourceBox().getText(), "None");
     const auto& s = panel->getSettings();
@@ -58,8 +59,8 @@ TEST_F (ScPanel, aSourceThatWouldLoopOnALinkedStripLeavesItsSettings)
     auto& b = add (mixer, ChannelStrip::Audio, 2, 17, 1);
     a.setSelected (true);
     b.setSelected (true);
-    auto shown = b.scPanel.makeFilterScPanel (1);
-    auto& box = b.scPanel.lastScPanel->getSourceBox();
+    auto shown = StripInternals::of (b).scPanel.makeFilterScPanel (1);
+    auto& box = StripInternals::of (b).scPanel.lastScPanel->getSourceBox();
     box.setSelectedId (100, juce::sendNotificationSync); // A
     EXPECT_EQ (b.channel().filterSc (1).src, channelCode (0, 1));
     EXPECT_EQ (a.channel().filterSc (1).src, 0) << "A would listen to itself";
@@ -71,7 +72,7 @@ TEST_F (ScPanel, filterLabelsCrossingAndTheirHold)
     FilterSection::filterClockMs = [&now]
     { return now; };
     auto& a = make();
-    a.filterSection.filterHoldUntilMs = {};
+    StripInternals::of (a).filterSection.filterHoldUntilMs = {};
 
     struct Case
     {
@@ -85,22 +86,22 @@ TEST_F (ScPanel, filterLabelsCrossingAndTheirHold)
         EXPECT_EQ ((c.filter == 0 ? StripControls::hpfLabel (a) : StripControls::lpfLabel (a)).getText(), c.text) << c.hz;
     }
 
-    a.filterSection.filterHoldUntilMs = {};
+    StripInternals::of (a).filterSection.filterHoldUntilMs = {};
     a.channel().model().setFilter (1, 1000.0);
     StripControls::hpfKnob (a).setValue (2000.0, juce::sendNotificationSync);
     EXPECT_DOUBLE_EQ (StripControls::lpfKnob (a).getValue(), 2000.0) << "the low-pass is pushed up";
     EXPECT_EQ (StripControls::lpfLabel (a).getText(), formatFrequency (2000.0));
-    EXPECT_EQ (a.filterSection.filterHoldUntilMs[1], 0.0) << "the knob moved by the rule gets no hold";
+    EXPECT_EQ (StripInternals::of (a).filterSection.filterHoldUntilMs[1], 0.0) << "the knob moved by the rule gets no hold";
     EXPECT_TRUE (StripControls::hpfLabel (a).isVisible());
     now += 1499.0;
-    a.filterSection.isLiveFeedbackDue();
+    StripInternals::of (a).filterSection.isLiveFeedbackDue();
     EXPECT_TRUE (StripControls::hpfLabel (a).isVisible());
     now += 2.0;
-    a.filterSection.isLiveFeedbackDue();
+    StripInternals::of (a).filterSection.isLiveFeedbackDue();
     EXPECT_FALSE (StripControls::hpfLabel (a).isVisible()) << "1.5 s after the change";
 
     auto settings = a.channel().captureSettings();
     settings.hpf = 300.0;
-    a.document.applySettings (settings);
+    a.applySettings (settings);
     EXPECT_FALSE (StripControls::hpfLabel (a).isVisible()) << "a restore shows no label";
 }

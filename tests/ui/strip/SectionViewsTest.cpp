@@ -5,6 +5,7 @@
 
 #include "StripFixture.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripInternals.h"
 
 #include <tuple>
 
@@ -25,12 +26,12 @@ struct SectionViewsTest : StripFixture
 
     static std::vector<Band> bandsOf (ChannelStrip& s)
     {
-        auto& in = s.inputSection;
-        auto& filter = s.filterSection;
-        auto& output = s.outputSection;
-        return { { "input", in, s.bands.inputArea, in.band(), { &in.inputBox, &in.gainKnob, &in.midiPortBox, &in.midiChannelBox, &in.monoButton, &in.appButton, &in.invButton } },
-                 { "filter", filter, s.bands.filterArea, filter.band(), { &filter.hpfKnob, &filter.lpfKnob, &filter.hpfScChip, &filter.lpfScChip } },
-                 { "output", output, s.bands.outputArea, output.band(), { &output.outputBox } } };
+        auto& in = StripInternals::of (s).inputSection;
+        auto& filter = StripInternals::of (s).filterSection;
+        auto& output = StripInternals::of (s).outputSection;
+        return { { "input", in, StripInternals::of (s).bands.inputArea, in.band(), { &in.inputBox, &in.gainKnob, &in.midiPortBox, &in.midiChannelBox, &in.monoButton, &in.appButton, &in.invButton } },
+                 { "filter", filter, StripInternals::of (s).bands.filterArea, filter.band(), { &filter.hpfKnob, &filter.lpfKnob, &filter.hpfScChip, &filter.lpfScChip } },
+                 { "output", output, StripInternals::of (s).bands.outputArea, output.band(), { &output.outputBox } } };
     }
 };
 } // namespace
@@ -58,13 +59,13 @@ TEST_F (SectionViewsTest, pressesOnThePaintedBandsReachTheStripAndPressesOnContr
             // band's foot is a child of the strip above the band), and so is the Group's bus badge.
             EXPECT_EQ (s.getComponentAt (band.area.getX() + 1, band.area.getY() + 7), &s);
             EXPECT_EQ (s.getComponentAt (band.area.getX() + 1, band.area.getCentreY()), &s);
-            if (c.type == ChannelStrip::Group && band.area == s.bands.inputArea)
+            if (c.type == ChannelStrip::Group && band.area == StripInternals::of (s).bands.inputArea)
             {
                 EXPECT_EQ (s.getComponentAt (band.area.getCentre()), &s);
             }
-            if (band.area == s.bands.inputArea && ! s.bands.monoStereoArea.isEmpty())
+            if (band.area == StripInternals::of (s).bands.inputArea && ! StripInternals::of (s).bands.monoStereoArea.isEmpty())
             {
-                EXPECT_EQ (s.getComponentAt (s.bands.monoStereoArea.getCentre()), &s);
+                EXPECT_EQ (s.getComponentAt (StripInternals::of (s).bands.monoStereoArea.getCentre()), &s);
             }
 
             for (auto* control : band.controls)

@@ -8,6 +8,7 @@
 #include "plugins/HostedPluginEffect.h"
 #include "tests/plugins/FakePluginFormat.h"
 #include "tests/support/TempDataFolder.h"
+#include "ui/strip/StripInternals.h"
 
 #include <cstdlib>
 
@@ -47,8 +48,8 @@ struct Sections : StripFixture
     std::vector<juce::String> presetItems (ChannelStrip& s)
     {
         std::vector<juce::String> items;
-        for (int i = 0; i < s.presetBox.getNumItems(); ++i)
-            items.push_back (s.presetBox.getItemText (i));
+        for (int i = 0; i < StripInternals::of (s).presetBox.getNumItems(); ++i)
+            items.push_back (StripInternals::of (s).presetBox.getItemText (i));
         return items;
     }
 
@@ -70,11 +71,11 @@ TEST_F (Sections, aFaderPasteReachesTheSelectedStripsAndOnlyTheirFaders)
     placeRowOfThree (parent, row, RowPlacement::offDesktop);
     auto& source = make (ChannelStrip::Audio, 9);
     source.channel().model().setFader (-10.0);
-    source.faderSection.setPan (40.0f);
+    StripInternals::of (source).faderSection.setPan (40.0f);
     StripClipboard::copySectionSettings (source, 0);
     EXPECT_EQ (announced().back(), "Fader copied");
 
-    row[1]->faderSection.setPan (-20.0f);
+    StripInternals::of (*row[1]).faderSection.setPan (-20.0f);
     row[1]->setSelected (true);
     row[2]->setSelected (true);
     StripClipboard::pasteSectionSettings (*row[1], 0);
@@ -101,9 +102,9 @@ TEST_F (Sections, aFaderPasteReachesTheSelectedStripsAndOnlyTheirFaders)
 TEST_F (Sections, resetsKeepThePanModeAndGiveAMasterItsDefaultOutput)
 {
     auto& s = make();
-    s.faderSection.setPanMode (true);
-    s.faderSection.setPan (-40.0f);
-    s.faderSection.setPanWidth (30.0f);
+    StripInternals::of (s).faderSection.setPanMode (true);
+    StripInternals::of (s).faderSection.setPan (-40.0f);
+    StripInternals::of (s).faderSection.setPanWidth (30.0f);
     StripClipboard::resetSectionSettings (s, 1);
     EXPECT_TRUE (StripControls::panKnob (s).widthMode);
     EXPECT_EQ (StripControls::panKnob (s).pan, 0.0f);
@@ -111,13 +112,13 @@ TEST_F (Sections, resetsKeepThePanModeAndGiveAMasterItsDefaultOutput)
     EXPECT_EQ (announced().back(), "Pan reset");
 
     auto& master = make (ChannelStrip::Master, 1);
-    master.routingLists.refreshRoutingChoices (-1, 12, false);
+    master.refreshRoutingChoices (-1, 12, false);
     master.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
                                    { x.outputExtra[0] = 13; });
     StripClipboard::resetSectionSettings (master, 2);
     EXPECT_EQ (StripControls::outputBox (master).getSelectedId(), 10);
     EXPECT_EQ (master.channel().settings().outputExtra[0], 0);
-    s.routingLists.refreshRoutingChoices (-1, 12, false);
+    s.refreshRoutingChoices (-1, 12, false);
     StripClipboard::resetSectionSettings (s, 2);
     EXPECT_EQ (StripControls::outputBox (s).getSelectedId(), 1);
 }
@@ -126,18 +127,18 @@ TEST_F (Sections, anInsertCopyCarriesAPluginsFullState)
 {
     auto& source = make();
     const int code = 0x40000999;
-    source.insertsSection.ensureInsertSlotItem (0, code, "Fake");
-    source.insertsSection.setInsertSlotChoice (0, code, false);
-    source.insertsSection.setInsertEffect (0, fake (code, "tone"));
+    StripInternals::of (source).insertsSection.ensureInsertSlotItem (0, code, "Fake");
+    StripInternals::of (source).insertsSection.setInsertSlotChoice (0, code, false);
+    StripInternals::of (source).insertsSection.setInsertEffect (0, fake (code, "tone"));
     capturePluginStateInFull = false; // as while undo snapshots are taken
     StripClipboard::copySectionSettings (source, 4);
     EXPECT_FALSE (capturePluginStateInFull);
     EXPECT_FALSE (StripClipboard::sectionClipboard["insertPluginState"][0].toString().startsWith ("#ps:"));
 
     auto& holding = make (ChannelStrip::Audio, 2);
-    holding.insertsSection.ensureInsertSlotItem (0, code, "Fake");
-    holding.insertsSection.setInsertSlotChoice (0, code, false);
-    holding.insertsSection.setInsertEffect (0, fake (code, "other"));
+    StripInternals::of (holding).insertsSection.ensureInsertSlotItem (0, code, "Fake");
+    StripInternals::of (holding).insertsSection.setInsertSlotChoice (0, code, false);
+    StripInternals::of (holding).insertsSection.setInsertEffect (0, fake (code, "other"));
     StripClipboard::pasteSectionSettings (holding, 4);
     EXPECT_EQ (stateOf (holding, 0), "tone"); // given at once
     EXPECT_TRUE (pending.empty());
@@ -152,7 +153,7 @@ TEST_F (Sections, anInsertCopyCarriesAPluginsFullState)
 TEST_F (Sections, channelPasteKeepsTheTargetsIdentityAndTakesTheRest)
 {
     auto& source = make (ChannelStrip::Audio, 1);
-    source.identity.setChannelName ("Lead");
+    source.setChannelName ("Lead");
     source.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff336699);
     source.channel().model().setFader (-12.0);
     source.channel().setLink (&ChannelModel::Links::stackOf, 3);
@@ -160,7 +161,7 @@ TEST_F (Sections, channelPasteKeepsTheTargetsIdentityAndTakesTheRest)
     EXPECT_TRUE (StripSelection::clipboardHoldsChannel);
 
     auto& vca = make (ChannelStrip::Aux, 1);
-    vca.identity.setChannelName ("VCA 1");
+    vca.setChannelName ("VCA 1");
     vca.channel().setLink (&ChannelModel::Links::vcaHead, true);
     vca.channel().setLink (&ChannelModel::Links::vcaNum, 2);
     vca.channel().setIdentityField (&ChannelModel::Identity::group, 5);
@@ -186,40 +187,40 @@ TEST_F (Sections, channelPasteKeepsTheTargetsIdentityAndTakesTheRest)
 TEST_F (Sections, thePresetListSortsByteWiseAfterDefault)
 {
     auto& audio = make();
-    audio.presets.refreshPresetList ({});
+    StripInternals::of (audio).presets.refreshPresetList ({});
     EXPECT_EQ (presetItems (audio), (std::vector<juce::String> { "Default" }));
-    EXPECT_EQ (audio.presetBox.getSelectedId(), 1);
+    EXPECT_EQ (StripInternals::of (audio).presetBox.getSelectedId(), 1);
 
-    audio.inputSection.setInputGain (-3.0f);
-    audio.presets.loadPresetFile ("Default");
+    StripInternals::of (audio).inputSection.setInputGain (-3.0f);
+    StripInternals::of (audio).presets.loadPresetFile ("Default");
     EXPECT_EQ (StripControls::inputBox (audio).getSelectedId(), 1);
     auto& aux = make (ChannelStrip::Aux, 1);
-    aux.presets.loadPresetFile ("Default");
+    StripInternals::of (aux).presets.loadPresetFile ("Default");
     EXPECT_EQ (StripControls::inputBox (aux).getSelectedId(), 17);
 
     const auto folder = StripPresets::presetFolder (false);
     for (auto* n : { "b", "Z", "a" })
         ASSERT_TRUE (writePlistFile (folder.getChildFile (juce::String (n) + ".plist"), ChannelSettings::write ({})));
     folder.getChildFile ("sub.plist").createDirectory();
-    audio.presets.refreshPresetList ("a");
+    StripInternals::of (audio).presets.refreshPresetList ("a");
     EXPECT_EQ (presetItems (audio), (std::vector<juce::String> { "Default", "Z", "a", "b" }));
-    EXPECT_EQ (audio.presetBox.getText(), "a");
+    EXPECT_EQ (StripInternals::of (audio).presetBox.getText(), "a");
 
     ChannelSettings fromFile;
     fromFile.fader = -20.0;
     ASSERT_TRUE (writePlistFile (folder.getChildFile ("Default.plist"), ChannelSettings::write (fromFile)));
-    audio.presets.refreshPresetList ({});
+    StripInternals::of (audio).presets.refreshPresetList ({});
     EXPECT_EQ (presetItems (audio), (std::vector<juce::String> { "Default", "Z", "a", "b" }));
-    EXPECT_EQ (audio.presetBox.getItemId (0), 1);
-    audio.presets.loadPresetFile ("Default");
+    EXPECT_EQ (StripInternals::of (audio).presetBox.getItemId (0), 1);
+    StripInternals::of (audio).presets.loadPresetFile ("Default");
     EXPECT_EQ (StripControls::fader (audio).getValue(), -20.0);
 
     // Stepping wraps both ways.
-    audio.presets.refreshPresetList ("b");
-    audio.presets.selectAdjacentPreset (1);
-    EXPECT_EQ (audio.presetBox.getText(), "Default");
-    audio.presets.selectAdjacentPreset (-1);
-    EXPECT_EQ (audio.presetBox.getText(), "b");
+    StripInternals::of (audio).presets.refreshPresetList ("b");
+    audio.selectAdjacentPreset (1);
+    EXPECT_EQ (StripInternals::of (audio).presetBox.getText(), "Default");
+    audio.selectAdjacentPreset (-1);
+    EXPECT_EQ (StripInternals::of (audio).presetBox.getText(), "b");
 }
 
 TEST_F (Sections, anInsertOnlyPresetChangesOnlyTheInserts)
@@ -228,11 +229,11 @@ TEST_F (Sections, anInsertOnlyPresetChangesOnlyTheInserts)
     s.channel().model().setFader (-6.0);
     ChannelSettings inserts;
     inserts.insertId[0] = 4;
-    s.document.applySettings (inserts);
+    s.applySettings (inserts);
     s.channel().model().setFader (-6.0);
-    s.presets.presetPartsMask = 1 << 3;
-    ASSERT_TRUE (s.presets.savePresetFile ("Comp/Only?"));
-    EXPECT_EQ (s.presets.presetPartsMask, 63);
+    StripInternals::of (s).presets.presetPartsMask = 1 << 3;
+    ASSERT_TRUE (StripInternals::of (s).presets.savePresetFile ("Comp/Only?"));
+    EXPECT_EQ (StripInternals::of (s).presets.presetPartsMask, 63);
     const auto file = StripPresets::presetFolder (false).getChildFile (juce::File::createLegalFileName ("Comp/Only?") + ".plist");
     const auto saved = readPlistFile (file);
     ASSERT_TRUE (saved.isObject());
@@ -240,20 +241,20 @@ TEST_F (Sections, anInsertOnlyPresetChangesOnlyTheInserts)
     EXPECT_TRUE (saved.getDynamicObject()->hasProperty ("insertId"));
     for (auto* key : { "fader", "panValue", "hpf", "outputId", "sendId", "meterSrc" })
         EXPECT_FALSE (saved.getDynamicObject()->hasProperty (key)) << key;
-    EXPECT_EQ (s.presetBox.getText(), file.getFileNameWithoutExtension());
+    EXPECT_EQ (StripInternals::of (s).presetBox.getText(), file.getFileNameWithoutExtension());
 
     auto& target = make (ChannelStrip::Audio, 2);
     target.channel().model().setFader (-30.0);
-    target.faderSection.setPan (25.0f);
-    target.presets.loadPresetFile (file.getFileNameWithoutExtension());
+    StripInternals::of (target).faderSection.setPan (25.0f);
+    StripInternals::of (target).presets.loadPresetFile (file.getFileNameWithoutExtension());
     EXPECT_EQ (StripControls::insertBox (target, 0).getSelectedId(), 4);
     EXPECT_NE (target.channel().effects()[0], nullptr);
     EXPECT_EQ (StripControls::fader (target).getValue(), -30.0);
     EXPECT_EQ (StripControls::panKnob (target).pan, 25.0f);
 
     // Python's plistlib reads the saved file with the settings object's types.
-    s.presets.presetPartsMask = 63;
-    ASSERT_TRUE (s.presets.savePresetFile ("Full"));
+    StripInternals::of (s).presets.presetPartsMask = 63;
+    ASSERT_TRUE (StripInternals::of (s).presets.savePresetFile ("Full"));
     const auto full = StripPresets::presetFolder (false).getChildFile ("Full.plist");
     if (std::system ("command -v python3 > /dev/null 2>&1") == 0)
     {
@@ -275,22 +276,22 @@ TEST_F (Sections, aBadPresetFileChangesNothingAndAFailedSaveSaysSo)
     folder.getChildFile ("Nan.plist").replaceWithText ("<plist><dict><key>fader</key><real>nan</real><key>faderMin</key><real>-96</real>"
                                                        "<key>panValue</key><real>inf</real></dict></plist>");
     s.channel().model().setFader (-2.0);
-    s.faderSection.setPan (10.0f);
-    s.presets.loadPresetFile ("Broken");
+    StripInternals::of (s).faderSection.setPan (10.0f);
+    StripInternals::of (s).presets.loadPresetFile ("Broken");
     EXPECT_EQ (StripControls::fader (s).getValue(), -2.0);
-    s.presets.loadPresetFile ("Nan");
+    StripInternals::of (s).presets.loadPresetFile ("Nan");
     EXPECT_EQ (StripControls::fader (s).getValue(), 0.0); // a complete preset: the number that is not finite reads as the default
     EXPECT_EQ (StripControls::panKnob (s).pan, 0.0f);
-    s.presets.loadPresetFile ("Missing");
+    StripInternals::of (s).presets.loadPresetFile ("Missing");
     EXPECT_EQ (StripControls::fader (s).getValue(), 0.0);
 
     // Regression: a failed save looked like a success.
-    s.presets.refreshPresetList ({});
+    StripInternals::of (s).presets.refreshPresetList ({});
     const auto itemsBefore = presetItems (s);
     // (A folder in the file's place makes the write fail even for root, whom a read-only
     // folder does not stop.)
     ASSERT_TRUE (folder.getChildFile ("New.plist").getChildFile ("inside").createDirectory().wasOk());
-    EXPECT_FALSE (s.presets.savePresetFile ("New"));
+    EXPECT_FALSE (StripInternals::of (s).presets.savePresetFile ("New"));
     ASSERT_EQ (warnings.size(), 1u);
     EXPECT_EQ (warnings[0], "Preset: Could not save the preset.");
     EXPECT_EQ (presetItems (s), itemsBefore);
@@ -310,21 +311,21 @@ TEST_F (Sections, aStripSavedCopiedPastedResetAndRestoredEndsAsItWas)
     start.insertId[0] = 4;
     start.sendId[1] = 3;
     start.sendLevel[1] = -9.0;
-    s.document.applySettings (start);
+    s.applySettings (start);
     const int code = 0x40000321;
-    s.insertsSection.ensureInsertSlotItem (1, code, "Fake");
-    s.insertsSection.setInsertSlotChoice (1, code, false);
-    s.insertsSection.setInsertEffect (1, fake (code, "plugged"));
+    StripInternals::of (s).insertsSection.ensureInsertSlotItem (1, code, "Fake");
+    StripInternals::of (s).insertsSection.setInsertSlotChoice (1, code, false);
+    StripInternals::of (s).insertsSection.setInsertEffect (1, fake (code, "plugged"));
     const auto document = s.channel().writeIdentity();
     const auto before = s.channel().captureSettings();
 
-    ASSERT_TRUE (s.presets.savePresetFile ("Mine"));
+    ASSERT_TRUE (StripInternals::of (s).presets.savePresetFile ("Mine"));
     StripSelection::copyToClipboard (s, 63);
     for (int section = 0; section <= 6; ++section)
         StripClipboard::resetSectionSettings (s, section);
     EXPECT_FALSE (s.channel().captureSettings() == before);
 
-    s.presets.loadPresetFile ("Mine");
+    StripInternals::of (s).presets.loadPresetFile ("Mine");
     ASSERT_EQ (pending.size(), 1u); // the reset emptied the plug-in slot: the preset loads it again
     pending[0].done (fake (code, "initial"), {});
     EXPECT_TRUE (s.channel().captureSettings() == before);
@@ -338,7 +339,7 @@ TEST_F (Sections, aStripSavedCopiedPastedResetAndRestoredEndsAsItWas)
     EXPECT_EQ (stateOf (s, 1), "plugged");
 
     StripClipboard::resetSectionSettings (s, 4);
-    s.document.restoreState (document);
+    s.restoreState (document);
     pending.back().done (fake (code, "initial"), {});
     EXPECT_TRUE (s.channel().captureSettings() == before);
     EXPECT_EQ (stateOf (s, 1), "plugged");

@@ -6,13 +6,14 @@
 #include "tests/support/StripControls.h"
 
 #include "ui/strip/PresetPartsChooser.h"
+#include "ui/strip/StripInternals.h"
 
 using Selection = StripFixture;
 
 TEST_F (Selection, aSoleSelectionIsAnnouncedWithItsPosition)
 {
     auto& kick = make();
-    kick.identity.setChannelName ("Kick");
+    kick.setChannelName ("Kick");
     kick.place.stripNumber = 3;
     kick.place.stripCount = 12;
     auto& snare = make();
@@ -117,7 +118,7 @@ TEST_F (Selection, pasteChannelNeedsAClipboard)
     EXPECT_EQ (StripControls::fader (b).getValue(), -6.0);
 
     int added = 0;
-    b.hooks.onAddChannel = [&]
+    StripInternals::of (b).hooks.onAddChannel = [&]
     { ++added; };
     EXPECT_TRUE (StripSelection::performChannelCommand (b, 9901));
     EXPECT_TRUE (StripSelection::performChannelCommand (b, 9902)); // no hook: nothing, still taken

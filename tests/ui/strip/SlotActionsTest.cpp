@@ -10,6 +10,7 @@
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
 #include "ui/strip/ChannelGroups.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -35,8 +36,8 @@ struct SlotActions : StripFixture
     /** A built-in effect chosen in slot k and made by the sync. */
     static InsertEffect& put (ChannelStrip& s, int k, int code)
     {
-        s.insertsSection.ensureInsertSlotItem (k, code, {});
-        s.insertsSection.setInsertSlotChoice (k, code, false);
+        StripInternals::of (s).insertsSection.ensureInsertSlotItem (k, code, {});
+        StripInternals::of (s).insertsSection.setInsertSlotChoice (k, code, false);
         s.syncToEngine();
         return *s.channel().effects()[(size_t) k];
     }
@@ -77,8 +78,8 @@ TEST_F (SlotActions, aViewCommandKeepsTheEffectAndAPluginStillLoading)
     PluginHost::instance().setGroupBuiltIn (groupedBefore);
 
     const int code = 0x40000456;
-    s.insertsSection.ensureInsertSlotItem (1, code, "Loader");
-    s.insertsSection.setInsertSlotChoice (1, code, false);
+    StripInternals::of (s).insertsSection.ensureInsertSlotItem (1, code, "Loader");
+    StripInternals::of (s).insertsSection.setInsertSlotChoice (1, code, false);
     s.syncToEngine();
     ASSERT_EQ (pending.size(), 1u);
     auto& second = StripControls::insertBox (s, 1);
@@ -99,20 +100,20 @@ TEST_F (SlotActions, aChoiceReachesTheLinkedStripsWhichOpenNoEditor)
         put (*s, 2, compressor);
         s->setSelected (true);
     }
-    a.insertsSection.insertChosenByUser[2] = true;
+    StripInternals::of (a).insertsSection.insertChosenByUser[2] = true;
     StripControls::insertBox (a, 2).setSelectedId (1, juce::sendNotificationSync);
     EXPECT_EQ (announced().back(), "Slot also cleared in 2 other channels");
     for (auto* s : row)
         EXPECT_EQ (idIn (*s, 2), 1);
 
     for (auto* s : row)
-        s->insertsSection.ensureInsertSlotItem (2, testTone, {});
-    a.insertsSection.insertChosenByUser[2] = true;
+        StripInternals::of (*s).insertsSection.ensureInsertSlotItem (2, testTone, {});
+    StripInternals::of (a).insertsSection.insertChosenByUser[2] = true;
     StripControls::insertBox (a, 2).setSelectedId (testTone, juce::sendNotificationSync);
-    EXPECT_FALSE (a.insertsSection.suppressEditorOpen[2]);
-    EXPECT_TRUE (row[1]->insertsSection.suppressEditorOpen[2] && row[2]->insertsSection.suppressEditorOpen[2]);
+    EXPECT_FALSE (StripInternals::of (a).insertsSection.suppressEditorOpen[2]);
+    EXPECT_TRUE (StripInternals::of (*row[1]).insertsSection.suppressEditorOpen[2] && StripInternals::of (*row[2]).insertsSection.suppressEditorOpen[2]);
     row[1]->syncToEngine();
-    EXPECT_FALSE (row[1]->insertsSection.suppressEditorOpen[2]); // cleared once the effect is made
+    EXPECT_FALSE (StripInternals::of (*row[1]).insertsSection.suppressEditorOpen[2]); // cleared once the effect is made
 }
 
 TEST_F (SlotActions, aToggleReachesTheSelectedStripsAndAnEnabledGroupWithoutTheirHandlers)
@@ -152,8 +153,8 @@ TEST_F (SlotActions, selectedInsertsDroppedOnAnotherStripKeepTheirSpacingAndOnly
     auto& b = *row[1];
     put (a, 1, compressor).setParamClamped (0, -30.0f);
     put (a, 3, utility);
-    a.slots.toggleSlotSelected (false, 1);
-    a.slots.toggleSlotSelected (false, 3);
+    StripInternals::of (a).slots.toggleSlotSelected (false, 1);
+    StripInternals::of (a).slots.toggleSlotSelected (false, 3);
     EXPECT_TRUE ((bool) StripControls::insertBox (a, 3).getProperties()["slotSel"]);
 
     const auto placed = StripSlots::dropInsertRows (a, 1, b, 2, false);
@@ -172,7 +173,7 @@ TEST_F (SlotActions, selectedInsertsDroppedOnAnotherStripKeepTheirSpacingAndOnly
     for (int k = 1; k <= 3; ++k)
     {
         put (a, k, k == 3 ? utility : compressor);
-        a.slots.slotSelected[(size_t) k] = true;
+        StripInternals::of (a).slots.slotSelected[(size_t) k] = true;
     }
     EXPECT_EQ (StripSlots::dropInsertRows (a, 1, c, 2, false), (std::vector<int> { 1, 2 }));
     EXPECT_EQ (idIn (c, 2), compressor);
@@ -182,7 +183,7 @@ TEST_F (SlotActions, selectedInsertsDroppedOnAnotherStripKeepTheirSpacingAndOnly
 
     // A copy leaves the source as it was; an unselected row travels alone and goes in at the
     // top, pushing the target's inserts down.
-    a.slots.clearSlotSelection();
+    StripInternals::of (a).slots.clearSlotSelection();
     EXPECT_EQ (StripSlots::dropInsertRows (a, 1, c, 0, true), (std::vector<int> { 1 }));
     EXPECT_EQ (idIn (c, 0), utility);
     EXPECT_EQ (idIn (c, 1), 1);
@@ -199,17 +200,17 @@ TEST_F (SlotActions, aDragFindsTheRowUnderThePointerAndAMoveWithinAStripReorders
     put (b, 0, compressor);
     ASSERT_FALSE (StripControls::insertViewport (b).getScreenBounds().isEmpty());
     const auto rowOne = StripControls::insertContent (b).localPointToGlobal (juce::Point<int> (10, 22 + 5));
-    EXPECT_EQ (a.slots.slotTargetAt (rowOne), std::make_pair (&b, 1)); // one past the last filled slot
+    EXPECT_EQ (StripInternals::of (a).slots.slotTargetAt (rowOne), std::make_pair (&b, 1)); // one past the last filled slot
     const auto rowFour = StripControls::insertContent (b).localPointToGlobal (juce::Point<int> (10, 3 * 22 + 5));
-    EXPECT_EQ (a.slots.slotTargetAt (rowFour).second, 1);
-    EXPECT_EQ (a.slots.slotTargetAt ({ -50, -50 }).first, nullptr);
+    EXPECT_EQ (StripInternals::of (a).slots.slotTargetAt (rowFour).second, 1);
+    EXPECT_EQ (StripInternals::of (a).slots.slotTargetAt ({ -50, -50 }).first, nullptr);
 
     put (a, 0, utility);
     auto* moved = a.channel().effects()[0].get();
-    a.slots.moveInsert (0, 2); // no lower than the inserts in use: it stays first
+    StripInternals::of (a).slots.moveInsert (0, 2); // no lower than the inserts in use: it stays first
     EXPECT_EQ (a.channel().effects()[0].get(), moved);
     put (a, 1, compressor);
-    a.slots.moveInsert (0, 2);
+    StripInternals::of (a).slots.moveInsert (0, 2);
     EXPECT_EQ (idIn (a, 0), compressor);
     EXPECT_EQ (idIn (a, 1), utility);
     EXPECT_EQ (a.channel().effects()[1].get(), moved); // the same object, not a copy
@@ -220,10 +221,10 @@ TEST_F (SlotActions, aChosenBusIsToldToTheMainWindowAndSendsDroppedPushTheRowsDo
     auto& a = *row[0];
     auto& b = *row[1];
     std::vector<int> buses;
-    a.sends.onSendTargetChosen = [&buses] (int bus)
+    StripInternals::of (a).sends.onSendTargetChosen = [&buses] (int bus)
     { buses.push_back (bus); };
     for (auto* s : row)
-        s->sends.refreshSendChoices (nullptr, false);
+        StripInternals::of (*s).sends.refreshSendChoices (nullptr, false);
     StripControls::sendBox (a, 0).addItem ("Bus 5", 6);
     StripControls::sendBox (a, 0).setSelectedId (6, juce::sendNotificationSync);
     StripControls::sendBox (a, 1).setSelectedId (10, juce::sendNotificationSync); // an output pair is no bus
@@ -234,11 +235,11 @@ TEST_F (SlotActions, aChosenBusIsToldToTheMainWindowAndSendsDroppedPushTheRowsDo
     { return StripControls::sendBox (s, r).getSelectedId(); };
     a.channel().model().setSendChoice (0, 2);
     a.channel().model().setSendChoice (1, 3);
-    a.sends.setSendLevel (1, -7.0f);
+    StripInternals::of (a).sends.setSendLevel (1, -7.0f);
     a.channel().model().setSendMuted (1, true);
     b.channel().model().setSendChoice (0, 4);
     b.channel().model().setSendChoice (1, 5);
-    a.slots.slotSelected[4] = a.slots.slotSelected[5] = true;
+    StripInternals::of (a).slots.slotSelected[4] = StripInternals::of (a).slots.slotSelected[5] = true;
     // Regression: the moved rows were emptied with a notification, which carried the empty rows
     // to the linked strips: b, selected with a, lost what it had just received.
     a.setSelected (true);
@@ -262,7 +263,7 @@ TEST_F (SlotActions, aChosenBusIsToldToTheMainWindowAndSendsDroppedPushTheRowsDo
     for (int r = 0; r < 3; ++r)
     {
         a.channel().model().setSendChoice (r, 2 + r);
-        a.slots.slotSelected[(size_t) (4 + r)] = true;
+        StripInternals::of (a).slots.slotSelected[(size_t) (4 + r)] = true;
     }
     EXPECT_EQ (SendsSection::dropSendRows (a, 0, c, 2, false), (std::vector<int> { 0, 1 }));
     EXPECT_EQ (target (c, 2), 2);
@@ -278,10 +279,10 @@ TEST_F (SlotActions, anAudioStripsFirstSlotChoiceSkipsALinkedInstrumentStrip)
     parent.addAndMakeVisible (inst);
     for (auto* s : { &audio, row[1], &inst })
     {
-        s->insertsSection.ensureInsertSlotItem (0, compressor, {});
+        StripInternals::of (*s).insertsSection.ensureInsertSlotItem (0, compressor, {});
         s->setSelected (true);
     }
-    audio.insertsSection.insertChosenByUser[0] = true;
+    StripInternals::of (audio).insertsSection.insertChosenByUser[0] = true;
     StripControls::insertBox (audio, 0).setSelectedId (compressor, juce::sendNotificationSync);
     EXPECT_EQ (idIn (*row[1], 0), compressor);
     EXPECT_EQ (idIn (inst, 0), 1);

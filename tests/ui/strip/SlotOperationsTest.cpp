@@ -17,6 +17,7 @@
 #include "tests/support/MessagePump.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripInternals.h"
 
 #include <atomic>
 #include <random>
@@ -70,13 +71,13 @@ struct SlotOps : RoutingFixture
             const int code = codes[(size_t) k];
             if (code == 0)
             {
-                s.insertsSection.setInsertSlotChoice (k, 1, false);
-                s.insertsSection.setInsertEffect (k, nullptr);
+                StripInternals::of (s).insertsSection.setInsertSlotChoice (k, 1, false);
+                StripInternals::of (s).insertsSection.setInsertEffect (k, nullptr);
                 continue;
             }
-            s.insertsSection.ensureInsertSlotItem (k, code, {});
-            s.insertsSection.setInsertSlotChoice (k, code, false);
-            s.insertsSection.setInsertEffect (k, InsertsSection::effectCreator (code));
+            StripInternals::of (s).insertsSection.ensureInsertSlotItem (k, code, {});
+            StripInternals::of (s).insertsSection.setInsertSlotChoice (k, code, false);
+            StripInternals::of (s).insertsSection.setInsertEffect (k, InsertsSection::effectCreator (code));
         }
     }
 
@@ -124,10 +125,10 @@ struct SlotOps : RoutingFixture
 TEST_F (SlotOps, theSlotMenuOfAUsedSlotBypassesAndLearnsItsPath)
 {
     auto& s = make (ChannelStrip::Audio, 3);
-    EXPECT_FALSE (s.insertMenus.showInsertSlotMenu (1)); // empty: the chooser's own menu shows instead
+    EXPECT_FALSE (StripInternals::of (s).insertMenus.showInsertSlotMenu (1)); // empty: the chooser's own menu shows instead
     arrange (s, { 0, compressor, 0, 0 });
 
-    const auto lines = dumpMenu (s.insertMenus.buildInsertSlotMenu (1));
+    const auto lines = dumpMenu (StripInternals::of (s).insertMenus.buildInsertSlotMenu (1));
     ASSERT_GE (lines.size(), 3);
     EXPECT_EQ (lines[0], "# Insert 2");
     EXPECT_EQ (lines[1], "1|Bypass (mute this effect)|on|");
@@ -135,22 +136,22 @@ TEST_F (SlotOps, theSlotMenuOfAUsedSlotBypassesAndLearnsItsPath)
     EXPECT_TRUE (lines.joinIntoString ("\n").contains ("\n9901|")); // the channel items follow
     EXPECT_EQ (lines[3], "20|MIDI / Key Learn|on|") << "a switch: no key hint";
 
-    s.insertMenus.handleInsertSlotMenuResult (1, 1);
+    StripInternals::of (s).insertMenus.handleInsertSlotMenuResult (1, 1);
     EXPECT_TRUE (StripControls::bypassButton (s, 1).getToggleState());
     EXPECT_TRUE (s.channel().engine().insertBypassed[1].load());
     EXPECT_EQ (announced().back(), "Insert 2 bypassed");
-    EXPECT_TRUE (dumpMenu (s.insertMenus.buildInsertSlotMenu (1))[1].endsWith ("ticked"));
-    s.insertMenus.handleInsertSlotMenuResult (1, 1);
+    EXPECT_TRUE (dumpMenu (StripInternals::of (s).insertMenus.buildInsertSlotMenu (1))[1].endsWith ("ticked"));
+    StripInternals::of (s).insertMenus.handleInsertSlotMenuResult (1, 1);
     EXPECT_EQ (announced().back(), "Insert 2 active");
 
-    s.insertMenus.handleInsertSlotMenuResult (1, 20);
+    StripInternals::of (s).insertMenus.handleInsertSlotMenuResult (1, 20);
     ASSERT_NE (FaderMidi::pendingLearn(), nullptr);
     EXPECT_EQ (FaderMidi::pendingLearn()->target, "0:3/bypass1");
-    EXPECT_EQ (dumpMenu (s.insertMenus.buildInsertSlotMenu (1))[3], "20|Cancel MIDI Learn|on|");
+    EXPECT_EQ (dumpMenu (StripInternals::of (s).insertMenus.buildInsertSlotMenu (1))[3], "20|Cancel MIDI Learn|on|");
     FaderMidi::cancelLearn (false);
 
     // Opened for real, the menu's result finds the strip gone and does nothing.
-    EXPECT_TRUE (s.insertMenus.showInsertSlotMenu (1));
+    EXPECT_TRUE (StripInternals::of (s).insertMenus.showInsertSlotMenu (1));
     strips.clear();
     juce::PopupMenu::dismissAllActiveMenus();
     testkit::pumpFor (20);
@@ -168,43 +169,43 @@ TEST_F (SlotOps, copiesMovesAndRemovesRearrangeTheSlots)
     };
     const Case cases[] = {
         { "copy to 1", { A, B, C, D }, [] (ChannelStrip& s, ChannelStrip& o)
-          { s.slots.copyInsertFrom (o, 0, 1, false); },
+          { StripInternals::of (s).slots.copyInsertFrom (o, 0, 1, false); },
           { A, X, B, C } },
         { "copy to 3 lands under the last used", { A, 0, 0, 0 }, [] (ChannelStrip& s, ChannelStrip& o)
-          { s.slots.copyInsertFrom (o, 0, 3, false); },
+          { StripInternals::of (s).slots.copyInsertFrom (o, 0, 3, false); },
           { A, X, 0, 0 } },
         { "exact copy to 3", { A, 0, 0, 0 }, [] (ChannelStrip& s, ChannelStrip& o)
-          { s.slots.copyInsertFrom (o, 0, 3, true); },
+          { StripInternals::of (s).slots.copyInsertFrom (o, 0, 3, true); },
           { A, 0, 0, X } },
         { "copy onto itself", { A, 0, 0, 0 }, [] (ChannelStrip& s, ChannelStrip&)
-          { s.slots.copyInsertFrom (s, 0, 0, false); },
+          { StripInternals::of (s).slots.copyInsertFrom (s, 0, 0, false); },
           { A, A, 0, 0 } },
         { "an empty source copies nothing", { A, 0, 0, 0 }, [] (ChannelStrip& s, ChannelStrip& o)
-          { s.slots.copyInsertFrom (o, 2, 0, false); },
+          { StripInternals::of (s).slots.copyInsertFrom (o, 2, 0, false); },
           { A, 0, 0, 0 } },
         { "move 1 to 3", { A, B, C, 0 }, [] (ChannelStrip& s, ChannelStrip&)
-          { s.slots.moveInsert (1, 3); },
+          { StripInternals::of (s).slots.moveInsert (1, 3); },
           { A, C, B, 0 } },
         { "the last one down a slot", { A, B, 0, 0 }, [] (ChannelStrip& s, ChannelStrip&)
-          { s.slots.moveInsert (1, 2); },
+          { StripInternals::of (s).slots.moveInsert (1, 2); },
           { A, 0, B, 0 } },
         { "no lower than the used span", { A, B, 0, 0 }, [] (ChannelStrip& s, ChannelStrip&)
-          { s.slots.moveInsert (1, 3); },
+          { StripInternals::of (s).slots.moveInsert (1, 3); },
           { A, B, 0, 0 } },
         { "an empty slot moved", { A, 0, B, 0 }, [] (ChannelStrip& s, ChannelStrip&)
-          { s.slots.moveInsert (1, 3); },
+          { StripInternals::of (s).slots.moveInsert (1, 3); },
           { A, B, 0, 0 } },
         { "remove 0", { A, B, C, D }, [] (ChannelStrip& s, ChannelStrip&)
-          { s.slots.removeInsert (0); },
+          { StripInternals::of (s).slots.removeInsert (0); },
           { B, C, D, 0 } },
         { "slots out of range", { A, B, 0, 0 }, [] (ChannelStrip& s, ChannelStrip& o)
           {
-              s.slots.removeInsert (-1);
-              s.slots.removeInsert (4);
-              s.slots.moveInsert (-1, 2);
-              s.slots.moveInsert (0, 4);
-              s.slots.copyInsertFrom (o, -1, 0, false);
-              s.slots.copyInsertFrom (o, 0, 4, false);
+              StripInternals::of (s).slots.removeInsert (-1);
+              StripInternals::of (s).slots.removeInsert (4);
+              StripInternals::of (s).slots.moveInsert (-1, 2);
+              StripInternals::of (s).slots.moveInsert (0, 4);
+              StripInternals::of (s).slots.copyInsertFrom (o, -1, 0, false);
+              StripInternals::of (s).slots.copyInsertFrom (o, 0, 4, false);
           },
           { A, B, 0, 0 } },
     };
@@ -257,7 +258,7 @@ TEST_F (SlotOps, anEffectPushedOutIsRetiredARingingOneAtTheFaderGain)
         const auto fading = engine.deletion.fadeQueue.size();
         const auto buried = engine.deletion.graveyardSize();
 
-        s.slots.copyInsertFrom (other, 0, 1, false);
+        StripInternals::of (s).slots.copyInsertFrom (other, 0, 1, false);
         EXPECT_EQ (ids (s), (std::array<int, 4> { compressor, utility, eq, gate }));
         if (c.ringsOut)
         {
@@ -276,10 +277,10 @@ TEST_F (SlotOps, anEffectPushedOutIsRetiredARingingOneAtTheFaderGain)
     // A removal retires too, and on a channel that plays on no engine the effect goes at once.
     auto& s = *row[0];
     const auto buried = engine.deletion.graveyardSize();
-    s.slots.removeInsert (0);
+    StripInternals::of (s).slots.removeInsert (0);
     EXPECT_EQ (engine.deletion.graveyardSize(), buried + 1);
     s.channel().leaveEngine (&engine);
-    s.slots.removeInsert (0);
+    StripInternals::of (s).slots.removeInsert (0);
     EXPECT_EQ (engine.deletion.graveyardSize(), buried + 1);
     EXPECT_EQ (ids (s), (std::array<int, 4> { eq, gate, 0, 0 }));
 }
@@ -300,8 +301,8 @@ TEST_F (SlotOps, aBuiltInCopyCarriesItsValuesKeySourcesAndState)
     for (int i = 0; i < denoise.stateValueCount(); ++i)
         denoise.setStateValue (i, i == 0 ? 1.0 : -40.0 + (double) (i % 17));
 
-    b.slots.copyInsertFrom (a, 0, 0, false);
-    b.slots.copyInsertFrom (a, 1, 1, false);
+    StripInternals::of (b).slots.copyInsertFrom (a, 0, 0, false);
+    StripInternals::of (b).slots.copyInsertFrom (a, 1, 1, false);
     ASSERT_NE (b.channel().effects()[0], nullptr);
     auto& copy = *b.channel().effects()[0];
     EXPECT_NE (&copy, &comp);
@@ -317,7 +318,7 @@ TEST_F (SlotOps, aBuiltInCopyCarriesItsValuesKeySourcesAndState)
 
     // A copy opens no editor when the next tick runs.
     b.syncToEngine();
-    for (auto& w : b.insertsSection.insertWindows)
+    for (auto& w : StripInternals::of (b).insertsSection.insertWindows)
         EXPECT_EQ (w, nullptr);
 }
 
@@ -326,27 +327,27 @@ TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
     auto& a = *row[0];
     auto& b = *row[1];
     // A failed plug-in: its kept state and name go with a copy, which loads it again.
-    a.insertsSection.ensureInsertSlotItem (0, hosted, "Verb");
-    a.insertsSection.setInsertSlotChoice (0, hosted, false);
+    StripInternals::of (a).insertsSection.ensureInsertSlotItem (0, hosted, "Verb");
+    StripInternals::of (a).insertsSection.setInsertSlotChoice (0, hosted, false);
     a.channel().inserts().absentPluginId[0] = hosted;
     a.channel().inserts().absentPluginState[0] = "U1RBVEU=";
     a.channel().inserts().absentPluginName[0] = "Verb";
-    b.slots.copyInsertFrom (a, 0, 0, false);
+    StripInternals::of (b).slots.copyInsertFrom (a, 0, 0, false);
     EXPECT_EQ (StripControls::insertBox (b, 0).getSelectedId(), hosted);
     ASSERT_EQ (pending.size(), 1u);
     EXPECT_EQ (b.channel().inserts().pluginLoadId[0], hosted);
     EXPECT_EQ (b.channel().inserts().queuedPluginState[0], "U1RBVEU=");
     pending[0].done (fakePlugin (hosted), {});
     ASSERT_NE (b.channel().effects()[0], nullptr);
-    EXPECT_EQ (b.insertsSection.insertWindows[0], nullptr); // a copy's load opens no editor
+    EXPECT_EQ (StripInternals::of (b).insertsSection.insertWindows[0], nullptr); // a copy's load opens no editor
 
     // The failed plug-in moved down a slot stays failed there (no new load) with its state.
     arrange (a, { 0, compressor, 0, 0 });
-    a.insertsSection.ensureInsertSlotItem (0, hosted, "Verb");
-    a.insertsSection.setInsertSlotChoice (0, hosted, false);
+    StripInternals::of (a).insertsSection.ensureInsertSlotItem (0, hosted, "Verb");
+    StripInternals::of (a).insertsSection.setInsertSlotChoice (0, hosted, false);
     a.channel().inserts().absentPluginId[0] = hosted;
     a.channel().inserts().absentPluginState[0] = "U1RBVEU=";
-    a.slots.moveInsert (0, 2);
+    StripInternals::of (a).slots.moveInsert (0, 2);
     EXPECT_EQ (ids (a), (std::array<int, 4> { compressor, hosted, 0, 0 }));
     EXPECT_EQ (a.channel().inserts().absentPluginId[1], hosted);
     EXPECT_EQ (a.channel().inserts().absentPluginState[1], "U1RBVEU=");
@@ -357,14 +358,14 @@ TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
     // A loading plug-in moved: the load starts again where it landed; the first result is
     // dropped without a message and the slot it left is no longer dimmed.
     auto& c = *row[2];
-    c.insertsSection.ensureInsertSlotItem (0, hosted, "Verb");
-    c.insertsSection.setInsertSlotChoice (0, hosted, false);
-    c.insertsSection.startPluginLoad (0, hosted, "Verb", "U1RBVEU=", {}, true);
+    StripInternals::of (c).insertsSection.ensureInsertSlotItem (0, hosted, "Verb");
+    StripInternals::of (c).insertsSection.setInsertSlotChoice (0, hosted, false);
+    StripInternals::of (c).insertsSection.startPluginLoad (0, hosted, "Verb", "U1RBVEU=", {}, true);
     ASSERT_EQ (pending.size(), 2u);
     arrange (c, { 0, eq, 0, 0 });
-    c.insertsSection.ensureInsertSlotItem (0, hosted, "Verb");
-    c.insertsSection.setInsertSlotChoice (0, hosted, false);
-    c.slots.moveInsert (0, 1);
+    StripInternals::of (c).insertsSection.ensureInsertSlotItem (0, hosted, "Verb");
+    StripInternals::of (c).insertsSection.setInsertSlotChoice (0, hosted, false);
+    StripInternals::of (c).slots.moveInsert (0, 1);
     EXPECT_EQ (ids (c), (std::array<int, 4> { eq, hosted, 0, 0 }));
     ASSERT_EQ (pending.size(), 3u);
     EXPECT_EQ (c.channel().inserts().queuedPluginState[1], "U1RBVEU=");
@@ -381,8 +382,8 @@ TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
     juce::PluginDescription known;
     known.name = "Verb";
     PluginHost::instance().descriptions[hosted] = known;
-    c.insertsSection.ensureInsertSlotItem (2, hosted, "Verb");
-    c.insertsSection.setInsertSlotChoice (2, hosted, false);
+    StripInternals::of (c).insertsSection.ensureInsertSlotItem (2, hosted, "Verb");
+    StripInternals::of (c).insertsSection.setInsertSlotChoice (2, hosted, false);
     c.syncToEngine();
     ASSERT_EQ (pending.size(), 4u);
     pending[3].done (nullptr, "no such file");
@@ -401,10 +402,10 @@ TEST_F (SlotOps, aBypassReachesLinkedStripsOnlyWhereTheSameEffectSits)
     arrange (*row[2], { 0, 0, eq, 0 });
     for (auto* s : row)
         s->setSelected (true);
-    row[0]->insertsSection.setInsertBypass (2, true);
+    StripInternals::of (*row[0]).insertsSection.setInsertBypass (2, true);
     EXPECT_TRUE (StripControls::bypassButton (*row[1], 2).getToggleState());
     EXPECT_FALSE (StripControls::bypassButton (*row[2], 2).getToggleState());
-    row[0]->insertsSection.setInsertBypass (7, true); // no such row
+    StripInternals::of (*row[0]).insertsSection.setInsertBypass (7, true); // no such row
 
     // The single-row setter leaves empty rows and rows already in the state alone.
     StripSelection::clearSelection (mixerModel);
@@ -421,13 +422,13 @@ TEST_F (SlotOps, aBypassReachesLinkedStripsOnlyWhereTheSameEffectSits)
 TEST_F (SlotOps, selectionMarksOneKindOfRowAtATime)
 {
     auto& s = *row[0];
-    s.slots.toggleSlotSelected (false, 1);
-    s.slots.toggleSlotSelected (true, 0);
+    StripInternals::of (s).slots.toggleSlotSelected (false, 1);
+    StripInternals::of (s).slots.toggleSlotSelected (true, 0);
     EXPECT_FALSE ((bool) StripControls::insertBox (s, 1).getProperties()["slotSel"]);
     EXPECT_TRUE ((bool) StripControls::sendBox (s, 0).getProperties()["slotSel"]);
-    s.slots.toggleSlotSelected (true, 0);
-    s.slots.toggleSlotSelected (true, -1);
-    s.slots.toggleSlotSelected (false, 4);
+    StripInternals::of (s).slots.toggleSlotSelected (true, 0);
+    StripInternals::of (s).slots.toggleSlotSelected (true, -1);
+    StripInternals::of (s).slots.toggleSlotSelected (false, 4);
     EXPECT_EQ (announced(), (std::vector<juce::String> { "Insert 2 selected", "Send 1 selected", "Send 1 not selected" }));
 }
 
@@ -456,39 +457,39 @@ TEST_F (SlotOps, aSwipePaintsRowsAndStripsAndADoubleClickSetsAllFour)
     };
     ASSERT_FALSE (StripControls::sendViewport (a).getScreenBounds().isEmpty());
 
-    a.switches.beginToggleSwipe (true, 0, press (rowPoint (a, 0), 1));
+    StripInternals::of (a).switches.beginToggleSwipe (true, 0, press (rowPoint (a, 0), 1));
     EXPECT_EQ (announced().back(), "Send 1 muted");
-    a.switches.continueToggleSwipe (rowPoint (a, 2));
+    StripInternals::of (a).switches.continueToggleSwipe (rowPoint (a, 2));
     for (int r = 0; r < 3; ++r)
         EXPECT_TRUE (StripControls::sendKnob (a, r).dimmed) << r;
-    a.switches.continueToggleSwipe (rowPoint (a, 1));
+    StripInternals::of (a).switches.continueToggleSwipe (rowPoint (a, 1));
     EXPECT_TRUE (StripControls::sendKnob (a, 2).dimmed); // its own earlier state
     a.channel().model().setSendMuted (2, false);
-    a.switches.continueToggleSwipe (rowPoint (a, 2));
-    a.switches.continueToggleSwipe (rowPoint (a, 1));
+    StripInternals::of (a).switches.continueToggleSwipe (rowPoint (a, 2));
+    StripInternals::of (a).switches.continueToggleSwipe (rowPoint (a, 1));
     EXPECT_FALSE (StripControls::sendKnob (a, 2).dimmed); // back as it was before the swipe reached it
     EXPECT_FALSE (StripControls::sendKnob (a, 3).dimmed);
 
     // Sideways: the row under the pointer on each strip crossed (the fourth row is out of
     // view at this height until the list is scrolled down to it).
     StripControls::sendViewport (*row[2]).setViewPosition (0, 4 * 22 - 2 - StripControls::sendViewport (*row[2]).getHeight());
-    a.switches.continueToggleSwipe (rowPoint (*row[2], 3));
+    StripInternals::of (a).switches.continueToggleSwipe (rowPoint (*row[2], 3));
     EXPECT_TRUE (StripControls::sendKnob (*row[1], 0).dimmed); // crossed outside its rows: the start row
     EXPECT_TRUE (StripControls::sendKnob (*row[2], 3).dimmed);
     EXPECT_FALSE (StripControls::sendKnob (*row[2], 0).dimmed);
-    a.switches.resetToggleSwipe();
-    a.switches.continueToggleSwipe (rowPoint (*row[1], 2));
+    StripInternals::of (a).switches.resetToggleSwipe();
+    StripInternals::of (a).switches.continueToggleSwipe (rowPoint (*row[1], 2));
     EXPECT_FALSE (StripControls::sendKnob (*row[1], 2).dimmed); // no swipe, nothing painted
 
     // A double-click: all four take the row's state (the first click flipped it already).
     StripControls::insertBox (a, 1).addItem ("EQ", eq);
     a.channel().model().setInsertChoice (1, eq);
     a.channel().model().setInsertBypassed (1, true);
-    a.switches.beginToggleSwipe (false, 1, press (rowPoint (a, 0), 2));
-    EXPECT_FALSE (a.switches.toggleSwipe.active);
+    StripInternals::of (a).switches.beginToggleSwipe (false, 1, press (rowPoint (a, 0), 2));
+    EXPECT_FALSE (StripInternals::of (a).switches.toggleSwipe.active);
     EXPECT_EQ (announced().back(), "All inserts bypassed");
-    a.switches.beginToggleSwipe (false, 2, press (rowPoint (a, 0), 1)); // an unused row starts nothing
-    EXPECT_FALSE (a.switches.toggleSwipe.active);
+    StripInternals::of (a).switches.beginToggleSwipe (false, 2, press (rowPoint (a, 0), 1)); // an unused row starts nothing
+    EXPECT_FALSE (StripInternals::of (a).switches.toggleSwipe.active);
 }
 
 TEST_F (SlotOps, allInsertsMovedOntoAnInstrumentStripFillItFromItsSecondRow)
@@ -525,7 +526,7 @@ TEST_F (SlotOps, sendsTransferredGoOnTopAndAMoveLeavesWhatTheTargetRefused)
     auto& a = *row[0];
     auto& b = *row[1];
     for (auto* s : row)
-        s->sends.refreshSendChoices (nullptr, false);
+        StripInternals::of (*s).sends.refreshSendChoices (nullptr, false);
     auto target = [] (ChannelStrip& s)
     {
         std::array<int, 4> t {};
@@ -556,7 +557,7 @@ TEST_F (SlotOps, sendsTransferredGoOnTopAndAMoveLeavesWhatTheTargetRefused)
 
     // A bus the target does not offer is not copied and stays on the source.
     auto& c = *row[2];
-    c.sends.refreshSendChoices (nullptr, true); // only its current (empty) rows
+    StripInternals::of (c).sends.refreshSendChoices (nullptr, true); // only its current (empty) rows
     a.channel().model().setSendChoice (0, 2);
     EXPECT_EQ (a.transferSlots (c, 2, false), 0);
     EXPECT_EQ (target (a)[0], 2);
@@ -570,9 +571,9 @@ TEST_F (SlotOps, anInsertHeaderDraggedOntoAnotherStripCarriesItsSlots)
     parent.addToDesktop (0); // only a showing strip takes a drop
     parent.setVisible (true);
     arrange (a, { compressor, 0, 0, 0 });
-    ASSERT_FALSE (a.bands.insertArea.isEmpty());
-    const auto down = a.bands.insertArea.getPosition().translated (20, 4).toFloat();
-    const auto over = (b.bands.insertArea.getPosition().translated (20, 10) + b.getPosition() - a.getPosition()).toFloat();
+    ASSERT_FALSE (StripInternals::of (a).bands.insertArea.isEmpty());
+    const auto down = StripInternals::of (a).bands.insertArea.getPosition().translated (20, 4).toFloat();
+    const auto over = (StripInternals::of (b).bands.insertArea.getPosition().translated (20, 10) + b.getPosition() - a.getPosition()).toFloat();
     auto event = [&a] (juce::Point<float> p, juce::ModifierKeys mods)
     {
         return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &a, &a,
@@ -587,8 +588,8 @@ TEST_F (SlotOps, anInsertHeaderDraggedOntoAnotherStripCarriesItsSlots)
 
     const juce::ModifierKeys leftAlt (juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
     auto& bDown = b;
-    const auto from = bDown.bands.insertArea.getPosition().translated (20, 4).toFloat();
-    const auto back = (a.bands.insertArea.getPosition().translated (20, 10) + a.getPosition() - b.getPosition()).toFloat();
+    const auto from = StripInternals::of (bDown).bands.insertArea.getPosition().translated (20, 4).toFloat();
+    const auto back = (StripInternals::of (a).bands.insertArea.getPosition().translated (20, 10) + a.getPosition() - b.getPosition()).toFloat();
     auto eventB = [&b] (juce::Point<float> p, juce::ModifierKeys mods)
     {
         return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &b, &b,
@@ -642,7 +643,7 @@ TEST_F (SlotOps, everyRingingEffectTypeRingsOutWhenRemovedAndNoOtherDoes)
         arrange (s, { code, 0, 0, 0 });
         const auto fading = engine.deletion.fadeQueue.size();
         const auto buried = engine.deletion.graveyardSize();
-        s.slots.removeInsert (0);
+        StripInternals::of (s).slots.removeInsert (0);
         EXPECT_EQ (engine.deletion.fadeQueue.size(), fading + (rings ? 1 : 0)) << code;
         EXPECT_EQ (engine.deletion.graveyardSize(), buried + (rings ? 0 : 1)) << code;
         EXPECT_EQ (ChannelStrip::ringsOn (code), rings) << code;
@@ -681,13 +682,13 @@ TEST_F (SlotOps, manyOperationsWhileAnotherThreadReadsTheSlotsFreeEachEffectOnce
             switch (random() % 5)
             {
                 case 0:
-                    s.slots.copyInsertFrom (o, x, y, (random() & 1) != 0);
+                    StripInternals::of (s).slots.copyInsertFrom (o, x, y, (random() & 1) != 0);
                     break;
                 case 1:
-                    s.slots.moveInsert (x, y);
+                    StripInternals::of (s).slots.moveInsert (x, y);
                     break;
                 case 2:
-                    s.slots.removeInsert (x);
+                    StripInternals::of (s).slots.removeInsert (x);
                     break;
                 case 3:
                     s.transferSlots (o, 1, (random() & 1) != 0);

@@ -8,6 +8,7 @@
 #include "tests/ui/strip/MenuDump.h"
 #include "tests/ui/strip/StripFixture.h"
 #include "ui/look/ChannelIcons.h"
+#include "ui/strip/StripInternals.h"
 
 #include <map>
 
@@ -64,7 +65,7 @@ TEST_F (StripMenu, offersTheChannelCommandsAndWhatTheStripHeadsOrFollows)
     vca.channel().setLink (&ChannelModel::Links::vcaOf, 1);
     vca.place.vcaMaster = &folder;
 
-    const auto lines = dumpMenu (a.stripMenu.buildStripMenu());
+    const auto lines = dumpMenu (StripInternals::of (a).stripMenu.buildStripMenu());
     const juce::StringArray channelPart { "14|Reset All Section Sizes|on|", "-", "1|Add Channel|on|", "2|Delete|on|",
                                           "7|Duplicate|on|", "3|Copy|on|", "4|Paste|off|", "-", "5|Rename|on|", "6|Color|on|",
                                           "> Channel Strip View" };
@@ -82,48 +83,48 @@ TEST_F (StripMenu, offersTheChannelCommandsAndWhatTheStripHeadsOrFollows)
                 return it.getItem().shortcutKeyDescription;
         return juce::String();
     };
-    EXPECT_EQ (keyOf (a.stripMenu.buildStripMenu(), 2), "Delete");
-    EXPECT_EQ (keyOf (a.stripMenu.buildStripMenu(), 4), "Ctrl+V");
+    EXPECT_EQ (keyOf (StripInternals::of (a).stripMenu.buildStripMenu(), 2), "Delete");
+    EXPECT_EQ (keyOf (StripInternals::of (a).stripMenu.buildStripMenu(), 4), "Ctrl+V");
     KeyCommands::keyOverrides["edit.paste"] = "shift + command + P";
-    EXPECT_EQ (keyOf (a.stripMenu.buildStripMenu(), 4), "Ctrl+Shift+P");
+    EXPECT_EQ (keyOf (StripInternals::of (a).stripMenu.buildStripMenu(), 4), "Ctrl+Shift+P");
     KeyCommands::keyOverrides.erase ("edit.paste");
 
     StripView::insertSendsSplit = 0; // every size at its default
     StripSelection::clipboardHoldsChannel = true;
-    EXPECT_EQ (line (a.stripMenu.buildStripMenu(), 14), "14|Reset All Section Sizes|off|");
-    EXPECT_EQ (line (a.stripMenu.buildStripMenu(), 4), "4|Paste|on|");
+    EXPECT_EQ (line (StripInternals::of (a).stripMenu.buildStripMenu(), 14), "14|Reset All Section Sizes|off|");
+    EXPECT_EQ (line (StripInternals::of (a).stripMenu.buildStripMenu(), 4), "4|Paste|on|");
 
     // The structure commands by what the strip is.
     using Ids = StripContextMenu::StripMenuIds;
     auto structure = [&] (ChannelStrip& s)
     {
         std::vector<int> found;
-        for (auto id : ids (s.stripMenu.buildStripMenu()))
+        for (auto id : ids (StripInternals::of (s).stripMenu.buildStripMenu()))
             if (id >= Ids::sumToStack && id != Ids::resetSectionSizes && id != Ids::resetChannel && id < 900)
                 found.push_back (id);
         return found;
     };
     EXPECT_EQ (structure (a), (std::vector<int> { Ids::sumToStack, Ids::makeFolder, Ids::makeVca }));
-    EXPECT_EQ (line (folder.stripMenu.buildStripMenu(), Ids::toggleVca), "16|Collapse Folder|on|");
-    EXPECT_EQ (line (folder.stripMenu.buildStripMenu(), Ids::removeVca), "13|Remove Folder|on|");
+    EXPECT_EQ (line (StripInternals::of (folder).stripMenu.buildStripMenu(), Ids::toggleVca), "16|Collapse Folder|on|");
+    EXPECT_EQ (line (StripInternals::of (folder).stripMenu.buildStripMenu(), Ids::removeVca), "13|Remove Folder|on|");
     vca.channel().setLink (&ChannelModel::Links::vcaCollapsed, true);
     EXPECT_EQ (structure (vca), (std::vector<int> { Ids::sumToStack, Ids::makeFolder, Ids::makeVca, Ids::leaveFolder, Ids::toggleVca, Ids::removeVca }));
-    EXPECT_EQ (line (vca.stripMenu.buildStripMenu(), Ids::toggleVca), "16|Expand VCA|on|");
-    EXPECT_EQ (line (vca.stripMenu.buildStripMenu(), Ids::removeVca), "13|Remove VCA|on|");
+    EXPECT_EQ (line (StripInternals::of (vca).stripMenu.buildStripMenu(), Ids::toggleVca), "16|Expand VCA|on|");
+    EXPECT_EQ (line (StripInternals::of (vca).stripMenu.buildStripMenu(), Ids::removeVca), "13|Remove VCA|on|");
 
     // A member of the plain VCA inside the folder may leave either.
     a.channel().setLink (&ChannelModel::Links::vcaOf, 2);
     a.place.vcaMaster = &vca;
-    EXPECT_EQ (line (a.stripMenu.buildStripMenu(), Ids::leaveFolder), "12|Remove from Folder|on|");
-    EXPECT_EQ (line (a.stripMenu.buildStripMenu(), Ids::removeVca), "13|Remove from VCA|on|");
+    EXPECT_EQ (line (StripInternals::of (a).stripMenu.buildStripMenu(), Ids::leaveFolder), "12|Remove from Folder|on|");
+    EXPECT_EQ (line (StripInternals::of (a).stripMenu.buildStripMenu(), Ids::removeVca), "13|Remove from VCA|on|");
 
     auto& head = make (ChannelStrip::Aux, 4);
     head.channel().setLink (&ChannelModel::Links::stackHead, true);
     head.channel().setLink (&ChannelModel::Links::stackOf, 300);
-    EXPECT_EQ (line (head.stripMenu.buildStripMenu(), Ids::toggleStack), "9|Collapse Stack|on|");
-    EXPECT_EQ (line (head.stripMenu.buildStripMenu(), Ids::removeStack), "10|Remove Stack|on|");
+    EXPECT_EQ (line (StripInternals::of (head).stripMenu.buildStripMenu(), Ids::toggleStack), "9|Collapse Stack|on|");
+    EXPECT_EQ (line (StripInternals::of (head).stripMenu.buildStripMenu(), Ids::removeStack), "10|Remove Stack|on|");
     head.channel().setLink (&ChannelModel::Links::stackCollapsed, true);
-    EXPECT_EQ (line (head.stripMenu.buildStripMenu(), Ids::toggleStack), "9|Expand Stack|on|");
+    EXPECT_EQ (line (StripInternals::of (head).stripMenu.buildStripMenu(), Ids::toggleStack), "9|Expand Stack|on|");
 
     // A Master joins no stack, folder or VCA.
     EXPECT_TRUE (structure (make (ChannelStrip::Master, 1)).empty());
@@ -136,53 +137,53 @@ TEST_F (StripMenu, eachResultReachesItsHookOrActionAndAFadedStripDoesNothing)
     auto record = [&calls] (const char* name)
     { return [&calls, name]
       { calls.push_back (name); }; };
-    a.hooks.onAddChannel = record ("add");
-    a.hooks.onDeleteChannel = record ("delete");
-    a.hooks.onDuplicateChannel = record ("duplicate");
-    a.hooks.onSumSelected = record ("sum");
-    a.hooks.onToggleStackCollapsed = record ("foldStack");
-    a.hooks.onDissolveStack = record ("removeStack");
-    a.hooks.onPutSelectedUnderVca = record ("vca");
-    a.hooks.onRemoveFromFolderOrVca = record ("leaveFolder");
-    a.hooks.onRemoveFromVca = record ("removeVca");
-    a.hooks.onToggleVcaCollapsed = record ("foldVca");
-    a.hooks.onPutSelectedInFolder = record ("folder");
+    StripInternals::of (a).hooks.onAddChannel = record ("add");
+    StripInternals::of (a).hooks.onDeleteChannel = record ("delete");
+    StripInternals::of (a).hooks.onDuplicateChannel = record ("duplicate");
+    StripInternals::of (a).hooks.onSumSelected = record ("sum");
+    StripInternals::of (a).hooks.onToggleStackCollapsed = record ("foldStack");
+    StripInternals::of (a).hooks.onDissolveStack = record ("removeStack");
+    StripInternals::of (a).hooks.onPutSelectedUnderVca = record ("vca");
+    StripInternals::of (a).hooks.onRemoveFromFolderOrVca = record ("leaveFolder");
+    StripInternals::of (a).hooks.onRemoveFromVca = record ("removeVca");
+    StripInternals::of (a).hooks.onToggleVcaCollapsed = record ("foldVca");
+    StripInternals::of (a).hooks.onPutSelectedInFolder = record ("folder");
     const std::map<int, juce::String> hooks { { 1, "add" }, { 2, "delete" }, { 7, "duplicate" }, { 8, "sum" }, { 9, "foldStack" }, { 11, "vca" }, { 12, "leaveFolder" }, { 13, "removeVca" }, { 16, "foldVca" }, { 17, "folder" } };
     for (const auto& [id, hook] : hooks)
     {
         calls.clear();
-        a.stripMenu.handleStripMenuResult (id);
+        StripInternals::of (a).stripMenu.handleStripMenuResult (id);
         EXPECT_EQ (calls, (std::vector<juce::String> { hook })) << id;
     }
     // Remove Stack only on a stack head.
     calls.clear();
-    a.stripMenu.handleStripMenuResult (10);
+    StripInternals::of (a).stripMenu.handleStripMenuResult (10);
     EXPECT_TRUE (calls.empty());
     a.channel().setLink (&ChannelModel::Links::stackHead, true);
-    a.stripMenu.handleStripMenuResult (10);
+    StripInternals::of (a).stripMenu.handleStripMenuResult (10);
     EXPECT_EQ (calls, (std::vector<juce::String> { "removeStack" }));
 
     // The actions inside the strip.
     StripView::sectionSizes[2] = 30;
-    a.stripMenu.handleStripMenuResult (14);
+    StripInternals::of (a).stripMenu.handleStripMenuResult (14);
     EXPECT_EQ (StripView::sectionSizes[2], 0);
-    a.stripMenu.handleStripMenuResult (902);
+    StripInternals::of (a).stripMenu.handleStripMenuResult (902);
     EXPECT_FALSE (StripView::sectionShown[2]);
-    a.stripMenu.handleStripMenuResult (902);
+    StripInternals::of (a).stripMenu.handleStripMenuResult (902);
     EXPECT_TRUE (StripView::sectionShown[2]);
-    a.stripMenu.handleStripMenuResult (912);
+    StripInternals::of (a).stripMenu.handleStripMenuResult (912);
     EXPECT_FALSE (StripView::sectionShown[0]);
-    a.stripMenu.handleStripMenuResult (911);
+    StripInternals::of (a).stripMenu.handleStripMenuResult (911);
     EXPECT_TRUE (StripView::sectionShown[0]);
-    a.stripMenu.handleStripMenuResult (5);
-    EXPECT_EQ (a.editors.nameEditor, nullptr) << "opened once the menu has closed";
+    StripInternals::of (a).stripMenu.handleStripMenuResult (5);
+    EXPECT_EQ (StripInternals::of (a).editors.nameEditor, nullptr) << "opened once the menu has closed";
     EXPECT_TRUE (testkit::pumpUntil ([&a]
-                                     { return a.editors.nameEditor != nullptr; }));
-    a.editors.closeNameEditor (false);
+                                     { return StripInternals::of (a).editors.nameEditor != nullptr; }));
+    StripInternals::of (a).editors.closeNameEditor (false);
 
     // A strip deleted while its menu is open: the choice is dropped.
     calls.clear();
-    a.stripMenu.showStripMenu ({ 10, 10, 20, 20 });
+    StripInternals::of (a).stripMenu.showStripMenu ({ 10, 10, 20, 20 });
     strips.erase (strips.begin());
     row[0] = nullptr;
     juce::PopupMenu::dismissAllActiveMenus();
@@ -197,10 +198,10 @@ TEST_F (StripMenu, anUnselectedStripIsSelectedAloneAndASelectedOneKeepsTheSelect
         s->channel().model().setFader (-10.0);
     b->setSelected (true);
     c->setSelected (true);
-    a->stripMenu.showStripMenu ({});
+    StripInternals::of (*a).stripMenu.showStripMenu ({});
     EXPECT_EQ (selected(), (std::vector<ChannelStrip*> { a }));
     EXPECT_EQ (anchor(), a);
-    a->stripMenu.handleStripMenuResult (15);
+    StripInternals::of (*a).stripMenu.handleStripMenuResult (15);
     EXPECT_EQ (StripControls::fader (*a).getValue(), 0.0);
     EXPECT_EQ (StripControls::fader (*b).getValue(), -10.0);
     juce::PopupMenu::dismissAllActiveMenus();
@@ -209,9 +210,9 @@ TEST_F (StripMenu, anUnselectedStripIsSelectedAloneAndASelectedOneKeepsTheSelect
     a->channel().model().setFader (-10.0);
     b->setSelected (true);
     c->setSelected (true);
-    a->stripMenu.showStripMenu ({});
+    StripInternals::of (*a).stripMenu.showStripMenu ({});
     EXPECT_EQ (selected().size(), 3u);
-    a->stripMenu.handleStripMenuResult (15);
+    StripInternals::of (*a).stripMenu.handleStripMenuResult (15);
     for (auto* s : row)
         EXPECT_EQ (StripControls::fader (*s).getValue(), 0.0);
 }
@@ -228,19 +229,19 @@ TEST_F (StripMenu, shiftF10OpensTheMenuAtTheStripsBottomBand)
     {
         auto& s = *row[0];
         s.setSize (100, c.height);
-        s.stripMenu.lastStripMenuArea = {};
-        EXPECT_FALSE (s.stripMenu.keyPressed (juce::KeyPress (juce::KeyPress::F10Key), nullptr));
-        EXPECT_FALSE (s.stripMenu.keyPressed (juce::KeyPress ('m', juce::ModifierKeys::shiftModifier, 'M'), nullptr));
-        EXPECT_TRUE (s.stripMenu.lastStripMenuArea.isEmpty());
-        EXPECT_TRUE (s.stripMenu.keyPressed (juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0), nullptr));
-        EXPECT_EQ (s.stripMenu.lastStripMenuArea, c.band) << c.height;
+        StripInternals::of (s).stripMenu.lastStripMenuArea = {};
+        EXPECT_FALSE (StripInternals::of (s).stripMenu.keyPressed (juce::KeyPress (juce::KeyPress::F10Key), nullptr));
+        EXPECT_FALSE (StripInternals::of (s).stripMenu.keyPressed (juce::KeyPress ('m', juce::ModifierKeys::shiftModifier, 'M'), nullptr));
+        EXPECT_TRUE (StripInternals::of (s).stripMenu.lastStripMenuArea.isEmpty());
+        EXPECT_TRUE (StripInternals::of (s).stripMenu.keyPressed (juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0), nullptr));
+        EXPECT_EQ (StripInternals::of (s).stripMenu.lastStripMenuArea, c.band) << c.height;
         juce::PopupMenu::dismissAllActiveMenus();
         testkit::pumpFor (10);
     }
     // The screen reader's show-menu action uses the same band.
     auto handler = row[1]->createAccessibilityHandler();
     handler->getActions().invoke (juce::AccessibilityActionType::showMenu);
-    EXPECT_EQ (row[1]->stripMenu.lastStripMenuArea, (juce::Rectangle<int> { 100, 776, 100, 24 }));
+    EXPECT_EQ (StripInternals::of (*row[1]).stripMenu.lastStripMenuArea, (juce::Rectangle<int> { 100, 776, 100, 24 }));
 }
 
 TEST_F (StripMenu, aNameFollowsTheIconWhileItIsNotChosen)
@@ -266,25 +267,25 @@ TEST_F (StripMenu, aNameFollowsTheIconWhileItIsNotChosen)
     for (const auto& c : cases)
     {
         s.channel().setIdentityField (&ChannelModel::Identity::icon, c.from);
-        s.identity.setChannelName (c.nameBefore);
+        s.setChannelName (c.nameBefore);
         StripIdentity::setIcon (&s, c.to);
         EXPECT_EQ (s.iconId(), c.to == 999 ? 0 : c.to) << c.from << " -> " << c.to;
         EXPECT_EQ (s.channel().identity().name, c.nameAfter) << c.from << " -> " << c.to;
     }
-    s.identity.setChannelName (d);
+    s.setChannelName (d);
     StripIdentity::setIcon (&s, snare);
-    EXPECT_EQ (s.identity.nameProxy->getTitle(), channelIconName (snare) + " channel name");
+    EXPECT_EQ (StripInternals::of (s).identity.nameProxy->getTitle(), channelIconName (snare) + " channel name");
     StripIdentity::setIcon (nullptr, kick); // ignored
 
     // An icon pasted on one of two selected strips reaches both, and their automatic names follow.
     auto& b = *row[1];
     auto& c = *row[2];
-    s.identity.setIcon (cymbal);
-    s.areaMenus.handleIconMenuResult (1);
+    StripInternals::of (s).identity.setIcon (cymbal);
+    StripInternals::of (s).areaMenus.handleIconMenuResult (1);
     b.setSelected (true);
     c.setSelected (true);
-    c.identity.setChannelName ("Overheads");
-    b.areaMenus.handleIconMenuResult (2);
+    c.setChannelName ("Overheads");
+    StripInternals::of (b).areaMenus.handleIconMenuResult (2);
     EXPECT_EQ (b.iconId(), cymbal);
     EXPECT_EQ (c.iconId(), cymbal);
     EXPECT_EQ (b.channel().identity().name, channelIconName (cymbal));

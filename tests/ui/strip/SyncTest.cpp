@@ -16,6 +16,7 @@
 #include "tests/support/AllocationGuard.h"
 #include "ui/strip/ChannelGroups.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripInternals.h"
 
 #include <cmath>
 #include <functional>
@@ -62,8 +63,8 @@ struct SyncStrips : StripFixture
 
     static void choose (ChannelStrip& s, int k, int code)
     {
-        s.insertsSection.ensureInsertSlotItem (k, code, {});
-        s.insertsSection.setInsertSlotChoice (k, code, false);
+        StripInternals::of (s).insertsSection.ensureInsertSlotItem (k, code, {});
+        StripInternals::of (s).insertsSection.setInsertSlotChoice (k, code, false);
     }
 
     AudioEngine engine;
@@ -102,12 +103,12 @@ TEST_F (SyncStrips, thePanMatricesFollowTheSourceTheModeAndThePanLaw)
     for (const auto& c : cases)
     {
         auto& s = make();
-        s.routingLists.refreshRoutingChoices (c.input, 1, false);
+        s.refreshRoutingChoices (c.input, 1, false);
         s.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
                                   { x.appMono = c.appMono; });
-        s.faderSection.setPanMode (c.stereoPan);
-        s.faderSection.setPan (c.pan);
-        s.faderSection.setPanWidth (c.width);
+        StripInternals::of (s).faderSection.setPanMode (c.stereoPan);
+        StripInternals::of (s).faderSection.setPan (c.pan);
+        StripInternals::of (s).faderSection.setPanWidth (c.width);
         ProgramFlags::panLawDb.store (c.lawDb);
         s.syncToEngine();
         expectGains (matrix (s, 0), c.direct, c.what);
@@ -120,12 +121,12 @@ TEST_F (SyncStrips, thePanMatricesFollowTheSourceTheModeAndThePanLaw)
     for (int round = 0; round < 2; ++round)
         for (const auto& c : cases)
         {
-            one.routingLists.refreshRoutingChoices (c.input, 1, false);
+            one.refreshRoutingChoices (c.input, 1, false);
             one.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
                                         { x.appMono = c.appMono; });
-            one.faderSection.setPanMode (c.stereoPan);
-            one.faderSection.setPan (c.pan);
-            one.faderSection.setPanWidth (c.width);
+            StripInternals::of (one).faderSection.setPanMode (c.stereoPan);
+            StripInternals::of (one).faderSection.setPan (c.pan);
+            StripInternals::of (one).faderSection.setPanWidth (c.width);
             ProgramFlags::panLawDb.store (c.lawDb);
             one.syncToEngine();
             one.syncToEngine();
@@ -142,9 +143,9 @@ TEST_F (SyncStrips, thePanMatricesFollowTheSourceTheModeAndThePanLaw)
 TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
 {
     auto& s = make();
-    s.routingLists.refreshRoutingChoices (3, 1, false);
+    s.refreshRoutingChoices (3, 1, false);
     s.channel().model().setFader (-6.0);
-    s.inputSection.setInputGain (-12.0f);
+    StripInternals::of (s).inputSection.setInputGain (-12.0f);
     s.channel().model().setPhase (true);
     s.channel().model().setSwitch (&ChannelModel::Switches::mute, true);
     s.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
@@ -166,8 +167,8 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
 
     // At the fader's floor the gain is 0; a send at its floor, within 0.01 dB, sends nothing.
     s.channel().model().setFader (-96.0);
-    s.sends.setSendLevel (0, StripControls::sendKnob (s, 0).getMinimum() + 0.01f);
-    s.sends.setSendLevel (1, -6.0f);
+    StripInternals::of (s).sends.setSendLevel (0, StripControls::sendKnob (s, 0).getMinimum() + 0.01f);
+    StripInternals::of (s).sends.setSendLevel (1, -6.0f);
     s.channel().model().setSendPre (1, true);
     s.syncToEngine();
     EXPECT_EQ (r.faderGain.load(), 0.0f);
@@ -176,7 +177,7 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
     EXPECT_TRUE (r.sendPre[1].load());
 
     // Hidden send rows are written from their stored values.
-    s.sends.setHiddenSend (4, { 3, 0.0, true, true });
+    s.setHiddenSend (4, { 3, 0.0, true, true });
     s.syncToEngine();
     EXPECT_EQ (r.sendTarget[4].load(), 3);
     EXPECT_FLOAT_EQ (r.sendLevel[4].load(), 1.0f);
@@ -226,7 +227,7 @@ TEST_F (SyncStrips, aTickOverAListSyncsEveryStripOnItAndNoOther)
 TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
 {
     auto& s = make();
-    s.routingLists.refreshRoutingChoices (3, 1, false);
+    s.refreshRoutingChoices (3, 1, false);
     auto& head = make (ChannelStrip::Audio, 2);
     auto& otherHead = make (ChannelStrip::Audio, 3);
     head.channel().setLink (&ChannelModel::Links::vcaHead, true);
@@ -235,7 +236,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
     s.channel().setLink (&ChannelModel::Links::vcaOf, 2);
     s.place.vcaMaster = &head;
     auto& donor = make();
-    donor.document.restoreState (s.channel().writeIdentity());
+    donor.restoreState (s.channel().writeIdentity());
     s.syncToEngine();
     const auto& r = s.channel().engine();
     const auto gainIs = [] (const EngineChannel& e, double db)
@@ -288,7 +289,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return e.insertBypassed[1].load() == on; } },
         { "input, silent choice", [] (ChannelStrip& c, bool on)
-          { c.routingLists.refreshRoutingChoices (on ? 4 : 3, 1, false); },
+          { c.refreshRoutingChoices (on ? 4 : 3, 1, false); },
           [] (const EngineChannel& e, bool on)
           { return e.inputId.load() == (on ? 4 : 3); } },
         { "extra output, stored", [] (ChannelStrip& c, bool on)
@@ -316,11 +317,11 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return e.sendMute[1].load() == on; } },
         { "send 6, hidden", [] (ChannelStrip& c, bool on)
-          { c.sends.setHiddenSend (5, { 3, -6.0, on, false }); },
+          { c.setHiddenSend (5, { 3, -6.0, on, false }); },
           [] (const EngineChannel& e, bool on)
           { return e.sendTarget[5].load() == 3 && e.sendPre[5].load() == on; } },
         { "pan, through its control", [] (ChannelStrip& c, bool on)
-          { c.faderSection.setPan (on ? -100.0f : 0.0f); },
+          { StripInternals::of (c).faderSection.setPan (on ? -100.0f : 0.0f); },
           [] (const EngineChannel& e, bool on)
           { return std::abs (e.panMatrix[0][2].load() - (on ? 0.0f : c6)) < 2e-6f; } },
         { "fader, from the remote", [] (ChannelStrip& c, bool on)
@@ -339,13 +340,13 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           {
               auto settings = c.channel().captureSettings();
               settings.lpf = on ? 8000.0 : 20000.0;
-              c.document.applySettings (settings); },
+              c.applySettings (settings); },
           [] (const EngineChannel& e, bool on)
           { return e.lpfFreq.load() == (on ? 8000.0f : 20000.0f); } },
         { "mute, a document restored", [&] (ChannelStrip& c, bool on)
           {
               donor.channel().model().setSwitch (&ChannelModel::Switches::mute, on);
-              c.document.restoreState (donor.channel().writeIdentity()); },
+              c.restoreState (donor.channel().writeIdentity()); },
           [] (const EngineChannel& e, bool on)
           { return e.muted.load() == on; } },
         { "the pan law, program-wide", [] (ChannelStrip&, bool on)
@@ -374,7 +375,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
         { "a generator chosen in slot 1", [] (ChannelStrip& c, bool on)
           {
               // Test Tone, then "- Empty -".
-              c.insertsSection.suppressEditorOpen[0] = true;
+              StripInternals::of (c).insertsSection.suppressEditorOpen[0] = true;
               choose (c, 0, on ? 27 : 1); },
           [] (const EngineChannel& e, bool on)
           { return e.generatorActive.load() == on && (e.inserts[0].load() != nullptr) == on; } },
@@ -412,7 +413,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
         s.syncToEngine();
     EXPECT_TRUE (r.muted.load() && r.hpfFreq.load() == 400.0f && r.extraInputs[9].load() == 7 && r.extraOutputs[4].load() == 13);
     EXPECT_EQ (r.panMatrix[0][0].load(), 0.25f);
-    s.inputSection.setInputGain (-3.0f);
+    StripInternals::of (s).inputSection.setInputGain (-3.0f);
     s.syncToEngine();
     EXPECT_TRUE (putBack());
 
@@ -485,11 +486,11 @@ TEST_F (SyncStrips, unchangedTicksAllocateNothing)
     std::array<ChannelStrip*, 3> row {};
     placeRowOfThree (parent, row, RowPlacement::offDesktop);
     auto& s = *row[0];
-    s.routingLists.refreshRoutingChoices (3, 1, false);
+    s.refreshRoutingChoices (3, 1, false);
     auto sc = s.channel().filterSc (0);
     sc.src = 3; // Audio 2 beside it, named in the filter's description
     sc.amount = 40.0;
-    s.follow.setFilterScSettings (0, sc);
+    s.setFilterScSettings (0, sc);
     for (int i = 0; i < 3; ++i)
         s.syncToEngine();
     EXPECT_TRUE (StripControls::hpfKnob (s).getDescription().contains (row[1]->channel().identity().name));
@@ -498,7 +499,7 @@ TEST_F (SyncStrips, unchangedTicksAllocateNothing)
                0);
 
     // A renamed source is named on the next tick.
-    row[1]->identity.setChannelName ("Kick In");
+    row[1]->setChannelName ("Kick In");
     s.syncToEngine();
     EXPECT_TRUE (StripControls::hpfKnob (s).getDescription().contains ("Kick In"));
 }
@@ -525,7 +526,7 @@ TEST_F (SyncStrips, theSlotsFollowTheirChoosersAndAGeneratorIsHeardOnlyUnbypasse
 
     // "- Empty -" retires the effect and clears a missing plug-in's id.
     s.channel().inserts().absentPluginId[0] = 0x40000123;
-    s.insertsSection.setInsertSlotChoice (0, 1, true);
+    StripInternals::of (s).insertsSection.setInsertSlotChoice (0, 1, true);
     s.syncToEngine();
     EXPECT_EQ (s.channel().effects()[0], nullptr);
     EXPECT_EQ (s.channel().engine().inserts[0].load(), nullptr);
@@ -533,14 +534,14 @@ TEST_F (SyncStrips, theSlotsFollowTheirChoosersAndAGeneratorIsHeardOnlyUnbypasse
     EXPECT_EQ ((int) StripControls::insertBox (s, 0).getProperties()["slotOff"], 0); // bypassed but empty: no mark
 
     // A hidden slot is installed from its stored id.
-    s.insertsSection.setInsertSlotChoice (4, 49, false);
+    StripInternals::of (s).insertsSection.setInsertSlotChoice (4, 49, false);
     s.syncToEngine();
     ASSERT_NE (s.channel().effects()[4], nullptr);
     EXPECT_EQ (s.channel().effects()[4]->typeCode(), 49);
 
     // While the strip fades out before removal its slots are left alone.
     s.channel().engine().removing.store (true);
-    s.insertsSection.setInsertSlotChoice (4, 1, false);
+    StripInternals::of (s).insertsSection.setInsertSlotChoice (4, 1, false);
     s.syncToEngine();
     EXPECT_NE (s.channel().effects()[4], nullptr);
 }
@@ -598,8 +599,8 @@ TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
     s.channel().engine().peakR.store (0.5f);
     s.channel().engine().inputPeakL.store (0.9f);
     s.syncToEngine();
-    EXPECT_FLOAT_EQ (s.faderSection.meterLevelL, 0.0f);
-    EXPECT_NEAR (s.faderSection.meterLevelR, -6.0206f, 1e-3f);
+    EXPECT_FLOAT_EQ (StripInternals::of (s).faderSection.meterLevelL, 0.0f);
+    EXPECT_NEAR (StripInternals::of (s).faderSection.meterLevelR, -6.0206f, 1e-3f);
     EXPECT_EQ (StripControls::peakLabel (s).getText(), "0.0");
     EXPECT_EQ (s.channel().engine().inputPeakL.load(), 0.0f); // the taps not shown are cleared too
 
@@ -610,7 +611,7 @@ TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
         s.syncToEngine();
         if (tick == 1)
         {
-            EXPECT_FLOAT_EQ (s.faderSection.meterLevelL, -1.5f);
+            EXPECT_FLOAT_EQ (StripInternals::of (s).faderSection.meterLevelL, -1.5f);
         }
         EXPECT_EQ (StripControls::peakLabel (s).getText(), "0.0") << "tick " << tick;
     }
@@ -625,11 +626,11 @@ TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
     s.place.vcaMaster = &head;
     head.place.vcaMembers.emplace_back (&s);
     head.syncToEngine();
-    EXPECT_FLOAT_EQ (head.faderSection.meterLevelL, s.faderSection.meterLevelL);
+    EXPECT_FLOAT_EQ (StripInternals::of (head).faderSection.meterLevelL, StripInternals::of (s).faderSection.meterLevelL);
 
     // The hold shows "-inf" at -96 dB and below, tenths above.
     StripSync::peakHoldSec = 0;
-    s.faderSection.resetPeakHold();
+    s.resetPeakHold();
     s.channel().engine().peakL.store (std::pow (10.0f, -95.9f / 20.0f));
     s.syncToEngine();
     EXPECT_EQ (StripControls::peakLabel (s).getText(), "-95.9");
@@ -640,14 +641,14 @@ TEST_F (SyncStrips, theReadoutsShowLatencyTheSafeMarkAndTheSendMarks)
     auto& s = make();
     s.channel().engine().insertLatency = 128;
     s.syncToEngine();
-    EXPECT_EQ (s.latencyLabel.getText(), "2.7 ms");
+    EXPECT_EQ (StripInternals::of (s).latencyLabel.getText(), "2.7 ms");
     s.channel().engine().pdcDelay.store (256);
     s.syncToEngine();
-    EXPECT_EQ (s.latencyLabel.getText(), "2.7 +5.3 ms");
-    EXPECT_TRUE (s.latencyLabel.getTooltip().endsWith ("\nInsert latency: 2.7 ms\nPDC delay added: 5.3 ms"));
-    s.identity.refreshHelpTexts(); // a help refresh (a language change) keeps the figures after the next tick
+    EXPECT_EQ (StripInternals::of (s).latencyLabel.getText(), "2.7 +5.3 ms");
+    EXPECT_TRUE (StripInternals::of (s).latencyLabel.getTooltip().endsWith ("\nInsert latency: 2.7 ms\nPDC delay added: 5.3 ms"));
+    s.refreshHelpTexts(); // a help refresh (a language change) keeps the figures after the next tick
     s.syncToEngine();
-    EXPECT_TRUE (s.latencyLabel.getTooltip().endsWith ("\nInsert latency: 2.7 ms\nPDC delay added: 5.3 ms"));
+    EXPECT_TRUE (StripInternals::of (s).latencyLabel.getTooltip().endsWith ("\nInsert latency: 2.7 ms\nPDC delay added: 5.3 ms"));
 
     s.channel().model().setSwitch (&ChannelModel::Switches::safe, true);
     s.syncToEngine();
@@ -659,7 +660,7 @@ TEST_F (SyncStrips, theReadoutsShowLatencyTheSafeMarkAndTheSendMarks)
     s.syncToEngine();
     EXPECT_TRUE (StripControls::sendMuteButton (s, 0).getToggleState());
     EXPECT_EQ ((int) StripControls::sendBox (s, 0).getProperties()["slotOff"], 0);
-    s.sends.refreshSendChoices (nullptr, false);
+    StripInternals::of (s).sends.refreshSendChoices (nullptr, false);
     s.channel().model().setSendChoice (0, 3);
     s.syncToEngine();
     EXPECT_EQ ((int) StripControls::sendBox (s, 0).getProperties()["slotOff"], 2);
@@ -678,11 +679,11 @@ TEST_F (SyncStrips, theReadoutsShowLatencyTheSafeMarkAndTheSendMarks)
 TEST_F (SyncStrips, aTestToneOnAStripWithoutInputIsHeardAndBypassedIsNot)
 {
     auto& master = make (ChannelStrip::Master, 1);
-    master.routingLists.refreshRoutingChoices (-1, 10, false);
+    master.refreshRoutingChoices (-1, 10, false);
     auto& s = make (ChannelStrip::Audio, 1);
-    s.routingLists.refreshRoutingChoices (RoutingIds::noInputId, 1, false);
+    s.refreshRoutingChoices (RoutingIds::noInputId, 1, false);
     choose (s, 0, 27); // Test Tone
-    s.insertsSection.suppressEditorOpen[0] = true;
+    StripInternals::of (s).insertsSection.suppressEditorOpen[0] = true;
 
     auto outputRms = [&]
     {

@@ -11,6 +11,7 @@
 #include "mixer/RouteNames.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -77,7 +78,7 @@ TEST_F (TextFitTest, inputAndSendTextsFitAtTheDefaultWidth)
         hardwareInputNames = c.hardware;
         deviceInputCount = 2;
         auto& strip = make (ChannelStrip::Audio, (int) strips.size() + 1, stripWidth, 800);
-        strip.routingLists.refreshRoutingChoices (c.inputId, 1, false);
+        strip.refreshRoutingChoices (c.inputId, 1, false);
         strip.resized();
         ASSERT_EQ (StripControls::inputBox (strip).getText(), c.shown);
         EXPECT_LE (overflow (StripControls::inputBox (strip)), 0.0f) << "box " << StripControls::inputBox (strip).getWidth();
@@ -89,18 +90,18 @@ TEST_F (TextFitTest, theInputBoxTakesTheBadgeRoomOnlyWhileNoBadgeShows)
 {
     deviceInputCount = 2;
     auto& strip = make();
-    strip.routingLists.refreshRoutingChoices (RouteIds::inPairId (1), 1, false);
+    strip.refreshRoutingChoices (RouteIds::inPairId (1), 1, false);
     strip.resized();
     const auto badged = StripControls::inputBox (strip).getWidth();
-    EXPECT_FALSE (strip.bands.monoStereoArea.isEmpty());
-    EXPECT_LE (strip.getLocalArea (&StripControls::inputBox (strip), StripControls::inputBox (strip).getLocalBounds()).getRight(), strip.bands.monoStereoArea.getX());
+    EXPECT_FALSE (StripInternals::of (strip).bands.monoStereoArea.isEmpty());
+    EXPECT_LE (strip.getLocalArea (&StripControls::inputBox (strip), StripControls::inputBox (strip).getLocalBounds()).getRight(), StripInternals::of (strip).bands.monoStereoArea.getX());
 
-    strip.routingLists.refreshRoutingChoices (RouteIds::noInput, 1, false);
-    EXPECT_TRUE (strip.bands.monoStereoArea.isEmpty());
+    strip.refreshRoutingChoices (RouteIds::noInput, 1, false);
+    EXPECT_TRUE (StripInternals::of (strip).bands.monoStereoArea.isEmpty());
     EXPECT_GT (StripControls::inputBox (strip).getWidth(), badged);
     EXPECT_LE (StripControls::inputBox (strip).getRight(), StripControls::gainKnob (strip).getX());
 
-    strip.routingLists.refreshRoutingChoices (RouteIds::inPairId (1), 1, false);
+    strip.refreshRoutingChoices (RouteIds::inPairId (1), 1, false);
     EXPECT_EQ (StripControls::inputBox (strip).getWidth(), badged);
 }
 
@@ -207,10 +208,10 @@ TEST_F (TextFitTest, aJackPairBesideItsBadgeKeepsItsChannelNumbers)
     hardwareInputNames = { "capture_1", "capture_2" };
     deviceInputCount = 2;
     auto& strip = make (ChannelStrip::Audio, (int) strips.size() + 1, stripWidth, 800);
-    strip.routingLists.refreshRoutingChoices (RouteIds::inPairId (1), 1, false);
+    strip.refreshRoutingChoices (RouteIds::inPairId (1), 1, false);
     strip.resized();
     ASSERT_EQ (StripControls::inputBox (strip).getText(), "capture_1-2");
-    ASSERT_FALSE (strip.bands.monoStereoArea.isEmpty());
+    ASSERT_FALSE (StripInternals::of (strip).bands.monoStereoArea.isEmpty());
     auto* label = labelOf (StripControls::inputBox (strip));
     ASSERT_NE (label, nullptr);
     look.positionComboBoxText (StripControls::inputBox (strip), *label);
@@ -244,9 +245,9 @@ TEST_F (TextFitTest, theNarrowStripsChoosersSetATooWideTextASizeSmallerRatherTha
         SCOPED_TRACE (juce::String (c.width) + " " + c.box + " " + c.shown);
         uiLanguage.store (c.language);
         auto& strip = make (ChannelStrip::Audio, (int) strips.size() + 1, c.width, 800);
-        strip.routingLists.refreshRoutingChoices (c.input, c.output, false);
+        strip.refreshRoutingChoices (c.input, c.output, false);
         strip.resized();
-        auto& box = juce::String (c.box) == "preset"  ? (juce::ComboBox&) strip.presetBox
+        auto& box = juce::String (c.box) == "preset"  ? (juce::ComboBox&) StripInternals::of (strip).presetBox
                     : juce::String (c.box) == "input" ? (juce::ComboBox&) StripControls::inputBox (strip)
                                                       : (juce::ComboBox&) StripControls::outputBox (strip);
         ASSERT_EQ (box.getText(), c.shown);

@@ -7,6 +7,7 @@
 #include "tests/ui/strip/MenuDump.h"
 #include "tests/ui/strip/StripFixture.h"
 #include "ui/controls/HelpText.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -15,7 +16,7 @@ struct Titles : StripFixture
     ChannelStrip& vocals()
     {
         auto& s = make();
-        s.identity.setChannelName ("Vocals");
+        s.setChannelName ("Vocals");
         return s;
     }
 };
@@ -27,11 +28,11 @@ TEST_F (Titles, everyTitleCarriesTheChannelNameAndTheStripItsPlace)
     EXPECT_EQ (s.getTitle(), "Channel Vocals");
     s.place.stripNumber = 3;
     s.place.stripCount = 8;
-    s.identity.refreshAccessibleTitles();
+    StripInternals::of (s).identity.refreshAccessibleTitles();
     EXPECT_EQ (s.getTitle(), "Channel Vocals, 3 of 8");
 
     const std::pair<juce::Component*, const char*> cases[] = {
-        { s.identity.sectionProxies[3].get(), "Sends menu, Vocals" },
+        { StripInternals::of (s).identity.sectionProxies[3].get(), "Sends menu, Vocals" },
         { &StripControls::sendKnob (s, 1), "Vocals send 2 level" },
         { &StripControls::sendBox (s, 0), "Vocals send 1 destination" },
         { &StripControls::sendMuteButton (s, 3), "Mute send 4 Vocals" },
@@ -43,15 +44,15 @@ TEST_F (Titles, everyTitleCarriesTheChannelNameAndTheStripItsPlace)
         { &StripControls::phaseButton (s), "Invert phase Vocals" },
         { &StripControls::gainKnob (s), "Vocals input gain" },
         { &StripControls::lpfKnob (s), "Vocals low-pass filter" },
-        { s.identity.groupProxy.get(), "Vocals group" },
-        { s.identity.monoProxy.get(), "Vocals mono or stereo" },
+        { StripInternals::of (s).identity.groupProxy.get(), "Vocals group" },
+        { StripInternals::of (s).identity.monoProxy.get(), "Vocals mono or stereo" },
     };
     for (const auto& [control, title] : cases)
         EXPECT_EQ (control->getTitle(), title);
-    EXPECT_EQ (s.identity.iconProxy->getDescription(), "Press to choose another icon for this channel. Its menu: Copy, Paste or Delete Icon.");
+    EXPECT_EQ (StripInternals::of (s).identity.iconProxy->getDescription(), "Press to choose another icon for this channel. Its menu: Copy, Paste or Delete Icon.");
     EXPECT_EQ (StripControls::fader (s).getTextFromValue (-3.0), "-3.0 dB");
 
-    s.identity.setChannelName ("Lead");
+    s.setChannelName ("Lead");
     EXPECT_EQ (StripControls::sendKnob (s, 1).getTitle(), "Lead send 2 level");
     EXPECT_EQ (s.getTitle(), "Channel Lead, 3 of 8");
 }
@@ -62,9 +63,9 @@ TEST_F (Titles, eachSectionMenuKeyIsNamedAfterTheMenuItOpens)
     auto& s = vocals();
     for (int k = 0; k < 7; ++k)
     {
-        const auto header = dumpMenu (s.areaMenus.buildSectionMenu (k))[0].fromFirstOccurrenceOf ("# ", false, false);
-        EXPECT_EQ (s.identity.sectionProxies[(size_t) k]->getTitle(), header + " menu, Vocals") << k;
-        EXPECT_TRUE (s.identity.sectionProxies[(size_t) k]->getDescription().startsWith ("Press to open the menu"));
+        const auto header = dumpMenu (StripInternals::of (s).areaMenus.buildSectionMenu (k))[0].fromFirstOccurrenceOf ("# ", false, false);
+        EXPECT_EQ (StripInternals::of (s).identity.sectionProxies[(size_t) k]->getTitle(), header + " menu, Vocals") << k;
+        EXPECT_TRUE (StripInternals::of (s).identity.sectionProxies[(size_t) k]->getDescription().startsWith ("Press to open the menu"));
     }
 }
 
@@ -74,17 +75,17 @@ TEST_F (Titles, eachSectionMenuKeySitsOverTheSectionItNames)
     // heading said "Fader menu" and opened the Fader menu.
     auto& s = vocals();
     const std::pair<int, juce::Rectangle<int>> cases[] = {
-        { 0, s.bands.faderArea },
-        { 1, s.bands.panArea },
-        { 2, s.bands.outputArea },
-        { 3, s.bands.sendsArea },
-        { 4, s.bands.insertArea },
-        { 5, s.bands.inputArea },
-        { 6, s.bands.filterArea },
+        { 0, StripInternals::of (s).bands.faderArea },
+        { 1, StripInternals::of (s).bands.panArea },
+        { 2, StripInternals::of (s).bands.outputArea },
+        { 3, StripInternals::of (s).bands.sendsArea },
+        { 4, StripInternals::of (s).bands.insertArea },
+        { 5, StripInternals::of (s).bands.inputArea },
+        { 6, StripInternals::of (s).bands.filterArea },
     };
     for (const auto& [k, area] : cases)
     {
-        const auto& key = *s.identity.sectionProxies[(size_t) k];
+        const auto& key = *StripInternals::of (s).identity.sectionProxies[(size_t) k];
         ASSERT_FALSE (area.isEmpty()) << k;
         EXPECT_TRUE (key.isVisible()) << k;
         EXPECT_TRUE (area.contains (key.getBounds().getCentre())) << k << " " << key.getTitle();
@@ -96,19 +97,19 @@ TEST_F (Titles, helpFollowsTheFaderStyleSparesALoadingSlotAndIsTheDescriptionToo
     auto& s = vocals();
     EXPECT_EQ (StripControls::fader (s).getTooltip(), helpText ("h.s.fader"));
     StripView::fadersAsKnobs = true;
-    s.identity.refreshHelpTexts();
+    s.refreshHelpTexts();
     EXPECT_EQ (StripControls::fader (s).getTooltip(), helpText ("h.s.faderKnob"));
     EXPECT_EQ (StripControls::fader (s).getDescription(), helpText ("h.s.faderKnob"));
     StripView::fadersAsKnobs = false;
 
     s.channel().inserts().pluginLoadId[2] = 0x40000001;
     StripControls::insertBox (s, 2).setTooltip ("Loading Reverb...");
-    s.identity.refreshHelpTexts();
+    s.refreshHelpTexts();
     EXPECT_EQ (StripControls::insertBox (s, 2).getTooltip(), "Loading Reverb...");
     for (int i : { 0, 1, 3 })
         EXPECT_EQ (StripControls::insertBox (s, i).getTooltip(), helpText ("h.s.insert")) << i;
     StripControls::fader (s).setDescription ({});
-    s.identity.refreshHelpTexts();
+    s.refreshHelpTexts();
     EXPECT_EQ (StripControls::fader (s).getDescription(), helpText ("h.s.fader"));
 
     for (auto* c : std::initializer_list<juce::SettableTooltipClient*> { &StripControls::sendKnob (s, 0), &StripControls::sendMuteButton (s, 2), &StripControls::panKnob (s), &StripControls::peakLabel (s) })
@@ -127,10 +128,10 @@ TEST_F (Titles, theFilterKnobsDescriptionTellsTheSidechainAfterEveryHelpRefresh)
     EXPECT_EQ (StripControls::hpfKnob (s).getDescription(), prefix + "off");
     EXPECT_EQ (StripControls::lpfKnob (s).getDescription(), prefix + "off");
 
-    s.follow.setFilterScSettings (0, { 5003, 40.0, 3.0, -34.0, 15.0, 400.0 });
+    s.setFilterScSettings (0, { 5003, 40.0, 3.0, -34.0, 15.0, 400.0 });
     const auto withSource = StripControls::hpfKnob (s).getDescription();
     ASSERT_TRUE (withSource.startsWith (prefix + "Bus 3, amount 40 percent")) << withSource;
-    s.identity.refreshHelpTexts();
+    s.refreshHelpTexts();
     EXPECT_EQ (StripControls::hpfKnob (s).getDescription(), withSource);
     EXPECT_EQ (StripControls::lpfKnob (s).getDescription(), prefix + "off");
     EXPECT_EQ (StripControls::hpfKnob (s).getTooltip(), helpText ("h.s.hpf")) << "the tooltip keeps the plain help";
@@ -140,7 +141,7 @@ TEST_F (Titles, helpNamesThisPlatformsKeysInBothLanguages)
 {
     // The help table names Cmd and Option; only the toolbar used to show them as Ctrl and Alt.
     auto& s = vocals();
-    s.bands.groupArea = { 0, 0, 20, 20 };
+    StripInternals::of (s).bands.groupArea = { 0, 0, 20, 20 };
     struct Case
     {
         int language;
@@ -156,7 +157,7 @@ TEST_F (Titles, helpNamesThisPlatformsKeysInBothLanguages)
     for (const auto& c : cases)
     {
         uiLanguage.store (c.language);
-        s.identity.refreshHelpTexts();
+        s.refreshHelpTexts();
         EXPECT_EQ (StripControls::muteButton (s).getTooltip(), c.mute) << c.language;
         EXPECT_EQ (StripControls::muteButton (s).getDescription(), c.mute) << "the screen reader hears the same keys";
         EXPECT_EQ (s.tooltipAt ({ 5, 5 }), c.group) << c.language;
@@ -167,11 +168,11 @@ TEST_F (Titles, theStripsTooltipIsTheHelpOfTheFirstAreaUnderTheMouse)
 {
     auto& s = vocals();
     // Overlapping areas: the mono/stereo switch over the icon over the name.
-    s.bands.monoStereoArea = { 0, 0, 20, 20 };
+    StripInternals::of (s).bands.monoStereoArea = { 0, 0, 20, 20 };
     s.iconArea = { 10, 10, 30, 30 };
-    s.bands.nameArea = { 20, 20, 40, 40 };
-    s.bands.groupArea = {};
-    s.faderSection.meterArea = { 70, 0, 10, 100 };
+    StripInternals::of (s).bands.nameArea = { 20, 20, 40, 40 };
+    StripInternals::of (s).bands.groupArea = {};
+    StripInternals::of (s).faderSection.meterArea = { 70, 0, 10, 100 };
     struct Case
     {
         juce::Point<int> at;
@@ -181,8 +182,8 @@ TEST_F (Titles, theStripsTooltipIsTheHelpOfTheFirstAreaUnderTheMouse)
                            Case { { 75, 5 }, "h.s.meter" }, Case { { 95, 150 }, nullptr } })
         EXPECT_EQ (s.tooltipAt (c.at), c.key != nullptr ? helpText (c.key) : juce::String()) << c.at.toString();
 
-    s.bands.monoStereoArea = {}; // no switch: the icon's help
+    StripInternals::of (s).bands.monoStereoArea = {}; // no switch: the icon's help
     EXPECT_EQ (s.tooltipAt ({ 15, 15 }), helpText ("h.s.icon"));
-    s.bands.groupArea = { 60, 60, 20, 20 };
+    StripInternals::of (s).bands.groupArea = { 60, 60, 20, 20 };
     EXPECT_EQ (s.tooltipAt ({ 65, 65 }), helpText ("h.s.group"));
 }

@@ -6,6 +6,7 @@
 #include "StripFixture.h"
 #include "tests/support/StripControls.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripInternals.h"
 
 using View = StripFixture;
 
@@ -43,12 +44,12 @@ TEST_F (View, panMovedDownSwapsWithTheFaderAndThenOffersToMoveBack)
     auto& s = make();
     FakeStripHost host;
     const int& changed = host.orderChanges;
-    const auto panTopBefore = s.bands.panArea.getY();
+    const auto panTopBefore = StripInternals::of (s).bands.panArea.getY();
     StripView::moveSection (7, 1);
     EXPECT_EQ (StripView::sectionOrderText(), "1,0,2,3,4,8,6,10,9,7,100,5");
     EXPECT_EQ (changed, 1);
-    EXPECT_GT (s.bands.panArea.getY(), s.bands.faderArea.getY()); // re-laid out: Pan now below the fader
-    EXPECT_GT (s.bands.panArea.getY(), panTopBefore);
+    EXPECT_GT (StripInternals::of (s).bands.panArea.getY(), StripInternals::of (s).bands.faderArea.getY()); // re-laid out: Pan now below the fader
+    EXPECT_GT (StripInternals::of (s).bands.panArea.getY(), panTopBefore);
     EXPECT_EQ (announced().back(), "Section moved");
 
     juce::PopupMenu menu;
@@ -83,7 +84,7 @@ TEST_F (View, visibilityChangesAnnounceTheSectionAndSkipUnchangedValues)
     const int& changed = host.visibilityChanges;
     StripView::setSectionShown (7, false);
     EXPECT_EQ (announced().back(), "Pan hidden");
-    EXPECT_TRUE (s.bands.panArea.isEmpty());
+    EXPECT_TRUE (StripInternals::of (s).bands.panArea.isEmpty());
     EXPECT_FALSE (StripControls::panKnob (s).isVisible());
     StripView::setSectionShown (7, false);
     StripView::setSectionShown (11, false);
@@ -138,10 +139,10 @@ TEST_F (View, theSplitIsLimitedByTheFirstStripsSpareHeight)
     FakeStripHost host;
     const auto& reported = host.splitChanges;
     StripView::setInsertSendsSplit (1000);
-    EXPECT_EQ (StripView::insertSendsSplit, s.bands.spareHeight / 2 + 66);
-    EXPECT_EQ (s.bands.sendsArea.getHeight(), 40);
+    EXPECT_EQ (StripView::insertSendsSplit, StripInternals::of (s).bands.spareHeight / 2 + 66);
+    EXPECT_EQ (StripInternals::of (s).bands.sendsArea.getHeight(), 40);
     StripView::setInsertSendsSplit (-1000);
-    EXPECT_EQ (s.bands.insertArea.getHeight(), 40);
+    EXPECT_EQ (StripInternals::of (s).bands.insertArea.getHeight(), 40);
     EXPECT_EQ (reported.size(), 2u);
     StripView::setInsertSendsSplit (StripView::insertSendsSplit);
     EXPECT_EQ (reported.size(), 2u);

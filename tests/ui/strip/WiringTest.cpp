@@ -6,6 +6,7 @@
 
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/TextHelpers.h"
+#include "ui/strip/StripInternals.h"
 
 namespace
 {
@@ -76,15 +77,15 @@ void fillSlots (ChannelStrip& s)
 TEST_F (Row, aFaderMoveOnASelectedStripMovesTheOthersByTheSameChangeClamped)
 {
     row[1]->channel().model().setFader (5.0);
-    row[1]->faderSection.lastFaderDb = 5.0;
+    StripInternals::of (*row[1]).faderSection.lastFaderDb = 5.0;
     row[2]->channel().model().setFader (-20.0);
-    row[2]->faderSection.lastFaderDb = -20.0;
+    StripInternals::of (*row[2]).faderSection.lastFaderDb = -20.0;
     for (auto* s : row)
         s->setSelected (true);
     StripControls::fader (*row[0]).setValue (3.0, juce::sendNotificationSync);
     EXPECT_DOUBLE_EQ (StripControls::fader (*row[1]).getValue(), 6.0);
     EXPECT_DOUBLE_EQ (StripControls::fader (*row[2]).getValue(), -17.0);
-    EXPECT_DOUBLE_EQ (row[2]->faderSection.lastFaderDb, -17.0);
+    EXPECT_DOUBLE_EQ (StripInternals::of (*row[2]).faderSection.lastFaderDb, -17.0);
 
     row[2]->setSelected (false);
     StripControls::fader (*row[0]).setValue (1.0, juce::sendNotificationSync);
@@ -114,7 +115,7 @@ TEST_F (Row, filtersKeepTheirOrderAndShowTheirFrequency)
     EXPECT_EQ (StripControls::hpfLabel (s).getText(), "21 Hz");
     StripControls::hpfKnob (s).setValue (20.0, juce::sendNotificationSync);
     EXPECT_EQ (StripControls::hpfLabel (s).getText(), tr ("off"));
-    EXPECT_TRUE (s.filterSection.filterLive[0]); // a change keeps the value on show for a while
+    EXPECT_TRUE (StripInternals::of (s).filterSection.filterLive[0]); // a change keeps the value on show for a while
 
     // A value set by code is not handed to the linked strips; a user gesture is.
     for (auto* r : row)
@@ -179,10 +180,10 @@ TEST_F (Row, aCtrlDragOverInsertSlotsPaintsBypassAndRestoresWhatItLeaves)
 
     // Right button with Ctrl: not a Command press here.
     first.mouseDown (mouseAt (first, down, rightCtrl, down));
-    EXPECT_FALSE (s.switches.toggleSwipe.active);
+    EXPECT_FALSE (StripInternals::of (s).switches.toggleSwipe.active);
 
     first.mouseDown (mouseAt (first, down, leftCtrl, down));
-    EXPECT_TRUE (s.switches.toggleSwipe.active);
+    EXPECT_TRUE (StripInternals::of (s).switches.toggleSwipe.active);
     EXPECT_TRUE (StripControls::bypassButton (s, 0).getToggleState());
     first.mouseDrag (mouseAt (first, { 10.0f, 75.0f }, leftCtrl, down)); // over slot 4
     for (int i = 0; i < 4; ++i)
@@ -193,7 +194,7 @@ TEST_F (Row, aCtrlDragOverInsertSlotsPaintsBypassAndRestoresWhatItLeaves)
     EXPECT_TRUE (StripControls::bypassButton (s, 2).getToggleState()); // its own earlier state
     EXPECT_FALSE (StripControls::bypassButton (s, 3).getToggleState());
     first.mouseUp (mouseAt (first, { 10.0f, 30.0f }, leftCtrl, down));
-    EXPECT_FALSE (s.switches.toggleSwipe.active);
+    EXPECT_FALSE (StripInternals::of (s).switches.toggleSwipe.active);
     EXPECT_TRUE (s.channel().engine().insertBypassed[1].load());
 }
 
@@ -211,17 +212,17 @@ TEST_F (Row, thePresetArrowsWrapAround)
 {
     auto& s = *row[0];
     for (int i = 1; i <= 3; ++i)
-        s.presetBox.addItem ("Preset " + juce::String (i), i);
-    s.presets.presetCount = 3;
-    s.presetBox.setSelectedId (1, juce::dontSendNotification);
-    s.presetPrevButton.onClick();
-    EXPECT_EQ (s.presetBox.getSelectedId(), 3);
-    EXPECT_EQ (s.presets.presetSelectedId, 3);
-    s.presetNextButton.onClick();
-    EXPECT_EQ (s.presetBox.getSelectedId(), 1);
-    s.presets.presetCount = 0;
-    s.presetPrevButton.onClick();
-    EXPECT_EQ (s.presetBox.getSelectedId(), 1);
+        StripInternals::of (s).presetBox.addItem ("Preset " + juce::String (i), i);
+    StripInternals::of (s).presets.presetCount = 3;
+    StripInternals::of (s).presetBox.setSelectedId (1, juce::dontSendNotification);
+    StripInternals::of (s).presetPrevButton.onClick();
+    EXPECT_EQ (StripInternals::of (s).presetBox.getSelectedId(), 3);
+    EXPECT_EQ (StripInternals::of (s).presets.presetSelectedId, 3);
+    StripInternals::of (s).presetNextButton.onClick();
+    EXPECT_EQ (StripInternals::of (s).presetBox.getSelectedId(), 1);
+    StripInternals::of (s).presets.presetCount = 0;
+    StripInternals::of (s).presetPrevButton.onClick();
+    EXPECT_EQ (StripInternals::of (s).presetBox.getSelectedId(), 1);
 }
 
 TEST_F (Row, gainAndPanChangesReachTheLinkedStrips)
@@ -251,10 +252,10 @@ TEST_F (Row, sendKnobsShareLevelMuteAndPositionWithTheLinkedStrips)
     StripControls::sendKnob (*row[0], 2).onCommandClick();
     for (auto* s : row)
         EXPECT_TRUE (StripControls::sendKnob (*s, 2).dimmed);
-    row[0]->sends.setSendPre (2, true);
+    StripInternals::of (*row[0]).sends.setSendPre (2, true);
     EXPECT_TRUE (StripControls::sendPrePostButton (*row[2], 2).getToggleState());
     EXPECT_TRUE (row[2]->channel().engine().sendPre[2].load());
-    EXPECT_EQ (dumpMenuLines (row[0]->sends.buildSendKnobMenu (2)), "# Send position|1 Pre Fader ticked|2 Post Fader");
+    EXPECT_EQ (dumpMenuLines (StripInternals::of (*row[0]).sends.buildSendKnobMenu (2)), "# Send position|1 Pre Fader ticked|2 Post Fader");
 }
 
 TEST_F (Row, theSendKnobsMenuOpensWithTheRowsOfTheStripsOtherMenus)
@@ -289,7 +290,7 @@ TEST_F (Row, aSlotChosenByTheUserGoesToTheLinkedStripsThatOfferIt)
 {
     for (auto* s : row)
     {
-        s->insertMenus.refreshInsertSlotMenu (1); // the effect menus as the slots show them
+        StripInternals::of (*s).insertMenus.refreshInsertSlotMenu (1); // the effect menus as the slots show them
         s->setSelected (true);
     }
     StripControls::insertBox (*row[2], 1).changeItemText (2, "Delay"); // does not hold that item
@@ -348,6 +349,6 @@ TEST_F (Row, resetsAndFineStepsStayWithinTheFaderAndLinkedBusesKeepTheirPhaseAnd
 
     // The learn menu of "S" offers Solo Safe, ticked while it is on; that of "M" does not.
     a.channel().model().setSwitch (&ChannelModel::Switches::safe, true);
-    EXPECT_TRUE (dumpMenuLines (a.learnMenus.learnMenu ("solo")).contains ("Solo Safe ticked|# MIDI"));
-    EXPECT_FALSE (dumpMenuLines (a.learnMenus.learnMenu ("mute")).contains ("Solo Safe"));
+    EXPECT_TRUE (dumpMenuLines (StripInternals::of (a).learnMenus.learnMenu ("solo")).contains ("Solo Safe ticked|# MIDI"));
+    EXPECT_FALSE (dumpMenuLines (StripInternals::of (a).learnMenus.learnMenu ("mute")).contains ("Solo Safe"));
 }

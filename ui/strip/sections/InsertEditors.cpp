@@ -13,6 +13,7 @@
 #include "ui/controls/EffectTexts.h"
 #include "ui/controls/EffectWindow.h"
 #include "ui/strip/ChannelStrip.h"
+#include "ui/strip/StripInternals.h"
 #include "ui/strip/sections/InsertsSection.h"
 
 #include <cmath>
@@ -105,7 +106,7 @@ bool InsertsSection::openInsertEditor (int n)
     effect->keyOptions = [self, n]
     {
         auto* s = self.getComponent();
-        return s != nullptr ? s->insertsSection.keyOptionsForSlot (n) : std::vector<KeyOption> { { 0, "Internal", true } };
+        return s != nullptr ? StripInternals::of (*s).insertsSection.keyOptionsForSlot (n) : std::vector<KeyOption> { { 0, "Internal", true } };
     };
     effect->keyLabel = [self] (int code)
     {
@@ -121,18 +122,18 @@ bool InsertsSection::openInsertEditor (int n)
             [self, n]
             {
                 if (auto* s = self.getComponent())
-                    s->insertsSection.closeInsertEditor (n);
+                    StripInternals::of (*s).insertsSection.closeInsertEditor (n);
             });
     };
     setup.isBypassed = [self, n]
     {
         auto* s = self.getComponent();
-        return s != nullptr && s->insertsSection.bypassButtons[(size_t) n].getToggleState();
+        return s != nullptr && StripInternals::of (*s).insertsSection.bypassButtons[(size_t) n].getToggleState();
     };
     setup.setBypassed = [self, n] (bool b)
     {
         if (auto* s = self.getComponent())
-            s->insertsSection.setInsertBypass (n, b);
+            StripInternals::of (*s).insertsSection.setInsertBypass (n, b);
     };
     auto& stripComponent = host.controlsParent();
     auto* top = stripComponent.getTopLevelComponent();
@@ -142,7 +143,7 @@ bool InsertsSection::openInsertEditor (int n)
     setup.onInsertMenu = [self, n] (juce::Component* button)
     {
         if (auto* s = self.getComponent())
-            s->insertMenus.showInsertMenuFrom (n, button);
+            StripInternals::of (*s).insertMenus.showInsertMenuFrom (n, button);
     };
     setup.onSizeChanged = [self, n] (int width, int height)
     {

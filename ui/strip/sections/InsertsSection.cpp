@@ -14,6 +14,7 @@
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripHost.h"
+#include "ui/strip/StripInternals.h"
 #include "ui/strip/sections/ControlIds.h"
 
 #include <cmath>
@@ -239,12 +240,12 @@ void InsertsSection::insertSlotChanged (int slot)
     propagating = true;
     for (auto* s : host.linkedStrips())
     {
-        auto& other = s->insertsSection.insertBoxes[(size_t) slot];
+        auto& other = StripInternals::of (*s).insertsSection.insertBoxes[(size_t) slot];
         if (other.getSelectedId() == id || other.indexOfItemId (id) < 0 || other.getItemText (other.indexOfItemId (id)) != text)
             continue;
         if (slot == 0 && s->channel().identity().type == ChannelStrip::Instrument && channel().identity().type != ChannelStrip::Instrument)
             continue;
-        s->insertsSection.suppressEditorOpen[(size_t) slot] = id != 1; // the editor opens on the user's strip only
+        StripInternals::of (*s).insertsSection.suppressEditorOpen[(size_t) slot] = id != 1; // the editor opens on the user's strip only
         other.showTaken (id, juce::sendNotificationSync, [s, slot, id]
                          { s->channel().model().setInsertChoice (slot, id); });
         ++changed;
@@ -269,7 +270,7 @@ void InsertsSection::setInsertBypass (int row, bool bypassed)
     {
         // Switching on a plug-in that was switched off for failing gives it one more try.
         s.channel().setInsertBypass ((int) r, bypassed);
-        s.insertsSection.bypassButtons[r].setToggleState (bypassed, juce::dontSendNotification);
+        StripInternals::of (s).insertsSection.bypassButtons[r].setToggleState (bypassed, juce::dontSendNotification);
         s.repaint();
     };
     apply (host.thisStrip());
@@ -278,6 +279,6 @@ void InsertsSection::setInsertBypass (int row, bool bypassed)
         return;
     // Only where the same effect sits in that row: another effect's bypass means something else.
     for (auto* s : host.linkedStrips())
-        if (currentIdOf (s->insertsSection.insertBoxes[r]) == id)
+        if (currentIdOf (StripInternals::of (*s).insertsSection.insertBoxes[r]) == id)
             apply (*s);
 }

@@ -18,6 +18,7 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
+#include "ui/strip/StripInternals.h"
 #include "ui/strip/StripListQueue.h"
 #include "ui/strip/sections/SectionPaint.h"
 
@@ -174,16 +175,18 @@ void SendsSection::wireControls()
         {
             for (auto* s : host.linkedStrips())
             {
-                const auto& k = s->sends.sendKnobs[(size_t) i];
-                s->sends.setSendLevel (i, std::clamp (k.getDefault(), k.getMinimum(), k.getMaximum()));
+                auto& theirs = StripInternals::of (*s).sends;
+                const auto& k = theirs.sendKnobs[(size_t) i];
+                theirs.setSendLevel (i, std::clamp (k.getDefault(), k.getMinimum(), k.getMaximum()));
             }
         };
         knob.onUserDelta = [this, i] (float d)
         {
             for (auto* s : host.linkedStrips())
             {
-                const auto& k = s->sends.sendKnobs[(size_t) i];
-                s->sends.setSendLevel (i, std::clamp (k.getLevel() + d, k.getMinimum(), k.getMaximum()));
+                auto& theirs = StripInternals::of (*s).sends;
+                const auto& k = theirs.sendKnobs[(size_t) i];
+                theirs.setSendLevel (i, std::clamp (k.getLevel() + d, k.getMinimum(), k.getMaximum()));
             }
         };
         knob.onCommandClick = [this, i]
@@ -350,7 +353,7 @@ void SendsSection::setSendPre (int slot, bool pre)
     {
         // The model's change is heard by the strip, whose button follows it.
         s->channel().model().setSendPre (slot, pre);
-        s->sends.sendPrePostButtons[(size_t) slot].setToggleState (pre, juce::dontSendNotification);
+        StripInternals::of (*s).sends.sendPrePostButtons[(size_t) slot].setToggleState (pre, juce::dontSendNotification);
         s->channel().setSendPre (slot, pre);
     }
 }
@@ -421,7 +424,8 @@ bool SendsSection::copySendFrom (ChannelStrip& source, int from, int to)
     if (from < 0 || from >= 4 || to < 0 || to >= 4)
         return false;
     auto& box = sendBoxes[(size_t) to];
-    const int id = currentIdOf (source.sends.sendBoxes[(size_t) from]);
+    auto& theirs = StripInternals::of (source).sends;
+    const int id = currentIdOf (theirs.sendBoxes[(size_t) from]);
     if (id <= 1 || box.indexOfItemId (id) < 0)
     {
         box.setSelectedId (1, juce::dontSendNotification);
@@ -430,9 +434,9 @@ bool SendsSection::copySendFrom (ChannelStrip& source, int from, int to)
         return false;
     }
     // Read everything first: the source may be this strip's own row.
-    const auto& knob = source.sends.sendKnobs[(size_t) from];
+    const auto& knob = theirs.sendKnobs[(size_t) from];
     const float level = knob.getLevel();
-    const bool pre = source.sends.sendPrePostButtons[(size_t) from].getToggleState();
+    const bool pre = theirs.sendPrePostButtons[(size_t) from].getToggleState();
     const bool muted = knob.dimmed;
 
     box.setSelectedId (id, juce::dontSendNotification);
@@ -451,7 +455,7 @@ bool SendsSection::copySendFrom (ChannelStrip& source, int from, int to)
 
 bool SendsSection::copySendTo (int from, ChannelStrip& target, int to)
 {
-    return target.sends.copySendFrom (host.thisStrip(), from, to);
+    return StripInternals::of (target).sends.copySendFrom (host.thisStrip(), from, to);
 }
 
 void SendsSection::clearSendRow (int row)
@@ -471,9 +475,10 @@ void SendsSection::clearSendRow (int row)
 std::vector<int> SendsSection::dropSendRows (ChannelStrip& source, int sourceRow, ChannelStrip& target, int targetRow, bool copy)
 {
     std::vector<int> rows;
-    if (source.slots.slotSelected[(size_t) (4 + sourceRow)])
+    const auto from = StripInternals::of (source);
+    if (from.slots.slotSelected[(size_t) (4 + sourceRow)])
         for (int j = 0; j < 4; ++j)
-            if (source.slots.slotSelected[(size_t) (4 + j)] && currentIdOf (source.sends.sendBoxes[(size_t) j]) > 1)
+            if (from.slots.slotSelected[(size_t) (4 + j)] && currentIdOf (from.sends.sendBoxes[(size_t) j]) > 1)
                 rows.push_back (j);
     if (rows.empty())
         rows = { sourceRow };
@@ -481,13 +486,14 @@ std::vector<int> SendsSection::dropSendRows (ChannelStrip& source, int sourceRow
     // Each carried row goes in at targetRow + f, pushing the target's rows below it down one;
     // the row pushed off the end is lost.
     std::vector<int> copied;
+    auto& to = StripInternals::of (target).sends;
     const int d = std::clamp (targetRow, 0, 3);
     for (int f = 0; f < (int) rows.size() && f < 4 - d; ++f)
     {
         const int n = d + f;
         for (int j = 2; j >= n; --j)
-            target.sends.copySendFrom (target, j, j + 1);
-        if (target.sends.copySendFrom (source, rows[(size_t) f], n))
+            to.copySendFrom (target, j, j + 1);
+        if (to.copySendFrom (source, rows[(size_t) f], n))
             copied.push_back (rows[(size_t) f]);
     }
     // A move empties only the rows that were copied; the others stay where they were. The rows
@@ -496,7 +502,7 @@ std::vector<int> SendsSection::dropSendRows (ChannelStrip& source, int sourceRow
     if (! copy)
     {
         for (const int r : copied)
-            source.sends.clearSendRow (r);
+            from.sends.clearSendRow (r);
         StripListQueue::refreshSourceListsIfChanged (&source);
     }
     if (! copied.empty())
@@ -523,10 +529,10 @@ void SendsSection::dropSendSlots (int, const juce::MouseEvent& e)
     int d = 0;
     const auto screen = e.getScreenPosition();
     for (auto* s : strip.place.stripsInRow())
-        if (s != &strip && s->isVisible() && s->sends.sendViewport.getScreenBounds().contains (screen))
+        if (auto& theirs = StripInternals::of (*s).sends; s != &strip && s->isVisible() && theirs.sendViewport.getScreenBounds().contains (screen))
         {
             target = s;
-            d = std::clamp (s->sends.sendContent.getLocalPoint (nullptr, screen).y / sendRowHeight, 0, 3);
+            d = std::clamp (theirs.sendContent.getLocalPoint (nullptr, screen).y / sendRowHeight, 0, 3);
             break;
         }
     if (target == nullptr)
