@@ -23,6 +23,7 @@ expected = [
     "include: low/Low.cpp -> side/Side.h (zantu_low does not link zantu_side)",
     "hook: low/Low.h Shape::clock",
     "hook: low/Low.h lowHook",
+    "internals: high/High.cpp -> low/LowInternals.h",
 ]
 failures = []
 

@@ -246,8 +246,6 @@ public:
     /** Moves or copies all used inserts (kind 1) or sends (otherwise) onto target; returns how
         many arrived (the commands' entry point). */
     int transferSlots (ChannelStrip& target, int kind, bool copy) { return slots.transferSlots (target, kind, copy); }
-    /** The release of an Insert or Sends header drag (the presses' entry point). */
-    void dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool copy) { slots.dropSectionSlotsAt (kind, screenPos, copy); }
 
     /** Writes the strip's engine record and refreshes its readouts (StripSync::syncToEngine);
         the main window's 30 Hz timer calls it for every strip. */
@@ -297,11 +295,11 @@ public:
 
 private:
     // The parts, in the order they are made: each is built over the channel, the parts before it
-    // and the strip's hosts. The strip's own code (its part classes, SectionHosts, the layout and
-    // its place) reaches them; the rest of the program asks the operations above.
+    // and the strip's hosts. The strip's answer to them (SectionHosts) and its layout (StripBands)
+    // reach them, the strip's folder, tests and tools through StripInternals; the rest of the
+    // program asks the operations above.
     friend class SectionHosts;
     friend class StripBands;
-    friend class StripPlace;
     friend struct StripInternals;
 
     StripHooks hooks;

@@ -94,7 +94,7 @@ void SectionHosts::stripDropped (juce::Point<int> screenPos)
         strip.hooks.onStripDrop (&strip, screenPos);
 }
 
-void SectionHosts::dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool copy) { strip.dropSectionSlotsAt (kind, screenPos, copy); }
+void SectionHosts::dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool copy) { strip.slots.dropSectionSlotsAt (kind, screenPos, copy); }
 
 void SectionHosts::showGroupMenu() { strip.groups.showGroupMenu(); }
 

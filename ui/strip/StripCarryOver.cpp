@@ -88,35 +88,36 @@ void StripRouting::applyRoutingToSelection (int kind, int sendSlot, bool consecu
                 continue;
         }
 
+        const auto theirs = StripInternals::of (*q);
         if (kind == 0)
         {
             if (q->channel().identity().type != ChannelStrip::Audio && q->channel().identity().type != ChannelStrip::Aux)
                 continue;
-            if (const int n = inBusOf (id); n > 0 && StripInternals::of (*q).routingGraph.wouldCreateLoop (0, 0, n))
+            if (const int n = inBusOf (id); n > 0 && theirs.routingGraph.wouldCreateLoop (0, 0, n))
                 continue;
-            if (const int n = auxOf (id); n > 0 && ((q->channel().identity().type == ChannelStrip::Aux && q->channel().identity().index == n) || StripInternals::of (*q).routingGraph.wouldCreateLoop (0, 0, -n)))
+            if (const int n = auxOf (id); n > 0 && ((q->channel().identity().type == ChannelStrip::Aux && q->channel().identity().index == n) || theirs.routingGraph.wouldCreateLoop (0, 0, -n)))
                 continue;
-            StripInternals::of (*q).routingLists.refreshRoutingChoices (id, -1, false);
+            theirs.routingLists.refreshRoutingChoices (id, -1, false);
         }
         else if (kind == 1)
         {
             if (! outputTakenBy (q->channel().identity().type, id))
                 continue;
-            if (const int n = outBusOf (id); n > 0 && StripInternals::of (*q).routingGraph.wouldCreateLoop (1, 0, n))
+            if (const int n = outBusOf (id); n > 0 && theirs.routingGraph.wouldCreateLoop (1, 0, n))
                 continue;
-            StripInternals::of (*q).routingLists.refreshRoutingChoices (-1, id, false);
+            theirs.routingLists.refreshRoutingChoices (-1, id, false);
         }
         else
         {
             const int s = juce::jlimit (0, 3, sendSlot);
             const int bus = sendBusOf (id);
-            if (bus > 0 && StripInternals::of (*q).routingGraph.wouldCreateLoop (2, s, bus))
+            if (bus > 0 && theirs.routingGraph.wouldCreateLoop (2, s, bus))
                 continue;
             std::array<int, 4> ids {};
             for (int i = 0; i < 4; ++i)
-                ids[(size_t) i] = StripInternals::of (*q).sends.sendBoxes[(size_t) i].getSelectedId();
+                ids[(size_t) i] = theirs.sends.sendBoxes[(size_t) i].getSelectedId();
             ids[(size_t) s] = id;
-            StripInternals::of (*q).sends.refreshSendChoices (ids.data(), false);
+            theirs.sends.refreshSendChoices (ids.data(), false);
             StripListQueue::updateVisibleSendSlots (q);
             if (bus > 0 && std::find (chosenBuses.begin(), chosenBuses.end(), bus) == chosenBuses.end())
                 chosenBuses.push_back (bus);
@@ -152,15 +153,16 @@ void StripRouting::setMidiInputForSelection (bool port, bool consecutive)
     {
         if (q->channel().identity().type != ChannelStrip::Instrument)
             continue;
+        const auto theirs = StripInternals::of (*q);
         if (! consecutive || general)
         {
             if (port)
             {
-                if (c > 0 && StripInternals::of (*q).inputSection.midiPortNames.size() >= c)
+                if (c > 0 && theirs.inputSection.midiPortNames.size() >= c)
                 {
-                    StripInternals::of (*q).inputSection.midiPortBox.setSelectedId (c, juce::dontSendNotification);
-                    StripInternals::of (*q).routingLists.refreshMidiPortHelp();
-                    q->setMidiInput (StripInternals::of (*q).inputSection.midiPortNames[c - 1], q->midiChannel());
+                    theirs.inputSection.midiPortBox.setSelectedId (c, juce::dontSendNotification);
+                    theirs.routingLists.refreshMidiPortHelp();
+                    q->setMidiInput (theirs.inputSection.midiPortNames[c - 1], q->midiChannel());
                 }
             }
             else if (h > 0)
@@ -174,11 +176,11 @@ void StripRouting::setMidiInputForSelection (bool port, bool consecutive)
             continue;
         if (port)
         {
-            if (StripInternals::of (*q).inputSection.midiPortNames.size() > c + j && StripInternals::of (*q).inputSection.midiPortNames[c + j].isNotEmpty())
+            if (theirs.inputSection.midiPortNames.size() > c + j && theirs.inputSection.midiPortNames[c + j].isNotEmpty())
             {
-                StripInternals::of (*q).inputSection.midiPortBox.setSelectedId (c + j + 1, juce::dontSendNotification);
-                StripInternals::of (*q).routingLists.refreshMidiPortHelp();
-                q->setMidiInput (StripInternals::of (*q).inputSection.midiPortNames[c + j], q->midiChannel());
+                theirs.inputSection.midiPortBox.setSelectedId (c + j + 1, juce::dontSendNotification);
+                theirs.routingLists.refreshMidiPortHelp();
+                q->setMidiInput (theirs.inputSection.midiPortNames[c + j], q->midiChannel());
             }
         }
         else if (h + 1 + j <= 17)

@@ -16,16 +16,17 @@ namespace
 /** The switch a plain word names on a strip; null for a word that names none. */
 juce::Button* switchOf (ChannelStrip& s, const juce::String& word)
 {
+    const auto parts = StripInternals::of (s);
     if (word == "mute")
-        return &StripInternals::of (s).faderSection.muteButton;
+        return &parts.faderSection.muteButton;
     if (word == "solo")
-        return &StripInternals::of (s).faderSection.soloButton;
+        return &parts.faderSection.soloButton;
     if (word == "safe")
-        return &StripInternals::of (s).faderSection.safeButton;
+        return &parts.faderSection.safeButton;
     if (word == "arm")
-        return &StripInternals::of (s).faderSection.armButton;
+        return &parts.faderSection.armButton;
     if (word == "phase")
-        return &StripInternals::of (s).inputSection.invButton;
+        return &parts.inputSection.invButton;
     return nullptr;
 }
 
@@ -48,17 +49,19 @@ bool applySwitch (const std::vector<ChannelStrip*>& targets, const juce::String&
 
 void stepFaderByKey (ChannelStrip& s, const juce::String& word)
 {
-    StripInternals::of (s).linkGuard = true;
-    StripInternals::of (s).faderSection.keyStepFader (word == "faderZero" ? 0 : word == "faderUp" ? 1
-                                                                                                  : -1);
-    StripInternals::of (s).linkGuard = false;
+    const auto parts = StripInternals::of (s);
+    parts.linkGuard = true;
+    parts.faderSection.keyStepFader (word == "faderZero" ? 0 : word == "faderUp" ? 1
+                                                                                 : -1);
+    parts.linkGuard = false;
 }
 
 /** Bypass or send-mute of one slot: the lead's slot must be in use. */
 bool applySlotSwitch (const std::vector<ChannelStrip*>& targets, bool isSend, int n)
 {
     auto& lead = *targets.front();
-    if (n > 3 || ! (isSend ? StripInternals::of (lead).sends.rowInUse (n) : StripInternals::of (lead).insertsSection.slotInUse (n)))
+    const auto parts = StripInternals::of (lead);
+    if (n > 3 || ! (isSend ? parts.sends.rowInUse (n) : parts.insertsSection.slotInUse (n)))
         return false;
     const bool v = lead.slotSwitchState (isSend, n);
     for (auto* s : targets)
