@@ -10,8 +10,9 @@
 
 struct StripInternals
 {
-    /** References to every part of one strip (a const strip's too: the parts are views over a
-        channel that a const strip still changes). */
+    /** References to every part of one strip. A const strip lends the same references, as its
+        channel() does: the paint helpers and the cable names hold the strip const and read
+        parts whose getters are not. */
     struct Parts
     {
         StripHooks& hooks;
