@@ -74,6 +74,19 @@ std::vector<Channel*> MixerModel::groupMembers (const Channel& channel) const
     return members;
 }
 
+std::vector<Channel*> MixerModel::linkedChannels (const Channel& channel) const
+{
+    std::vector<Channel*> linked;
+    if (chosen.size() >= 2 && chosen.contains (channel))
+        for (auto* c : chosen.channels())
+            if (c != &channel)
+                linked.push_back (c);
+    for (auto* member : groupMembers (channel))
+        if (std::find (linked.begin(), linked.end(), member) == linked.end())
+            linked.push_back (member);
+    return linked;
+}
+
 void MixerModel::dropEmptyGroups()
 {
     std::erase_if (groups.list, [this] (const TrackGroup& g)

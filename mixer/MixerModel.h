@@ -72,6 +72,10 @@ public:
     /** The other channels in the channel's group while the group links them (it exists and is
         enabled), in list order; none when it does not. */
     std::vector<Channel*> groupMembers (const Channel& channel) const;
+    /** The channels a change of the channel's insert effects and gestures reaches: the other
+        selected channels, in the order they were picked, while it is one of two or more
+        selected, then the other members its group links (groupMembers), each once. */
+    std::vector<Channel*> linkedChannels (const Channel& channel) const;
     /** Drops the groups no channel is a member of. */
     void dropEmptyGroups();
     /** Carries a change of the channel to the other channels its group links to it

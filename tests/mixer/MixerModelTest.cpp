@@ -157,6 +157,29 @@ TEST (MixerModel, anEnabledGroupLinksItsMembersAndTheVcaHeadsAboveAChannelEndAtA
     EXPECT_EQ (mixer.vcaHeadsAbove (*c[4], heads), 0) << "no head of that number";
 }
 
+TEST (MixerModel, theChannelsLinkedToOneAreTheOtherSelectedOnesInPickOrderThenItsGroupEachOnce)
+{
+    MixerModel mixer;
+    std::vector<Channel*> c;
+    for (int k = 1; k <= 5; ++k)
+        c.push_back (&mixer[mixer.append (std::make_shared<Channel> (0, k))]);
+    mixer.groups.list = { { 1, "Drums", ChannelGroupList::colourOf (1), false } };
+    for (int k : { 0, 2, 3 })
+        c[(size_t) k]->setIdentityField (&ChannelModel::Identity::group, 1);
+    using List = std::vector<Channel*>;
+
+    EXPECT_EQ (mixer.linkedChannels (*c[2]), (List { c[0], c[3] })) << "nothing selected: the group";
+    mixer.selection().add (mixer.all()[2]);
+    EXPECT_EQ (mixer.linkedChannels (*c[2]), (List { c[0], c[3] })) << "selected alone: the group";
+    mixer.selection().add (mixer.all()[4]);
+    mixer.selection().add (mixer.all()[0]);
+    EXPECT_EQ (mixer.linkedChannels (*c[2]), (List { c[4], c[0], c[3] })) << "the selection in pick order, then the group's rest";
+    EXPECT_EQ (mixer.linkedChannels (*c[4]), (List { c[2], c[0] })) << "no group of its own";
+    EXPECT_TRUE (mixer.linkedChannels (*c[1]).empty()) << "neither selected nor grouped";
+    mixer.groups.list[0].disabled = true;
+    EXPECT_EQ (mixer.linkedChannels (*c[3]), List {}) << "a disabled group links nothing";
+}
+
 TEST (MixerModel, aChangeSpreadToAGroupMovesItsMembersOnTheLinkedLawAndLeavesTheRestAlone)
 {
     MixerModel mixer;

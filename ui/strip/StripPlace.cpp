@@ -61,13 +61,8 @@ std::vector<ChannelStrip*> StripPlace::linkedStrips() const
     std::vector<ChannelStrip*> linked;
     if (mixer == nullptr || stripFor == nullptr)
         return linked;
-    if (strip.selected && mixer->selection().size() >= 2)
-        for (auto* s : StripSelection::selectionOf (*mixer, stripFor))
-            if (s != &strip)
-                linked.push_back (s);
-
-    for (auto* member : mixer->groupMembers (strip.channel()))
-        if (auto* s = stripFor (*member); s != nullptr && s != &strip && std::find (linked.begin(), linked.end(), s) == linked.end())
+    for (auto* c : mixer->linkedChannels (strip.channel()))
+        if (auto* s = stripFor (*c); s != nullptr && s != &strip)
             linked.push_back (s);
     return linked;
 }

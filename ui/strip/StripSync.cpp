@@ -40,25 +40,24 @@ int vcaHeadsOf (const StripPlace& place, ChannelNeighbours::Heads& heads)
     return n;
 }
 
-/** The channels of the strips linked to the strip at place. */
-std::vector<Channel*> linkedChannelsOf (const StripPlace& place)
+/** The channels linked to the channel of the strip at place, as its mixer links them (none
+    for a strip made alone). */
+std::vector<Channel*> linkedChannelsOf (const StripPlace& place, const Channel& channel)
 {
-    std::vector<Channel*> linked;
-    for (auto* s : place.linkedStrips())
-        linked.push_back (&s->channel());
-    return linked;
+    return place.mixer != nullptr ? place.mixer->linkedChannels (channel) : std::vector<Channel*> {};
 }
 
 /** What a strip's own tick asks of the strips beside it, answered from its place. */
 class PlaceNeighbours final : public ChannelNeighbours
 {
 public:
-    explicit PlaceNeighbours (const StripPlace& p) : place (p) {}
+    PlaceNeighbours (const StripPlace& p, const Channel& c) : place (p), channel (c) {}
     int vcaHeads (size_t, Heads& heads) const override { return vcaHeadsOf (place, heads); }
-    std::vector<Channel*> linkedChannels (size_t) const override { return linkedChannelsOf (place); }
+    std::vector<Channel*> linkedChannels (size_t) const override { return linkedChannelsOf (place, channel); }
 
 private:
     const StripPlace& place;
+    const Channel& channel;
 };
 } // namespace
 
@@ -69,7 +68,7 @@ int StripSync::Neighbours::vcaHeads (size_t at, Heads& heads) const
 
 std::vector<Channel*> StripSync::Neighbours::linkedChannels (size_t at) const
 {
-    return linkedChannelsOf (strips[at]->place);
+    return linkedChannelsOf (strips[at]->place, strips[at]->channel());
 }
 
 StripSync::StripSync (Channel& channel, InputSection& input, FilterSection& filters, InsertsSection& inserts, SendsSection& sends,
@@ -122,7 +121,7 @@ void StripSync::attachSyncedControls()
 
 void StripSync::syncToEngine()
 {
-    channel.runTickAt (0, PlaceNeighbours (place));
+    channel.runTickAt (0, PlaceNeighbours (place, channel));
     syncOwnReadouts();
 }
 
