@@ -357,10 +357,10 @@ TEST_F (ChannelLife, anInstrumentWithThreeOutputPairsGetsTwoAuxStripsThatHearThe
     { return 20.0f * std::log10 (x); };
     const auto showsPairs = [&]
     {
-        return StripInternals::of (*pair34).faderSection.meterLevelL > -40.0f && std::abs (StripInternals::of (*pair34).faderSection.meterLevelR - StripInternals::of (*pair34).faderSection.meterLevelL - (db (0.4f) - db (0.3f))) < 0.1f
-               && std::abs (StripInternals::of (*pair56).faderSection.meterLevelL - StripInternals::of (*pair34).faderSection.meterLevelL - (db (0.5f) - db (0.3f))) < 0.1f;
+        return pair34->meterLevels()[0] > -40.0f && std::abs (pair34->meterLevels()[1] - pair34->meterLevels()[0] - (db (0.4f) - db (0.3f))) < 0.1f
+               && std::abs (pair56->meterLevels()[0] - pair34->meterLevels()[0] - (db (0.5f) - db (0.3f))) < 0.1f;
     };
-    EXPECT_TRUE (testkit::pumpUntil (showsPairs, 10000)) << StripInternals::of (*pair34).faderSection.meterLevelL << " " << StripInternals::of (*pair34).faderSection.meterLevelR << " " << StripInternals::of (*pair56).faderSection.meterLevelL;
+    EXPECT_TRUE (testkit::pumpUntil (showsPairs, 10000)) << pair34->meterLevels()[0] << " " << pair34->meterLevels()[1] << " " << pair56->meterLevels()[0];
 }
 
 //==================================================================================================

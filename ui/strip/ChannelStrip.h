@@ -26,8 +26,9 @@
 // A change of the shared view state or selection re-lays out all strips; the
 // program around the strips hears of it through StripHooks. Callbacks that
 // run later are posted with a SafePointer and skipped when the strip is gone.
-// The rest of the program asks the strip through its operations, not its
-// parts' controls.
+// The rest of the program asks the strip through its operations: its parts are
+// private (a part working with another strip's, and the tests, reach them
+// through StripInternals).
 //
 // The parts, each documented in its own header: the sections (ui/strip/sections), the menus and
 // dialogs (Strip*Menu(s), StripScPanel, StripPresetDialogs), routing (StripRouting*), gestures

@@ -203,8 +203,8 @@ TEST_F (StripMixer, levelsAreTheStripsDisplayLevelsAndTheReadoutHoldsTheMaximum)
         StripInternals::of (s).faderSection.meterLevelL = -12.0f - 1.5f * (float) t;
         StripInternals::of (s).faderSection.meterLevelR = -12.5f - 1.5f * (float) t;
         ticks (1);
-        ASSERT_EQ (column.leftLevel, StripInternals::of (s).faderSection.meterLevelL);
-        ASSERT_EQ (column.rightLevel, StripInternals::of (s).faderSection.meterLevelR);
+        ASSERT_EQ (column.leftLevel, s.meterLevels()[0]);
+        ASSERT_EQ (column.rightLevel, s.meterLevels()[1]);
     }
     EXPECT_EQ (column.peakLabel.getText(), "-12.0");
     EXPECT_TRUE (column.getDescription().startsWith ("Level in dB, peak -12.0."));

@@ -158,10 +158,10 @@ TEST_F (StripSyncThreads, syncTicksAndEffectChangesRunAgainstTheDeviceThread)
         // The per-tick readers on the message thread.
         for (auto& strip : strips)
         {
-            EXPECT_TRUE (std::isfinite (StripInternals::of (*strip).faderSection.meterLevelL) && StripInternals::of (*strip).faderSection.meterLevelL >= -100.0f) << "tick " << tick;
+            EXPECT_TRUE (std::isfinite (strip->meterLevels()[0]) && strip->meterLevels()[0] >= -100.0f) << "tick " << tick;
             EXPECT_TRUE (StripInternals::of (*strip).latencyLabel.getText().endsWith ("ms")) << "tick " << tick;
         }
-        loudest = std::max (loudest, StripInternals::of (*tone).faderSection.meterLevelL);
+        loudest = std::max (loudest, tone->meterLevels()[0]);
         ASSERT_TRUE (testkit::waitForBlocks (engine, 1)) << "tick " << tick;
     }
 
@@ -233,8 +233,8 @@ TEST_F (MeterPublishingThreads, theMeterValuesReadOnTheMessageThreadWhileTheDevi
     {
         tickAll(); // the strips take their peak taps (exchange against 0)
         // The shown levels fall 1.5 dB on a tick that met no new block: the loudest shown counts.
-        toneMeterDb = std::max (toneMeterDb, StripInternals::of (*tone).faderSection.meterLevelL);
-        masterMeterDb = std::max (masterMeterDb, StripInternals::of (master).faderSection.meterLevelL);
+        toneMeterDb = std::max (toneMeterDb, tone->meterLevels()[0]);
+        masterMeterDb = std::max (masterMeterDb, master.meterLevels()[0]);
 
         // The effects' meters, readouts and level histories (editor and meter-window readers).
         toneOutPeak = std::max (toneOutPeak, toneEffect->outPeakL.exchange (0.0f));

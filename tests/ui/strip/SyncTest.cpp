@@ -599,8 +599,8 @@ TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
     s.channel().engine().peakR.store (0.5f);
     s.channel().engine().inputPeakL.store (0.9f);
     s.syncToEngine();
-    EXPECT_FLOAT_EQ (StripInternals::of (s).faderSection.meterLevelL, 0.0f);
-    EXPECT_NEAR (StripInternals::of (s).faderSection.meterLevelR, -6.0206f, 1e-3f);
+    EXPECT_FLOAT_EQ (s.meterLevels()[0], 0.0f);
+    EXPECT_NEAR (s.meterLevels()[1], -6.0206f, 1e-3f);
     EXPECT_EQ (StripControls::peakLabel (s).getText(), "0.0");
     EXPECT_EQ (s.channel().engine().inputPeakL.load(), 0.0f); // the taps not shown are cleared too
 
@@ -611,7 +611,7 @@ TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
         s.syncToEngine();
         if (tick == 1)
         {
-            EXPECT_FLOAT_EQ (StripInternals::of (s).faderSection.meterLevelL, -1.5f);
+            EXPECT_FLOAT_EQ (s.meterLevels()[0], -1.5f);
         }
         EXPECT_EQ (StripControls::peakLabel (s).getText(), "0.0") << "tick " << tick;
     }
@@ -626,7 +626,7 @@ TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
     s.place.vcaMaster = &head;
     head.place.vcaMembers.emplace_back (&s);
     head.syncToEngine();
-    EXPECT_FLOAT_EQ (StripInternals::of (head).faderSection.meterLevelL, StripInternals::of (s).faderSection.meterLevelL);
+    EXPECT_FLOAT_EQ (head.meterLevels()[0], s.meterLevels()[0]);
 
     // The hold shows "-inf" at -96 dB and below, tenths above.
     StripSync::peakHoldSec = 0;
