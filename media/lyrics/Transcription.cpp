@@ -142,10 +142,16 @@ void Karaoke::fitWordsToVoice (Line& line, const VoiceActivity& voice)
         {
             // The recogniser often starts a word in the bed before it; the voice measure's
             // onset is where the word can first be heard.
+            const bool heardLength = w.end > w.start;
             if (span->first > w.start)
                 w.start = std::min (span->first, w.end);
             if (span->second < w.end - voiceSlackSeconds)
                 w.end = std::max (span->second, w.start);
+            // Nothing of a word that lies wholly beside the voice (in the bed just after it
+            // ends, or before it starts) is left: it is the bed's, and a line of such words
+            // alone would have no length, which a reader stretches to the next line.
+            if (heardLength && ! (w.end > w.start))
+                continue;
         }
         kept.push_back (std::move (w));
     }

@@ -458,8 +458,11 @@ TEST (TranscriberJobThreads, linesBreakAtThePauseAndWordsKeepToTheVoiceOverSilen
     ASSERT_GT (secondAt - firstEnd, 6.0);
 
     // The bed of noise differs from run to run; its seed is printed so that a failure can be
-    // heard again.
-    const auto seed = juce::Random::getSystemRandom().nextInt (1 << 30);
+    // heard again (ZANTU_NOISE_SEED=N runs that bed).
+    const auto seedText = juce::SystemStats::getEnvironmentVariable ("ZANTU_NOISE_SEED", {});
+    const auto seed = seedText.containsOnly ("0123456789") && seedText.isNotEmpty() && seedText.length() < 10
+                          ? seedText.getIntValue()
+                          : juce::Random::getSystemRandom().nextInt (1 << 30);
     SCOPED_TRACE ("noise seed " + std::to_string (seed));
     std::vector<Job> jobs;
     // The moving bed: pink noise and a chord under a 3 Hz tremolo, from the song's start.

@@ -273,6 +273,7 @@ TEST (Transcription, wordsAreFittedToTheVoiceUnderThemAndThoseWithoutOneAreDropp
         { { "early", 2.8, 3.2 }, true, 3.0, 3.2 }, // before the voice by less than the slack: starts with it
         { { "held", 3.3, 3.9 }, true, 3.3, 3.9 }, // inside the voice: as heard
         { { "late", 3.9, 4.1 }, true, 3.9, 4.1 }, // off by less than the slack: as heard
+        { { "after", 4.1, 4.6 }, false, 0, 0 }, // in the bed just after the voice: nothing of it is heard
         { { "noise", 4.3, 5.7 }, false, 0, 0 }, // no voice under it
         { { "bridge", 4.0, 6.2 }, true, 6.0, 6.2 }, // across the pause into the next voice: that voice's
         { { "across", 3.5, 6.1 }, true, 3.5, 4.0 }, // across the pause, mostly before it: the first voice's
