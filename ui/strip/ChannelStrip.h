@@ -241,7 +241,7 @@ public:
 
     // ---- the rows' switches and slots (StripSlotSwitches, StripSlots) ---------------------------
     /** An insert row's bypass or a send row's mute on strip to state (the key commands' entry point). */
-    static void setSlotSwitch (ChannelStrip& strip, bool isSend, int row, bool state) { StripSlotSwitches::setSlotSwitch (strip, isSend, row, state); }
+    static void setSlotSwitch (ChannelStrip& strip, bool isSend, int row, bool state) { strip.switches.setRowSwitch (isSend, row, state); }
     /** A row's switch: an insert's bypass or a send's mute (the key commands' entry point). */
     bool slotSwitchState (bool isSend, int row) const { return switches.slotSwitchState (isSend, row); }
     /** Moves or copies all used inserts (kind 1) or sends (otherwise) onto target; returns how

@@ -5,7 +5,6 @@
 
 #include "ui/strip/ChannelStrip.h"
 
-#include "ui/controls/HelpText.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/StripGlobals.h"
@@ -192,15 +191,7 @@ void ChannelStrip::resetToDefaults (const ChannelSettings& defaults)
     }
 }
 
-void ChannelStrip::showFaderAsKnob (bool knob)
-{
-    auto& fader = faderSection.fader;
-    fader.knobMode = knob;
-    fader.setSliderStyle (knob ? juce::Slider::RotaryHorizontalVerticalDrag : juce::Slider::LinearVertical);
-    const auto help = helpText (knob ? "h.s.faderKnob" : "h.s.fader");
-    fader.setTooltip (help);
-    fader.setDescription (help);
-}
+void ChannelStrip::showFaderAsKnob (bool knob) { faderSection.showFaderAsKnob (knob); }
 
 int ChannelStrip::spareHeight() const noexcept { return bands.spareHeight; }
 

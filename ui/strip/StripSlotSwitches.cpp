@@ -36,11 +36,6 @@ bool StripSlotSwitches::slotSwitchState (bool isSend, int row) const
     return isSend ? sends.sendMuted (row) : insertsSection.bypassButtons[(size_t) row].getToggleState();
 }
 
-void StripSlotSwitches::setSlotSwitch (ChannelStrip& strip, bool isSend, int row, bool state)
-{
-    StripInternals::of (strip).switches.setRowSwitch (isSend, row, state);
-}
-
 void StripSlotSwitches::setRowSwitch (bool isSend, int row, bool state)
 {
     if (! rowInRange (row))

@@ -32,10 +32,8 @@ public:
     /** Over the strip's insert and send sections and host; all outlive this. */
     StripSlotSwitches (InsertsSection& insertsSection, SendsSection& sends, Host& host) : insertsSection (insertsSection), sends (sends), host (host) {}
 
-    /** Sets an insert row's bypass or a send row's mute on strip to state; unused rows and rows
-        already in that state are left alone. */
-    static void setSlotSwitch (ChannelStrip& strip, bool isSend, int row, bool state);
-    /** As setSlotSwitch, on this strip's rows. */
+    /** Sets an insert row's bypass or a send row's mute to state; unused rows and rows already
+        in that state are left alone (ChannelStrip::setSlotSwitch on another strip). */
     void setRowSwitch (bool isSend, int row, bool state);
     /** Rows 0..3 of that kind to state, announced. */
     void setAllSlotSwitches (bool isSend, bool state);

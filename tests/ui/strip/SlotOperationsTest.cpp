@@ -409,13 +409,13 @@ TEST_F (SlotOps, aBypassReachesLinkedStripsOnlyWhereTheSameEffectSits)
 
     // The single-row setter leaves empty rows and rows already in the state alone.
     StripSelection::clearSelection (mixerModel);
-    StripSlotSwitches::setSlotSwitch (*row[2], false, 0, true);
+    ChannelStrip::setSlotSwitch (*row[2], false, 0, true);
     EXPECT_FALSE (StripControls::bypassButton (*row[2], 0).getToggleState());
     StripControls::sendBox (*row[2], 1).addItem ("Bus 2", 3);
     row[2]->channel().model().setSendChoice (1, 3);
-    StripSlotSwitches::setSlotSwitch (*row[2], true, 1, true);
+    ChannelStrip::setSlotSwitch (*row[2], true, 1, true);
     EXPECT_TRUE (StripControls::sendKnob (*row[2], 1).dimmed && StripControls::sendMuteButton (*row[2], 1).getToggleState());
-    StripSlotSwitches::setSlotSwitch (*row[2], true, 1, true);
+    ChannelStrip::setSlotSwitch (*row[2], true, 1, true);
     EXPECT_TRUE (StripControls::sendKnob (*row[2], 1).dimmed);
 }
 

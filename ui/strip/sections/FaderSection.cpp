@@ -11,6 +11,7 @@
 
 #include "mixer/MeterLaw.h"
 #include "platform/A11y.h"
+#include "ui/controls/HelpText.h"
 #include "ui/controls/Mods.h"
 #include "ui/look/GlassPanel.h"
 #include "ui/look/KeyFill.h"
@@ -53,6 +54,13 @@ void strokeOutline (juce::Graphics& g, const Rect& r, float corner, float thickn
 {
     g.drawRoundedRectangle ((float) r.getX() + 0.5f, (float) r.getY() + 0.5f, (float) std::max (0, r.getWidth() - 1),
                             (float) std::max (0, r.getHeight() - 1), corner, thickness);
+}
+
+/** The fader drawn as a rotary knob or as a vertical fader. */
+void styleFader (FaderSection::FaderSlider& fader, bool knobs)
+{
+    fader.knobMode = knobs;
+    fader.setSliderStyle (knobs ? juce::Slider::RotaryHorizontalVerticalDrag : juce::Slider::LinearVertical);
 }
 } // namespace
 
@@ -250,14 +258,21 @@ void FaderSection::showPan (const ChannelSettings& s)
     }
 }
 
+void FaderSection::showFaderAsKnob (bool knobs)
+{
+    styleFader (fader, knobs);
+    const auto help = helpText (knobs ? "h.s.faderKnob" : "h.s.fader");
+    fader.setTooltip (help);
+    fader.setDescription (help);
+}
+
 void FaderSection::addControlsTo (juce::Component& strip, bool knobs)
 {
     // The pan knob.
     strip.addAndMakeVisible (panKnob);
 
     // The fader (a knob when faders show as knobs) and its value box.
-    fader.knobMode = knobs;
-    fader.setSliderStyle (knobs ? juce::Slider::RotaryHorizontalVerticalDrag : juce::Slider::LinearVertical);
+    styleFader (fader, knobs);
     fader.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     fader.setValue (0.0, juce::dontSendNotification);
     strip.addAndMakeVisible (fader);

@@ -184,6 +184,9 @@ public:
     /** Sets the controls up and adds them to the strip in the order they stack there (the fader
         drawn as a knob when knobs is set). */
     void addControlsTo (juce::Component& strip, bool knobs);
+    /** Draws the fader as a knob or as a fader, with the help (tooltip and description) of
+        the one it shows: the view setting changed on a strip that exists. */
+    void showFaderAsKnob (bool knobs);
 
     /** What the section's layout is given: its three bands in the strip's coordinates (empty
         when not shown), the strip's width, the channel type (a ChannelStrip::ChannelType),
