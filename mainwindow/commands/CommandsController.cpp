@@ -235,9 +235,7 @@ void CommandsController::showViewMenu()
         zoom.addItem (item (viewUiZoomBase + percent, juce::String (percent) + " %").setTicked (parts.uiZoomPercent == percent));
     menu.addSubMenu (tr ("UI Zoom"), zoom);
 
-    juce::PopupMenu sections;
-    StripView::fillViewMenu (sections, viewSectionBase);
-    menu.addSubMenu (tr ("Channel Strip View"), sections);
+    StripView::fillViewMenu (menu, viewSectionBase);
     juce::PopupMenu toolbar;
     parts.toolbar.addToolbarMenuItems (toolbar);
     menu.addSubMenu (tr ("Toolbar"), toolbar);

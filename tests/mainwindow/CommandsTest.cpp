@@ -321,6 +321,16 @@ TEST (CommandsMenus, the_menus_choices_reach_their_commands_without_a_window)
     EXPECT_EQ (items[6001], std::make_pair (juce::String ("Light"), true));
     EXPECT_FALSE (items[6000].second);
     EXPECT_TRUE (items[8110].second) << "UI zoom 110 %";
+    // Its Channel Strip View submenu holds the sections' items itself, not a submenu of the
+    // same name (as the strip's own menu shows it).
+    const juce::PopupMenu* stripView = nullptr;
+    for (juce::PopupMenu::MenuItemIterator it (view); it.next();)
+        if (it.getItem().text == "Channel Strip View")
+            stripView = it.getItem().subMenu.get();
+    ASSERT_NE (stripView, nullptr);
+    juce::PopupMenu::MenuItemIterator first (*stripView);
+    ASSERT_TRUE (first.next());
+    EXPECT_EQ (first.getItem().text, "Show All");
 
     const struct
     {
