@@ -262,7 +262,7 @@ void CommandsController::handleViewMenu (int id)
         parts.stripWidth.setStripWidth (id - viewStripWidthBase);
         return;
     }
-    if (StripView::performViewCommand (id, -1, viewSectionBase))
+    if (StripView::performViewMenuItem (id, viewSectionBase))
         return;
     static const std::map<int, const char*> viewCommands = { { 10, "mixer.zoomIn" }, { 11, "mixer.zoomOut" }, { 12, "mixer.zoomReset" }, { 13, "mixer.zoomMin" }, { 14, "mixer.zoomMax" }, { 15, "mixer.focusWider" }, { 16, "mixer.focusNarrower" }, { viewUiZoomBase + 990, "view.uiZoomReset" }, { viewUiZoomBase + 991, "view.uiZoomIn" }, { viewUiZoomBase + 992, "view.uiZoomOut" } };
     if (const auto found = viewCommands.find (id); found != viewCommands.end())

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace
@@ -331,6 +332,25 @@ TEST (CommandsMenus, the_menus_choices_reach_their_commands_without_a_window)
     juce::PopupMenu::MenuItemIterator first (*stripView);
     ASSERT_TRUE (first.next());
     EXPECT_EQ (first.getItem().text, "Show All");
+    // ... and its choices reach the strip view: a section hidden and shown, Hide All, Show All.
+    std::map<juce::String, int> stripViewIds;
+    for (juce::PopupMenu::MenuItemIterator it (*stripView); it.next();)
+        stripViewIds[it.getItem().text] = it.getItem().itemID;
+    const auto shownBefore = StripView::sectionShown;
+    ASSERT_TRUE (StripView::sectionShown[2]);
+    viewHandler (stripViewIds.at ("Filter"));
+    EXPECT_FALSE (StripView::sectionShown[2]) << "Filter hidden";
+    EXPECT_TRUE (StripView::sectionShown[3]) << "the others as they were";
+    viewHandler (stripViewIds.at ("Filter"));
+    EXPECT_TRUE (StripView::sectionShown[2]) << "Filter shown again";
+    viewHandler (stripViewIds.at ("Hide All"));
+    EXPECT_TRUE (std::none_of (StripView::sectionShown.begin(), StripView::sectionShown.end(), [] (bool b)
+                               { return b; }));
+    viewHandler (stripViewIds.at ("Show All"));
+    EXPECT_TRUE (std::all_of (StripView::sectionShown.begin(), StripView::sectionShown.end(), [] (bool b)
+                              { return b; }));
+    for (int i = 0; i < (int) shownBefore.size(); ++i)
+        StripView::setSectionShown (i, shownBefore[(size_t) i]);
 
     const struct
     {

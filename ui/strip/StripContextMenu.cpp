@@ -149,12 +149,8 @@ void StripContextMenu::showStripMenu (juce::Rectangle<int> screenArea)
 
 void StripContextMenu::handleStripMenuResult (int result)
 {
-    if (result >= viewItemsBase && result <= viewItemsBase + 10)
-    {
-        const auto section = result - viewItemsBase;
-        StripView::setSectionShown (section, ! StripView::sectionShown[(size_t) section]);
+    if (StripView::performViewMenuItem (result, viewItemsBase))
         return;
-    }
     // Editors and dialogs open once the menu has closed and its window has given the keyboard
     // focus back to the main window (the name editor, opened at once or on the next turn, lost
     // the focus to that hand-over and closed).
@@ -169,12 +165,6 @@ void StripContextMenu::handleStripMenuResult (int result)
     // of the strip is used after one has run.
     switch (result)
     {
-        case viewItemsBase + 11:
-            StripView::showAllSections();
-            break;
-        case viewItemsBase + 12:
-            StripView::hideAllSections();
-            break;
         case StripMenuIds::addChannel:
             call (hooks.onAddChannel);
             break;

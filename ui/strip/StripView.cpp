@@ -341,6 +341,19 @@ void StripView::fillViewMenu (juce::PopupMenu& menu, int base)
     menu.addSubMenu (tr ("Channel Strip View"), sub, true);
 }
 
+bool StripView::performViewMenuItem (int id, int base)
+{
+    if (id >= base && id < base + numSections)
+        setSectionShown (id - base, ! sectionShown[(size_t) (id - base)]);
+    else if (id == base + 11)
+        showAllSections();
+    else if (id == base + 12)
+        hideAllSections();
+    else
+        return false;
+    return true;
+}
+
 void StripView::fillSectionPositionMenu (juce::PopupMenu& menu, int section, int base)
 {
     const auto& order = sectionOrder();

@@ -48,6 +48,9 @@ public:
     static void resetAllSectionSizes();
     static void setFadersAsKnobs (bool knobs);
     static void fillViewMenu (juce::PopupMenu& menu, int base);
+    /** Carries out an item fillViewMenu put in a menu at that base (a section shown or hidden,
+        Show All, Hide All); false for any other id. */
+    static bool performViewMenuItem (int id, int base);
     static void fillSectionPositionMenu (juce::PopupMenu& menu, int section, int base);
     static void addSectionItems (juce::PopupMenu& menu, int section, int base);
     static bool performViewCommand (int id, int section, int base);
