@@ -231,6 +231,9 @@ TEST_F (MainPadKit, aLearnedPadKeyPlaysItsPadFromTheMixerWindowButNotIntoATextFi
     auto* peer = main->getPeer();
     ASSERT_NE (peer, nullptr);
 
+    // The offline device's thread would take a trigger before the test reads it.
+    main->deviceManager.closeAudioDevice();
+
     // Held down, the key plays the pad once; let go, it plays it again.
     pad.trigger.store (0.0f);
     EXPECT_TRUE (peer->handleKeyPress (juce::KeyPress ('q')));
