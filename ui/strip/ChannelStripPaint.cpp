@@ -392,8 +392,9 @@ struct GroupMarks
 /** The section lifted by a press, its drop line and its image under the pointer. */
 void paintLiftedSection (juce::Graphics& g, ChannelStrip& strip, juce::Colour orange)
 {
-    const auto& bands = StripInternals::of (strip).bands;
-    const auto& presses = StripInternals::of (strip).presses;
+    const auto parts = StripInternals::of (strip);
+    const auto& bands = parts.bands;
+    const auto& presses = parts.presses;
     const auto W = strip.getWidth(), H = strip.getHeight();
     if (presses.sectionLifted && presses.pressedSection >= 0)
     {
@@ -443,10 +444,11 @@ void paintSidechainMarks (juce::Graphics& g, ChannelStrip& strip, juce::Colour o
     on other strips). */
 void paintStackVeil (juce::Graphics& g, ChannelStrip& strip)
 {
-    const auto& bands = StripInternals::of (strip).bands;
-    const auto& faderSection = StripInternals::of (strip).faderSection;
-    const auto& inputSection = StripInternals::of (strip).inputSection;
-    const auto& outputSection = StripInternals::of (strip).outputSection;
+    const auto parts = StripInternals::of (strip);
+    const auto& bands = parts.bands;
+    const auto& faderSection = parts.faderSection;
+    const auto& inputSection = parts.inputSection;
+    const auto& outputSection = parts.outputSection;
     const auto W = strip.getWidth(), H = strip.getHeight();
     if (strip.channel().links().stackHead)
     {
@@ -473,8 +475,9 @@ void paintStackVeil (juce::Graphics& g, ChannelStrip& strip)
 /** The value bubbles of the send knobs and the gain knob while they show one. */
 void paintValueBubbles (juce::Graphics& g, ChannelStrip& strip)
 {
-    const auto& inputSection = StripInternals::of (strip).inputSection;
-    const auto& sends = StripInternals::of (strip).sends;
+    const auto parts = StripInternals::of (strip);
+    const auto& inputSection = parts.inputSection;
+    const auto& sends = parts.sends;
     auto bubble = [&] (Rect r, const juce::String& text)
     {
         if (r.getWidth() <= 0 || r.getHeight() <= 0)
@@ -504,8 +507,9 @@ void paintValueBubbles (juce::Graphics& g, ChannelStrip& strip)
 /** The icon's press-drag and drop highlights and the insert slot drag's source and target. */
 void paintDragHighlights (juce::Graphics& g, ChannelStrip& strip)
 {
-    const auto& presses = StripInternals::of (strip).presses;
-    const auto& insertsSection = StripInternals::of (strip).insertsSection;
+    const auto parts = StripInternals::of (strip);
+    const auto& presses = parts.presses;
+    const auto& insertsSection = parts.insertsSection;
     if (presses.iconPressDragging && present (strip.iconArea))
     {
         g.setColour (juce::Colour (accentBlue).withAlpha ((juce::uint8) 0x40));

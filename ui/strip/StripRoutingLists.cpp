@@ -159,15 +159,16 @@ void StripRoutingLists::collectCableNames (const ChannelStrip& strip, std::set<j
         if (name.isNotEmpty())
             set.insert (name);
     };
-    if (const int ch = firstInputChannel (StripInternals::of (strip).inputSection.shownInput()); ch > 0)
+    const auto parts = StripInternals::of (strip);
+    if (const int ch = firstInputChannel (parts.inputSection.shownInput()); ch > 0)
         insert (inputCables, cableNameOfChannel (true, ch));
 
-    std::vector<int> outputs { StripInternals::of (strip).outputSection.shownOutput() };
+    std::vector<int> outputs { parts.outputSection.shownOutput() };
     outputs.insert (outputs.end(), strip.channel().settings().outputExtra.begin(), strip.channel().settings().outputExtra.end());
     for (auto id : outputs)
         if (const int ch = firstOutputChannel (id); ch > 0)
             insert (outputCables, cableNameOfChannel (false, ch));
-    for (auto& box : StripInternals::of (strip).sends.sendBoxes)
+    for (auto& box : parts.sends.sendBoxes)
         if (const int p = sendPairOf (box.getSelectedId()); p > 0)
             insert (outputCables, cableNameOfChannel (false, 2 * p - 1));
 }

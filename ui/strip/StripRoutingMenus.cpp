@@ -349,8 +349,8 @@ void StripRoutingMenus::applyRouterSinkUse (int sinkId, bool use)
     if (uses (*this) != use)
         toggleOutput (sinkId);
     for (auto* s : place.linkedStrips())
-        if (s->channel().identity().type <= ChannelStrip::Aux && uses (StripInternals::of (*s).routingMenus) != use)
-            StripInternals::of (*s).routingMenus.toggleOutput (sinkId);
+        if (auto& theirs = StripInternals::of (*s).routingMenus; s->channel().identity().type <= ChannelStrip::Aux && uses (theirs) != use)
+            theirs.toggleOutput (sinkId);
     host.refreshSourceLists();
 }
 

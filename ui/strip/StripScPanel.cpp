@@ -69,8 +69,8 @@ std::unique_ptr<juce::Component> StripScPanel::makeFilterScPanel (int which)
         const auto record = fromPanel (edited);
         host.storeFilterSc (which, record);
         for (auto* q : host.linkedStrips())
-            if (record.src < 1 || ! StripInternals::of (*q).routingGraph.wouldCreateLoop (0, -1, 0, 4, record.src))
-                StripInternals::of (*q).follow.setFilterScSettings (which, record);
+            if (const auto theirs = StripInternals::of (*q); record.src < 1 || ! theirs.routingGraph.wouldCreateLoop (0, -1, 0, 4, record.src))
+                theirs.follow.setFilterScSettings (which, record);
     };
     auto nameOf = [self, this] (int code)
     {

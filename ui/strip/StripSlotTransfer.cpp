@@ -23,7 +23,8 @@ int StripSlots::transferSlots (ChannelStrip& target, int kind, bool copy)
 {
     int count = 0;
     const bool inserts = kind == 1;
-    if (&StripInternals::of (target).slots != this)
+    const auto theirs = StripInternals::of (target);
+    if (&theirs.slots != this)
     {
         if (inserts)
         {
@@ -41,7 +42,7 @@ int StripSlots::transferSlots (ChannelStrip& target, int kind, bool copy)
                 if (taken[(size_t) to])
                     continue;
                 taken[(size_t) to] = true;
-                StripInternals::of (target).slots.copyInsertFrom (*this, r, to, rows.size() > 1);
+                theirs.slots.copyInsertFrom (*this, r, to, rows.size() > 1);
                 placed.push_back (r);
             }
             if (! copy)
@@ -59,7 +60,7 @@ int StripSlots::transferSlots (ChannelStrip& target, int kind, bool copy)
             for (int f = 0; f < (int) rows.size(); ++f)
             {
                 for (int j = 2; j >= f; --j)
-                    StripInternals::of (target).sends.copySendFrom (target, j, j + 1);
+                    theirs.sends.copySendFrom (target, j, j + 1);
                 if (sends.copySendTo (rows[(size_t) f], target, f))
                     copied.push_back (rows[(size_t) f]);
             }
@@ -86,9 +87,10 @@ void StripSlots::dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool 
 {
     for (auto* s : host.stripsInRow())
     {
-        if (&StripInternals::of (*s).slots == this || ! s->isShowing())
+        const auto theirs = StripInternals::of (*s);
+        if (&theirs.slots == this || ! s->isShowing())
             continue;
-        if ((kind == 1 ? StripInternals::of (*s).bands.insertArea : StripInternals::of (*s).bands.sendsArea).contains (s->getLocalPoint (nullptr, screenPos)))
+        if ((kind == 1 ? theirs.bands.insertArea : theirs.bands.sendsArea).contains (s->getLocalPoint (nullptr, screenPos)))
         {
             transferSlots (*s, kind, copy);
             return;

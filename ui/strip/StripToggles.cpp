@@ -59,7 +59,7 @@ void StripToggles::applyToggleToStripsUnder (ChannelStrip& strip, FaderSection::
         if (other == &strip || ! other->isShowing())
             continue;
         const auto bounds = other->getScreenBounds();
-        if (x >= bounds.getX() && x < bounds.getRight() && StripInternals::of (*other).faderSection.isOn (toggle) != target)
-            StripInternals::of (*other).faderSection.clickToggle (toggle, target);
+        if (auto& theirs = StripInternals::of (*other).faderSection; x >= bounds.getX() && x < bounds.getRight() && theirs.isOn (toggle) != target)
+            theirs.clickToggle (toggle, target);
     }
 }

@@ -29,6 +29,8 @@ namespace
 {
 constexpr int numSections = 11;
 constexpr int faderSectionId = 9;
+// The view menu's own items follow its sections' (base + section).
+constexpr int showAllItem = numSections, hideAllItem = numSections + 1;
 
 const char* const displayNames[numSections] = { "Input", "Preset", "Filter", "Insert", "Sends", "Latency",
                                                 "Output", "Pan", "Icon", "Fader", "Control" };
@@ -333,8 +335,8 @@ void StripView::setFadersAsKnobs (bool knobs)
 void StripView::fillViewMenu (juce::PopupMenu& menu, int base)
 {
     juce::PopupMenu sub;
-    sub.addItem (base + 11, tr ("Show All"));
-    sub.addItem (base + 12, tr ("Hide All"));
+    sub.addItem (base + showAllItem, tr ("Show All"));
+    sub.addItem (base + hideAllItem, tr ("Hide All"));
     sub.addSeparator();
     for (int i = 0; i < numSections; ++i)
         sub.addItem (base + i, sectionDisplayName (i), true, sectionShown[(size_t) i]);
@@ -345,9 +347,9 @@ bool StripView::performViewMenuItem (int id, int base)
 {
     if (id >= base && id < base + numSections)
         setSectionShown (id - base, ! sectionShown[(size_t) (id - base)]);
-    else if (id == base + 11)
+    else if (id == base + showAllItem)
         showAllSections();
-    else if (id == base + 12)
+    else if (id == base + hideAllItem)
         hideAllSections();
     else
         return false;

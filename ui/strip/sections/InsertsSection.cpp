@@ -240,12 +240,13 @@ void InsertsSection::insertSlotChanged (int slot)
     propagating = true;
     for (auto* s : host.linkedStrips())
     {
-        auto& other = StripInternals::of (*s).insertsSection.insertBoxes[(size_t) slot];
+        auto& theirs = StripInternals::of (*s).insertsSection;
+        auto& other = theirs.insertBoxes[(size_t) slot];
         if (other.getSelectedId() == id || other.indexOfItemId (id) < 0 || other.getItemText (other.indexOfItemId (id)) != text)
             continue;
         if (slot == 0 && s->channel().identity().type == ChannelStrip::Instrument && channel().identity().type != ChannelStrip::Instrument)
             continue;
-        StripInternals::of (*s).insertsSection.suppressEditorOpen[(size_t) slot] = id != 1; // the editor opens on the user's strip only
+        theirs.suppressEditorOpen[(size_t) slot] = id != 1; // the editor opens on the user's strip only
         other.showTaken (id, juce::sendNotificationSync, [s, slot, id]
                          { s->channel().model().setInsertChoice (slot, id); });
         ++changed;
