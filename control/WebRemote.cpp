@@ -6,6 +6,7 @@
 #include "control/RemoteRequest.h"
 #include "control/RemoteRequestReader.h"
 #include "control/WebRemotePairing.h"
+#include "platform/ThreadStop.h"
 #include "ui/look/text/JsonText.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -446,9 +447,7 @@ void WebRemote::stop (StopReason reason)
         return;
     stopReason.store (reason);
     stopping.store (true);
-    signalThreadShouldExit();
-    notify();
-    stopThread (3000);
+    platform::stopThreadWaiting (*this, 3000);
     if (listener != nullptr)
         listener->close();
     pool->removeAllJobs (true, 3000);

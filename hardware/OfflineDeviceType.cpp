@@ -2,6 +2,7 @@
 
 #include "hardware/JackLibrary.h"
 #include "hardware/JoinedDeviceType.h"
+#include "platform/ThreadStop.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -65,7 +66,7 @@ public:
 
     void stop() override
     {
-        stopThread (2000);
+        platform::stopThreadWaiting (*this);
         juce::AudioIODeviceCallback* old = nullptr;
         {
             const juce::ScopedLock sl (callbackLock);

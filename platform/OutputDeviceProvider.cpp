@@ -1,5 +1,7 @@
 #include "platform/OutputDeviceProvider.h"
 
+#include "platform/ThreadStop.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -285,7 +287,7 @@ void FakeOutputDevice::stop()
 {
     if (clock != nullptr)
     {
-        clock->stopThread (2000);
+        platform::stopThreadWaiting (*clock);
         clock.reset();
     }
     juce::AudioIODeviceCallback* old = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/HostClock.h"
 #include "platform/RealtimeThread.h"
 #include "platform/ScopedFlushToZero.h"
+#include "platform/ThreadStop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +55,7 @@ public:
     {
     }
 
-    ~Worker() override { stopThread (2000); }
+    ~Worker() override { platform::stopThreadWaiting (*this); }
 
     void run() override;
 
@@ -307,7 +308,7 @@ void WorkerPool::stopWorkers()
     for (auto& w : workers)
         w->wakeEvent.signal();
     for (auto& w : workers)
-        w->stopThread (2000);
+        platform::stopThreadWaiting (*w);
     workers.clear();
 }
 

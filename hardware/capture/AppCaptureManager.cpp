@@ -1,6 +1,7 @@
 #include "hardware/capture/AppCaptureManager.h"
 
 #include "hardware/capture/AppRegistry.h"
+#include "platform/ThreadStop.h"
 
 #include <algorithm>
 
@@ -22,7 +23,7 @@ AppCaptureManager::~AppCaptureManager()
     for (auto& capture : captures)
         stop (capture);
     captures.clear();
-    lister.stopThread (3000);
+    platform::stopThreadWaiting (lister, 3000);
 }
 
 int AppCaptureManager::wantedHashOfInput (int inputId)
