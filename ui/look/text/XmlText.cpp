@@ -193,14 +193,23 @@ struct Scan
             }
             if (p[1] == '!')
             {
-                // A document type declaration, with an internal subset in brackets.
+                // A document type declaration, with an internal subset in brackets. The
+                // framework's parser ends it where its "<" and ">" balance: where that is not
+                // the end found here (a stray "<" in a damaged declaration), it would read on
+                // into the document as declaration and make a document of what follows.
                 if (! open.empty() || roots > 0)
                     return;
-                int brackets = 0;
+                int brackets = 0, angles = 1;
                 for (p += 2; *p != 0 && ! (*p == '>' && brackets == 0); ++p)
+                {
                     brackets += *p == '[' ? 1 : *p == ']' ? -1
                                                           : 0;
-                if (*p == 0)
+                    angles += *p == '<' ? 1 : *p == '>' ? -1
+                                                        : 0;
+                    if (angles == 0)
+                        return;
+                }
+                if (*p == 0 || angles != 1)
                     return;
                 ++p;
                 continue;

@@ -30,6 +30,7 @@ TEST (XmlText, wholeDocumentsAreReadAndDamagedOnesRefused)
     EXPECT_TRUE (root->hasTagName ("plist"));
     ASSERT_NE (root->getChildByName ("dict"), nullptr);
     EXPECT_EQ (root->getChildByName ("dict")->getNumChildElements(), 6);
+    EXPECT_NE (XmlText::parseStrict ("<!DOCTYPE a [<!ENTITY x \"y\">]>\n<a/>"), nullptr) << "an internal subset";
 
     struct Case
     {
@@ -60,6 +61,12 @@ TEST (XmlText, wholeDocumentsAreReadAndDamagedOnesRefused)
         // A damaged "<" before a self-closing tag leaves well-formed text beside its siblings.
         { "text beside elements", "<LIST><ITEM n=\"1\"/>?ITEM n=\"2\"/></LIST>" },
         { "CDATA beside elements", "<a><b/><![CDATA[x]]></a>" },
+        // The framework ends a declaration where its "<" and ">" balance: it read on to
+        // "notey>" and made a document of the lines after it.
+        { "a stray \"<\" in the document type", "<!DOCTYPE plist \"http://x.<!-/PropertyList.dtd\">\n"
+                                                "<plist><dict><key>version</key><!--eger>1</integer>\n<key>notey>\n"
+                                                "<key>parti<real>100</real><key>panMode</key></key>--></dict></plist>" },
+        { "a \">\" that ends the document type inside its subset", "<!DOCTYPE a [<!ENTITY x \"y>z\">]><a/>" },
     };
     for (const auto& c : damaged)
     {
