@@ -1,11 +1,15 @@
 // Encode time of a whole 1920 x 1080 picture (every tile changed) at rungs 0, 5 and 8,
-// with 1 and with 2 compressors: the median of 15 runs after 2 warm-up runs.
+// with 1 and with 2 compressors: the median of 15 runs after 2 warm-up runs. Then the
+// time the decoder takes to refuse one message of 92 tiles, each a JPEG of one pixel
+// stretched over the whole 4096 x 4096 surface (median of as many runs).
 // help_codec_bench [runs]
 
+#include "net/orvixlink/help/FrameDecoder.h"
 #include "net/orvixlink/help/FrameEncoder.h"
 #include "tools/common/ToolStart.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +42,41 @@ std::vector<uint8_t> mixerLikePicture (int w, int h)
             p[0] = b, p[1] = g, p[2] = r, p[3] = 255;
         }
     return pixels;
+}
+
+/** The median milliseconds the receiver's steps take to read and refuse a message that
+    covers its 4096 x 4096 surface 92 times over. */
+void overBudgetRefusal (int runs)
+{
+    std::vector<uint8_t> dot { 30, 200, 10, 255 };
+    JpegEncoder jpeg (90, true);
+    std::vector<uint8_t> bytes;
+    if (! jpeg.encodeRect ({ dot.data(), 1, 1, 4 }, { 0, 0, 1, 1 }, bytes, 1))
+        return;
+    PictureHeader h;
+    h.frame = 1;
+    h.width = h.height = largestSurface;
+    h.total = 92;
+    const std::vector<EncodedTile> tiles (92, EncodedTile { 0, 0, largestSurface, largestSurface, bytes });
+    const auto message = writePictureMessages (h, tiles, SIZE_MAX).front();
+    std::vector<uint8_t> surface ((size_t) largestSurface * largestSurface * 4);
+    std::vector<double> ms;
+    uint32_t refused = 0;
+    for (int i = 0; i < runs; ++i)
+    {
+        FrameDecoder decoder;
+        // Parsed and applied, as the receiver takes it.
+        const auto start = std::chrono::steady_clock::now();
+        const auto parsed = readPicture (message.data(), message.size());
+        if (! parsed)
+            return;
+        decoder.apply (*parsed, message.size(), surface.data(), largestSurface * 4, largestSurface, largestSurface);
+        ms.push_back (std::chrono::duration<double, std::milli> (std::chrono::steady_clock::now() - start).count());
+        refused += decoder.refusedCount();
+    }
+    std::sort (ms.begin(), ms.end());
+    std::printf ("\nover-budget message: 92 tiles of 4096x4096, %.1f KB, refused %u of %d, median %.4f ms, longest %.4f ms\n",
+                 message.size() / 1024.0, refused, runs, ms[ms.size() / 2], ms.back());
 }
 } // namespace
 
@@ -82,5 +121,6 @@ int main (int argc, char** argv)
             std::printf ("%-6d %-12d %10.2f %10.2f %10.1f\n", rung, workers, encodeMs[encodeMs.size() / 2],
                          diffMs[diffMs.size() / 2], bytes / 1024.0);
         }
+    overBudgetRefusal (runs);
     return 0;
 }

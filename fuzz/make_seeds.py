@@ -190,6 +190,10 @@ sof = grey_jpeg.index(b'\xff\xc0')
 grey_cut = grey_jpeg[:sof + 2 + struct.unpack('>H', grey_jpeg[sof + 2:sof + 4])[0]]
 grey_tall = grey_jpeg[:sof + 5] + struct.pack('>H', 4096) + grey_jpeg[sof + 7:]
 write('fuzz_help_messages', 'picture-broken-then-empty', help_picture(1, 1, [(0, 0, 1, 1, grey_cut), (0, 0, 0, 0, grey_tall)]))
+# 92 tiles, each a JPEG of one pixel stretched over the whole 4096 x 4096 surface: far
+# more than twice the surface, so the decoder drops the message before painting.
+grey_dot = grey_jpeg[:sof + 5] + struct.pack('>HH', 1, 1) + grey_jpeg[sof + 9:]
+write('fuzz_help_messages', 'picture-over-budget', help_picture(4096, 4096, [(0, 0, 4096, 4096, grey_dot)] * 92))
 write('fuzz_help_messages', 'window-info', b'G' + struct.pack('<BBH', 1, 7, 5) + b'Mixer')
 write('fuzz_help_messages', 'link-state', b'K' + struct.pack('<BBBBBHIHH', 0, 2, 85, 85, 1, 15, 900, 12, 15))
 write('fuzz_help_messages', 'pointer', b'C' + struct.pack('<BBff', 0, 1, 0.5, 0.25))

@@ -1,6 +1,7 @@
 #include "net/orvixlink/help/FrameDecoder.h"
 
 #include "net/orvixlink/help/TurboJpeg.h"
+#include "net/orvixlink/turn/TransportLog.h"
 
 #include <algorithm>
 
@@ -109,6 +110,23 @@ std::optional<DecodedFrame> FrameDecoder::apply (const PictureMessage& message, 
         return width > 0 && height > 0 && (int64_t) stride >= (int64_t) width * 4 && tile.w > 0 && tile.h > 0
                && (int64_t) tile.x + tile.w <= width && (int64_t) tile.y + tile.h <= height;
     };
+    // Stretching is cheap per byte received, so a small message of many full-surface tiles
+    // (each a JPEG of one pixel) would keep the decode, and the picture lock the supporter's
+    // view waits on, busy for seconds. A message repaints at most the surface twice over (a
+    // whole refresh and a margin); beyond that it is dropped before any tile is painted.
+    uint64_t area = 0;
+    for (const auto& tile : message.tiles)
+        area += (uint64_t) tile.w * tile.h;
+    const uint64_t budget = 2 * (uint64_t) std::max (width, 0) * (uint64_t) std::max (height, 0);
+    if (area > budget)
+    {
+        failures += (uint32_t) message.tiles.size();
+        ++refused;
+        turn::transportLog (turn::LogLevel::warning,
+                            "Help picture message refused: %zu tiles of %llu pixels for a surface of %d x %d",
+                            message.tiles.size(), (unsigned long long) area, width, height);
+        return std::nullopt;
+    }
     const auto& h = message.header;
     if (h.frame != frame || h.first == 0)
     {

@@ -57,16 +57,21 @@ public:
     /** Paints a checked picture message into the surface's buffer of width x height pixels
         (rows stride bytes apart); the frame once this message completed it. A tile that does
         not lie inside the buffer is not painted and counts as a failure: the buffer may be
-        the size of an earlier header than this message's. */
+        the size of an earlier header than this message's. A message whose tiles together
+        cover more than twice the surface's area is dropped whole, logged, before any tile is
+        painted: its tiles count as failures and not towards their frame. */
     std::optional<DecodedFrame> apply (const PictureMessage& message, size_t messageBytes, uint8_t* buffer,
                                        int stride, int width, int height);
 
     /** Tiles that could not be painted, over the decoder's life. */
     uint32_t failureCount() const { return failures; }
+    /** Messages dropped for covering too much, over the decoder's life. */
+    uint32_t refusedCount() const { return refused; }
 
 private:
     JpegDecoder decoder;
     uint32_t failures = 0;
+    uint32_t refused = 0;
     uint32_t frame = 0;
     uint32_t received = 0;
     PictureHeader header;

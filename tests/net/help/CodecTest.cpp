@@ -359,7 +359,10 @@ TEST (HelpCodec, TilesThatCannotBePaintedLeaveTheBufferAlone)
     std::vector<uint8_t> buffer (32 * 32 * 4, 0x5A);
     const auto untouched = buffer;
     JpegDecoder decoder;
-    EXPECT_FALSE (decoder.decodeInto (jpeg.data(), jpeg.size(), buffer.data(), 128, 0, 0, 32, 32));
+    EXPECT_FALSE (decoder.decodeInto (jpeg.data(), jpeg.size(), buffer.data(), 128, 0, 0, 32, 32)) << "wider";
+    // As wide as its tile but one row taller: not squeezed into it.
+    const auto taller = jpegOf (uiPicture (32, 33));
+    EXPECT_FALSE (decoder.decodeInto (taller.data(), taller.size(), buffer.data(), 128, 0, 0, 32, 32)) << "taller";
     const std::vector<uint8_t> garbage = { 0xFF, 0xD8, 1, 2, 3 };
     EXPECT_FALSE (decoder.decodeInto (garbage.data(), garbage.size(), buffer.data(), 128, 0, 0, 32, 32));
     EXPECT_FALSE (decoder.decodeInto (nullptr, 0, buffer.data(), 128, 0, 0, 32, 32));
@@ -497,11 +500,160 @@ TEST (HelpCodec, DecodeWritesOnlyTheCheckedSize)
     EXPECT_NE (tj::tj3Decompress8 (handle, tall.data(), tall.size(), surface.pixels, 32), 0);
     EXPECT_NE (tj::tj3Decompress8 (handle, small.data(), small.size(), surface.pixels, 16), 0) << "rows overlap";
     EXPECT_TRUE (surface.untouched());
+    // A JPEG of another size that the library could scale into the checked one (twice or half
+    // as large) is refused as well, not stretched or shrunk into the place.
+    const auto twice = greyJpeg (16, 16);
+    EXPECT_NE (tj::tj3Decompress8 (handle, twice.data(), twice.size(), surface.pixels, 32), 0) << "16 x 16 after 8 x 8";
+    EXPECT_TRUE (surface.untouched());
+    ASSERT_EQ (tj::tj3DecompressHeader (handle, twice.data(), twice.size()), 0);
+    {
+        GuardedSurface larger (16, 16);
+        EXPECT_NE (tj::tj3Decompress8 (handle, small.data(), small.size(), larger.pixels, 64), 0) << "8 x 8 after 16 x 16";
+        EXPECT_TRUE (larger.untouched());
+    }
     EXPECT_NE (tj::tj3DecompressHeader (handle, cutAfterSof (small).data(), cutAfterSof (small).size()), 0);
     EXPECT_EQ (tj::tj3Get (handle, tj::Param::jpegWidth), 0) << "a failed header call leaves no size";
     EXPECT_NE (tj::tj3Decompress8 (handle, small.data(), small.size(), surface.pixels, 32), 0);
     EXPECT_TRUE (surface.untouched());
     tj::tj3Destroy (handle);
+}
+
+// Rows closer together than a tile's width overlap, and the last one runs past a buffer of
+// that many rows: such a stride is refused before anything is painted, whether the JPEG is
+// decoded in place or stretched into it.
+TEST (HelpCodec, AStrideShorterThanTheTileRowIsRefused)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> jpeg;
+    } cases[] = { { "in place", greyJpeg (32, 32) }, { "stretched", greyJpeg (16, 16) } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        for (const int stride : { 32, 124 })
+        {
+            SCOPED_TRACE (stride);
+            // The buffer holds 32 rows of the stride: a 32-pixel row more than fills one.
+            EXPECT_EXIT (
+                {
+                    GuardedSurface surface (stride / 4, 32);
+                    JpegDecoder decoder;
+                    const bool painted = decoder.decodeInto (c.jpeg.data(), c.jpeg.size(), surface.pixels, stride, 0, 0, 32, 32);
+                    std::_Exit (! painted && surface.untouched() ? 0 : 1);
+                },
+                ::testing::ExitedWithCode (0), "");
+            std::vector<uint8_t> roomy ((size_t) stride * 32 + 128, 0x5A);
+            const auto before = roomy;
+            JpegDecoder decoder;
+            EXPECT_FALSE (decoder.decodeInto (c.jpeg.data(), c.jpeg.size(), roomy.data(), stride, 0, 0, 32, 32));
+            EXPECT_EQ (roomy, before);
+        }
+        std::vector<uint8_t> exact (128 * 32, 0x5A);
+        JpegDecoder decoder;
+        EXPECT_TRUE (decoder.decodeInto (c.jpeg.data(), c.jpeg.size(), exact.data(), 128, 0, 0, 32, 32)) << "a stride of the row";
+    }
+}
+
+namespace
+{
+/** 92 tiles each covering the whole 4096 x 4096 surface with a JPEG of one pixel: about
+    60 KB that would take seconds of stretching to paint. */
+Message fullSurfaceTilesMessage()
+{
+    Picture dot (1, 1);
+    dot.set (0, 0, 10, 200, 30);
+    const auto jpeg = jpegOf (dot);
+    PictureHeader h;
+    h.frame = 3;
+    h.width = h.height = largestSurface;
+    h.total = 92;
+    std::vector<EncodedTile> tiles (92, EncodedTile { 0, 0, largestSurface, largestSurface, jpeg });
+    const auto messages = writePictureMessages (h, tiles, SIZE_MAX);
+    EXPECT_EQ (messages.size(), 1u);
+    return messages.front();
+}
+} // namespace
+
+// A message may paint the surface twice over (a whole refresh and a margin); one that
+// covers more is dropped before any tile is painted, its tiles counted as failures and not
+// towards their frame.
+TEST (HelpCodec, AMessageCoveringMoreThanTwiceTheSurfaceIsDroppedUnpainted)
+{
+    const auto bytes = fullSurfaceTilesMessage();
+    EXPECT_LT (bytes.size(), pictureMessageLimit);
+    const auto message = parsed (bytes);
+    ASSERT_EQ (message.tiles.size(), 92u);
+    {
+        GuardedSurface surface (largestSurface, largestSurface);
+        FrameDecoder decoder;
+        EXPECT_FALSE (decoder.apply (message, bytes.size(), surface.pixels, surface.width * 4, surface.width, surface.height));
+        EXPECT_TRUE (surface.untouched());
+        EXPECT_EQ (decoder.failureCount(), 92u);
+        EXPECT_EQ (decoder.refusedCount(), 1u);
+    }
+
+    // The bound itself, on a 64 x 32 surface of 32 x 32 tiles: four tiles (twice its area)
+    // are painted, five are not; the dropped message leaves its frame waiting.
+    const auto tile = jpegOf (uiPicture (32, 32));
+    const auto tilesAt = [&] (int count)
+    {
+        std::vector<EncodedTile> tiles;
+        for (int i = 0; i < count; ++i)
+            tiles.push_back ({ (uint16_t) (i % 2 * 32), 0, 32, 32, tile });
+        return tiles;
+    };
+    PictureHeader h;
+    h.frame = 1;
+    h.width = 64;
+    h.height = 32;
+    const struct
+    {
+        int tiles;
+        bool painted;
+    } cases[] = { { 4, true }, { 5, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.tiles);
+        h.total = (uint16_t) c.tiles;
+        const auto written = writePictureMessages (h, tilesAt (c.tiles), SIZE_MAX);
+        ASSERT_EQ (written.size(), 1u);
+        const auto m = parsed (written[0]);
+        GuardedSurface surface (64, 32);
+        FrameDecoder decoder;
+        EXPECT_EQ (decoder.apply (m, written[0].size(), surface.pixels, 256, 64, 32).has_value(), c.painted);
+        EXPECT_EQ (surface.untouched(), ! c.painted);
+        EXPECT_EQ (decoder.failureCount(), c.painted ? 0u : 5u);
+        EXPECT_EQ (decoder.refusedCount(), c.painted ? 0u : 1u);
+    }
+}
+
+// A whole refresh of a large surface, as the encoder sends it, is painted in full.
+TEST (HelpCodec, AWholeSurfaceRefreshIsPainted)
+{
+    const auto picture = uiPicture (1920, 1080);
+    for (int rung : { 0, 8 })
+    {
+        SCOPED_TRACE (rung);
+        FrameEncoder encoder (85, 2);
+        encoder.configure (rungSettings (rung));
+        const auto frame = encoder.encode (picture.view(), nullptr);
+        PictureHeader h;
+        h.frame = 1;
+        h.width = 1920;
+        h.height = 1080;
+        h.total = (uint16_t) frame.tiles.size();
+        const auto messages = writePictureMessages (h, frame.tiles);
+        Picture target (1920, 1080);
+        FrameDecoder decoder;
+        std::optional<DecodedFrame> done;
+        for (const auto& bytes : messages)
+            done = decoder.apply (parsed (bytes), bytes.size(), target.pixels.data(), 1920 * 4, 1920, 1080);
+        EXPECT_TRUE (done);
+        EXPECT_EQ (decoder.failureCount(), 0u);
+        EXPECT_EQ (decoder.refusedCount(), 0u);
+        EXPECT_GT (psnr (picture, target), rung == 0 ? 30.0 : 13.0);
+    }
 }
 
 TEST (HelpCodec, FrameCompletesWhenAllItsTilesArrived)
