@@ -71,6 +71,9 @@ public:
     {
         uint16_t method = 0;
         int64_t atMs = 0;
+        /** The agent's local port it came from. */
+        uint16_t port = 0;
+        bool signedRequest = false;
     };
 
     struct Check
@@ -147,7 +150,23 @@ public:
         return c;
     }
 
+    std::vector<Request> signedRequests (uint16_t method) const
+    {
+        std::vector<Request> out;
+        for (const auto& r : requests)
+            if (r.method == method && r.signedRequest)
+                out.push_back (r);
+        return out;
+    }
+
     uint32_t grantedLifetimeSeconds = 600;
+    /** How the next signed Refresh requests are answered, one each: an error code, 0 for
+        none (to every retransmission of it), -1 granted. Empty: granted. */
+    std::vector<int> refreshReplies;
+    /** Signed Allocate requests answered 437 before the server grants one. */
+    int allocationsToRefuse = 0;
+    /** When each signed Refresh transaction first arrived (retransmissions left out). */
+    std::vector<int64_t> refreshStarts;
     PeerAnswers answers = PeerAnswers::everyCheck;
     PermissionAnswers permissionAnswers = PermissionAnswers::granted;
     /** ChannelBind requests refused (403) before the server grants them. */
@@ -181,11 +200,41 @@ private:
         }
         if (m.messageClass != StunClass::request)
             return;
-        requests.push_back ({ m.method, turn::nowMs() });
+        const bool signedRequest = m.has (stun::messageIntegrity);
+        requests.push_back ({ m.method, turn::nowMs(), turn::addrPort (agent), signedRequest });
         if (m.method == stun::createPermission && permissionAnswers == PermissionAnswers::none)
             return;
         const std::string key = longTermKey (turnUserName, turnRealmName, turnSecret);
         std::vector<uint8_t> reply;
+        int refusal = 0;
+        if (m.method == stun::refresh && signedRequest)
+        {
+            // Retransmissions of one request (the same transaction) get the same answer.
+            if (m.transactionId != lastRefreshId)
+            {
+                lastRefreshId = m.transactionId;
+                refreshStarts.push_back (turn::nowMs());
+                refreshReply = refreshReplies.empty() ? -1 : refreshReplies.front();
+                if (! refreshReplies.empty())
+                    refreshReplies.erase (refreshReplies.begin());
+            }
+            if (refreshReply == 0)
+                return;
+            refusal = std::max (refreshReply, 0);
+        }
+        if (m.method == stun::allocate && signedRequest && allocationsToRefuse > 0)
+        {
+            --allocationsToRefuse;
+            refusal = 437;
+        }
+        if (refusal != 0)
+        {
+            StunWriter w (m.method, StunClass::error, m.transactionId);
+            w.addErrorCode (refusal, refusal == 437 ? "Allocation Mismatch" : "Server Error");
+            reply = w.finish (key, true);
+            ::sendto (turnFd, reply.data(), reply.size(), 0, reinterpret_cast<const sockaddr*> (&agent.addr), agent.len);
+            return;
+        }
         const bool refusedChannel = m.method == stun::channelBind && m.has (stun::messageIntegrity) && channelBindsToRefuse > 0;
         if (refusedChannel)
             --channelBindsToRefuse;
@@ -271,6 +320,8 @@ private:
         ::sendto (turnFd, wrapped.data(), wrapped.size(), 0, reinterpret_cast<const sockaddr*> (&from.addr), from.len);
     }
 
+    std::array<uint8_t, 12> lastRefreshId {};
+    int refreshReply = -1;
     int turnFd = -1;
     int peerFd = -1;
     addr_record_t turnAddress;
@@ -689,5 +740,148 @@ TEST (IceAgentTimers, aFirstPermissionOrChannelThatFailsIsAskedForAgainAfterTheP
             EXPECT_EQ (requests.back() - lastSendMs, 5000);
         }
         EXPECT_FALSE (side.reached (IceState::failed));
+    }
+}
+
+TEST (IceAgentTimers, aRefreshRefusedOrUnansweredIsTriedAgainWhileTheAllocationLasts)
+{
+    // Pins what a failed Refresh of the allocation does: only 437 ends the relay; any other
+    // error, or no answer, is tried again 5 s later (after the request's last retransmission
+    // timed out), with the relay, its pair and consent through it kept, until the lifetime
+    // granted last runs out (a single 500 dropped the relay at once). A lifetime of 120 s:
+    // the refresh goes out 60 s after the grant.
+    struct Case
+    {
+        const char* name;
+        std::vector<int> replies;
+        bool relayKept;
+    };
+    const Case cases[] = {
+        { "a 500, then granted", { 500 }, true },
+        { "unanswered, then granted", { 0 }, true },
+        { "437", { 437 }, false },
+        { "never answered", { 0, 0, 0, 0, 0, 0 }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        icetest::LogRecorder log;
+        icetest::ManualClock clock;
+        ScriptedNetwork network;
+        network.grantedLifetimeSeconds = 120;
+        Stepper stepper (clock, network);
+        TimedAgent side (network.relayConfig());
+        side.agent->gather();
+        ASSERT_TRUE (stepper.runUntil ([&]
+                                       { return side.gatheringDone(); },
+                                       turn::nowMs() + 10000));
+        const int64_t grantedMs = network.requestTimes (stun::allocate).back();
+        side.connectTo (network);
+        ASSERT_TRUE (stepper.runUntil ([&]
+                                       { return side.reached (IceState::completed); },
+                                       turn::nowMs() + 10000));
+        network.refreshReplies = c.replies;
+        stepper.runFor (grantedMs + 150000 - turn::nowMs());
+
+        const auto& starts = network.refreshStarts;
+        ASSERT_GE (starts.size(), 2u - (c.relayKept ? 0 : 1));
+        EXPECT_EQ (starts[0] - grantedMs, 60000);
+        const auto refreshes = network.requestTimes (stun::refresh);
+        const auto lastSendOf = [&] (int64_t start)
+        {
+            int64_t last = start;
+            for (const int64_t t : refreshes)
+                if (t >= start && t < start + 20000)
+                    last = std::max (last, t);
+            return last;
+        };
+        if (c.replies.front() == 0)
+        {
+            // The next try comes 5 s after the unanswered one timed out, at most one longest
+            // retransmission timeout (3.2 s) after its last send.
+            EXPECT_GT (starts[1] - lastSendOf (starts[0]), 5000);
+            EXPECT_LE (starts[1] - lastSendOf (starts[0]), 5000 + 3200);
+        }
+        else if (c.relayKept)
+        {
+            EXPECT_EQ (starts[1] - starts[0], 5000);
+        }
+
+        int64_t lastTurnRequestMs = 0;
+        for (const auto& r : network.requests)
+            lastTurnRequestMs = std::max (lastTurnRequestMs, r.atMs);
+        if (c.relayKept)
+        {
+            // Granted on the second try: the next refresh follows it by the usual 60 s, and
+            // consent through the relay never lapsed.
+            ASSERT_GE (starts.size(), 3u);
+            EXPECT_EQ (starts[2] - starts[1], 60000);
+            EXPECT_FALSE (side.reached (IceState::disconnected));
+            EXPECT_EQ (side.agent->state(), IceState::completed);
+            const bool relayedConsentLate = std::any_of (network.checks.begin(), network.checks.end(), [&] (const auto& k)
+                                                         { return k.viaRelay && k.atMs > starts[1] + 10000; });
+            EXPECT_TRUE (relayedConsentLate);
+            Candidate local, remote;
+            ASSERT_TRUE (side.agent->selectedPair (local, remote));
+            EXPECT_EQ (local.type, CandidateType::relayed);
+        }
+        else if (c.replies.front() == 437)
+        {
+            EXPECT_EQ (starts.size(), 1u);
+            EXPECT_EQ (lastTurnRequestMs, lastSendOf (starts[0])) << "nothing asked of the server after the 437";
+            EXPECT_TRUE (side.reached (IceState::disconnected));
+        }
+        else
+        {
+            // Tried until the lifetime granted at the allocation ran out, then given up.
+            EXPECT_GE (starts.size(), 3u);
+            EXPECT_LT (starts.back(), grantedMs + 120000);
+            EXPECT_LT (lastTurnRequestMs, grantedMs + 120000);
+            EXPECT_TRUE (log.contains ("TURN allocation expired"));
+            EXPECT_TRUE (side.reached (IceState::disconnected));
+        }
+    }
+}
+
+TEST (IceAgentTimers, anAllocateAnsweredMismatchIsTriedFromOtherPorts)
+{
+    // Pins the answer to 437 (an allocation the server still holds for our address, such as a
+    // dead process's on the same port): the Allocate is made again from another local port,
+    // three times at most, and the host candidate goes out with the port that was allocated.
+    struct Case
+    {
+        int refusals;
+        bool relayed;
+    };
+    const Case cases[] = { { 1, true }, { 3, true }, { 4, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.refusals) + " refused");
+        icetest::ManualClock clock;
+        ScriptedNetwork network;
+        network.allocationsToRefuse = c.refusals;
+        Stepper stepper (clock, network);
+        IceConfig config = network.relayConfig();
+        config.policy = IcePolicy::all;
+        TimedAgent side (config);
+        side.agent->gather();
+        ASSERT_TRUE (stepper.runUntil ([&]
+                                       { return side.gatheringDone(); },
+                                       turn::nowMs() + 10000));
+        const auto allocates = network.signedRequests (stun::allocate);
+        ASSERT_EQ (allocates.size(), (size_t) std::min (c.refusals + 1, 4));
+        std::vector<uint16_t> ports;
+        for (const auto& r : allocates)
+            ports.push_back (r.port);
+        std::sort (ports.begin(), ports.end());
+        EXPECT_EQ (std::unique (ports.begin(), ports.end()), ports.end()) << "each try from a port of its own";
+
+        const auto locals = side.agent->localCandidates();
+        ASSERT_FALSE (locals.empty());
+        EXPECT_EQ (locals[0].type, CandidateType::host);
+        EXPECT_EQ (turn::addrPort (locals[0].address), allocates.back().port);
+        const bool relayed = std::any_of (locals.begin(), locals.end(), [] (const Candidate& l)
+                                          { return l.type == CandidateType::relayed; });
+        EXPECT_EQ (relayed, c.relayed);
     }
 }

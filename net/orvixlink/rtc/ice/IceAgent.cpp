@@ -38,6 +38,9 @@ constexpr int longestRtoMs = 3200;
 constexpr int64_t permissionRefreshMs = 240000;
 constexpr int64_t channelRefreshMs = 540000;
 constexpr int64_t turnRetryMs = 5000;
+/** Allocates answered 437 (the server holds an allocation for our address, a dead
+    process's on the same port) tried again from other local addresses (RFC 8656 7.3). */
+constexpr int mostMismatchRetries = 3;
 constexpr int readsPerPoll = 1000;
 constexpr int64_t nominationWaitMs = 300;
 constexpr uint32_t requestedLifetimeSeconds = 600;
@@ -463,6 +466,13 @@ public:
         const std::lock_guard<std::mutex> guard (mutex);
         if (closed.load())
             return;
+        if (streamRestart)
+        {
+            streamRestart = false;
+            turn::turn_stream_destroy (stream);
+            stream = nullptr;
+            streamTried = false;
+        }
         if (turnPhase == TurnPhase::waitingForStream && stream == nullptr && ! streamTried)
             openStream();
         if (udp >= 0)
@@ -495,6 +505,7 @@ public:
             // 240 s come well before a long allocation's refresh), with nothing else to wake
             // the agent; so does the retry of a first request that failed.
             lowerTimer (nextTimerMs, turnRefreshAtMs);
+            lowerTimer (nextTimerMs, allocationEndsMs);
             for (const auto& p : permissions)
                 if (! p.pending)
                     lowerTimer (nextTimerMs, p.refreshAtMs);
@@ -578,6 +589,8 @@ private:
         for (uint32_t i = 0; i < span; ++i)
         {
             const auto port = (uint16_t) (begin + (start + i) % span);
+            if (std::find (mismatchedPorts.begin(), mismatchedPorts.end(), port) != mismatchedPorts.end())
+                continue;
             addr_record_t local;
             turn::addrFromNumeric (config.loopbackOnly ? "127.0.0.1" : "0.0.0.0", port, false, local);
             if (::bind (udp, reinterpret_cast<const sockaddr*> (&local.addr), local.len) == 0)
@@ -871,6 +884,9 @@ private:
 
     void processStream (short revents)
     {
+        // A stream given up after a 437 is closed unread on the next poll round.
+        if (streamRestart)
+            return;
         const int after = turn::turn_stream_process (stream, revents);
         if (after != streamStatus)
         {
@@ -893,6 +909,8 @@ private:
                 return;
             }
             handleServerMessage (reinterpret_cast<const uint8_t*> (buffer), (size_t) n);
+            if (streamRestart)
+                return;
         }
         transportLog (LogLevel::verbose, "Fairness limit reached, will continue on next poll");
         IcePoller::shared().wake();
@@ -1048,17 +1066,72 @@ private:
         turnRefreshAtMs = 0;
     }
 
+    /** After an Allocate answered 437: a new Allocate, unauthenticated as the first, from
+        another local port (a new UDP socket, whose port the host candidates take, or a new
+        stream connection); false when the retries are used up or no other port is free.
+        Gathering is not over yet, so no candidate has left with the old port. */
+    bool allocateFromAnotherAddress()
+    {
+        if (mismatchRetries >= mostMismatchRetries)
+            return false;
+        ++mismatchRetries;
+        transactions.erase (std::remove_if (transactions.begin(), transactions.end(), [] (const Transaction& t)
+                                            { return t.route.kind == RouteKind::server; }),
+                            transactions.end());
+        turnKey.clear();
+        turnRealm.clear();
+        turnNonce.clear();
+        staleNonces = 0;
+        if (turnViaStream)
+        {
+            // The stream is read from further up this call: replaced on the next poll round.
+            streamRestart = true;
+            turnPhase = TurnPhase::waitingForStream;
+            transportLog (LogLevel::info, "TURN allocation mismatch, allocating again on a new connection (%d of %d)",
+                          mismatchRetries, mostMismatchRetries);
+            return true;
+        }
+        mismatchedPorts.push_back (localPort);
+        const int old = udp;
+        udp = -1;
+        openSocket();
+        if (udp < 0)
+        {
+            udp = old;
+            return false;
+        }
+        ::close (old);
+        for (auto& l : locals)
+            if (! l.relayed)
+                reinterpret_cast<sockaddr_in&> (l.candidate.address.addr).sin_port = htons (localPort);
+        transportLog (LogLevel::info, "TURN allocation mismatch, allocating again from port %u (%d of %d)",
+                      (unsigned) localPort, mismatchRetries, mostMismatchRetries);
+        startAllocate();
+        return true;
+    }
+
     void onTurnError (const Transaction& t, int code)
     {
         if (t.kind == TxKind::allocate)
         {
             transportLog (LogLevel::warning, "TURN allocation failed, error %d", code);
-            failTurn();
+            if (code != 437 || ! allocateFromAnotherAddress())
+                failTurn();
         }
         else if (t.kind == TxKind::refresh)
         {
-            transportLog (LogLevel::warning, "TURN refresh failed, error %d", code);
-            failTurn();
+            // Only 437 says the server holds no allocation for us. Another error or no answer
+            // leaves the allocation in place on the server, so the refresh is tried again
+            // after the pause of a permission, until the allocation's lifetime runs out.
+            if (code == 437)
+            {
+                transportLog (LogLevel::warning, "TURN refresh failed, error %d, the allocation is gone", code);
+                failTurn();
+                return;
+            }
+            transportLog (LogLevel::warning, "TURN refresh failed, error %d, trying again in %d s", code,
+                          (int) (turnRetryMs / 1000));
+            turnRefreshAtMs = turn::nowMs() + turnRetryMs;
         }
         else if (t.kind == TxKind::permission)
         {
@@ -1135,6 +1208,7 @@ private:
             turnPhase = TurnPhase::allocated;
             grantedRefreshMs = refreshDelayMs (lifetime);
             turnRefreshAtMs = now + grantedRefreshMs;
+            allocationEndsMs = now + (int64_t) std::max<uint32_t> (1, lifetime) * 1000;
             if (! config.loopbackOnly || isLoopbackV4 (relayed))
                 addLocal (CandidateType::relayed, relayed, true, 65535);
             turnDone = true;
@@ -1147,6 +1221,7 @@ private:
             m.number32 (stun::lifetime, lifetime);
             grantedRefreshMs = refreshDelayMs (lifetime);
             turnRefreshAtMs = now + grantedRefreshMs;
+            allocationEndsMs = now + (int64_t) std::max<uint32_t> (1, lifetime) * 1000;
         }
         else if (t.kind == TxKind::permission)
         {
@@ -1625,6 +1700,12 @@ private:
         if (turnPhase != TurnPhase::allocated)
             return;
         const int64_t now = turn::nowMs();
+        if (allocationEndsMs != 0 && now >= allocationEndsMs)
+        {
+            transportLog (LogLevel::warning, "TURN allocation expired, no refresh was answered in its lifetime");
+            failTurn();
+            return;
+        }
         if (turnRefreshAtMs != 0 && now >= turnRefreshAtMs)
             refreshAllocation();
         // Installed or not: a permission or channel not pending is due for its refresh, or
@@ -1748,12 +1829,18 @@ private:
     bool turnViaStream = false;
     bool streamWanted = false;
     bool streamTried = false;
+    bool streamRestart = false;
     TurnPhase turnPhase = TurnPhase::none;
     std::string turnRealm;
     std::string turnNonce;
     std::string turnKey;
     int staleNonces = 0;
     int64_t turnRefreshAtMs = 0;
+    /** When the lifetime the server last granted the allocation runs out. */
+    int64_t allocationEndsMs = 0;
+    int mismatchRetries = 0;
+    /** Local ports whose Allocate was answered 437, not taken again. */
+    std::vector<uint16_t> mismatchedPorts;
     /** The allocation's refresh interval for the lifetime the server last granted.
         Permissions and channel bindings carry no lifetime of their own on the wire (300 s
         and 600 s by RFC 8656); a server that grants short allocations is taken to keep them
