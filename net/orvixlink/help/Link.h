@@ -26,6 +26,10 @@ public:
         std::function<void (const std::string& sdp)> onDescription;
         std::function<void()> onOpen;
         std::function<void (const std::string& reason)> onLost;
+        /** The connection went silent (ICE disconnected) and may come back; onResumed once it
+            did, onLost when it failed instead. */
+        std::function<void()> onInterrupted;
+        std::function<void()> onResumed;
         std::function<void (const uint8_t* data, size_t size)> onVideo;
         std::function<void (const uint8_t* data, size_t size)> onInput;
         std::function<void (const std::string& line)> onLog;

@@ -198,12 +198,7 @@ void Peer::build()
                                     if (! current (g))
                                         return;
                                     log (std::string ("connection ") + connectionStateName (state));
-                                    if (state == PC::State::Disconnected)
-                                        reportLost ("disconnected");
-                                    else if (state == PC::State::Failed)
-                                        reportLost ("connection failed");
-                                    else if (state == PC::State::Closed)
-                                        reportLost ("closed"); }));
+                                    connectionState (state); }));
 
     std::string remote;
     {
@@ -281,6 +276,26 @@ void Peer::channelOpened (bool isVideo)
         return;
     if (++openCount == 2 && callbacks.onOpen)
         callbacks.onOpen();
+}
+
+void Peer::connectionState (PC::State state)
+{
+    // Disconnected is a silence ICE may end (its consent checks go on): the session hears of
+    // it and of the return, and of a loss only once the connection failed or closed.
+    if (state == PC::State::Disconnected)
+    {
+        if (! lostReported && ! interrupted.exchange (true) && callbacks.onInterrupted)
+            callbacks.onInterrupted();
+    }
+    else if (state == PC::State::Connected)
+    {
+        if (interrupted.exchange (false) && ! lostReported && callbacks.onResumed)
+            callbacks.onResumed();
+    }
+    else if (state == PC::State::Failed)
+        reportLost ("connection failed");
+    else if (state == PC::State::Closed)
+        reportLost ("closed");
 }
 
 void Peer::reportLost (const char* reason)

@@ -4,9 +4,9 @@
 // and makes the channels "video" and "input"; the helper's side answers and accepts
 // them. The peer turns the service's server list into relay methods and tries them one
 // at a time (a method that gathers no relayed candidate gives way to the next one), hands
-// the session its complete local description, and reports both channels open, one
-// loss at most, every binary message and every diagnostic line ("peer: ", and the
-// stack's own lines through the transport log filter).
+// the session its complete local description, and reports both channels open, a silent
+// connection and its return, one loss at most, every binary message and every diagnostic
+// line ("peer: ", and the stack's own lines through the transport log filter).
 //
 // Threads: the stack delivers every callback on its own threads; each goes through the
 // peer's gate, so none runs once teardown has begun and teardown waits for those in
@@ -100,6 +100,7 @@ private:
     void attach (const std::shared_ptr<rtc::DataChannel>& channel);
     void channelOpened (bool video);
     void reportLost (const char* reason);
+    void connectionState (rtc::PeerConnection::State state);
     void retry (uint32_t generation);
     bool current (uint32_t generation) const;
     bool send (bool video, const std::vector<uint8_t>& message);
@@ -118,6 +119,8 @@ private:
     std::atomic<bool> videoOpen { false };
     std::atomic<bool> inputOpen { false };
     std::atomic<bool> lostReported { false };
+    /** The connection went disconnected and has not come back. */
+    std::atomic<bool> interrupted { false };
     std::atomic<int> openCount { 0 };
     std::atomic<uint32_t> generation { 0 };
     std::atomic<bool> closing { false };

@@ -138,7 +138,8 @@ std::function<void()> SessionCore::current (int g, std::function<void()> task)
 
 Link::Callbacks SessionCore::peerCallbacks (int g, std::function<void (const std::string&)> description,
                                             std::function<void()> opened,
-                                            std::function<void (const std::string&)> lostIt)
+                                            std::function<void (const std::string&)> lostIt,
+                                            std::function<void()> interrupted, std::function<void()> resumed)
 {
     // Each posts through the anchor, so a callback that comes after the session began to go
     // away does nothing, and one of a replaced peer is dropped on the worker by its generation.
@@ -157,6 +158,10 @@ Link::Callbacks SessionCore::peerCallbacks (int g, std::function<void (const std
     c.onLost = [post, lostIt] (const std::string& why)
     { post ([lostIt, why]
             { lostIt (why); }); };
+    c.onInterrupted = [post, interrupted]
+    { post (interrupted); };
+    c.onResumed = [post, resumed]
+    { post (resumed); };
     c.onLog = hooks.log;
     return c;
 }
@@ -470,6 +475,7 @@ void CustomerSession::makePeer()
 {
     const int g = ++generation;
     pending.clear();
+    waitingForPeer = false;
     Link::Callbacks c = peerCallbacks (
         g,
         [this] (const std::string& sdp)
@@ -493,7 +499,11 @@ void CustomerSession::makePeer()
         {
             if (state != 7)
                 lost (why);
-        });
+        },
+        [this]
+        { interrupted(); },
+        [this]
+        { resumed(); });
     Sender* s = &sender;
     c.onInput = [s] (const uint8_t* data, size_t size)
     { s->handleInput (data, size); };
@@ -521,7 +531,29 @@ void CustomerSession::lost (const std::string& why)
         setState (6);
     }
     ++generation;
+    waitingForPeer = false;
     peer.reset();
+}
+
+void CustomerSession::interrupted()
+{
+    if (state != 5 || peer == nullptr)
+        return;
+    log ("help: the connection went silent, waiting for it to come back");
+    lostAt = nowMs();
+    waitingForPeer = true;
+    sender.reset();
+    setState (6);
+}
+
+void CustomerSession::resumed()
+{
+    if (state != 6 || ! waitingForPeer || peer == nullptr)
+        return;
+    log ("help: the connection is back");
+    waitingForPeer = false;
+    sender.attach (peer);
+    setState (5);
 }
 
 void CustomerSession::fail()
@@ -584,6 +616,13 @@ void CustomerSession::tick()
             }
             else if (peer == nullptr)
                 makePeer();
+            else if (waitingForPeer && wholeSeconds (lostAt, now) >= options.reconnectSeconds / 2)
+            {
+                // A connection silent this long is given up for a new one (a new offer) in the
+                // time that is left.
+                log ("help: the connection did not come back, connecting again");
+                makePeer();
+            }
             break;
         default:
             stopTicks();
@@ -892,7 +931,11 @@ void HelperSession::answer (const std::string& offer)
         {
             if (state != 6)
                 lost (why);
-        });
+        },
+        [this]
+        { interrupted(); },
+        [this]
+        { resumed(); });
     Receiver* r = &receiver;
     c.onVideo = [r] (const uint8_t* data, size_t size)
     { r->handleVideo (data, size); };
@@ -925,6 +968,28 @@ void HelperSession::lost (const std::string& why)
     }
     ++generation;
     dropPeer();
+}
+
+void HelperSession::interrupted()
+{
+    if (state != 4 || peer == nullptr)
+        return;
+    log ("help: the connection went silent, waiting for it to come back");
+    lostAt = nowMs();
+    receiver.setReconnecting (true);
+    startTicks();
+    setState (5);
+}
+
+void HelperSession::resumed()
+{
+    // Only the peer that went silent: a new offer meanwhile made a new one, whose
+    // callbacks carry another generation.
+    if (state != 5 || peer == nullptr)
+        return;
+    log ("help: the connection is back");
+    receiver.setReconnecting (false);
+    setState (4);
 }
 
 void HelperSession::fail()

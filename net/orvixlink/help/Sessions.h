@@ -117,8 +117,10 @@ protected:
     void stopTicks();
     /** A task for the worker that runs only while the session lives and g is still current. */
     std::function<void()> current (int g, std::function<void()> task);
+    /** interrupted and resumed: the connection went silent and came back (the link kept). */
     Link::Callbacks peerCallbacks (int g, std::function<void (const std::string&)> description,
-                                   std::function<void()> opened, std::function<void (const std::string&)> lostIt);
+                                   std::function<void()> opened, std::function<void (const std::string&)> lostIt,
+                                   std::function<void()> interrupted, std::function<void()> resumed);
     virtual void tick() = 0;
 
     int64_t nowMs() const { return clock() / 1000; }
@@ -163,6 +165,8 @@ private:
     void startPeer();
     void makePeer();
     void lost (const std::string& reason);
+    void interrupted();
+    void resumed();
     void fail();
     void tick() override;
     void stop();
@@ -179,6 +183,8 @@ private:
     std::shared_ptr<Link> peer;
     int reason = 0;
     bool paused = false, mirror = false;
+    /** The peer went silent while connected and is kept, waiting for it to come back. */
+    bool waitingForPeer = false;
     int64_t codeIssuedAt = 0, requestAt = 0, acceptedAt = 0, connectedSince = 0, lostAt = 0;
 
     mutable std::mutex statusLock;
@@ -205,6 +211,8 @@ private:
     void handle (const std::string& text);
     void answer (const std::string& offer);
     void lost (const std::string& reason);
+    void interrupted();
+    void resumed();
     void fail();
     void tick() override;
     void stop();

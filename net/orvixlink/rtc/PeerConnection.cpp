@@ -433,6 +433,7 @@ struct PeerConnection::Impl : std::enable_shared_from_this<Impl>
             case IceState::Connected:
             case IceState::Completed:
                 startDtls();
+                resumeAfterOutage();
                 break;
             case IceState::Failed:
                 changeState (State::Failed);
@@ -443,6 +444,20 @@ struct PeerConnection::Impl : std::enable_shared_from_this<Impl>
             default:
                 break;
         }
+    }
+
+    /** ICE found the peer again after a silence that made the connection disconnected: an
+        association that was up and was not lost meanwhile carries on, so the connection is
+        connected again (DTLS and SCTP kept their state through the silence). */
+    void resumeAfterOutage()
+    {
+        {
+            std::lock_guard<std::mutex> hold (lock);
+            if (state != State::Disconnected || ! associated || associationLost || closing)
+                return;
+        }
+        log (LogLevel::Info, "Connection back after an outage");
+        changeState (State::Connected);
     }
 
     void handleGatheringDone()
@@ -691,6 +706,10 @@ struct PeerConnection::Impl : std::enable_shared_from_this<Impl>
                 else if (stateValue == SCTP_COMM_LOST || stateValue == SCTP_SHUTDOWN_COMP
                          || stateValue == SCTP_CANT_STR_ASSOC)
                 {
+                    {
+                        std::lock_guard<std::mutex> hold (lock);
+                        associationLost = true;
+                    }
                     closeChannels();
                     changeState (stateValue == SCTP_CANT_STR_ASSOC ? State::Failed : State::Disconnected);
                 }
@@ -1167,6 +1186,8 @@ struct PeerConnection::Impl : std::enable_shared_from_this<Impl>
     bool dtlsClient = false;
     bool dtlsStarted = false;
     bool associated = false;
+    /** The association ended (lost, shut down or never made): the connection cannot come back. */
+    bool associationLost = false;
     bool closing = false;
     bool gatherStarted = false;
     std::map<uint16_t, std::shared_ptr<DataChannel::Impl>> channels;

@@ -1,14 +1,15 @@
 // Two help peers in one process: relay-only through coturn (started by the test on
 // 127.0.0.1) with a first relay method that cannot work, and local-only on loopback
 // host candidates. The descriptions go across whole, the channels open and carry
-// messages, a drop reports one loss, teardown inside a callback returns, the local
-// network detector reads the UDP counters, and no log line carries an address or the
-// TURN password.
+// messages, a drop reports one loss, a connection silent for 15 s comes back, teardown
+// inside a callback returns, the local network detector reads the UDP counters, and no
+// log line carries an address or the TURN password.
 
 #include "net/orvixlink/help/Peer.h"
 #include "net/orvixlink/help/Diagnostics.h"
 #include "net/orvixlink/help/TransportLogFilter.h"
 #include "net/orvixlink/rtc/Logger.h"
+#include "net/orvixlink/rtc/ice/IcePoller.h"
 #include "tests/net/ice/CoturnServer.h"
 #include "tests/net/rtc/RtcTestSupport.h"
 
@@ -18,7 +19,11 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <netinet/in.h>
+#include <poll.h>
 #include <regex>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace tamzo::orvixlink;
 using namespace tamzo::orvixlink::help;
@@ -59,6 +64,12 @@ public:
         c.onLog = [this] (const std::string& line)
         { note ([&]
                 { logs.push_back (line); }); };
+        c.onInterrupted = [this]
+        { note ([&]
+                { events.push_back ("interrupted"); }); };
+        c.onResumed = [this]
+        { note ([&]
+                { events.push_back ("resumed"); }); };
         return c;
     }
 
@@ -83,7 +94,7 @@ public:
     }
 
     // Under `lock` only.
-    std::vector<std::string> descriptions, lost, logs;
+    std::vector<std::string> descriptions, lost, logs, events;
     std::vector<std::vector<uint8_t>> video, input;
     int opened = 0;
     std::function<void()> onLostHook;
@@ -147,6 +158,141 @@ void expectNoAddressOrSecret (const std::vector<std::string>& lines)
         EXPECT_EQ (line.find (icetest::turnPassword), std::string::npos) << line;
     }
 }
+
+/** Two UDP sockets on 127.0.0.1 between two loopback peers, each told in the other's
+    description that its peer lives at one of them: the offerer is reached at `forOfferer`,
+    the answerer at `forAnswerer`, and what arrives at one goes out from the other, so each
+    side sees its peer at the address it was told. While silent, everything is dropped. */
+class SilenceableNetwork
+{
+public:
+    SilenceableNetwork()
+    {
+        forOfferer = bound (offererFront);
+        forAnswerer = bound (answererFront);
+        worker = std::thread ([this]
+                              { run(); });
+    }
+
+    ~SilenceableNetwork()
+    {
+        stopping = true;
+        worker.join();
+        ::close (forOfferer);
+        ::close (forAnswerer);
+    }
+
+    /** The description with its host candidate's port replaced by the front standing for
+        that side; the real port is kept to forward to. */
+    std::string route (const std::string& sdp, bool offerer)
+    {
+        static const std::regex candidate (R"((a=candidate:\S+ 1 udp \d+ 127\.0\.0\.1 )(\d+)( typ host))");
+        std::smatch m;
+        if (! std::regex_search (sdp, m, candidate))
+        {
+            ADD_FAILURE() << "no loopback host candidate in " << sdp;
+            return sdp;
+        }
+        (offerer ? offererPort : answererPort) = (uint16_t) std::stoi (m[2].str());
+        const uint16_t front = offerer ? offererFront : answererFront;
+        return m.prefix().str() + m[1].str() + std::to_string (front) + m[3].str() + m.suffix().str();
+    }
+
+    std::atomic<bool> silent { false };
+
+private:
+    static int bound (uint16_t& port)
+    {
+        const int fd = ::socket (AF_INET, SOCK_DGRAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in a {};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        ::bind (fd, reinterpret_cast<sockaddr*> (&a), sizeof (a));
+        socklen_t length = sizeof (a);
+        ::getsockname (fd, reinterpret_cast<sockaddr*> (&a), &length);
+        port = ntohs (a.sin_port);
+        return fd;
+    }
+
+    static void forward (int from, int via, uint16_t toPort, bool drop)
+    {
+        uint8_t data[65536];
+        for (;;)
+        {
+            const auto got = ::recv (from, data, sizeof (data), MSG_DONTWAIT);
+            if (got <= 0)
+                return;
+            if (drop || toPort == 0)
+                continue;
+            sockaddr_in to {};
+            to.sin_family = AF_INET;
+            to.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+            to.sin_port = htons (toPort);
+            ::sendto (via, data, (size_t) got, 0, reinterpret_cast<const sockaddr*> (&to), sizeof (to));
+        }
+    }
+
+    void run()
+    {
+        while (! stopping)
+        {
+            pollfd fds[2] = { { forOfferer, POLLIN, 0 }, { forAnswerer, POLLIN, 0 } };
+            if (::poll (fds, 2, 20) <= 0)
+                continue;
+            // Sent to the offerer's front by the answerer: on to the offerer, from the
+            // answerer's front; and the other way round.
+            forward (forOfferer, forAnswerer, offererPort, silent);
+            forward (forAnswerer, forOfferer, answererPort, silent);
+        }
+    }
+
+    int forOfferer = -1, forAnswerer = -1;
+    uint16_t offererFront = 0, answererFront = 0;
+    std::atomic<uint16_t> offererPort { 0 }, answererPort { 0 };
+    std::atomic<bool> stopping { false };
+    std::thread worker;
+};
+
+/** The transport's clock (the ICE agents' timers) ahead of the steady clock by what the
+    test adds, so that seconds of silence pass for the agents in a few real milliseconds;
+    DTLS and SCTP keep real time. */
+class AheadClock
+{
+public:
+    AheadClock() { turn::setClockForTesting (read); }
+    ~AheadClock() { turn::setClockForTesting (nullptr); }
+
+    /** Moves the agents' time on by ms in steps of 250 ms, a few real milliseconds apart,
+        waking their poll thread at each, until done() holds; false if it never did. */
+    bool advanceUntil (int64_t ms, const std::function<bool()>& done)
+    {
+        for (int64_t moved = 0; moved < ms; moved += 250)
+        {
+            if (done())
+                return true;
+            ahead += 250;
+            ice::IcePoller::shared().wake();
+            std::this_thread::sleep_for (std::chrono::milliseconds (4));
+        }
+        return done();
+    }
+
+    void advance (int64_t ms)
+    {
+        advanceUntil (ms, []
+                      { return false; });
+    }
+
+private:
+    static int64_t read()
+    {
+        const auto real = std::chrono::duration_cast<std::chrono::milliseconds> (
+            std::chrono::steady_clock::now().time_since_epoch());
+        return real.count() + ahead.load();
+    }
+
+    static inline std::atomic<int64_t> ahead { 0 };
+};
 
 std::vector<std::string> logsOf (Recorder& r)
 {
@@ -298,6 +444,74 @@ TEST_F (HelpPeerThreads, LocalOnlyPeersConnectAndTearDownInsideTheirCallbacks)
     EXPECT_EQ (offers.read<size_t> ([] (Recorder& r)
                                     { return r.lost.size(); }),
                1u);
+}
+
+// A connection whose peer falls silent for 15 s (disconnected after 10 s of unanswered
+// consent checks) and then answers again is connected once more: the same peers and
+// channels carry messages, the session heard of the silence and of the return, and no
+// loss was reported (the connection's state stayed disconnected, which the session read
+// as a lost connection).
+TEST_F (HelpPeerThreads, AConnectionSilentForFifteenSecondsComesBack)
+{
+    AheadClock clock;
+    SilenceableNetwork network;
+    Recorder offers, answers;
+    auto offerer = std::make_unique<Peer> (Peer::Role::offerer, std::vector<IceServer> {}, offers.callbacks(), 0, 0, true,
+                                           Peer::Interfaces::loopback);
+    auto answerer = std::make_unique<Peer> (Peer::Role::answerer, std::vector<IceServer> {}, answers.callbacks(), 0, 0,
+                                            true, Peer::Interfaces::loopback);
+    const auto offer = firstDescription (offers);
+    ASSERT_FALSE (offer.empty());
+    answerer->setRemote (network.route (offer, true));
+    const auto answer = firstDescription (answers);
+    ASSERT_FALSE (answer.empty());
+    offerer->setRemote (network.route (answer, false));
+    const auto opened = [] (Recorder& r)
+    { return r.opened == 1; };
+    ASSERT_TRUE (offers.waitFor (opened, longWaitMs));
+    ASSERT_TRUE (answers.waitFor (opened, longWaitMs));
+    ASSERT_TRUE (offerer->sendVideo ({ 'T', 1 }));
+    ASSERT_TRUE (answers.waitFor ([] (Recorder& r)
+                                  { return r.video.size() == 1; },
+                                  longWaitMs));
+
+    const auto both = [&] (const char* event)
+    {
+        const auto has = [event] (Recorder& r)
+        { return std::find (r.events.begin(), r.events.end(), event) != r.events.end(); };
+        return offers.read<bool> (has) && answers.read<bool> (has);
+    };
+    network.silent = true;
+    clock.advance (15000);
+    EXPECT_TRUE (both ("interrupted"));
+    EXPECT_NE (offerer->statusText().find ("connection disconnected"), std::string::npos) << offerer->statusText();
+
+    network.silent = false;
+    // The next consent check, at most 6 s on, finds the peer again.
+    EXPECT_TRUE (clock.advanceUntil (10000, [&]
+                                     { return both ("resumed"); }));
+    EXPECT_NE (offerer->statusText().find ("connection connected"), std::string::npos) << offerer->statusText();
+    EXPECT_NE (answerer->statusText().find ("connection connected"), std::string::npos) << answerer->statusText();
+    EXPECT_TRUE (offerer->channelsOpen());
+    ASSERT_TRUE (offerer->sendVideo ({ 'T', 2 }));
+    ASSERT_TRUE (answerer->sendInput ({ 'Q' }));
+    EXPECT_TRUE (answers.waitFor ([] (Recorder& r)
+                                  { return r.video.size() == 2 && r.video[1][1] == 2; },
+                                  longWaitMs));
+    EXPECT_TRUE (offers.waitFor ([] (Recorder& r)
+                                 { return r.input.size() == 1; },
+                                 longWaitMs));
+    for (auto* r : { &offers, &answers })
+    {
+        EXPECT_EQ (r->read<std::vector<std::string>> ([] (Recorder& x)
+                                                      { return x.events; }),
+                   (std::vector<std::string> { "interrupted", "resumed" }));
+        EXPECT_TRUE (r->read<bool> ([] (Recorder& x)
+                                    { return x.lost.empty(); }));
+    }
+    // Torn down while the clock is still ahead: the agents' timers are set on it.
+    offerer.reset();
+    answerer.reset();
 }
 
 TEST_F (HelpPeerThreads, AnswererTakesOnlyItsChannelsAndBinaryMessages)

@@ -499,6 +499,67 @@ TEST (HelpSessions, LateCallbacksOfAReplacedPeerAreIgnored)
     ASSERT_TRUE (h.inState (4));
 }
 
+TEST (HelpSessions, ASilentConnectionThatComesBackKeepsItsPeer)
+{
+    // A connection that went silent makes both sides reconnecting with their peers kept; when
+    // it comes back they are connected again on the same peers, with no new offer. The
+    // customer gives a silent peer half the reconnect window, then offers a new one; a peer
+    // replaced meanwhile coming back changes nothing.
+    Customer c;
+    auto link = c.toConnected();
+    link->callbacks.onInterrupted();
+    ASSERT_TRUE (c.inState (6));
+    EXPECT_EQ (c.session.status().reconnectSecondsLeft, 30);
+    EXPECT_TRUE (c.logged ("help: the connection went silent, waiting for it to come back"));
+    c.clock.advanceMs (14999);
+    c.session.tickForTests();
+    EXPECT_EQ (c.links.made(), 1u) << "no new offer while the silent peer may come back";
+    link->callbacks.onResumed();
+    ASSERT_TRUE (c.inState (5));
+    EXPECT_EQ (c.links.made(), 1u);
+    EXPECT_TRUE (c.logged ("help: the connection is back"));
+    EXPECT_EQ (c.session.status().reason, 0);
+
+    link->callbacks.onInterrupted();
+    ASSERT_TRUE (c.inState (6));
+    c.clock.advanceMs (15000);
+    c.session.tickForTests();
+    ASSERT_EQ (c.links.made(), 2u) << "a new offer after half the window";
+    EXPECT_TRUE (c.logged ("help: the connection did not come back, connecting again"));
+    link->callbacks.onResumed();
+    c.session.settleForTests();
+    EXPECT_EQ (c.session.status().state, 6) << "the replaced peer's return is ignored";
+    EXPECT_EQ (c.session.status().reconnectSecondsLeft, 15);
+    c.links.link (1)->callbacks.onOpen();
+    ASSERT_TRUE (c.inState (5));
+
+    // The helper: silent, back, silent again and replaced by the customer's new offer.
+    Helper h;
+    h.toAccepted();
+    h.channel.deliver (R"({"type":"helpSig","data":{"kind":"offer","sdp":"one"}})");
+    ASSERT_TRUE (waitFor ([&]
+                          { return h.links.made() == 1; }));
+    auto first = h.links.link (0);
+    first->callbacks.onOpen();
+    ASSERT_TRUE (h.inState (4));
+    first->callbacks.onInterrupted();
+    ASSERT_TRUE (h.inState (5));
+    EXPECT_EQ (h.session.status().reconnectSecondsLeft, 30);
+    first->callbacks.onResumed();
+    ASSERT_TRUE (h.inState (4));
+    EXPECT_EQ (h.links.made(), 1u);
+    first->callbacks.onInterrupted();
+    ASSERT_TRUE (h.inState (5));
+    h.channel.deliver (R"({"type":"helpSig","data":{"kind":"offer","sdp":"two"}})");
+    ASSERT_TRUE (waitFor ([&]
+                          { return h.links.made() == 2; }));
+    first->callbacks.onResumed();
+    h.session.settleForTests();
+    EXPECT_EQ (h.session.status().state, 5);
+    h.links.link (1)->callbacks.onOpen();
+    ASSERT_TRUE (h.inState (4));
+}
+
 TEST (HelpSessions, DestroyedSessionsIgnoreTheirPeersCallbacks)
 {
     for (int round = 0; round < 100; ++round)
