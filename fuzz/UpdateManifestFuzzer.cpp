@@ -120,8 +120,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             return 0;
         payload += juce::String::charToString ((juce::juce_wchar) c).toStdString();
     }
+    // The envelope carries the very characters signed: a character the payload cannot hold (an
+    // overlong NUL decodes to one) is left out of both, never written into the envelope alone.
+    const auto signedText = juce::String::fromUTF8 (payload.data(), (int) payload.size());
     const bool escapeAll = data[0] % 3 == 2;
-    const std::string manifest = "{\"format\": 1, \"payload\": " + jsonString (text, escapeAll) + ", \"signature\": \""
+    const std::string manifest = "{\"format\": 1, \"payload\": " + jsonString (signedText, escapeAll) + ", \"signature\": \""
                                  + fuzzKey().sign (payload).toStdString() + "\"}";
     const auto r = Ota::verifyRelease (juce::String::fromUTF8 (manifest.data(), (int) manifest.size()), "1.0.0", keys,
                                        Ota::applicationId, Ota::platformId, base);

@@ -242,6 +242,8 @@ write('fuzz_update_manifest', 'escaped-envelope', u8(0) + b'{"format": 1.0, "pay
 write('fuzz_update_manifest', 'payload-raw', u8(1) + release.encode('utf-8'))
 write('fuzz_update_manifest', 'payload-escaped', u8(2) + release.encode('utf-8'))
 write('fuzz_update_manifest', 'payload-not-newer', u8(1) + release.replace('2.6.0', '0.9.0').encode('utf-8'))
+# An overlong NUL as the payload to sign: the envelope must carry what was signed.
+write('fuzz_update_manifest', 'overlong-nul', bytes([0x40, 0xC0, 0x80]))
 
 # The stored hardware setup, from the hardware tests' fixtures.
 write('fuzz_hardware_setup', 'two-devices', b'{"devices":[{"name":"X","ins":2,"outs":2},{"name":"Y","ins":2,"outs":2}],"master":"X"}')

@@ -299,3 +299,93 @@ TEST (MixerModel, runsTheTickOfEveryChannelDueInOrderAndOfNoOther)
                 << "position " << p << ", " << spared.size() << " spared";
     }
 }
+
+// Exactly two selected channels link each other (the fewest that make a selection link), and
+// the group's rest follows; one alone links only its group.
+TEST (MixerModel, twoSelectedChannelsAreLinkedToEachOther)
+{
+    MixerModel mixer;
+    std::vector<Channel*> c;
+    for (int k = 1; k <= 4; ++k)
+        c.push_back (&mixer[mixer.append (std::make_shared<Channel> (0, k))]);
+    mixer.groups.list = { { 1, "Drums", ChannelGroupList::colourOf (1), false } };
+    for (int k : { 1, 2 })
+        c[(size_t) k]->setIdentityField (&ChannelModel::Identity::group, 1);
+    using List = std::vector<Channel*>;
+
+    mixer.selection().add (mixer.all()[3]);
+    mixer.selection().add (mixer.all()[1]);
+    EXPECT_EQ (mixer.linkedChannels (*c[3]), (List { c[1] }));
+    EXPECT_EQ (mixer.linkedChannels (*c[1]), (List { c[3], c[2] })) << "the other selected one, then its group";
+    EXPECT_EQ (mixer.linkedChannels (*c[0]), List {}) << "outside the selection";
+}
+
+// The walk up the VCA heads stops where it would come back to the channel asked about: a head
+// that follows a member of its own is not its own head.
+TEST (MixerModel, theVcaHeadsAboveAChannelNeverIncludeTheChannelItself)
+{
+    MixerModel mixer;
+    auto& lead = mixer[mixer.append (std::make_shared<Channel> (2, 1))];
+    auto& bass = mixer[mixer.append (std::make_shared<Channel> (2, 2))];
+    // lead leads VCA 1 and follows VCA 2; bass leads VCA 2 and follows VCA 1.
+    lead.setLink (&ChannelModel::Links::vcaHead, true);
+    lead.setLink (&ChannelModel::Links::vcaNum, 1);
+    lead.setLink (&ChannelModel::Links::vcaOf, 2);
+    bass.setLink (&ChannelModel::Links::vcaHead, true);
+    bass.setLink (&ChannelModel::Links::vcaNum, 2);
+    bass.setLink (&ChannelModel::Links::vcaOf, 1);
+    std::array<Channel*, MixerModel::maxVcaDepth> heads {};
+    ASSERT_EQ (mixer.vcaHeadsAbove (lead, heads), 1);
+    EXPECT_EQ (heads[0], &bass);
+    ASSERT_EQ (mixer.vcaHeadsAbove (bass, heads), 1);
+    EXPECT_EQ (heads[0], &lead);
+}
+
+// A move to any position past the last (the size itself, as a new channel's run after the last
+// strip asks for, or beyond) puts the channel last, and the listeners hear the position it took.
+TEST (MixerModel, aMoveToThePositionPastTheLastPutsTheChannelLast)
+{
+    struct Moves final : MixerModel::Listener
+    {
+        std::vector<std::pair<int, int>> moves;
+        void channelAdded (Channel&, int) override {}
+        void channelRemoved (Channel&, int) override {}
+        void channelMoved (Channel&, int from, int to) override { moves.emplace_back (from, to); }
+    };
+    for (const int past : { 0, 1, 50 })
+    {
+        MixerModel model;
+        Moves moves;
+        model.addListener (moves);
+        for (int i = 1; i <= 4; ++i)
+            model.append (std::make_shared<Channel> (0, i));
+        model.move (1, model.size() + past);
+        EXPECT_EQ (indicesOf (model), (std::vector<int> { 1, 3, 4, 2 })) << "to size() + " << past;
+        EXPECT_EQ (moves.moves, (std::vector<std::pair<int, int>> { { 1, 3 } })) << "to size() + " << past;
+        model.move (3, model.size() + past);
+        EXPECT_EQ (moves.moves.size(), 1u) << "already last: nothing told";
+        model.removeListener (moves);
+    }
+}
+
+// A change spread to a group reaches the group's other members only, not the other selected
+// channels (the selection takes its gestures through its own path).
+TEST (MixerModel, aChangeSpreadToAGroupLeavesTheSelectedChannelsOutsideItAlone)
+{
+    MixerModel mixer;
+    std::vector<Channel*> c;
+    for (int k = 1; k <= 3; ++k)
+        c.push_back (&mixer[mixer.append (std::make_shared<Channel> (0, k))]);
+    mixer.groups.list = { { 1, "Drums", ChannelGroupList::colourOf (1), false } };
+    for (int k : { 0, 1 })
+        c[(size_t) k]->setIdentityField (&ChannelModel::Identity::group, 1);
+    mixer.selection().add (mixer.all()[0]);
+    mixer.selection().add (mixer.all()[2]);
+
+    ChannelModel::LinkedChange down;
+    down.faderStep = -6.0;
+    mixer.spreadToGroup (*c[0], down);
+    EXPECT_DOUBLE_EQ (c[1]->settings().fader, -6.0) << "the group's member";
+    EXPECT_DOUBLE_EQ (c[2]->settings().fader, 0.0) << "selected, not in the group";
+    EXPECT_DOUBLE_EQ (c[0]->settings().fader, 0.0);
+}

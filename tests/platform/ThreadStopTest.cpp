@@ -44,6 +44,7 @@ TEST (ThreadStop, aThreadIsWaitedForPastTheBoundAndWokenFromItsWait)
         const char* what;
     } cases[] = {
         { 400, 50, "slower than the bound: waited for, never killed" },
+        { 1600, 50, "slower than the bound and a second more: still waited for" },
         { 0, 2000, "asleep in its wait: woken by the stop" },
     };
     for (const auto& c : cases)

@@ -134,6 +134,30 @@ TEST (ChannelPath, sendTargetChangeStopsTheOldTargetAndFadesIntoTheNew)
     EXPECT_NEAR (rig.outputs[2][128], 0.5f, 1e-5);
 }
 
+// Each of the eight sends is read into the block's routing: its target is heard, and a new
+// target takes over from the old one.
+TEST (ChannelPath, eachOfTheEightSendsIsHeardAtItsTargetAndFollowsANewOne)
+{
+    for (size_t k = 0; k < (size_t) EngineChannel::numSends; ++k)
+    {
+        SCOPED_TRACE ("send " + std::to_string (k + 1));
+        EngineRig rig;
+        rig.start();
+        auto& c = rig.add (0, 1, 1, 26); // no main output
+        c.sendTarget[k].store (11); // device pair 2
+        c.sendLevel[k].store (1.0f);
+        rig.fillInput (0, 1.0f, blockSize);
+        warmUp (rig);
+        EXPECT_NEAR (testkit::peak (rig.out (2, blockSize)), 1.0, 1e-6);
+        EXPECT_EQ (testkit::peak (rig.out (0, blockSize)), 0.0);
+
+        c.sendTarget[k].store (10); // device pair 1
+        warmUp (rig, 2);
+        EXPECT_NEAR (testkit::peak (rig.out (0, blockSize)), 1.0, 1e-6);
+        EXPECT_EQ (testkit::peak (rig.out (2, blockSize)), 0.0);
+    }
+}
+
 TEST (ChannelPath, the65thSumBusOfABlockIsSummedInFloatAndStillHeard)
 {
     EngineRig rig;

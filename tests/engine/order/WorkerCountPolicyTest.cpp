@@ -238,3 +238,57 @@ TEST (WavePoolingSwitch, aCostHoveringAtTheThresholdDoesNotFlap)
     EXPECT_TRUE (wave.update (3.0f * threshold, threshold));
     EXPECT_FALSE (wave.update (std::numeric_limits<float>::quiet_NaN(), threshold)) << "a cost that is not a number";
 }
+
+// The figures the engine is tuned to, as numbers rather than from the constants: each thread
+// may take a quarter of the block; one worker goes only after 48 callbacks in a row that would
+// keep each thread under a fifth of it on one fewer; 4 channel sections over 0.33 of the block
+// in the last 32 callbacks ask for one more.
+TEST (WorkerCountPolicy, holdsTheSharesAndStretchesTheEngineIsTunedTo)
+{
+    // The target share: the fewest workers that keep each thread's part at most 0.25.
+    for (const auto& [load, workers] : { std::pair { 0.24f, 0 }, { 0.26f, 1 }, { 0.49f, 1 }, { 0.51f, 2 }, { 0.74f, 2 }, { 0.99f, 3 }, { 1.01f, 4 } })
+    {
+        WorkerCountPolicy policy;
+        EXPECT_EQ (callbacks (policy, 1, load, 7).back(), workers) << "load " << load;
+    }
+
+    // The falling share and stretch: from 2 workers, a load of 0.39 (0.195 a thread on one
+    // worker) lets one go at the 48th callback; 0.41 (0.205 a thread) keeps both.
+    {
+        WorkerCountPolicy policy;
+        ASSERT_EQ (callbacks (policy, 1, 0.6f, 7).back(), 2);
+        const auto falling = callbacks (policy, 60, 0.39f, 7);
+        for (size_t c = 0; c < 47; ++c)
+            ASSERT_EQ (falling[c], 2) << "light callback " << c + 1;
+        EXPECT_EQ (falling[47], 1) << "the 48th light callback";
+    }
+    {
+        WorkerCountPolicy policy;
+        ASSERT_EQ (callbacks (policy, 1, 0.6f, 7).back(), 2);
+        EXPECT_EQ (callbacks (policy, 500, 0.41f, 7).back(), 2) << "over a fifth a thread on one worker fewer";
+    }
+
+    // Slow sections: over 0.33 of the block, 4 of them within 32 callbacks.
+    const auto run = [] (int every, float slowSection)
+    {
+        WorkerCountPolicy policy;
+        callbacks (policy, 1, 0.4f, 7, 0.2f);
+        int n = 0;
+        for (int c = 0; c < 200; ++c)
+            n = std::max (n, policy.update (0.4f * block, (c % every == 0 ? slowSection : 0.2f) * block, block, 7));
+        return n;
+    };
+    EXPECT_EQ (run (8, 0.34f), 2) << "4 slow sections in 32 callbacks";
+    EXPECT_EQ (run (11, 0.34f), 1) << "never 4 in 32";
+    EXPECT_EQ (run (8, 0.32f), 1) << "under 0.33 of the block is not slow";
+}
+
+// The ceiling is the count the policy holds, not only what it answers: when the ceiling is
+// raised again the count is the one the work asks for, not what it wanted beyond the old one.
+TEST (WorkerCountPolicy, theCeilingIsTheCountItHoldsAndRisesFromThere)
+{
+    WorkerCountPolicy policy;
+    EXPECT_EQ (callbacks (policy, 3, 2.0f, 2).back(), 2);
+    EXPECT_EQ (policy.getWorkers(), 2);
+    EXPECT_EQ (callbacks (policy, 1, 0.6f, 7).back(), 2) << "0.6 of the block asks for two workers";
+}

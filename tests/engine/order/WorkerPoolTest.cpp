@@ -417,6 +417,43 @@ TEST (WorkerPool, workersWithoutJobsRestWithoutWakingForNothing)
     pool.stop();
 }
 
+// Workers that had jobs keep waking within a few milliseconds while the engine hands out work
+// now and then (the next callback may come at any moment), and rest 200 ms at a time once it
+// has handed out nothing for 250 ms (the device stopped, or the engine went serial).
+TEST (WorkerPool, workersThatHadJobsRestOnceNothingWasHandedOutFor250Ms)
+{
+    WorkerPool pool;
+    pool.start (2, 1.33);
+    CountedJobs jobs;
+    const int32_t boundaries[] = { 0, 0, 1, 2 }; // a job for each worker
+    const auto sleeps = [&pool]
+    { return WorkerPoolTestAccess::sleepsOf (pool, 1) + WorkerPoolTestAccess::sleepsOf (pool, 2); };
+    auto next = std::chrono::steady_clock::now();
+    for (int c = 0; c < 150; ++c)
+    {
+        next += std::chrono::microseconds (1333);
+        std::this_thread::sleep_until (next);
+        pool.noteCallbackStart (64, 48000.0);
+        pool.publish (&CountedJobs::job, &jobs, 2, boundaries);
+        pool.helpAndWait();
+    }
+    const auto lastHandout = std::chrono::steady_clock::now();
+    ASSERT_GT (jobs.runs[0] + jobs.runs[1], 0);
+    const auto at = [lastHandout] (int ms)
+    { std::this_thread::sleep_until (lastHandout + std::chrono::milliseconds (ms)); };
+
+    at (30);
+    const uint64_t early = sleeps();
+    at (200);
+    EXPECT_GE (sleeps() - early, 6u) << "the two workers' wakes 30 to 200 ms after the last handout";
+
+    at (300);
+    const uint64_t resting = sleeps();
+    at (900);
+    EXPECT_LE (sleeps() - resting, 10u) << "the two workers' wakes 300 to 900 ms after the last handout";
+    pool.stop();
+}
+
 namespace
 {
 /** Jobs that keep their thread busy for a set time each. */

@@ -436,6 +436,74 @@ TEST (MediaWindowTimer, theListGoesOnPastSongsItCannotReadAndSaysWhichItSkipped)
     EXPECT_FALSE (rig.engine.mediaPlaying.load());
 }
 
+// The list goes on past every song it cannot read, to its last row (a list shown of nothing
+// but unreadable songs is skipped whole), and the skipped songs it names start afresh once a
+// song between them played.
+TEST (MediaWindowTimer, aSkipGoesOnToTheLastRowAndNamesOnlyTheSongsSinceTheLastGoodOne)
+{
+    MediaRig rig;
+    rig.writeSong ("a.wav");
+    ASSERT_TRUE (rig.folder.getChildFile ("bad1.wav").replaceWithText ("no WAV"));
+    ASSERT_TRUE (rig.folder.getChildFile ("bad2.mp3").create()); // 0 bytes
+    ASSERT_TRUE (rig.folder.getChildFile ("bad3.wav").replaceWithText ("no WAV either"));
+    rig.writeSong ("c.wav");
+    Content content (rig.host());
+    content.stopTimer();
+    const auto failed = [&]
+    {
+        return testkit::pumpUntil ([&]
+                                   {
+                                       auto* s = dynamic_cast<PlayerLib::SongStream*> (rig.engine.streamHolder.get());
+                                       return s != nullptr && s->path == content.player.currentSong && s->failed.load(); },
+                                   10000);
+    };
+    const auto playToTheEnd = [&]
+    {
+        ASSERT_TRUE (rig.waitForLength());
+        content.timerCallback();
+        rig.engine.mediaPlaying.store (false);
+        rig.engine.mediaPosition.store (rig.engine.streamHolder->length.load() - 1);
+        content.timerCallback();
+    };
+    const auto skipUnreadable = [&] (int count)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            ASSERT_TRUE (failed()) << k;
+            content.timerCallback();
+        }
+    };
+
+    // a.wav plays while the list shows only the three unreadable songs: its end goes into the
+    // list's first row, and on past each of them.
+    content.media.library.order = { "a.wav", "bad1.wav", "bad2.mp3", "bad3.wav", "c.wav" };
+    content.media.refreshSongList ({});
+    content.table.selectRow (0);
+    content.playOrPause();
+    ASSERT_TRUE (rig.waitForLength());
+    content.media.setSearchText ("bad", false);
+    ASSERT_EQ (content.media.rows.size(), 3u);
+    playToTheEnd();
+    skipUnreadable (3);
+    EXPECT_EQ (content.statusLabel.getText(), "Skipped, cannot be read: \"bad1.wav\", \"bad2.mp3\", \"bad3.wav\".");
+    EXPECT_FALSE (rig.engine.mediaPlaying.load());
+
+    // a, bad1, c, bad2: bad1 is skipped, c plays, and its end skips bad2, named alone.
+    content.media.setSearchText ({}, false);
+    content.media.library.order = { "a.wav", "bad1.wav", "c.wav", "bad2.mp3", "bad3.wav" };
+    content.media.refreshSongList ({});
+    ASSERT_EQ (content.media.rows[2].file, rig.folder.getChildFile ("c.wav").getFullPathName());
+    content.table.selectRow (0);
+    content.playOrPause();
+    playToTheEnd();
+    skipUnreadable (1);
+    EXPECT_EQ (content.player.currentSong, content.media.rows[2].file);
+    EXPECT_EQ (content.statusLabel.getText(), "Skipped, cannot be read: \"bad1.wav\".");
+    playToTheEnd();
+    skipUnreadable (2);
+    EXPECT_EQ (content.statusLabel.getText(), "Skipped, cannot be read: \"bad2.mp3\", \"bad3.wav\".");
+}
+
 TEST (MediaWindowTimer, aPendingSeekWaitsForTheLengthAndAnUnreadableSongIsReportedOnce)
 {
     MediaRig rig;

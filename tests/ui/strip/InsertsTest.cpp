@@ -134,6 +134,53 @@ TEST_F (InsertStrips, aReplacedTailEffectRingsOutAtTheChannelsGainOthersAreDefer
     EXPECT_EQ (empty.channel().effects()[1], nullptr);
 }
 
+// A channel document restored into a strip makes the built-in effects it names prepared for the
+// engine the program plays on, as a chooser's pick makes them: the next block runs them at the
+// device's rate and block size.
+TEST_F (InsertStrips, aRestoredChannelMakesItsBuiltInEffectsPreparedForTheEngine)
+{
+    struct Probe final : InsertEffect
+    {
+        explicit Probe (int c) : code (c) {}
+        int typeCode() const override { return code; }
+        juce::String name() const override { return "probe"; }
+        int numParams() const override { return 0; }
+        const ParamInfo* paramInfo (int) const override { return nullptr; }
+        void prepare (double sampleRate, int maxBlock) override
+        {
+            rate = sampleRate;
+            block = maxBlock;
+        }
+        void reset() override {}
+        void process (float*, float*, int) override {}
+        const int code;
+        double rate = 0.0;
+        int block = 0;
+    };
+    const auto savedEffects = InsertsSection::effectCreator;
+    InsertsSection::effectCreator = [] (int code)
+    { return std::make_unique<Probe> (code); };
+
+    auto& from = make();
+    auto settings = from.channel().settings();
+    settings.insertId[0] = 4;
+    settings.insertId[6] = 9;
+    auto document = from.channel().writeIdentity();
+    document.getDynamicObject()->setProperty ("settings", ChannelSettings::write (settings));
+
+    auto& s = make();
+    s.restoreState (document);
+    for (const size_t k : { (size_t) 0, (size_t) 6 })
+    {
+        SCOPED_TRACE ("slot " + std::to_string (k + 1));
+        auto* made = dynamic_cast<Probe*> (s.channel().effects()[k].get());
+        ASSERT_NE (made, nullptr);
+        EXPECT_EQ (made->rate, 48000.0);
+        EXPECT_GE (made->block, 256);
+    }
+    InsertsSection::effectCreator = savedEffects;
+}
+
 TEST_F (InsertStrips, ofTwoQuickLoadsOnlyTheSecondInstallsWhicheverCompletesLast)
 {
     for (const bool firstFinishesLast : { false, true })

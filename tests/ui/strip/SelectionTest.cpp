@@ -97,6 +97,51 @@ TEST_F (Selection, resetChannelActsOnTheSelectionOnlyFromInsideIt)
     EXPECT_FALSE (StripSelection::performChannelCommand (*s[0], 9907));
 }
 
+// Reset Channel puts every setting back to a new channel's, its input and output as the type
+// takes them (a Master to the output the setting names), empties the insert slots, the engine's
+// too, and leaves no preset named.
+TEST_F (Selection, resetChannelPutsEverySettingBackEmptiesTheSlotsAndNamesNoPreset)
+{
+    defaultMasterOut = 12;
+    const struct
+    {
+        ChannelStrip::ChannelType type;
+        int input, output;
+    } cases[] = {
+        { ChannelStrip::Audio, 1, 1 },
+        { ChannelStrip::Aux, 17, 1 },
+        { ChannelStrip::Master, 17, 12 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.type);
+        auto& fresh = make (c.type, 1);
+        auto& s = make (c.type, 2);
+        auto& model = s.channel().model();
+        model.setFader (-10.0);
+        model.setPan (30.0);
+        model.setPhase (true);
+        model.setFilter (0, 120.0);
+        model.setSend (1, { 6, -10.0, true, true });
+        model.setSend (5, { 7, -3.0, false, false });
+        model.setInsertSlot (0, 4, true);
+        s.channel().setInsertEffect (0, InsertsSection::effectCreator (4));
+        model.setPresetName ("Vocals");
+        ASSERT_NE (s.channel().effects()[0], nullptr);
+
+        EXPECT_TRUE (StripSelection::performChannelCommand (s, 9906));
+        ChannelSettings expected;
+        expected.inputId = c.input;
+        expected.outputId = c.output;
+        EXPECT_EQ (ChannelSettings::compactText (ChannelSettings::write (s.channel().captureSettings())),
+                   ChannelSettings::compactText (ChannelSettings::write (expected)));
+        EXPECT_EQ (s.channel().effects()[0], nullptr);
+        EXPECT_EQ (s.channel().engine().inserts[0].load(), nullptr);
+        EXPECT_EQ (model.extras().presetName, fresh.channel().model().extras().presetName);
+        EXPECT_NE (model.extras().presetName, "Vocals");
+    }
+}
+
 TEST_F (Selection, pasteChannelNeedsAClipboard)
 {
     auto& a = make();
