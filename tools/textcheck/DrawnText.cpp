@@ -113,7 +113,21 @@ struct CallInfo
     juce::String text;
     juce::Rectangle<float> box; // user coordinates of the context at the call
     bool ellipsis = false;
+    bool forScreenReaders = false;
 };
+
+/** Whether the text is what an alert window's hidden label shows: the framework gives every
+    alert a label of its title and message, painted transparent, for screen readers. */
+bool isAnAlertsScreenReaderText (const juce::String& text)
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            for (auto* child : alert->getChildren())
+                if (auto* label = dynamic_cast<juce::Label*> (child);
+                    label != nullptr && label->findColour (juce::Label::textColourId).getAlpha() == 0 && label->getText() == text)
+                    return true;
+    return false;
+}
 
 /** A run's coverage, read in an image, as it lands where the image is drawn through the
     transform: painted as an alpha picture and drawn by the same renderer the image went
@@ -202,7 +216,7 @@ public:
         if (callDepth++ > 0)
             return;
         endRun();
-        current = { ++lastCallId, call, text, box.transformedBy (state.transform), ellipsis };
+        current = { ++lastCallId, call, text, box.transformedBy (state.transform), ellipsis, isAnAlertsScreenReaderText (text) };
     }
 
     void endCall()
@@ -569,6 +583,7 @@ private:
             run->clip = clip.getSmallestIntegerContainer();
             run->colourKnown = colour.has_value();
             run->invisible = invisible;
+            run->forScreenReaders = invisible && current.forScreenReaders;
             run->alpha = colour ? colour->getFloatAlpha() : 1.0f;
             run->heightPx = heightPx;
             run->bold = font.isBold();
@@ -954,7 +969,7 @@ bool isDrawnInvisible (const std::vector<DrawnRun>& runs, size_t index)
 {
     constexpr float twinOffsetPx = 2.0f;
     const auto& run = runs[index];
-    if (! run.invisible || ! run.text.containsNonWhitespaceChars())
+    if (! run.invisible || run.forScreenReaders || ! run.text.containsNonWhitespaceChars())
         return false;
     for (size_t j = 0; j < runs.size(); ++j)
         if (j != index && ! runs[j].invisible && runs[j].text == run.text && std::abs (runs[j].ink.getX() - run.ink.getX()) <= twinOffsetPx

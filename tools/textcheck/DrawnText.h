@@ -64,6 +64,9 @@ struct DrawnRun
     // asked for, and shown to nobody. Not judged for contrast, fit or crossings; contrastdump
     // reports it as drawn invisible.
     bool invisible = false;
+    // The copy of an alert's title and message the framework paints transparent in a label of
+    // its own for screen readers: invisible by design, not a finding.
+    bool forScreenReaders = false;
     float alpha = 1.0f; // the fill's alpha with the opacity, as painted
     float heightPx = 0; // the font's height in picture pixels
     bool bold = false;
@@ -179,7 +182,8 @@ bool belowOnlyByItsStrokes (const DrawnRun& run, double needed);
 
 /** True when the run is a text painted invisible (an alpha under 0.05) with no copy of it that
     can be seen within two pixels, before or after it (a faint glow or shadow of a text that is
-    there is not a text of its own): a text the program asked to draw and nobody sees. */
+    there is not a text of its own), and not an alert's copy for screen readers: a text the
+    program asked to draw and nobody sees. */
 bool isDrawnInvisible (const std::vector<DrawnRun>& runs, size_t index);
 
 /** What is wrong with the fit of one call's runs, of the calls that drew one text in one box,

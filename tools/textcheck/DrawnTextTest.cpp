@@ -1144,9 +1144,18 @@ TEST (DrawnText, aTextSqueezedBelowEightTenthsOfItsWidthDoesNotFit)
 namespace
 {
 /** On black: a text given a colour without its alpha byte, one faded to 0.04, one at 0.2 (faint,
-    but there), and a glow at 0.03 under the same text drawn whole a pixel off. */
+    but there), and a glow at 0.03 under the same text drawn whole a pixel off; below them an
+    alert window, whose title and message the framework paints again, transparent, for screen
+    readers. */
 struct Invisible : juce::Component
 {
+    Invisible()
+    {
+        alert.setBounds (0, 80, 300, 120);
+        addAndMakeVisible (alert);
+        setSize (300, 200);
+    }
+    juce::AlertWindow alert { "Alert title", "Alert message", juce::MessageBoxIconType::NoIcon };
     void paint (juce::Graphics& g) override
     {
         g.fillAll (juce::Colours::black);
@@ -1171,11 +1180,15 @@ struct Invisible : juce::Component
 // and contrastdump said nothing.)
 TEST (DrawnText, aTextPaintedAtAnAlphaNobodySeesIsDrawnInvisible)
 {
-    const uishot::Shot shot { "drawn-text-invisible-test", { 200, 80 }, uishot::Placement::fill, []
+    const uishot::Shot shot { "drawn-text-invisible-test", { 300, 200 }, uishot::Placement::fill, []
                               { return std::make_unique<Invisible>(); } };
     const auto runs = textcheck::recordShot (shot, 1.0f);
     const auto isFinding = [&runs] (const textcheck::DrawnRun* run)
     { return textcheck::isDrawnInvisible (runs, (size_t) (run - runs.data())); };
+    const auto forScreenReaders = runsOf (runs, "Alert title. Alert message");
+    ASSERT_FALSE (forScreenReaders.empty());
+    EXPECT_TRUE (forScreenReaders.front()->invisible);
+    EXPECT_FALSE (isFinding (forScreenReaders.front())) << "the alert's copy for screen readers";
     const struct
     {
         const char* text;
