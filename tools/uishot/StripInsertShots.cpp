@@ -83,9 +83,10 @@ std::unique_ptr<juce::Component> presetSaveShot()
     juce::Image image;
     // The dialog's own state, not a length of time: shown on the desktop, modal, placed (its
     // second placing is posted), with its name field holding the keyboard focus. A loaded
-    // display hands the window its focus late, or another program's window takes it, and the
-    // field's focus-in moves its cursor: the field is given the focus again here until it
-    // holds it, and nothing runs between that and the picture.
+    // display hands the window its focus late, or another program drawing on the display
+    // takes it (and the field then shows no cursor), and the field's focus-in moves its
+    // cursor: the focus is taken here until the field holds it, and nothing runs between that
+    // and the picture.
     juce::TextEditor* name = nullptr;
     auto* dialog = StripPresetDialogs::lastPresetDialog.getComponent();
     const auto ready = [&]
@@ -94,9 +95,7 @@ std::unique_ptr<juce::Component> presetSaveShot()
         name = dialog != nullptr ? dialog->getTextEditor ("name") : nullptr;
         if (name == nullptr || ! dialog->isShowing() || dialog->getPeer() == nullptr || ! dialog->isCurrentlyModal())
             return false;
-        if (! name->hasKeyboardFocus (false))
-            name->grabKeyboardFocus();
-        return name->hasKeyboardFocus (false);
+        return name->hasKeyboardFocus (false) || uishot::takeFocusNow (*name);
     };
     juce::MessageManager::getInstance()->runDispatchLoopUntil (10); // the posted placing
     for (int waited = 0; waited < 5000 && ! ready(); waited += 10)
