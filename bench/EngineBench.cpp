@@ -1,6 +1,6 @@
 // Callback time of the whole engine per 64-sample block at 48 kHz, for 16, 64
-// and 128 channels with four inserts each (compressor, parametric EQ, reverb,
-// delay), at each worker count tried (--workers N[,N...], default 0 and 7: the most
+// and 128 channels with four inserts each (compressor, parametric EQ with its high-pass
+// and six bands set, reverb, delay), at each worker count tried (--workers N[,N...], default 0 and 7: the most
 // the engine may use; it plans its waves onto the fewest that hold the block).
 // Callbacks are paced at the block period as a device would call them. First the
 // cores this process may use (taskset sets them); then one line per configuration:
@@ -64,6 +64,7 @@
 #include "engine/core/OfflineAudioDevice.h"
 #include "platform/RealtimeThread.h"
 #include "tools/common/ThreadClocks.h"
+#include "tools/common/WorkingEq.h"
 
 #include <algorithm>
 #include <array>
@@ -314,7 +315,7 @@ Result runConfiguration (int numChannels, int workers, double seconds)
     {
         auto& c = rig.addAudioChannel (i);
         using Maker = int (*) (std::unique_ptr<InsertEffect>&);
-        const Maker makers[numInserts] = { &createCompressor, &createEqEffect, &createReverbEffect, &createDelay };
+        const Maker makers[numInserts] = { &createCompressor, &benchfx::createWorkingEq, &createReverbEffect, &createDelay };
         for (int k = 0; k < numInserts; ++k)
         {
             std::unique_ptr<InsertEffect> fx;
@@ -554,7 +555,7 @@ struct SerialFourEffects
     explicit SerialFourEffects (int channels) : numChannels (channels)
     {
         for (int i = 0; i < numChannels; ++i)
-            addChannelWithInserts (rig, i, { &createCompressor, &createEqEffect, &createReverbEffect, &createDelay });
+            addChannelWithInserts (rig, i, { &createCompressor, &benchfx::createWorkingEq, &createReverbEffect, &createDelay });
         rig.start (0);
         for (auto& fx : rig.effects)
             fx->messageThreadTick();
@@ -609,7 +610,7 @@ std::vector<double> serialEngineUsPerChannel (const std::vector<int>& channelCou
 double engineVersusEffectsAlone (int numChannels, double seconds, double& engineUsPerChannel, double& aloneUsPerChannel)
 {
     using Maker = int (*) (std::unique_ptr<InsertEffect>&);
-    const std::array<Maker, numInserts> makers { &createCompressor, &createEqEffect, &createReverbEffect, &createDelay };
+    const std::array<Maker, numInserts> makers { &createCompressor, &benchfx::createWorkingEq, &createReverbEffect, &createDelay };
 
     BenchRig rig;
     std::vector<std::unique_ptr<InsertEffect>> alone;
@@ -685,7 +686,7 @@ std::array<double, 6> coldRecordCost (int numChannels, double seconds, const std
 {
     BenchRig rig;
     for (int i = 0; i < numChannels; ++i)
-        addChannelWithInserts (rig, i, { &createCompressor, &createEqEffect, &createGate, &createSaturator });
+        addChannelWithInserts (rig, i, { &createCompressor, &benchfx::createWorkingEq, &createGate, &createSaturator });
     rig.start (0);
     for (auto& fx : rig.effects)
         fx->messageThreadTick();
@@ -790,7 +791,7 @@ void calibrateSyntheticInserts (double& realUsPerChannel, double& syntheticUsPer
 {
     constexpr int channels = 128;
     using Maker = int (*) (std::unique_ptr<InsertEffect>&);
-    const std::array<Maker, numInserts> makers { &createCompressor, &createEqEffect, &createReverbEffect, &createDelay };
+    const std::array<Maker, numInserts> makers { &createCompressor, &benchfx::createWorkingEq, &createReverbEffect, &createDelay };
     const auto measure = [] (auto makeInsert)
     {
         std::vector<std::unique_ptr<InsertEffect>> effects;

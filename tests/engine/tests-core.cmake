@@ -14,5 +14,6 @@ zantu_add_test(engine_tests
         core/RoomAndCaptureInputTest.cpp
         core/RoutingIdsTest.cpp
         core/EngineRenderTest.cpp
+        ${CMAKE_SOURCE_DIR}/tools/engine_render/BenchOptions.cpp
         ${CMAKE_SOURCE_DIR}/tools/engine_render/EngineRenderer.cpp
     LINK zantu_engine zantu_effects_metering zantu_testkit)

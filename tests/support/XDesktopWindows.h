@@ -22,6 +22,12 @@ bool isUp (const juce::Component& window, bool withManager);
     from outside the component first, as a user's does. */
 bool clickAtCentre (const juce::Component& c);
 
+/** Waits (up to 20 s, the message loop turning) until the window has stood where the X server
+    has it for half a second and the framework knows that place (told once more when the window
+    manager left it unsaid): a loaded window manager carries out a move the program asked for
+    late, and a click placed from the window's position before then lands elsewhere. */
+bool heldStill (juce::Component& window);
+
 /** Whether upper is stacked above lower: the window manager's order under one (both managed),
     else the X server's order of the root's children. */
 bool onTopOf (const juce::Component& upper, const juce::Component& lower, bool withManager);

@@ -10,6 +10,7 @@
 #include "platform/HostClock.h"
 #include "platform/RealtimeThread.h"
 #include "tools/common/ThreadClocks.h"
+#include "tools/common/WorkingEq.h"
 
 #include <algorithm>
 #include <array>
@@ -1085,7 +1086,7 @@ private:
 
 enum class Inserts
 {
-    fourPerChannel, // compressor, parametric EQ, reverb, delay
+    fourPerChannel, // compressor, parametric EQ (high-pass and six bands set), reverb, delay
     fxChainOfSix // one FX Chain: compressor, EQ, reverb, delay, gate, saturator
 };
 
@@ -1132,6 +1133,8 @@ std::vector<std::unique_ptr<InsertEffect>> benchInserts (Inserts inserts)
         {
             std::unique_ptr<InsertEffect> fx;
             createInsertEffect (fx, code);
+            // The EQ at its defaults (every band at 0 dB) skips its bands: set as a mix uses it.
+            benchfx::setWorkingIfEq (fx.get());
             if (fx != nullptr)
                 out.push_back (std::move (fx));
         }

@@ -34,6 +34,8 @@
 //
 // Threads: both run on the message thread and start their own audio thread.
 
+#include "tools/engine_render/BenchOptions.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -72,15 +74,6 @@ struct SoakOptions
 
 /** Runs the soak and prints its report; 0 when it passed, 1 when not. */
 int runSoak (const SoakOptions& options);
-
-struct BenchOptions
-{
-    double secondsPerCase = 4.0;
-    /** 0 (-1): every case; otherwise only this block size, channel count, insert set
-        (0 compressor, EQ, reverb and delay; 1 an FX Chain of six) or worker count (0, or
-        the count to compare with 0 in place of 7). */
-    int onlyBlock = 0, onlyChannels = 0, onlyInserts = -1, onlyWorkers = -1;
-};
 
 /** Runs the benchmark and prints one line per case; always 0. */
 int runBench (const BenchOptions& options);

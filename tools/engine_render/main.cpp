@@ -12,39 +12,24 @@
 namespace
 {
 /** engine_render --soak [seconds] [--block n] [--channels n] [--seed n] [--workers min-max] [--budget f] [--report s] [--restart-every s] [--strict | --lenient] [--hosted]
-    and engine_render --bench [--quick] [--seconds s] [--block n] [--channels n] [--inserts four|fxchain6]
-    [--workers n]; the message manager exists. */
+    and engine_render --bench [--quick] [--seconds s] [--block 64|256] [--channels 16|64|128] [--inserts four|fxchain6]
+    [--workers 0..255] (a value outside these is refused); the message manager exists. */
 int runSoakOrBench (int argc, char** argv)
 {
     const juce::String mode (argv[1]);
     if (mode == "--bench")
     {
-        EngineSoak::BenchOptions options;
+        juce::StringArray args;
         for (int i = 2; i < argc; ++i)
+            args.add (juce::String::fromUTF8 (argv[i]));
+        juce::String error;
+        const auto options = EngineSoak::readBenchOptions (args, error);
+        if (! options)
         {
-            const juce::String arg (argv[i]);
-            const bool hasValue = i + 1 < argc;
-            auto value = [&]
-            { return juce::String (argv[++i]); };
-            if (arg == "--quick")
-                options.secondsPerCase = 1.0;
-            else if (arg == "--seconds" && hasValue)
-                options.secondsPerCase = juce::jlimit (0.1, 600.0, value().getDoubleValue());
-            else if (arg == "--block" && hasValue)
-                options.onlyBlock = juce::jlimit (0, 4096, value().getIntValue());
-            else if (arg == "--channels" && hasValue)
-                options.onlyChannels = juce::jlimit (0, 1024, value().getIntValue());
-            else if (arg == "--inserts" && hasValue)
-                options.onlyInserts = value() == "fxchain6" ? 1 : 0;
-            else if (arg == "--workers" && hasValue)
-                options.onlyWorkers = juce::jlimit (0, 64, value().getIntValue());
-            else
-            {
-                std::cerr << "engine_render: unknown bench option or missing value: " << arg << std::endl;
-                return 2;
-            }
+            std::cerr << "engine_render: " << error << std::endl;
+            return 2;
         }
-        return EngineSoak::runBench (options);
+        return EngineSoak::runBench (*options);
     }
 
     EngineSoak::SoakOptions options;

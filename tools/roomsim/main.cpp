@@ -20,13 +20,15 @@
 //   roomsim profile [--quality standard|high|lossless] [--loss PCT] [--expected PCT]
 //                   [--low-delay 0|1] [--no-copies] [--seconds S] [--seed N] [IN.wav]
 //       codes IN.wav (else a few seconds of synthetic music) as a room of that
-//       quality does (standard by default), the encoder expecting PCT % loss
+//       quality does (standard by default; mono content, the same in both
+//       channels or one of them silent, as one channel), the encoder expecting PCT % loss
 //       (--expected; by default what a room gives it for the loss rate as its
 //       peers measure it, encoderExpectedLossPercent), loses a seeded random
 //       PCT % of the packets and
-//       prints the share of packets that carry in-band FEC and those coded by
-//       the music layer alone, the lost frames restored from the next packet's
-//       copy and from FEC, the codec's part of a round trip, and the SNR
+//       prints the share of packets that carry in-band FEC, those coded by
+//       the music layer alone and those coded as one channel, the lost frames
+//       restored from the next packet's copy and from FEC, the codec's part of
+//       a round trip, and the SNR
 //       over everything and over the lost frames, per band too (below and above
 //       4 kHz, level-matched), through the program's decoder and libopus's own.
 //       A lost packet whose successor arrives is played from the copy of its
@@ -553,6 +555,7 @@ int runProfile (const std::string& quality, double loss, double expected, double
     std::printf ("packets %d, lost %d (%.1f %%), with FEC %.1f %%, music layer only %.1f %%, lost frames restored from the next packet's copy %d, "
                  "from FEC %d\n",
                  r.packets, r.lost, share (r.lost), share (r.withFec), share (r.musicLayerOnly), r.recoveredByRedundancy, r.recoveredByFec);
+    std::printf ("coded as one channel %.1f %% (content the sender finds mono, as a room codes it)\n", share (r.monoPackets));
     const double lookaheadMs = r.lookaheadSamples / 48.0;
     std::printf ("round trip in the codec %.1f ms: %g ms frames and %.1f ms look-ahead each way\n", 2.0 * (settings.frameMs + lookaheadMs),
                  settings.frameMs, lookaheadMs);

@@ -10,10 +10,12 @@ namespace
 {
 int ignoreXError (Display*, XErrorEvent*) { return 0; }
 
-bool shownBelow (Display* display, Window window, const char* titlePart, int depth)
+/** Whether a window whose title holds titlePart lies below window: a mapped one, or with
+    anyState one the program made and has not mapped yet as well. */
+bool foundBelow (Display* display, Window window, const char* titlePart, int depth, bool anyState)
 {
     XWindowAttributes attributes {};
-    if (XGetWindowAttributes (display, window, &attributes) != 0 && attributes.map_state == IsViewable)
+    if (XGetWindowAttributes (display, window, &attributes) != 0 && (anyState || attributes.map_state == IsViewable))
     {
         // The title is UTF-8 text (type UTF8_STRING), which XFetchName does not return.
         XTextProperty title {};
@@ -33,7 +35,7 @@ bool shownBelow (Display* display, Window window, const char* titlePart, int dep
         return false;
     bool found = false;
     for (unsigned int i = 0; i < count && ! found; ++i)
-        found = shownBelow (display, children[i], titlePart, depth + 1);
+        found = foundBelow (display, children[i], titlePart, depth + 1, anyState);
     if (children != nullptr)
         XFree (children);
     return found;
@@ -88,7 +90,16 @@ void listTitlesBelow (Display* display, Window window, int depth, std::string& o
 bool mainWindowShown (const char* titlePart)
 {
     auto* display = lookingConnection();
-    return display != nullptr && shownBelow (display, DefaultRootWindow (display), titlePart, 0);
+    return display != nullptr && foundBelow (display, DefaultRootWindow (display), titlePart, 0, false);
+}
+
+/** Whether a window whose title holds titlePart is on the display, mapped or not: the program
+    puts its main window there, hidden, once it is built with the project, and shows it when
+    the splash reveals it. */
+bool mainWindowBuilt (const char* titlePart)
+{
+    auto* display = lookingConnection();
+    return display != nullptr && foundBelow (display, DefaultRootWindow (display), titlePart, 0, true);
 }
 
 /** The titles of the mapped windows on the display, one a line, for a report of a start that

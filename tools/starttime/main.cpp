@@ -10,15 +10,18 @@
 // (none by default), and saves it as a project, which becomes the last project the program opens at its start.
 // Then it starts the program (PATH, by default the ZantuMix built beside this
 // tool) K times (3 by default) in that home and prints, per run, the time
-// from the start of the process until the main window is mapped with the
-// project's name in its title. The program runs on the offline device, or with
+// from the start of the process until the main window is built with the
+// project's name in its title (on the display, not yet shown), and after it
+// the time until that window is mapped: the splash reveals it at a fixed
+// 3,000 ms from its own start, whatever the project, so only the first figure
+// tells how long the program takes. The program runs on the offline device, or with
 // "--device any" on the device it finds itself (a JACK server named by
 // JACK_DEFAULT_SERVER, say). Before that it builds the main window once in its
 // own process, opening the project the same way, and prints how long that
 // and its first paint took:
 //
 //   main window built in 87 ms, painted in 59 ms, 32 strips
-//   start with 32 channels: 3123 ms
+//   start with 32 channels: 812 ms to the built window (shown at 3123 ms, when the splash reveals it)
 //
 // Needs an X display (xvfb-run); a run that has not shown its window after
 // 60 s fails, and the home is kept for a look at the run's log.
@@ -43,6 +46,7 @@
 #include <unistd.h>
 
 bool mainWindowShown (const char* titlePart);
+bool mainWindowBuilt (const char* titlePart);
 std::string shownTitles();
 void prepareX11ForStart();
 
@@ -122,13 +126,20 @@ juce::String timeMainWindow()
     return text;
 }
 
-/** Starts the program and waits for its window; the time in ms, or -1. */
-double timeOneStart (const juce::File& program, const juce::String& title, const juce::File& log)
+/** How long one start took until its main window was built and until it was shown, in ms
+    (-1: never). */
+struct StartTimes
+{
+    double built = -1.0, shown = -1.0;
+};
+
+/** Starts the program and waits for its window to be built and shown. */
+StartTimes timeOneStart (const juce::File& program, const juce::String& title, const juce::File& log)
 {
     const double start = juce::Time::getMillisecondCounterHiRes();
     const pid_t child = fork();
     if (child < 0)
-        return -1.0;
+        return {};
     if (child == 0)
     {
         if (FILE* out = freopen (log.getFullPathName().toRawUTF8(), "w", stdout); out == nullptr)
@@ -138,12 +149,17 @@ double timeOneStart (const juce::File& program, const juce::String& title, const
         execl ("/bin/sh", "sh", ZANTU_PRIVATE_HOME, "run", program.getFullPathName().toRawUTF8(), (char*) nullptr);
         _exit (127);
     }
-    double shownAfter = -1.0;
+    StartTimes times;
     while (juce::Time::getMillisecondCounterHiRes() - start < 60000.0)
     {
+        const auto now = juce::Time::getMillisecondCounterHiRes() - start;
+        if (times.built < 0.0 && mainWindowBuilt (title.toRawUTF8()))
+            times.built = now;
         if (mainWindowShown (title.toRawUTF8()))
         {
-            shownAfter = juce::Time::getMillisecondCounterHiRes() - start;
+            times.shown = now;
+            if (times.built < 0.0)
+                times.built = now;
             break;
         }
         int status = 0;
@@ -152,11 +168,11 @@ double timeOneStart (const juce::File& program, const juce::String& title, const
             std::cerr << "starttime: the program ended before it showed its window ("
                       << (WIFEXITED (status) ? "status " + std::to_string (WEXITSTATUS (status)) : "signal " + std::to_string (WTERMSIG (status)))
                       << ")\n";
-            return -1.0;
+            return {};
         }
         usleep (5000);
     }
-    if (shownAfter < 0.0)
+    if (times.shown < 0.0)
         std::cerr << "starttime: after 60 s the windows shown were:\n"
                   << shownTitles();
     kill (child, SIGTERM);
@@ -164,12 +180,12 @@ double timeOneStart (const juce::File& program, const juce::String& title, const
     {
         int status = 0;
         if (waitpid (child, &status, WNOHANG) == child)
-            return shownAfter;
+            return times;
         usleep (25000);
     }
     kill (child, SIGKILL);
     waitpid (child, nullptr, 0);
-    return shownAfter;
+    return times;
 }
 
 } // namespace
@@ -234,14 +250,15 @@ int main (int argc, char** argv)
     for (int run = 0; run < runs && result == 0; ++run)
     {
         const auto log = home.getChildFile ("run" + juce::String (run) + ".log");
-        const double ms = timeOneStart (program, project.getFileNameWithoutExtension(), log);
-        if (ms < 0.0)
+        const auto times = timeOneStart (program, project.getFileNameWithoutExtension(), log);
+        if (times.shown < 0.0)
         {
             std::cerr << "starttime: the program showed no window with \"" << project.getFileNameWithoutExtension() << "\" (log: " << log.getFullPathName() << ")\n";
             result = 1;
             break;
         }
-        std::cout << "start with " << channels << " channels: " << juce::roundToInt (ms) << " ms" << std::endl;
+        std::cout << "start with " << channels << " channels: " << juce::roundToInt (times.built) << " ms to the built window (shown at "
+                  << juce::roundToInt (times.shown) << " ms, when the splash reveals it)" << std::endl;
     }
     if (result == 0)
         home.deleteRecursively();

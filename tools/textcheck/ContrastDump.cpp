@@ -12,7 +12,11 @@
 // theme, tab, language, tab, zoom, tab, text, tab, ratio, tab, the ratio it needs, tab, the
 // text colour and the background (RRGGBB), and "as shown" where the
 // finished picture judged it (followed by what its colours stand at where they pass and only
-// the ink its thin anti-aliased strokes leave falls short). With --icons, a key's icon (the shapes a button or combo box
+// the ink its thin anti-aliased strokes leave falls short). A text painted at an alpha under
+// 0.05 (a colour given without its alpha byte) is shown to nobody: it is printed as shot, tab,
+// theme, language and zoom, tab, text, tab, "drawn invisible, alpha A", disabled or not, unless
+// contrast-exceptions.txt lists it as "invisible: " and its text (a fade caught at its end) or
+// a copy of it that can be seen stands within two pixels (a faint glow). With --icons, a key's icon (the shapes a button or combo box
 // paints well inside itself: a transport symbol, an arrow, a glyph drawn as a path or an image)
 // below 3:1 on the finished picture is printed so too, its text "icon: " and the key's title,
 // text or name. A text is judged as the finished picture shows it (a veil over
@@ -58,19 +62,22 @@ constexpr double iconRatio = 3.0;
 constexpr float underlayOffsetPx = 2.0f;
 
 /** A shadow or outline: the same text drawn again later within a couple of pixels, on top of
-    it. Only the text on top is read. */
+    it. Only the text on top is read (a copy painted invisible over it hides nothing). */
 bool isUnderlay (const std::vector<textcheck::DrawnRun>& runs, size_t index)
 {
     const auto& under = runs[index];
     for (size_t j = index + 1; j < runs.size(); ++j)
     {
         const auto& over = runs[j];
-        if (over.text == under.text && std::abs (over.ink.getX() - under.ink.getX()) <= underlayOffsetPx
+        if (! over.invisible && over.text == under.text && std::abs (over.ink.getX() - under.ink.getX()) <= underlayOffsetPx
             && std::abs (over.ink.getY() - under.ink.getY()) <= underlayOffsetPx)
             return true;
     }
     return false;
 }
+
+/** How contrast-exceptions.txt names a text painted invisible on purpose (a fade at its end). */
+const juce::String invisiblePrefix = "invisible: ";
 
 /** A text of which less than a third of its height is in view: a key cut off at the picture's edge
     or a row scrolled nearly out of its list shows a sliver of its glyphs, which reads as no
@@ -234,9 +241,28 @@ int main (int argc, char** argv)
                             std::cout << shot.name << '\t' << where << "\t(" << stats.textCalls << " texts drawn, none recorded)\n";
                             ++inPlace;
                         }
+                        const textcheck::Translator translated = language == 1 ? textcheck::Translator ([] (const juce::String& text)
+                                                                                                         { return text.startsWith (invisiblePrefix) ? invisiblePrefix + tr (text.substring (invisiblePrefix.length())) : tr (text); })
+                                                                               : textcheck::Translator {};
                         for (size_t i = 0; i < runs.size(); ++i)
                         {
                             const auto& run = runs[i];
+                            // A text the program asked to draw at an alpha nobody can see (a colour
+                            // given without its alpha byte) is a finding of its own, disabled or not,
+                            // unless its entry lists it as a fade.
+                            if (run.invisible)
+                            {
+                                if (! textcheck::isDrawnInvisible (runs, i) || isMostlyOutOfView (run)
+                                    || (! all && exceptions.covers (shot.name, invisiblePrefix + run.text.trim(), places, translated)))
+                                    continue;
+                                const auto text = textcheck::oneLine (run.text.trim());
+                                if (! printed.insert (textcheck::oneLine (invisiblePrefix) + text).second)
+                                    continue;
+                                std::cout << shot.name << '\t' << where << '\t' << text << "\tdrawn invisible, alpha " << std::fixed << std::setprecision (3)
+                                          << run.alpha << "\n";
+                                ++inPlace;
+                                continue;
+                            }
                             // The text of an inactive control carries no contrast requirement: dimmed,
                             // it says the control cannot be used now.
                             if (run.disabled || run.text.trim().isEmpty() || isUnderlay (runs, i) || isMostlyOutOfView (run))
@@ -247,7 +273,7 @@ int main (int argc, char** argv)
                             if (! judged)
                                 continue;
                             const auto ratio = std::round (*judged * 100.0) / 100.0;
-                            if (ratio >= needed || (! all && exceptions.covers (shot.name, run.text.trim(), places, language == 1 ? textcheck::Translator (tr) : textcheck::Translator {})))
+                            if (ratio >= needed || (! all && exceptions.covers (shot.name, run.text.trim(), places, translated)))
                                 continue;
                             const auto text = textcheck::oneLine (run.text.trim());
                             if (! printed.insert (text).second)

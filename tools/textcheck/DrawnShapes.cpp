@@ -525,13 +525,14 @@ std::optional<double> judgedContrastOf (const DrawnIcon& icon)
 std::vector<Crossing> crossingsOf (const std::vector<DrawnRun>& runs, const std::vector<DrawnShape>& shapes)
 {
     std::vector<Crossing> found;
-    // A text painted over by something opaque (a readout over a chooser's name) is not seen,
-    // so it neither is crossed nor crosses another. One a veil hides is there, and is judged.
+    // A text painted over by something opaque (a readout over a chooser's name), or painted
+    // invisible, is not seen, so it neither is crossed nor crosses another. One a veil hides is
+    // there, and is judged.
     std::vector<bool> seen (runs.size());
     for (size_t i = 0; i < runs.size(); ++i)
     {
         const auto& run = runs[i];
-        seen[i] = ! run.underImage && ! run.paintedOver && ! run.glyphs.empty() && run.text.containsNonWhitespaceChars() && ! inViewOf (run).isEmpty()
+        seen[i] = ! run.underImage && ! run.paintedOver && ! run.invisible && ! run.glyphs.empty() && run.text.containsNonWhitespaceChars() && ! inViewOf (run).isEmpty()
                   && ! coveredLater (run, shapes);
     }
     for (size_t i = 0; i < runs.size(); ++i)

@@ -88,6 +88,17 @@ private:
     std::map<std::pair<const juce::Typeface*, int>, std::optional<juce::Path>> outlines;
 };
 
+/** A text painted at an alpha under this cannot be seen on any ground. */
+constexpr float invisibleAlpha = 0.05f;
+
+/** How much wider than high the transform draws a square: its x axis's length over its y
+    axis's, so a rotation or a zoom leaves it at 1 and a squeeze of the width lowers it. */
+float widthOverHeightOf (const juce::AffineTransform& t)
+{
+    const auto across = std::hypot (t.mat00, t.mat10), up = std::hypot (t.mat01, t.mat11);
+    return up > 0.0f ? across / up : 1.0f;
+}
+
 GlyphCharacters& sharedGlyphCharacters()
 {
     static GlyphCharacters characters;
@@ -102,7 +113,21 @@ struct CallInfo
     juce::String text;
     juce::Rectangle<float> box; // user coordinates of the context at the call
     bool ellipsis = false;
+    bool forScreenReaders = false;
 };
+
+/** Whether the text is what an alert window's hidden label shows: the framework gives every
+    alert a label of its title and message, painted transparent, for screen readers. */
+bool isAnAlertsScreenReaderText (const juce::String& text)
+{
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::TopLevelWindow::getTopLevelWindow (i)))
+            for (auto* child : alert->getChildren())
+                if (auto* label = dynamic_cast<juce::Label*> (child);
+                    label != nullptr && label->findColour (juce::Label::textColourId).getAlpha() == 0 && label->getText() == text)
+                    return true;
+    return false;
+}
 
 /** A run's coverage, read in an image, as it lands where the image is drawn through the
     transform: painted as an alpha picture and drawn by the same renderer the image went
@@ -191,7 +216,7 @@ public:
         if (callDepth++ > 0)
             return;
         endRun();
-        current = { ++lastCallId, call, text, box.transformedBy (state.transform), ellipsis };
+        current = { ++lastCallId, call, text, box.transformedBy (state.transform), ellipsis, isAnAlertsScreenReaderText (text) };
     }
 
     void endCall()
@@ -531,9 +556,10 @@ private:
             return {};
         }
 
+        // A text painted at an alpha under this is shown to nobody: recorded all the same (the
+        // program asked for it), as invisible.
         const auto colour = textColour();
-        if (colour && colour->getFloatAlpha() < 0.05f)
-            return {}; // faded out entirely: nothing to read
+        const bool invisible = colour && colour->getFloatAlpha() < invisibleAlpha;
         const auto heightPx = cell.getHeight();
         const auto baseline = juce::Point<float>().transformedBy (toPicture);
 
@@ -556,9 +582,11 @@ private:
             run->ink = ink;
             run->clip = clip.getSmallestIntegerContainer();
             run->colourKnown = colour.has_value();
+            run->invisible = invisible;
+            run->forScreenReaders = invisible && current.forScreenReaders;
+            run->alpha = colour ? colour->getFloatAlpha() : 1.0f;
             run->heightPx = heightPx;
             run->bold = font.isBold();
-            run->horizontalScale = font.getHorizontalScale();
             run->drawnOn = layers > 0 ? DrawnOn::layer : drawnOn;
             run->order = nextOrder();
             run->surface = surface;
@@ -572,13 +600,16 @@ private:
         run->text << juce::String::charToString (character);
         run->ink = run->ink.getUnion (ink);
         run->glyphs.push_back ({ glyph, font, toPicture });
+        // Narrowed by the font's own horizontal scale and by a transform that scales its width
+        // more than its height (a squeeze the paint asked for); a zoom scales both alike.
+        run->horizontalScale = std::min (run->horizontalScale, font.getHorizontalScale() * widthOverHeightOf (toPicture));
         const bool pastClip = ! clip.expanded (0.5f).contains (ink);
         const bool pastAsked = state.asked.has_value() ? ! state.asked->expanded (0.5f).contains (ink) : pastClip;
         run->cut = run->cut || (pastClip && pastAsked);
         run->hidden = run->hidden || (pastClip && ! pastAsked);
         runRight = cell.getRight();
         addBackground (cell.getIntersection (clip).getSmallestIntegerContainer());
-        if (layers > 0)
+        if (layers > 0 || invisible)
             return {};
         return ink.expanded (1.0f).getSmallestIntegerContainer().getIntersection (clip.getSmallestIntegerContainer()).getIntersection (image.getBounds());
     }
@@ -820,7 +851,7 @@ void markTextsUnderTexts (std::vector<DrawnRun>& runs)
 {
     for (auto& under : runs)
         for (const auto& over : runs)
-            if (over.order > under.order && over.surface == under.surface && (over.callId == 0 || over.callId != under.callId)
+            if (over.order > under.order && ! over.invisible && over.surface == under.surface && (over.callId == 0 || over.callId != under.callId)
                 && over.text.trim() != under.text.trim()
                 && ! over.box.isEmpty() && over.box.expanded (0.5f).contains (under.ink) && over.ink.intersects (under.ink))
             {
@@ -932,6 +963,19 @@ std::optional<double> judgedContrastOf (const DrawnRun& run, Judging judging)
             return covered || ! run.shown ? drawn : shown;
     }
     return drawn;
+}
+
+bool isDrawnInvisible (const std::vector<DrawnRun>& runs, size_t index)
+{
+    constexpr float twinOffsetPx = 2.0f;
+    const auto& run = runs[index];
+    if (! run.invisible || run.forScreenReaders || ! run.text.containsNonWhitespaceChars())
+        return false;
+    for (size_t j = 0; j < runs.size(); ++j)
+        if (j != index && ! runs[j].invisible && runs[j].text == run.text && std::abs (runs[j].ink.getX() - run.ink.getX()) <= twinOffsetPx
+            && std::abs (runs[j].ink.getY() - run.ink.getY()) <= twinOffsetPx)
+            return false;
+    return true;
 }
 
 double neededContrastOf (const DrawnRun& run)

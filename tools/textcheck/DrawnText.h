@@ -60,9 +60,17 @@ struct DrawnRun
     juce::Colour colour; // the text colour, opaque, as laid over the background
     juce::Colour background; // the mean of what was painted under the glyphs before them
     bool colourKnown = false; // false for a text filled with an image
+    // Painted at an alpha under 0.05 (a colour given without its alpha byte, a fade at its end):
+    // asked for, and shown to nobody. Not judged for contrast, fit or crossings; contrastdump
+    // reports it as drawn invisible.
+    bool invisible = false;
+    // The copy of an alert's title and message the framework paints transparent in a label of
+    // its own for screen readers: invisible by design, not a finding.
+    bool forScreenReaders = false;
+    float alpha = 1.0f; // the fill's alpha with the opacity, as painted
     float heightPx = 0; // the font's height in picture pixels
     bool bold = false;
-    float horizontalScale = 1.0f;
+    float horizontalScale = 1.0f; // the least width over height of its glyphs, by the font and by the transform
     DrawnOn drawnOn = DrawnOn::picture;
     struct Glyph
     {
@@ -171,6 +179,12 @@ double neededContrastOf (const DrawnRun& run);
     its ground as drawn and as the finished picture shows it) and fails only by the ink the
     picture shows: thin anti-aliased strokes that never reach their colour, not a colour rule. */
 bool belowOnlyByItsStrokes (const DrawnRun& run, double needed);
+
+/** True when the run is a text painted invisible (an alpha under 0.05) with no copy of it that
+    can be seen within two pixels, before or after it (a faint glow or shadow of a text that is
+    there is not a text of its own), and not an alert's copy for screen readers: a text the
+    program asked to draw and nobody sees. */
+bool isDrawnInvisible (const std::vector<DrawnRun>& runs, size_t index);
 
 /** What is wrong with the fit of one call's runs, of the calls that drew one text in one box,
     or of one run drawn outside a call:

@@ -773,13 +773,18 @@ struct Overprints : juce::Component
         text ("Hidden whole", 4, 160);
         g.setColour (juce::Colour (0xff8a8c92));
         g.fillRect (0, 160, 120, 20);
+        // A rule in the ground's own colour painted through a caption after it: it stands out
+        // nowhere, yet erases a band of every letter.
+        text ("ERASED BAND", 128, 160);
+        g.setColour (juce::Colour (groundArgb));
+        g.fillRect (124, 169, 110, 2);
     }
 };
 } // namespace
 
 // A text another text or a line runs through is found, whichever was painted first, and so is
 // a bar thicker than a thin line with the glyphs on both sides of it, and a text an opaque patch
-// painted after it half hides; a line hidden under the label's own plate, a line that stops
+// or a rule in its ground's colour painted after it hides in part; a line hidden under the label's own plate, a line that stops
 // short, a ground that ends inside the text, a text's own shadow and a text painted over whole
 // are not crossings. (The tools once saw the Multiband window's crossover lines through their
 // labels and the VU dials' piled scale numbers as fine, took a 3 px bar through a 9 px caption
@@ -804,7 +809,7 @@ TEST (DrawnShapes, aTextCrossedByALineOrAnotherTextIsFound)
     {
         const char* text;
         const char* crossedBy; // null: not crossed
-    } cases[] = { { "Crossed label", "(a line)" }, { "Plated label", nullptr }, { "Clear label", nullptr }, { "Two grounds", nullptr }, { "Under text", "Over text" }, { "Shadowed", nullptr }, { "Struck label", "(a line)" }, { "Scrolled row", nullptr }, { "BARRED CAPTION", "(a line)" }, { "HPF", "(covered in part)" }, { "Hidden whole", nullptr } };
+    } cases[] = { { "Crossed label", "(a line)" }, { "Plated label", nullptr }, { "Clear label", nullptr }, { "Two grounds", nullptr }, { "Under text", "Over text" }, { "Shadowed", nullptr }, { "Struck label", "(a line)" }, { "Scrolled row", nullptr }, { "BARRED CAPTION", "(a line)" }, { "HPF", "(covered in part)" }, { "Hidden whole", nullptr }, { "ERASED BAND", "(covered in part)" } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);
@@ -1134,6 +1139,126 @@ TEST (DrawnText, aTextSqueezedBelowEightTenthsOfItsWidthDoesNotFit)
     const auto* finding = textcheck::fitFindingOf (most);
     EXPECT_EQ (juce::String (finding == nullptr ? "fits" : finding), "squeezed");
     EXPECT_EQ (textcheck::fitFindingOf (little), nullptr);
+}
+
+namespace
+{
+/** On black: a text given a colour without its alpha byte, one faded to 0.04, one at 0.2 (faint,
+    but there), and a glow at 0.03 under the same text drawn whole a pixel off; below them an
+    alert window, whose title and message the framework paints again, transparent, for screen
+    readers. */
+struct Invisible : juce::Component
+{
+    Invisible()
+    {
+        alert.setBounds (0, 80, 300, 120);
+        addAndMakeVisible (alert);
+        setSize (300, 200);
+    }
+    juce::AlertWindow alert { "Alert title", "Alert message", juce::MessageBoxIconType::NoIcon };
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colours::black);
+        g.setFont (14.0f);
+        const auto text = [&g] (const char* t, juce::Colour colour, int x, int y)
+        {
+            g.setColour (colour);
+            g.drawText (t, x, y, 200, 20, juce::Justification::centredLeft, false);
+        };
+        text ("Without its alpha byte", juce::Colour (0xffffff), 0, 0);
+        text ("Faded to nothing", juce::Colours::white.withAlpha (0.04f), 0, 20);
+        text ("Faint but there", juce::Colours::white.withAlpha (0.2f), 0, 40);
+        text ("Glowing", juce::Colours::white.withAlpha (0.03f), 1, 61);
+        text ("Glowing", juce::Colours::white, 0, 60);
+    }
+};
+} // namespace
+
+// A text the program asks to draw at an alpha under 0.05 is recorded, and is a finding of its own
+// unless a copy of it that can be seen stands on it (a glow). (The recorder once dropped such
+// glyphs before a run was made: a colour given without its alpha byte vanished from the picture
+// and contrastdump said nothing.)
+TEST (DrawnText, aTextPaintedAtAnAlphaNobodySeesIsDrawnInvisible)
+{
+    const uishot::Shot shot { "drawn-text-invisible-test", { 300, 200 }, uishot::Placement::fill, []
+                              { return std::make_unique<Invisible>(); } };
+    const auto runs = textcheck::recordShot (shot, 1.0f);
+    const auto isFinding = [&runs] (const textcheck::DrawnRun* run)
+    { return textcheck::isDrawnInvisible (runs, (size_t) (run - runs.data())); };
+    const auto forScreenReaders = runsOf (runs, "Alert title. Alert message");
+    ASSERT_FALSE (forScreenReaders.empty());
+    EXPECT_TRUE (forScreenReaders.front()->invisible);
+    EXPECT_FALSE (isFinding (forScreenReaders.front())) << "the alert's copy for screen readers";
+    const struct
+    {
+        const char* text;
+        bool invisible, finding;
+    } cases[] = { { "Without its alpha byte", true, true }, { "Faded to nothing", true, true }, { "Faint but there", false, false } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto found = runsOf (runs, c.text);
+        ASSERT_FALSE (found.empty());
+        EXPECT_EQ (found.front()->invisible, c.invisible);
+        EXPECT_EQ (isFinding (found.front()), c.finding);
+    }
+    const auto glow = runsOf (runs, "Glowing");
+    ASSERT_EQ (glow.size(), 2u);
+    EXPECT_TRUE (glow.front()->invisible);
+    EXPECT_FALSE (isFinding (glow.front())) << "a glow under the text it lights";
+    EXPECT_FALSE (isFinding (glow.back()));
+    EXPECT_NEAR (runsOf (runs, "Faded to nothing").front()->alpha, 0.04f, 0.005f);
+}
+
+namespace
+{
+/** The same text drawn narrowed by a transform three ways: its width alone to three quarters,
+    the whole text to three quarters (a zoom), and turned on its side. */
+struct Transformed : juce::Component
+{
+    static constexpr const char* narrowed = "Narrowed by a transform";
+    static constexpr const char* zoomed = "Zoomed by a transform";
+    static constexpr const char* turned = "Turned by a transform";
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colours::black);
+        g.setColour (juce::Colours::white);
+        g.setFont (14.0f);
+        const auto drawWith = [&g] (const char* text, const juce::AffineTransform& t)
+        {
+            juce::Graphics::ScopedSaveState saved (g);
+            g.addTransform (t);
+            g.drawText (text, 0, 0, 200, 20, juce::Justification::centredLeft, false);
+        };
+        drawWith (narrowed, juce::AffineTransform::scale (0.75f, 1.0f));
+        drawWith (zoomed, juce::AffineTransform::scale (0.75f).translated (0.0f, 30.0f));
+        drawWith (turned, juce::AffineTransform::rotation (juce::MathConstants<float>::halfPi).translated (280.0f, 0.0f));
+    }
+};
+} // namespace
+
+// A squeeze by the graphics' transform narrows a text as the font's horizontal scale does; a
+// zoom or a turn that keeps its proportions does not. (The fit check once read only the font's
+// scale, so a paint that squeezed its text by a transform passed.)
+TEST (DrawnText, aTextSqueezedByATransformDoesNotFitAndOneZoomedOrTurnedDoes)
+{
+    const uishot::Shot shot { "drawn-text-transformed-test", { 300, 200 }, uishot::Placement::fill, []
+                              { return std::make_unique<Transformed>(); } };
+    const auto runs = textcheck::recordShot (shot, 1.0f);
+    const struct
+    {
+        const char* text;
+        const char* finding;
+    } cases[] = { { Transformed::narrowed, "squeezed" }, { Transformed::zoomed, "fits" }, { Transformed::turned, "fits" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        const auto found = runsOf (runs, c.text);
+        ASSERT_FALSE (found.empty());
+        const auto* finding = textcheck::fitFindingOf (found);
+        EXPECT_EQ (juce::String (finding == nullptr ? "fits" : finding), c.finding);
+    }
+    EXPECT_NEAR (runsOf (runs, Transformed::narrowed).front()->horizontalScale, 0.75f, 0.01f);
 }
 
 // The tools draw a shot's moving pictures (a modulation display's LFO, the indeterminate

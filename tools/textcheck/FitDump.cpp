@@ -6,7 +6,8 @@
 // Draws each shot in English and Indonesian, at 100 % and 125 % (the UI zoom), through the
 // recording context (DrawnText.h), and prints each text that
 //   wider    reaches past the box it was given,
-//   squeezed was narrowed below 0.8 of its width to fit its box,
+//   squeezed was narrowed below 0.8 of its width (by its font's horizontal scale, or by a
+//            transform that scales its width more than its height),
 //   shortened lost characters and ends in "..." in their place, as the framework's drawText
 //            and the look's labels and keys cut a text longer than its box (named by the whole
 //            text),
@@ -149,7 +150,8 @@ int main (int argc, char** argv)
                     std::vector<std::vector<const textcheck::DrawnRun*>> groups;
                     for (const auto& run : runs)
                     {
-                        if (pictureOnly && run.drawnOn != textcheck::DrawnOn::picture)
+                        // A text painted invisible is contrastdump's finding, not a fit.
+                        if (run.invisible || (pictureOnly && run.drawnOn != textcheck::DrawnOn::picture))
                             continue;
                         if (run.callId != 0)
                             calls[{ run.callText, run.box.isEmpty() ? run.callId : 0, run.box.getX(), run.box.getY(), run.box.getWidth(), run.box.getHeight() }].push_back (&run);

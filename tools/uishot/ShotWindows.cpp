@@ -2,6 +2,8 @@
 
 #include "tools/uishot/UiShotRegistry.h"
 
+bool takeInputFocusNow (unsigned long window); // X11Setup.cpp, apart from Xlib's names
+
 namespace uishot
 {
 float shotScale()
@@ -49,6 +51,18 @@ FrontKeeper::FrontKeeper()
     window.setVisible (true);
     window.grabKeyboardFocus();
     juce::Desktop::setMousePosition ({ 1, 1 });
+}
+
+bool takeFocusNow (juce::Component& component)
+{
+    auto* peer = component.getPeer();
+    if (peer == nullptr || ! takeInputFocusNow ((unsigned long) (juce::pointer_sized_uint) peer->getNativeHandle()))
+        return false;
+    if (! component.getWantsKeyboardFocus())
+        return peer->isFocused();
+    if (! component.hasKeyboardFocus (false))
+        component.grabKeyboardFocus();
+    return component.hasKeyboardFocus (false);
 }
 
 std::set<juce::Component*> desktopWindows()

@@ -39,6 +39,13 @@ struct FrontKeeper
     juce::Component window;
 };
 
+/** Gives the desktop window (the component's own, or its top level's) the display's input
+    focus now and then the framework's keyboard focus to the component, if it takes one: other
+    programs drawing on the same display take the focus too, and the framework's own request
+    is refused once one of them took it later. True when the component holds the keyboard
+    focus (or the window the display's focus) after. */
+bool takeFocusNow (juce::Component& component);
+
 /** The desktop's windows at this moment. */
 std::set<juce::Component*> desktopWindows();
 

@@ -81,21 +81,39 @@ std::unique_ptr<juce::Component> presetSaveShot()
     strip.setChannelName ("Vocals");
     StripInternals::of (strip).presetDialogs.showSavePresetDialog();
     juce::Image image;
-    for (int i = 0; i < 20; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    if (auto* dialog = StripPresetDialogs::lastPresetDialog.getComponent())
+    // The dialog's own state, not a length of time: shown on the desktop, modal, placed (its
+    // second placing is posted), with its name field holding the keyboard focus. A loaded
+    // display hands the window its focus late, or another program drawing on the display
+    // takes it (and the field then shows no cursor), and the field's focus-in moves its
+    // cursor: the focus is taken here until the field holds it, and nothing runs between that
+    // and the picture.
+    juce::TextEditor* name = nullptr;
+    auto* dialog = StripPresetDialogs::lastPresetDialog.getComponent();
+    const auto ready = [&]
     {
-        // The name field's caret blinks by a timer started when it was placed, so how long the
-        // set-up took would decide whether it is drawn: made again just before the picture, it
-        // shows as right after a key press (lit while the field has the focus), every run.
-        if (auto* name = dialog->getTextEditor ("name"))
-        {
-            name->setCaretVisible (false);
-            name->setCaretVisible (true);
-        }
+        dialog = StripPresetDialogs::lastPresetDialog.getComponent();
+        name = dialog != nullptr ? dialog->getTextEditor ("name") : nullptr;
+        if (name == nullptr || ! dialog->isShowing() || dialog->getPeer() == nullptr || ! dialog->isCurrentlyModal())
+            return false;
+        return name->hasKeyboardFocus (false) || uishot::takeFocusNow (*name);
+    };
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10); // the posted placing
+    for (int waited = 0; waited < 5000 && ! ready(); waited += 10)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    if (dialog != nullptr && name != nullptr)
+    {
+        // The name stands selected with the text cursor after it, as the field shows it once its
+        // window has the focus (its focus-in selects the whole text and puts the cursor at its
+        // end). The cursor blinks by a timer started when it was placed, so it is made again
+        // just before the picture: it shows as right after a key press, lit, every run.
+        name->setCaretPosition (0);
+        name->setHighlightedRegion ({ 0, name->getTotalNumChars() });
+        name->setCaretVisible (false);
+        name->setCaretVisible (true);
         image = uishot::snapshotOf (*dialog);
-        dialog->exitModalState (0);
     }
+    if (dialog != nullptr)
+        dialog->exitModalState (0);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     return pictureOf (image);
 }

@@ -5,6 +5,7 @@
 #include "tools/uishot/ShotWindows.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/controls/PresetMenuItem.h"
+#include "ui/look/FocusLine.h"
 #include "ui/look/LookVariables.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/PresetPartsChooser.h"
@@ -70,8 +71,12 @@ std::unique_ptr<juce::Component> presetPopupShot()
                 }
     };
     juce::Image image;
-    for (int attempt = 0; attempt < 5 && ! image.isValid(); ++attempt)
+    // A menu closes itself once another program's window takes the focus (one drawing on the
+    // same display): the shot's window takes it back at every turn, and the menu is opened
+    // again while no picture was taken.
+    for (int attempt = 0; attempt < 20 && ! image.isValid(); ++attempt)
     {
+        uishot::takeFocusNow (window);
         juce::Desktop::setMousePosition ({ 1, 1 });
         if (! box.isPopupActive())
             box.showPopup();
@@ -79,24 +84,33 @@ std::unique_ptr<juce::Component> presetPopupShot()
         juce::Component::SafePointer<PresetMenuItem> row;
         for (int i = 0; i < 60 && row == nullptr; ++i)
         {
+            uishot::takeFocusNow (window);
             pump (10);
             findRow (menu, row);
         }
         if (row == nullptr)
             continue;
-        // The pointer on the row's x: the row lights up with both marks, the x in red.
-        juce::Desktop::setMousePosition (row->localPointToGlobal (juce::Point<int> (12, row->getHeight() / 2)));
-        for (int i = 0; i < 20 && row != nullptr; ++i)
-            pump (10);
-        if (row == nullptr)
-            findRow (menu, row);
-        if (row == nullptr || menu == nullptr)
-            continue;
-        row->mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 12.0f, 15.0f }, {}, 1.0f, 0.0f, 0.0f, 0.0f,
-                                          0.0f, row, row, juce::Time::getCurrentTime(), { 12.0f, 15.0f }, juce::Time::getCurrentTime(), 1, false));
-        pump (30);
-        if (menu != nullptr && row != nullptr)
-            image = uishot::snapshotOf (*menu);
+        // The pointer on the row's x: the row lights up with both marks, the x in red. The
+        // pointer is the display's: another program drawing on the same display may move it
+        // away while the loop turns (the menu then lights no row), so the pointer is put back
+        // until a turn ends with the row lit and its x marked, and the picture is taken then,
+        // with nothing run between.
+        for (int i = 0; i < 100 && ! image.isValid(); ++i)
+        {
+            if (row == nullptr)
+                findRow (menu, row);
+            if (row == nullptr || menu == nullptr)
+                break;
+            uishot::takeFocusNow (window);
+            juce::Desktop::setMousePosition (row->localPointToGlobal (juce::Point<int> (12, row->getHeight() / 2)));
+            pump (i == 0 ? 200 : 30);
+            if (row == nullptr || menu == nullptr)
+                continue;
+            row->mouseMove (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 12.0f, 15.0f }, {}, 1.0f, 0.0f, 0.0f, 0.0f,
+                                              0.0f, row, row, juce::Time::getCurrentTime(), { 12.0f, 15.0f }, juce::Time::getCurrentTime(), 1, false));
+            if (row->isItemHighlighted() && row->hoverDelete)
+                image = uishot::snapshotOf (*menu);
+        }
     }
     juce::PopupMenu::dismissAllActiveMenus();
     pump (30);
@@ -131,6 +145,35 @@ std::unique_ptr<juce::Component> copyPartsShot()
         if (auto* chooser = chooserIn (*dialog))
             chooser->syncAllToggle();
         pump (20);
+        // The dialog's Copy key holds the keyboard focus with its ring, as after the dialog
+        // opened from a key. The look shows the ring for a focus that came by the keyboard, as
+        // its listeners learn at a focus change after they were made, and another program
+        // drawing on the same display may take the focus away (and the dialog's guard hands it
+        // back, with or without the ring): the focus is given to the key again until a turn
+        // ends with the key holding it with its ring, and the picture is taken then.
+        juce::Component::SafePointer<juce::Component> safeDialog (dialog);
+        const auto defaultKey = [&safeDialog]() -> juce::Component*
+        {
+            if (safeDialog != nullptr)
+                for (auto* child : safeDialog->getChildren())
+                    if (auto* key = dynamic_cast<juce::TextButton*> (child); key != nullptr && key->isRegisteredForShortcut (juce::KeyPress (juce::KeyPress::returnKey)))
+                        return key;
+            return nullptr;
+        };
+        // Its ring shows once the focus change has been told to the desktop's listeners (a
+        // posted step), so the loop turns between taking the focus and the look.
+        for (int i = 0; i < 500; ++i)
+        {
+            auto* key = defaultKey();
+            if (key == nullptr || (key->hasKeyboardFocus (false) && ZantuLook::showsFocusLine (*key)))
+                break;
+            if (key->hasKeyboardFocus (false))
+                key->giveAwayKeyboardFocus();
+            uishot::takeFocusNow (*key);
+            pump (10);
+        }
+        if (safeDialog == nullptr)
+            return pictureOf (image);
         image = uishot::snapshotOf (*dialog);
         dialog->exitModalState (0);
     }

@@ -16,3 +16,17 @@ void prepareX11ForShots()
     XInitThreads();
     XSetErrorHandler (ignoreXError);
 }
+
+/** Gives the X window the input focus at once, as of the server's current time: another
+    program's window on the same display may have taken it later than the time the framework
+    asks with, and the server ignores a request older than the last change. */
+bool takeInputFocusNow (unsigned long window)
+{
+    static Display* display = XOpenDisplay (nullptr);
+    XWindowAttributes attributes {};
+    if (display == nullptr || window == 0 || XGetWindowAttributes (display, window, &attributes) == 0 || attributes.map_state != IsViewable)
+        return false;
+    XSetInputFocus (display, window, RevertToParent, CurrentTime);
+    XSync (display, False);
+    return true;
+}

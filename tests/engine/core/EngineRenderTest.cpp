@@ -1,4 +1,5 @@
 #include "tests/support/TempDataFolder.h"
+#include "tools/engine_render/BenchOptions.h"
 #include "tools/engine_render/EngineRenderer.h"
 
 #include <gtest/gtest.h>
@@ -123,4 +124,43 @@ TEST (EngineRender, theLoopLineReportsTheProcessingOrdersRoutingLoops)
         EXPECT_TRUE (text.contains (c.loopLine)) << c.name << "\n"
                                                  << text;
     }
+}
+
+// The bench runs only the cases it has: a channel count, block size or worker count it has no
+// case for, or a length that is not a number, is refused with what was wrong, as engine_bench
+// refuses its own. (They were clamped or read as 0, so the bench measured nothing or another
+// case and said nothing.)
+TEST (EngineRender, theBenchRefusesValuesItHasNoCaseFor)
+{
+    const struct
+    {
+        juce::StringArray args;
+        bool accepted;
+    } cases[] = {
+        { { "--channels", "32" }, false },
+        { { "--block", "128" }, false },
+        { { "--workers", "300" }, false },
+        { { "--seconds", "abc" }, false },
+        { { "--seconds", "0.05" }, false },
+        { { "--inserts", "three" }, false },
+        { { "--channels" }, false },
+        { { "--frames", "64" }, false },
+        { { "--channels", "128", "--block", "256", "--workers", "255", "--seconds", "2.5", "--inserts", "fxchain6" }, true },
+        { { "--quick", "--workers", "0" }, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.args.joinIntoString (" "));
+        juce::String error;
+        const auto options = EngineSoak::readBenchOptions (c.args, error);
+        EXPECT_EQ (options.has_value(), c.accepted) << error;
+        EXPECT_EQ (error.isEmpty(), c.accepted);
+    }
+    juce::String error;
+    const auto options = EngineSoak::readBenchOptions ({ "--channels", "64", "--block", "256", "--workers", "3", "--seconds", "2.5" }, error);
+    ASSERT_TRUE (options.has_value());
+    EXPECT_EQ (options->onlyChannels, 64);
+    EXPECT_EQ (options->onlyBlock, 256);
+    EXPECT_EQ (options->onlyWorkers, 3);
+    EXPECT_DOUBLE_EQ (options->secondsPerCase, 2.5);
 }

@@ -161,7 +161,13 @@ TEST (LyricsContent, editOpensTheEditorOnTheLoadedSongAndItsSeekStaysInTheSong)
 
 namespace
 {
-
+/** The presses and releases a component receives (any button). */
+struct PressCount : juce::MouseListener
+{
+    void mouseDown (const juce::MouseEvent&) override { ++presses; }
+    void mouseUp (const juce::MouseEvent&) override { ++releases; }
+    int presses = 0, releases = 0;
+};
 } // namespace
 
 // Regression: Edit on the Lyrics window seemed to need a second click while another window of
@@ -207,13 +213,25 @@ TEST (LyricsContent, oneClickOnEditInAnInactiveLyricsWindowOpensTheEditorInFront
     testkit::pumpFor (500);
     ASSERT_TRUE (content.getPeer()->isFocused()) << "the Media window is the active one";
 
+    // Both windows stand where the window manager put them and the framework knows it: the
+    // Lyrics window was moved after it showed, and a loaded window manager carries the move out
+    // late, so a click placed from where the window stood before lands beside the key.
+    ASSERT_TRUE (xdesktop::heldStill (lyrics));
+    ASSERT_TRUE (xdesktop::heldStill (content));
+    ASSERT_TRUE (content.getPeer()->isFocused()) << "the Media window is the active one";
+
     // One click on Edit, and nothing more: a second would bring forward an editor the first
-    // opened out of sight, or open one the first failed to, and hide the fault.
+    // opened out of sight, or open one the first failed to, and hide the fault. What the key
+    // received tells a click the program lost from one that never reached it.
+    PressCount onEdit;
+    lyrics.body->editButton.addMouseListener (&onEdit, false);
     ASSERT_TRUE (xdesktop::clickAtCentre (lyrics.body->editButton));
-    ASSERT_TRUE (testkit::pumpUntil ([&]
-                                     { return content.lyrics.lyricsEditorWindow != nullptr; },
-                                     20000))
-        << "the first click on Edit opened nothing";
+    const bool opened = testkit::pumpUntil ([&]
+                                            { return content.lyrics.lyricsEditorWindow != nullptr; },
+                                            20000);
+    lyrics.body->editButton.removeMouseListener (&onEdit);
+    ASSERT_TRUE (opened) << "the first click on Edit opened nothing: the key had " << onEdit.presses << " presses and " << onEdit.releases
+                         << " releases, the status reads \"" << content.statusLabel.getText() << "\"";
     auto& editorWindow = *content.lyrics.lyricsEditorWindow;
     auto* lines = &editorWindow.editor()->lineList;
     EXPECT_TRUE (testkit::pumpUntil ([&]

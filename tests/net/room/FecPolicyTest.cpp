@@ -148,6 +148,37 @@ TEST (FecPolicy, theStandardProfilesLowDelayKeepsWhatTheFullDelayApplicationGave
     std::system (("rm -rf " + folder).c_str());
 }
 
+TEST (FecPolicy, monoContentIsCodedAsOneChannelAsTheRoomCodesIt)
+{
+    // The room's sender codes content its detector finds mono as one channel, which spends the
+    // whole rate on it: the trial (and roomsim profile through it) codes so too. (It coded every
+    // input as stereo, so speech read 19.8 dB where the room's own sender gives 22.3.)
+    const auto music = tamzo::orvixlink::testing::musicSignal (4.0);
+    auto mono = music;
+    for (size_t i = 0; i + 1 < mono.size(); i += 2)
+        mono[i + 1] = mono[i];
+    auto leftOnly = music;
+    for (size_t i = 0; i + 1 < leftOnly.size(); i += 2)
+        leftOnly[i + 1] = 0.0f;
+    const struct
+    {
+        const char* name;
+        const std::vector<float>* signal;
+        bool mono;
+    } cases[] = { { "stereo music", &music, false }, { "the same in both channels", &mono, true }, { "the right channel silent", &leftOnly, true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto trial = runLossTrial (*c.signal, qualityCodec (0), 0, 0.0, 7);
+        ASSERT_GT (trial.packets, 100);
+        // The detector goes mono after a second of mono content (100 frames of 10 ms).
+        if (c.mono)
+            EXPECT_GE (trial.monoPackets, trial.packets - 101);
+        else
+            EXPECT_EQ (trial.monoPackets, 0);
+    }
+}
+
 TEST (RoomsimProfile, printsTheShareOfPacketsWithFecAndTheLostFramesSnr)
 {
     // The full-delay application carries FEC when the encoder is told to expect 10 % loss, and

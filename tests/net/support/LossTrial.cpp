@@ -117,12 +117,28 @@ LossTrialResult runLossTrial (const std::vector<float>& stereo, const CodecSetti
     const int frame = codec.frameSamples;
     const int frames = (int) (stereo.size() / 2) / frame;
     std::vector<std::vector<uint8_t>> packets ((size_t) frames);
+    std::vector<int> channels ((size_t) frames, 2);
     std::vector<bool> lostPacket ((size_t) frames, false);
     uint32_t state = seed != 0 ? seed : 1;
+    // As the room's sender codes: content the detector finds mono (the same in both channels, or
+    // one of them silent) goes out as one channel, its mono signal in both halves of the block.
+    MonoDetector monoDetector;
+    monoDetector.reset (settings.mode != Opus);
+    std::vector<float> mono ((size_t) frame), downmix ((size_t) 2 * frame);
     for (int k = 0; k < frames; ++k)
     {
         uint8_t out[1500];
-        const int bytes = codec.encode (stereo.data() + (size_t) 2 * frame * k, out, (int) sizeof out, 2);
+        const float* block = stereo.data() + (size_t) 2 * frame * k;
+        const bool isMono = monoDetector.analyse (block, frame, mono.data());
+        if (isMono)
+        {
+            for (int i = 0; i < frame; ++i)
+                downmix[(size_t) (2 * i)] = downmix[(size_t) (2 * i + 1)] = mono[(size_t) i];
+            block = downmix.data();
+        }
+        channels[(size_t) k] = isMono ? 1 : 2;
+        r.monoPackets += isMono ? 1 : 0;
+        const int bytes = codec.encode (block, out, (int) sizeof out, channels[(size_t) k]);
         packets[(size_t) k].assign (out, out + std::max (bytes, 0));
         lostPacket[(size_t) k] = (double) (nextRandom (state) % 100000) < lossPercent * 1000.0;
         if (bytes > 0 && settings.mode == Opus)
@@ -151,7 +167,9 @@ LossTrialResult runLossTrial (const std::vector<float>& stereo, const CodecSetti
         float* b = fromOurs.data() + (size_t) 2 * frame * k;
         const bool nextArrives = k + 1 < frames && ! lostPacket[(size_t) k + 1];
         const auto& next = nextArrives ? packets[(size_t) k + 1] : p;
-        if (! lostPacket[(size_t) k] || (copiesSent && nextArrives))
+        // The sender puts the previous payload in a packet only when both have as many channels.
+        const bool copyInNext = copiesSent && nextArrives && channels[(size_t) k + 1] == channels[(size_t) k];
+        if (! lostPacket[(size_t) k] || copyInNext)
         {
             if (lostPacket[(size_t) k])
             {

@@ -1,7 +1,8 @@
 #pragma once
 
 // One room codec over a lossy link, measured: the sender's AudioCodec codes a signal at the
-// given settings and expected loss, a seeded random share of the packets is lost, and two
+// given settings and expected loss (as one channel where the sender's mono detector finds its
+// content mono, as the room does), a seeded random share of the packets is lost, and two
 // decoders play what arrives: libopus on its own (a lost packet decoded from the next
 // packet's in-band FEC, which libopus conceals itself when there is none) and the room's
 // AudioDecoder as the receive buffer uses it (decodeFec where packetHasFec says the next
@@ -37,6 +38,8 @@ struct LossTrialResult
         program's decoder restored from FEC. */
     int recoveredByRedundancy = 0;
     int recoveredByFec = 0;
+    /** Packets coded as one channel: the sender's detector found their content mono. */
+    int monoPackets = 0;
     /** The encoder's look-ahead in samples at 48 kHz. */
     int lookaheadSamples = 0;
     LossFigures independent, program;
