@@ -1,9 +1,10 @@
 // The web remote's two files as a kill or a full or read-only folder meets
-// them: a writer killed between any two of its steps (and thirty servers
-// killed while phones pair) leave the old file or the new one, never none; a
-// whole temporary file stands in for a missing file at the next start; and a
-// pairing or a layout that cannot be kept is refused with 503, keeps nothing
-// of itself and is told to the program once.
+// them: a writer killed between any two of its steps (the platform's text
+// writer beside them, and thirty servers killed while phones pair) leaves the
+// old file or the new one, never none; a whole temporary file stands in for a
+// missing file at the next start; and a pairing or a layout that cannot be
+// kept is refused with 503, keeps nothing of itself and is told to the
+// program once.
 
 #include "control/WebRemote.h"
 #include "platform/TextFiles.h"
@@ -84,6 +85,10 @@ TEST (WebRemoteFiles, aWriterKilledBetweenAnyTwoStepsLeavesTheOldFileOrTheNewNev
     remote.tokens.add (WebRemote::tokenDigest ("the-first-phone-token"));
     ASSERT_TRUE (remote.saveSettings());
     ASSERT_TRUE (remote.saveLayout (R"({"buttons": [1]})"));
+    // The program's other text files (settings, presets, markers) go through the platform's
+    // writer, which renames the same way.
+    const auto preset = home.root().getChildFile ("Vocals.json");
+    ASSERT_TRUE (platform::writeTextFile (preset, R"({"type": 1})"));
     // What each writer writes in the children.
     remote.tokens.add (WebRemote::tokenDigest ("the-second-phone-token"));
 
@@ -97,6 +102,8 @@ TEST (WebRemoteFiles, aWriterKilledBetweenAnyTwoStepsLeavesTheOldFileOrTheNewNev
           { return remote.saveSettings(); } },
         { "the layout", remote.layoutFile(), [&remote]
           { return remote.saveLayout (R"({"buttons": [2]})"); } },
+        { "a text file", preset, [&preset]
+          { return platform::writeTextFile (preset, R"({"type": 2})"); } },
     };
     for (const auto& w : writers)
     {
