@@ -121,7 +121,7 @@ public:
     bool saveLayout (const juce::String& text);
     /** Called with the settings folder when a write of the settings or the layout fails: once,
         and again only after a write has gone through since. On the writing thread (a connection
-        thread for pairing and layouts). */
+        thread for pairing and layouts) with `lock` held: it only hands the news on. */
     std::function<void (const juce::File& folder)> onSettingsUnwritable;
 
     /** Opens the listening socket on bindAddress:port and starts the thread; true when running. */
