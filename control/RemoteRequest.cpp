@@ -119,11 +119,18 @@ std::optional<RemoteRequest> RemoteRequest::parseHead (const std::string& head)
     for (size_t i = 1; i < lines.size(); ++i)
     {
         const auto& line = lines[i];
+        // A line that begins with white space continues the one before it (obsolete folding,
+        // RFC 9112 5.2): another reader would join "Content-Length: 2" and " 0" into "2 0",
+        // so the head is refused, colon or none.
+        if (! line.empty() && (line[0] == ' ' || line[0] == '\t'))
+        {
+            refuse (HeadFault::foldedLine);
+            continue;
+        }
         const auto colon = line.find (':');
         if (colon == 0 || colon == std::string::npos)
             continue;
-        // A name is a token (RFC 9110 5.1): white space before the colon, or a line that begins
-        // with white space (an obsolete folded line), is no name.
+        // A name is a token (RFC 9110 5.1): white space before the colon is no name.
         const auto nameBytes = line.substr (0, colon);
         if (! std::all_of (nameBytes.begin(), nameBytes.end(), isTokenByte))
             refuse (HeadFault::badHeaderName);

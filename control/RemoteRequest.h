@@ -9,7 +9,8 @@
 // Content-Length, Sec-WebSocket-Key) twice, a Content-Length that is not one
 // plain decimal within maxContentLength, a Content-Length beside a
 // Transfer-Encoding, a header name that is no token (white space before its
-// colon included), or a control byte in a header value; with 501 a
+// colon included), a control byte in a header value, or a line folded onto
+// the one before it (one that begins with a space or a tab); with 501 a
 // Transfer-Encoding alone, as the server implements no transfer coding.
 // Built from raw network bytes, so every byte that is not valid UTF-8 (and
 // every NUL) is read as "?" before it becomes text. Any thread.
@@ -39,6 +40,7 @@ struct RemoteRequest
         lengthWithTransferEncoding,
         badHeaderName,
         controlByteInValue,
+        foldedLine,
         transferCoding
     };
     /** Why the head is refused; none for a head that is served. */
@@ -58,7 +60,8 @@ struct RemoteRequest
     juce::String queryParameter (const juce::String& name) const;
 
     /** The request of a head (the text before the blank line); none when the request line has
-        fewer than two parts. Lines without a colon after their first byte are ignored. */
+        fewer than two parts. A line that begins with a space or a tab refuses the head (foldedLine);
+        other lines without a colon after their first byte are ignored. */
     static std::optional<RemoteRequest> parseHead (const std::string& head);
     /** Bytes as text, with NUL and invalid UTF-8 read as "?". */
     static juce::String textOf (const std::string& bytes);

@@ -6,6 +6,7 @@
 #include "control/RemoteRequest.h"
 #include "control/RemoteRequestReader.h"
 #include "control/WebRemotePairing.h"
+#include "platform/TextFiles.h"
 #include "platform/ThreadStop.h"
 #include "ui/look/text/JsonText.h"
 
@@ -33,6 +34,8 @@ constexpr int acceptWaitMs = 50;
 constexpr int sendTimeoutMs = 2000;
 constexpr int descriptorBackOffMs = 100;
 constexpr int waitingPollMs = 5;
+/** The answer to a pairing or a layout that cannot be kept: the settings folder takes no file. */
+constexpr const char* cannotSave = "Settings cannot be saved";
 
 /** True when a whole request head waits in the socket unread (its job has not run yet). */
 bool headWaiting (int fd)
@@ -103,6 +106,8 @@ juce::String statusText (int code)
             return "Unsupported Media Type";
         case 501:
             return "Not Implemented";
+        case 503:
+            return "Service Unavailable";
         default:
             return "Error";
     }
@@ -157,27 +162,60 @@ juce::String mediaType (const juce::String& contentType)
     return contentType.upToFirstOccurrenceOf (";", false, false).trim().toLowerCase();
 }
 
-/** Writes the text to a temporary file created for the user alone and moves it over file. */
+/** The temporary file the writer below makes beside a file: a whole one is left only by a
+    process killed after it was written and before it was renamed. */
+juce::File temporaryOf (const juce::File& file)
+{
+    return file.getSiblingFile (file.getFileName() + ".tmp");
+}
+
+/** Writes the text to a temporary file created for the user alone, syncs it to the disk and
+    renames it over file in one step: file is at every moment the old text or the new one. */
 bool writePrivately (const juce::File& file, const juce::String& text)
 {
     if (! file.getParentDirectory().createDirectory())
         return false;
-    const auto temp = file.getSiblingFile (file.getFileName() + ".tmp");
-    temp.deleteFile();
-    const int fd = ::open (temp.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    const auto temp = temporaryOf (file);
+    const auto tempPath = temp.getFullPathName();
+    // What a write killed before its rename left behind.
+    ::unlink (tempPath.toRawUTF8());
+    const int fd = ::open (tempPath.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     const auto* bytes = text.toRawUTF8();
-    const auto size = (ssize_t) text.getNumBytesAsUTF8();
-    const bool written = ::write (fd, bytes, (size_t) size) == size && ::fsync (fd) == 0;
-    ::close (fd);
-    if (! written || ! temp.moveFileTo (file))
+    const auto size = text.getNumBytesAsUTF8();
+    size_t done = 0;
+    bool ok = ::fchmod (fd, 0600) == 0;
+    while (ok && done < size)
     {
-        temp.deleteFile();
-        return false;
+        const auto n = ::write (fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? (size_t) n : 0;
     }
-    ::chmod (file.getFullPathName().toRawUTF8(), 0600);
-    return true;
+    ok = ok && ::fsync (fd) == 0;
+    ok = ::close (fd) == 0 && ok;
+    ok = ok && platform::renameOver (temp, file);
+    if (! ok)
+        ::unlink (tempPath.toRawUTF8());
+    return ok;
+}
+
+/** At start: a file that is missing while its temporary is whole (a writer killed between
+    the old framework move's delete and its rename, or before a first file's rename) gets the
+    temporary in its place, rather than the defaults. A temporary that does not read whole is
+    left for the next write to replace. */
+void restoreFromTemporary (const juce::File& file, bool objectOnly)
+{
+    const auto temp = temporaryOf (file);
+    if (file.exists() || file.isSymbolicLink() || temp.isSymbolicLink() || ! temp.existsAsFile())
+        return;
+    const auto text = JsonText::readCapped (temp, (size_t) WebRemote::maxSettingsBytes);
+    const auto json = JsonText::parseShallow (text.value_or (juce::String()));
+    const bool whole = objectOnly ? json.getDynamicObject() != nullptr && ! json.isArray() : isObjectOrArray (json);
+    if (text && whole && platform::renameOver (temp, file))
+        juce::Logger::writeToLog ("web remote: " + file.getFileName() + " was missing; put back from its whole temporary file");
 }
 } // namespace
 
@@ -236,8 +274,10 @@ juce::File WebRemote::layoutFile() const
 
 void WebRemote::loadSettings()
 {
-    // Read within its cap and refused when it nests too deeply for the parser's recursion.
     const auto file = settingsFile();
+    restoreFromTemporary (file, true);
+    restoreFromTemporary (layoutFile(), false);
+    // Read within its cap and refused when it nests too deeply for the parser's recursion.
     const bool exists = file.exists() || file.isSymbolicLink();
     const auto text = exists ? JsonText::readCapped (file, (size_t) maxSettingsBytes) : std::optional<juce::String>();
     auto json = JsonText::parseShallow (text.value_or (juce::String()));
@@ -292,7 +332,26 @@ bool WebRemote::saveSettings()
         text << "  ]" << eol;
     }
     text << "}" << eol;
-    return writePrivately (settingsFile(), text);
+    return writeFile (settingsFile(), text);
+}
+
+bool WebRemote::saveLayout (const juce::String& text)
+{
+    const juce::ScopedLock sl (lock);
+    return writeFile (layoutFile(), text);
+}
+
+bool WebRemote::writeFile (const juce::File& file, const juce::String& text)
+{
+    if (writePrivately (file, text))
+    {
+        unwritableReported.store (false);
+        return true;
+    }
+    // Told once, not at every write: again only after a write has gone through meanwhile.
+    if (! unwritableReported.exchange (true) && onSettingsUnwritable != nullptr)
+        onSettingsUnwritable (file.getParentDirectory());
+    return false;
 }
 
 juce::String WebRemote::makePin()
@@ -837,17 +896,12 @@ void WebRemote::route (RemoteConnection& connection, const RemoteRequest& reques
     else if (post && request.path == "/api/layout")
     {
         const auto layout = JsonText::parseBytes (request.bodyBytes.data(), request.bodyBytes.size());
-        const auto text = jsonText (layout);
-        bool stored = false;
-        if (isObjectOrArray (layout) && request.body.length() <= maxLayoutChars)
-        {
-            const juce::ScopedLock sl (lock);
-            stored = writePrivately (layoutFile(), text);
-        }
-        if (stored)
-            sendJson (connection, 200, okBody());
-        else
+        if (! isObjectOrArray (layout) || request.body.length() > maxLayoutChars)
             sendJson (connection, 400, errorBody ("Bad layout"));
+        else if (! saveLayout (jsonText (layout)))
+            sendJson (connection, 503, errorBody (cannotSave));
+        else
+            sendJson (connection, 200, okBody());
     }
     else if (post && request.path == "/api/cmd")
     {
@@ -969,17 +1023,35 @@ void WebRemote::pair (RemoteConnection& connection, const RemoteRequest& request
         sendJson (connection, 403, errorBody (refusal));
         return;
     }
-    bool paired = false;
+    // Compared, spent and stored under one hold of the lock: a pairing whose token cannot be
+    // kept takes everything back (the tokens, a one-time code), so that the phone may try again
+    // and nothing is left that the next start would not know.
+    bool paired = false, saved = false;
+    juce::String token;
     {
         const juce::ScopedLock sl (lock);
         if (code.isNotEmpty())
-        {
             paired = pairCode.isNotEmpty() && sameInConstantTime (pairCode, code) && (int32_t) (pairCodeExpiry - now) > 0;
-            if (paired)
-                pairCode.clear();
-        }
         else
             paired = pin.isNotEmpty() && sameInConstantTime (pin, pinTyped);
+        if (paired)
+            token = makeToken();
+        if (paired && token.isNotEmpty())
+        {
+            const auto tokensBefore = tokens;
+            const auto codeBefore = pairCode;
+            if (code.isNotEmpty())
+                pairCode.clear();
+            tokens.add (tokenDigest (token));
+            while (tokens.size() > maxTokens)
+                tokens.remove (0);
+            saved = saveSettings();
+            if (! saved)
+            {
+                tokens = tokensBefore;
+                pairCode = codeBefore;
+            }
+        }
     }
 
     tryEnded (connection.address, paired, now);
@@ -989,19 +1061,15 @@ void WebRemote::pair (RemoteConnection& connection, const RemoteRequest& request
         sendJson (connection, 403, errorBody ("Wrong PIN"));
         return;
     }
-
-    const auto token = makeToken();
     if (token.isEmpty())
     {
         sendJson (connection, 500, errorBody ("No random source"));
         return;
     }
+    if (! saved)
     {
-        const juce::ScopedLock sl (lock);
-        tokens.add (tokenDigest (token));
-        while (tokens.size() > maxTokens)
-            tokens.remove (0);
-        saveSettings();
+        sendJson (connection, 503, errorBody (cannotSave));
+        return;
     }
     auto* o = new juce::DynamicObject();
     o->setProperty ("token", token);

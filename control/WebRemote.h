@@ -106,14 +106,23 @@ public:
     /** "webremote-layout.json" beside the settings file. */
     juce::File layoutFile() const;
     /** Reads the settings file (defaults for a missing one) and makes a PIN when the saved one
-        is not six characters long. A file that does not read as a JSON object is set aside as
+        is not six characters long. A settings or layout file that is missing beside a whole
+        temporary file ("<name>.tmp", what a write killed before its rename leaves) is first put
+        back from it. A file that does not read as a JSON object is set aside as
         "webremote.json.damaged-<date>-<time>" (reported through takeSetAsideSettings) and the
         defaults are used. A token entry that is not a 64-hex digest (an
         old file holding the tokens themselves) is taken as a token and kept as its digest. */
     void loadSettings();
     /** Writes enabled, port, pin and the token digests, readable by the user only (0600), with
-        CRLF line ends, through a temporary file moved over the old one. False on failure. */
+        CRLF line ends, through a temporary file renamed over the old one in one step. False
+        when it cannot be written (the old file stays as it was). */
     bool saveSettings();
+    /** Writes the page's layout text to the layout file the same way; false when it cannot. */
+    bool saveLayout (const juce::String& text);
+    /** Called with the settings folder when a write of the settings or the layout fails: once,
+        and again only after a write has gone through since. On the writing thread (a connection
+        thread for pairing and layouts) with `lock` held: it only hands the news on. */
+    std::function<void (const juce::File& folder)> onSettingsUnwritable;
 
     /** Opens the listening socket on bindAddress:port and starts the thread; true when running. */
     bool start();
@@ -262,6 +271,9 @@ private:
     void serveSocket (RemoteConnection& connection, const juce::String& token, int checkedGeneration);
     void sendResponse (RemoteConnection& connection, int code, const juce::String& contentType, const juce::String& body);
     void sendJson (RemoteConnection& connection, int code, const juce::var& body);
+    /** Writes one of the two files, telling onSettingsUnwritable of a failure; under lock. */
+    bool writeFile (const juce::File& file, const juce::String& text);
+    std::atomic<bool> unwritableReported { false };
 
     struct FailedTries
     {

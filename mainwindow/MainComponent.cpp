@@ -208,6 +208,8 @@ MainComponent::MainComponent()
         sceneHost.tell (SceneQuestion::warning, tr ("Settings Not Saved"),
                         tr ("Another Zantu Mix is using the same settings. This one will not save its settings."));
     // The web remote, the key commands and the last project.
+    webRemoteControl.showStatusNotice = [this] (const juce::String& text)
+    { stripHost.showStatusNotice (text); };
     webRemoteControl.setUp();
     setupControl.setWebRemote (&webRemoteControl);
     // A settings file that did not read whole (the web remote's among them) was kept aside: said

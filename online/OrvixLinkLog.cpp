@@ -1,5 +1,7 @@
 #include "online/OrvixLinkLog.h"
 
+#include "platform/TextFiles.h"
+
 #include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
@@ -47,9 +49,5 @@ void OrvixLinkLog::rotate (const juce::File& folder)
     folder.createDirectory();
     const auto log = folder.getChildFile (fileName);
     if (log.existsAsFile() && log.getSize() > rotateAboveBytes)
-    {
-        const auto old = folder.getChildFile (oldFileName);
-        old.deleteFile();
-        log.moveFileTo (old);
-    }
+        platform::renameOver (log, folder.getChildFile (oldFileName)); // the older log goes in the same step
 }

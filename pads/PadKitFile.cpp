@@ -82,7 +82,7 @@ juce::File resolveSamplePath (const juce::String& stored, const juce::File& kitF
 bool copyReplacing (const juce::File& source, const juce::File& target)
 {
     juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-    return source.copyFileTo (temp.getFile()) && temp.overwriteTargetFileWithTemporary();
+    return source.copyFileTo (temp.getFile()) && platform::renameOver (temp.getFile(), target);
 }
 
 bool sameFile (const juce::File& a, const juce::File& b)

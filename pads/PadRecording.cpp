@@ -2,6 +2,7 @@
 
 #include "pads/PadSampleLoading.h"
 #include "platform/FloatWavHeader.h"
+#include "platform/TextFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,7 +50,7 @@ bool writeTake (const juce::File& target, const float* left, const float* right,
     }
     if (format == PadRecording::SampleFormat::float32)
         platform::rewriteFloatWavHeader (temp.getFile());
-    return ! target.exists() && temp.overwriteTargetFileWithTemporary();
+    return ! target.exists() && platform::renameOver (temp.getFile(), target);
 }
 
 void releaseBuffers (SamplePads& pads)

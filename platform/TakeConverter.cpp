@@ -1,5 +1,7 @@
 #include "platform/TakeConverter.h"
 
+#include "platform/TextFiles.h"
+
 #include <cmath>
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -56,7 +58,7 @@ bool TakeConverter::convertToM4a (const juce::File& source, const juce::File& de
     temporary.deleteFile();
     const auto argv = commandFor (source, temporary, (int) reader->numChannels, reader->sampleRate, kbps);
     reader.reset();
-    if (runToCompletion (argv, conversionTimeoutMs) && temporary.getSize() > 0 && temporary.moveFileTo (destination))
+    if (runToCompletion (argv, conversionTimeoutMs) && temporary.getSize() > 0 && renameOver (temporary, destination))
         return true;
     temporary.deleteFile();
     return false;

@@ -2,6 +2,7 @@
 
 #include "platform/RegularFile.h"
 
+#include <cstdio>
 #include <limits>
 
 namespace platform
@@ -45,11 +46,18 @@ bool writeDataFile (const juce::File& file, const void* data, size_t bytes)
             return false;
     }
     // The stream reports a short write of its buffer (a full disk, a size limit) nowhere:
-    // the temporary file must hold every byte.
+    // the temporary file must hold every byte. Its flush above synced it to the disk.
     if (temp.getFile().getSize() != (juce::int64) bytes)
         return false;
-    return temp.overwriteTargetFileWithTemporary();
+    return renameOver (temp.getFile(), file);
 }
+
+bool renameOver (const juce::File& from, const juce::File& to)
+{
+    return from != juce::File() && to != juce::File()
+           && std::rename (from.getFullPathName().toRawUTF8(), to.getFullPathName().toRawUTF8()) == 0;
+}
+
 bool isWritersTemporary (const juce::String& fileName)
 {
     // The framework names them "." + the target's name without its extension + "_temp" + up to

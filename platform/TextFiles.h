@@ -20,12 +20,20 @@ std::optional<juce::String> readTextFile (const juce::File& file, juce::int64 ma
     one byte past such a mark). */
 juce::String textFromBytes (const void* data, size_t bytes);
 
-/** Writes the text as UTF-8 to a temporary file beside the target and moves it over the
-    target only when the whole text was written; false leaves the old file as it was. */
+/** Writes the text as UTF-8 to a temporary file beside the target, flushes it to the disk and
+    renames it over the target (renameOver) only when the whole text was written; false leaves
+    the old file as it was. */
 bool writeTextFile (const juce::File& file, const juce::String& text);
 
 /** writeTextFile for bytes: the target is replaced only when all of them were written. */
 bool writeDataFile (const juce::File& file, const void* data, size_t bytes);
+
+/** Puts the file `from` in the place of `to` with one rename(2), so that `to` is at every
+    moment either the old file or the new one, whole: the framework's moveFileTo deletes the
+    target first, and a process killed between its two steps leaves no file at all. Both lie in
+    one file system (a temporary file beside its target). False (nothing moved, both as they
+    were) when the rename fails; nothing is copied instead. */
+bool renameOver (const juce::File& from, const juce::File& to);
 
 /** True for the name of a temporary file the writers above make beside a target
     (".<name>_temp<hex>.<extension>"). */

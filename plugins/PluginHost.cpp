@@ -240,7 +240,7 @@ void PluginHost::runShellRetryOnce()
     for (const auto& entry : retried)
         knownList.removeFromBlacklist (entry);
 
-    (void) marker.replaceWithText (juce::String (retried.size()), false, false, "\r\n");
+    (void) platform::writeTextFile (marker, juce::String (retried.size()));
     if (! retried.isEmpty())
         saveKnownPlugins();
 }

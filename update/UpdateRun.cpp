@@ -204,8 +204,7 @@ juce::String download (const UpdateRun::Job& job, const UpdateRun::Hooks& hooks,
         part.deleteFile();
         return notAnnounced;
     }
-    archive.deleteFile();
-    if (! part.moveFileTo (archive))
+    if (! platform::renameOver (part, archive))
         return cannotWrite;
     return {};
 }

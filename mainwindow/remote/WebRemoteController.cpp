@@ -179,6 +179,14 @@ void WebRemoteController::setUp()
         if (auto* controller = safe.get())
             controller->handleCommand (command);
     };
+    // Told on the message thread, from the connection thread of a pairing or a layout too.
+    webRemote->onSettingsUnwritable = [safe = juce::WeakReference<WebRemoteController> (this)] (const juce::File& folder)
+    {
+        juce::MessageManager::callAsync ([safe, folder]
+                                         {
+                                             if (auto* controller = safe.get(); controller != nullptr && controller->showStatusNotice != nullptr)
+                                                 controller->showStatusNotice (unwritableNotice (folder)); });
+    };
     if (webRemote->enabled)
         webRemote->start();
 }
@@ -205,6 +213,11 @@ void WebRemoteController::showWindow()
                                                             {
                                                                 if (safe != nullptr)
                                                                     safe->showWindow(); }); });
+}
+
+juce::String WebRemoteController::unwritableNotice (const juce::File& folder)
+{
+    return tr ("Web Remote settings cannot be saved: the folder \"") + folder.getFullPathName() + tr ("\" cannot be written.");
 }
 
 //==================================================================================================

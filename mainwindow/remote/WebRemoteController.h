@@ -43,6 +43,12 @@ public:
     void showWebRemote() override { showWindow(); }
     /** The remote's addresses for a port; empty: the machine's interfaces (tests inject theirs). */
     std::function<juce::StringArray (int port)> localAddressesHook;
+    /** Shows a notice on the main window's status line; set before setUp. It tells, once, that
+        the remote's settings folder cannot be written (unwritableNotice). */
+    std::function<void (const juce::String&)> showStatusNotice;
+    /** The notice of a settings folder that takes no file: pairings and layouts are refused
+        with "Settings cannot be saved" until it does. */
+    static juce::String unwritableNotice (const juce::File& folder);
 
     /** The remote state: "fxw" when watched, "ch", "scenes", "scene", "sp", "bpm", "bt", "ud",
         "rd", on one line. */

@@ -2,6 +2,7 @@
 
 #include "platform/HttpsRequest.h"
 #include "platform/Sha256.h"
+#include "platform/TextFiles.h"
 
 namespace
 {
@@ -77,8 +78,8 @@ juce::File Karaoke::downloadModel (const ModelSource& source, const juce::File& 
     const auto digest = sha256OfFile (part);
     if (source.sha256.isEmpty() || digest != source.sha256)
         return fail ("The speech model failed its check (SHA-256).");
-    target.deleteFile();
-    if (! part.moveFileTo (target) || ! target.existsAsFile())
+    // Renamed over an older model in one step: a stop between a delete and a move would leave none.
+    if (! platform::renameOver (part, target) || ! target.existsAsFile())
     {
         failure = "The speech model could not be saved.";
         return {};

@@ -1,6 +1,7 @@
 #include "media/player/WaveCache.h"
 
 #include "platform/RegularFile.h"
+#include "platform/TextFiles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -89,7 +90,7 @@ bool writeAtomically (const juce::File& target, Fill&& fill, bool moveNow, std::
         if (out.getStatus().failed())
             return false;
     }
-    return ! moveNow || temp->overwriteTargetFileWithTemporary();
+    return ! moveNow || platform::renameOver (temp->getFile(), target);
 }
 
 double levelOf (double meanSquare)
@@ -423,7 +424,7 @@ bool PlayerLib::makeFullCache (juce::AudioFormatReader& reader, const juce::Stri
             writeDouble (out, peakDb);
             return true; },
         true, loudTemp);
-    return loudWritten && waveTemp->overwriteTargetFileWithTemporary();
+    return loudWritten && platform::renameOver (waveTemp->getFile(), waveFile);
 }
 
 PlayerLib::PreviewShape PlayerLib::previewShapeFor (int64_t frames, double rateHz)

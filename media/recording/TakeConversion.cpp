@@ -2,6 +2,7 @@
 
 #include "media/recording/TakeFiles.h"
 #include "platform/TakeConverter.h"
+#include "platform/TextFiles.h"
 #include "platform/Trash.h"
 #include "ui/look/text/Translation.h"
 
@@ -110,7 +111,7 @@ bool convertOne (const juce::File& wav, const TakeFormat& format, const Conversi
     else if (tools.encodeM4a != nullptr)
         ok = tools.encodeM4a (wav, temporary, format.recKbps) && m4aMatches (temporary, source, tools);
     // The rename replaces the empty placeholder this job claimed, nothing else.
-    ok = ok && temporary.getSize() > 0 && temporary.moveFileTo (destination) && destination.getSize() > 0;
+    ok = ok && temporary.getSize() > 0 && platform::renameOver (temporary, destination) && destination.getSize() > 0;
     if (! ok)
     {
         temporary.deleteFile();

@@ -14,6 +14,7 @@
 #include "pads/ui/PadKeyConflict.h"
 #include "pads/ui/PadKitChoosers.h"
 #include "platform/A11y.h"
+#include "platform/TextFiles.h"
 #include "ui/controls/WindowHost.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
@@ -481,7 +482,7 @@ void PadPanel::setWaveFolded (bool folded)
     {
         // A failed write only leaves the choice unremembered.
         if (file.getParentDirectory().createDirectory())
-            file.replaceWithText ("1", false, false, "\n");
+            platform::writeTextFile (file, "1");
         setSize (getWidth(), getHeight() + waveDepth);
     }
     repaint();

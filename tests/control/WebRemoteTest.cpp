@@ -383,7 +383,12 @@ TEST (WebRemoteRequest, headsAreParsedAsTheServerReadsThem)
         { "a length twice", "Content-Length: 2\r\ncontent-length: 2", Fault::repeatedSingleHeader, 0 },
         { "a space before the colon", "Host : a", Fault::badHeaderName, 0 },
         { "a tab before the colon", "Host\t: a", Fault::badHeaderName, 0 },
-        { "a folded line", "X-A: 1\r\n Host: a", Fault::badHeaderName, 0 },
+        { "a folded line", "X-A: 1\r\n Host: a", Fault::foldedLine, 0 },
+        // Another reader joins a folded line to the one before it: "2 0" here, not 2.
+        { "a folded line without a colon", "Content-Length: 2\r\n 0", Fault::foldedLine, 0 },
+        { "a line folded by a tab", "Content-Length: 2\r\n\t0", Fault::foldedLine, 0 },
+        { "a folded line first", " X-A: 1\r\nHost: a", Fault::foldedLine, 0 },
+        { "a line without a colon", "Content-Length: 2\r\nno colon\r\n:nameless", Fault::none, 2 },
         { "a name with a byte beyond ASCII", "X\xc3: a", Fault::badHeaderName, 0 },
         { "a NUL in a value", std::string ("X-Token: ab\0cd", 15), Fault::controlByteInValue, 0 },
         { "a NUL in the length", std::string ("Content-Length: 2\0", 19), Fault::controlByteInValue, 0 },
@@ -742,8 +747,11 @@ TEST (WebRemoteBadInput, aHeadThatLiesAboutItsBodyIsRefusedAtOnce)
         { "a control byte in a value", post ("Content-Length: 100\r\nX-A: \x01"), 400 },
         { "a bare CR in the request line", "POST /api/cmd HTTP/1.1\rX-A: 1\r\n" + f.hostLine() + "Content-Type: application/json\r\nX-Token: " + token + "\r\nContent-Length: 100\r\n\r\n{}", 400 },
         { "a control byte in the request line", "POST /api/cmd\x01 HTTP/1.1\r\n" + f.hostLine() + "Content-Type: application/json\r\nX-Token: " + token + "\r\nContent-Length: 100\r\n\r\n{}", 400 },
+        { "a folded line without a colon", post ("Content-Length: 2\r\n 0"), 400 },
+        { "a line folded by a tab", post ("Content-Length: 2\r\n\t0"), 400 },
         { "chunked without a length", post ("Transfer-Encoding: chunked"), 501 },
         { "the same request with its true length", post ("Content-Length: 2"), 200 },
+        { "a line without a colon, skipped", post ("Content-Length: 2\r\nno colon here"), 200 },
     };
     int k = 0;
     for (const auto& c : cases)
@@ -761,7 +769,7 @@ TEST (WebRemoteBadInput, aHeadThatLiesAboutItsBodyIsRefusedAtOnce)
             EXPECT_EQ (reply.body, c.status == 501 ? "Not implemented" : "Bad request") << c.what;
         }
     }
-    EXPECT_EQ (f.runCommands().size(), 1u);
+    EXPECT_EQ (f.runCommands().size(), 2u);
 }
 
 TEST (WebRemoteBadInput, aHeadIsServedOverOneAndAHalfSecondsAndDroppedAfterTwo)

@@ -4,6 +4,7 @@
 // moved fader.
 
 #include "MainFixture.h"
+#include "tests/support/ReadOnlyFolder.h"
 #include "tests/support/StripControls.h"
 #include "tests/ui/controls/FakeEffect.h"
 #include "tests/ui/strip/MenuDump.h"
@@ -129,6 +130,41 @@ TEST_F (RemoteState, anEmptyMixerGivesTheGoldenLine)
         pads.add (juce::String ("{\"n\": \"\", \"k\": \"\", \"c\": \"#") + defaults[p % 16] + "\", \"p\": 0, \"e\": 1}");
     EXPECT_EQ (main->webRemoteControl.buildState(),
                "{\"ch\": [], \"scenes\": [], \"scene\": -1, \"sp\": [" + pads.joinIntoString (", ") + "], \"bpm\": 120, \"bt\": -1, \"ud\": 0, \"rd\": 1}");
+}
+
+TEST_F (RemoteState, aSettingsFolderThatTakesNoFileIsToldOnceOnTheStatusLine)
+{
+    // Pins pairings and layouts lost without a word on the computer. The writes below run on
+    // this thread, which the object stops as the folder's mode says.
+    testkit::ReadOnlyFolder readOnly;
+    auto* remote = main->webRemoteControl.server();
+    ASSERT_NE (remote, nullptr);
+    const auto folder = remote->settingsFile().getParentDirectory();
+    ASSERT_TRUE (folder.createDirectory());
+    ASSERT_TRUE (readOnly.setReadOnly (folder, true));
+    ASSERT_FALSE (testkit::ReadOnlyFolder::takesNewFiles (folder));
+    auto& status = main->widgets.statusLabel;
+
+    EXPECT_FALSE (remote->saveSettings());
+    runMessages (20);
+    const auto notice = WebRemoteController::unwritableNotice (folder);
+    EXPECT_TRUE (notice.contains ("\"" + folder.getFullPathName() + "\"")) << notice;
+    EXPECT_EQ (status.getText(), notice);
+
+    // Not at every write: what the line shows next stays.
+    main->stripHost.showStatusNotice ("Another notice");
+    EXPECT_FALSE (remote->saveLayout (R"({"buttons": []})"));
+    EXPECT_FALSE (remote->saveSettings());
+    runMessages (20);
+    EXPECT_EQ (status.getText(), "Another notice");
+
+    // Told again only after a write went through.
+    readOnly.setReadOnly (folder, false);
+    EXPECT_TRUE (remote->saveSettings());
+    readOnly.setReadOnly (folder, true);
+    EXPECT_FALSE (remote->saveSettings());
+    runMessages (20);
+    EXPECT_EQ (status.getText(), notice);
 }
 
 TEST_F (RemoteState, padsTempoAndBeat)

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 TEST (TextFiles, readsOnlyRegularFilesWithinTheCap)
 {
@@ -41,6 +44,55 @@ TEST (TextFiles, readsOnlyRegularFilesWithinTheCap)
     const auto fifo = folder.getChildFile ("pipe.txt");
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
     EXPECT_FALSE (platform::readTextFile (fifo, 100).has_value());
+}
+
+TEST (TextFiles, bytesAreReadAsTextWithoutALookPastTheirEnd)
+{
+    // Each text lies at the very end of a page before one the process may not read, so a look
+    // past its end faults in any build: a byte-order mark alone (which the framework's reader
+    // looks one byte past) let through to it passed a Release build, and only a sanitizer saw it.
+    const auto pageBytes = (size_t)::sysconf (_SC_PAGESIZE);
+    auto* const pages = static_cast<char*> (::mmap (nullptr, 2 * pageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+    ASSERT_NE (pages, MAP_FAILED);
+    ASSERT_EQ (::mprotect (pages + pageBytes, pageBytes, PROT_NONE), 0);
+    const auto atPageEnd = [&] (const std::string& bytes)
+    {
+        auto* at = pages + pageBytes - bytes.size();
+        std::memcpy (at, bytes.data(), bytes.size());
+        return at;
+    };
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+        juce::String text;
+    } cases[] = {
+        { "a UTF-8 byte-order mark alone", "\xef\xbb\xbf", "" },
+        { "a mark and a letter", std::string ("\xef\xbb\xbf") + "a", "a" },
+        { "two bytes of a mark", "\xef\xbb", juce::String::fromUTF8 ("\xc3\xaf\xc2\xbb") },
+        { "one letter", "a", "a" },
+        { "a whole sequence", "\xc3\xa9", juce::String::fromUTF8 ("\xc3\xa9") },
+        { "a UTF-16 mark alone", "\xff\xfe", "" },
+        { "a UTF-16 mark and one byte", std::string ("\xff\xfe") + "a", "" },
+        { "UTF-16 text", std::string ("\xff\xfeh\0i\0", 6), "hi" },
+    };
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            for (const auto& c : cases)
+                (void) platform::textFromBytes (atPageEnd (c.bytes), c.bytes.size());
+            std::exit (0);
+        },
+        ::testing::ExitedWithCode (0), "")
+        << "a text was read past its end";
+    if (! HasFailure())
+    {
+        for (const auto& c : cases)
+        {
+            EXPECT_EQ (platform::textFromBytes (atPageEnd (c.bytes), c.bytes.size()), c.text) << c.what;
+        }
+    }
+    ::munmap (pages, 2 * pageBytes);
 }
 
 TEST (TextFiles, writesWholeFilesAndLeavesTheOldOneWhenItCannot)

@@ -7,6 +7,7 @@
 #include "engine/core/ProgramFlags.h"
 #include "mainwindow/ToolbarGroups.h"
 #include "mainwindow/WindowSets.h"
+#include "mainwindow/remote/WebRemoteController.h"
 #include "tools/uishot/MainWindowShot.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/controls/ScenePicker.h"
@@ -93,6 +94,25 @@ private:
 
 const uishot::Registration statusNotice ({ "toolbar-status-notice", { 1400, 800 }, Placement::fill, []
                                            { return std::make_unique<StatusNoticeShot>(); } });
+
+/** The toolbar's rows while the status line says the web remote's settings folder takes no
+    file (pairings and layouts are refused until it does). */
+class SettingsNoticeShot : public juce::Component
+{
+public:
+    SettingsNoticeShot()
+    {
+        addAndMakeVisible (shot);
+        shot.main->stripHost.showStatusNotice (WebRemoteController::unwritableNotice (juce::File ("/home/ana/.config/ZantuMixDuvu")));
+    }
+    void resized() override { shot.setBounds (getLocalBounds()); }
+
+private:
+    MainWindowShot shot { false };
+};
+
+const uishot::Registration settingsNotice ({ "toolbar-settings-notice", { 1400, 800 }, Placement::fill, []
+                                             { return std::make_unique<SettingsNoticeShot>(); } });
 
 const uishot::Registration themePicker ({ "theme-picker", { 320, 320 }, Placement::window, []
                                           { return std::make_unique<ThemePickerShot>(); } });

@@ -1,6 +1,7 @@
 #include "online/ui/rooms/OrvixLinkBell.h"
 
 #include "common/base/DataFolders.h"
+#include "platform/TextFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -107,7 +108,7 @@ bool writeFile (const juce::File& file)
     }
     // The writer's last flush and header happen as it goes: the file is read back before it
     // takes the place of the old one.
-    return holdsWholeChime (temporary.getFile()) && temporary.overwriteTargetFileWithTemporary();
+    return holdsWholeChime (temporary.getFile()) && platform::renameOver (temporary.getFile(), file);
 }
 
 void ring (const juce::File& folder, platform::BellPlayer& player)

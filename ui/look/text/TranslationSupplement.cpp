@@ -1169,6 +1169,9 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "Every channel with an R key can be armed, the Master and the Media channel among them.", "Setiap channel yang punya tombol R dapat di-arm, termasuk Master dan channel Media." },
     // A sample pad kit that loaded without some of its samples.
     { " samples of the kit could not be read; their pads stay empty.", " sampel dari kit tidak dapat dibaca; pad-nya tetap kosong." },
+    // The web remote's settings folder that takes no file (the status line's notice).
+    { "Web Remote settings cannot be saved: the folder \"", "Pengaturan Web Remote tidak dapat disimpan: folder \"" },
+    { "\" cannot be written.", "\" tidak dapat ditulisi." },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
