@@ -1169,6 +1169,9 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "Every channel with an R key can be armed, the Master and the Media channel among them.", "Setiap channel yang punya tombol R dapat di-arm, termasuk Master dan channel Media." },
     // A sample pad kit that loaded without some of its samples.
     { " samples of the kit could not be read; their pads stay empty.", " sampel dari kit tidak dapat dibaca; pad-nya tetap kosong." },
+    // Notices and drops of the first hour: an import's folder loops, a pad dropped a dead link.
+    { " folder loop(s)", " folder berulang" },
+    { "The file is a link whose target is gone.", "File itu adalah tautan yang tujuannya sudah tidak ada." },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
