@@ -1170,7 +1170,7 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     // A sample pad kit that loaded without some of its samples.
     { " samples of the kit could not be read; their pads stay empty.", " sampel dari kit tidak dapat dibaca; pad-nya tetap kosong." },
     // Notices and drops of the first hour: an import's folder loops, a pad dropped a dead link.
-    { " folder loop(s)", " folder berulang" },
+    { " folder loop(s)", " loop folder" },
     { "The file is a link whose target is gone.", "File itu adalah tautan yang tujuannya sudah tidak ada." },
 };
 
