@@ -1169,9 +1169,10 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "Every channel with an R key can be armed, the Master and the Media channel among them.", "Setiap channel yang punya tombol R dapat di-arm, termasuk Master dan channel Media." },
     // A sample pad kit that loaded without some of its samples.
     { " samples of the kit could not be read; their pads stay empty.", " sampel dari kit tidak dapat dibaca; pad-nya tetap kosong." },
-    // Notices and drops of the first hour: an import's folder loops, a pad dropped a dead link.
+    // The first hour: an import's folder loops, a dead link dropped on a pad, the empty Plug-In Manager.
     { " folder loop(s)", " loop folder" },
     { "The file is a link whose target is gone.", "File itu adalah tautan yang tujuannya sudah tidak ada." },
+    { "No plug-ins are known yet. To look for them, click \"Options...\" below the list and choose one of its \"Scan for new or updated ... plug-ins\" items.", "Belum ada plug-in yang dikenal. Untuk mencarinya, klik \"Options...\" di bawah daftar lalu pilih salah satu item \"Scan for new or updated ... plug-ins\" di dalamnya." },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
