@@ -88,6 +88,7 @@ void AudioStatusController::refreshAudioStatus()
     if (device == nullptr)
     {
         statusLabel.setText (tr ("No Device | --- samples | --- ms"), juce::dontSendNotification);
+        statusLabel.setTooltip ({});
         rateIndicator.setRate (0.0);
         return;
     }
