@@ -3,6 +3,8 @@
 #include "ui/look/text/Translation.h"
 #include "ui/meters/ShownOnScreen.h"
 
+#include <algorithm>
+
 namespace EffectUi
 {
 namespace
@@ -18,8 +20,40 @@ juce::String FallbackTooltipWindow::getTipFor (juce::Component& component)
     // the window system, so it is asked only when there is a tip to give.
     auto tip = hintFor (component);
     if (tip.isEmpty() || ! pointerOver (component, pointerPosition()))
+    {
+        tipOwner = nullptr;
         return {};
+    }
+    // A menu or a window opened since the pointer came here takes the tip away until it closes.
+    const auto windows = openWindows();
+    const auto remember = [this, &windows]
+    {
+        windowsAtOwner.assign (windows.begin(), windows.end());
+    };
+    if (tipOwner.getComponent() != &component)
+    {
+        tipOwner = &component;
+        remember();
+        return tip;
+    }
+    for (auto* w : windows)
+        if (std::none_of (windowsAtOwner.begin(), windowsAtOwner.end(), [w] (const auto& seen)
+                          { return seen.getComponent() == w; }))
+            return {};
+    // Those that closed meanwhile are forgotten, so that one opened again counts as new.
+    remember();
     return tip;
+}
+
+std::vector<juce::Component*> FallbackTooltipWindow::openWindows() const
+{
+    std::vector<juce::Component*> windows;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != nullptr && c != this && c->isVisible())
+            if (auto* peer = c->getPeer(); peer != nullptr && (peer->getStyleFlags() & juce::ComponentPeer::windowIgnoresMouseClicks) == 0)
+                windows.push_back (c);
+    return windows;
 }
 
 bool FallbackTooltipWindow::pointerOver (juce::Component& component, juce::Point<int> screenPosition) const

@@ -6,11 +6,16 @@
 // with a 500 ms delay. A tip is given only while the pointer is over the control
 // and nothing covers it: the base window keeps the last component the pointer
 // was seen over, which stays so when a dialog opens above it or the pointer
-// leaves for another window. Message thread.
+// leaves for another window. A tip also goes when a menu or another of the
+// program's windows opens after the pointer came to the control, wherever it
+// opens (the tip window stays above every window and would be drawn over it),
+// and comes back only once that window has closed or the pointer has gone to
+// another control. Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <vector>
 
 namespace EffectUi
 {
@@ -31,8 +36,17 @@ public:
         blocks it. */
     bool pointerOver (juce::Component& component, juce::Point<int> screenPosition) const;
 
+    /** The program's windows open now that take the pointer: menus and windows, not this one,
+        drop shadows or focus outlines. */
+    std::vector<juce::Component*> openWindows() const;
+
     /** Where the pointer is; the desktop's pointer by default, tests replace it. */
     std::function<juce::Point<int>()> pointerPosition = []
     { return juce::Desktop::getMousePosition(); };
+
+private:
+    /** The control the pointer came to, and the windows open then. */
+    juce::Component::SafePointer<juce::Component> tipOwner;
+    std::vector<juce::Component::SafePointer<juce::Component>> windowsAtOwner;
 };
 } // namespace EffectUi

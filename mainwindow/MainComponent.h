@@ -321,8 +321,7 @@ public:
     // After the engine, device manager, strip area and mixer they are handed.
     /** The audio status readout and sample-rate indicator with their menus, and the engine
         following a sound server's buffer size (status/AudioStatusController.h). */
-    AudioStatusController audioStatus { *this, deviceManager, engine, widgets.statusLabel, widgets.rateIndicator, [this] (const juce::String& text)
-                                        { stripHost.showStatusNotice (text); } };
+    AudioStatusController audioStatus { *this, deviceManager, engine, widgets.statusLabel, widgets.rateIndicator };
     /** The UI zoom, its button's label and menu, and the window kept in its display's work
         area and fitted to the strips (zoom/ZoomController.h). */
     ZoomController zoom { *this, appProperties, widgets.uiZoomButton, mixer, commands };

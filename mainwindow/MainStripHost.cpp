@@ -97,8 +97,4 @@ void MainStripHost::routerSinkActionHook (int n, int action, std::function<void(
 
 void MainStripHost::routerSinkEditHook (int n, std::function<void()> done) { main.deviceOuts.showDeviceOutMenu (n, std::move (done)); }
 
-void MainStripHost::showStatusNotice (const juce::String& text)
-{
-    main.widgets.statusLabel.setText (text, juce::dontSendNotification);
-    main.widgets.statusLabel.setTooltip (text);
-}
+void MainStripHost::showStatusNotice (const juce::String& text) { main.audioStatus.showNotice (text); }

@@ -38,7 +38,8 @@ public:
     juce::PopupMenu routerSinkMenuHook (int sink, int used) override;
     void routerSinkActionHook (int sink, int action, std::function<void()> done) override;
     void routerSinkEditHook (int sink, std::function<void()> done) override;
-    /** Shown in the status area until the device status is shown again. */
+    /** Every notice of the main window: shown in the status area for AudioStatusController::noticeMs,
+        then the device status again. */
     void showStatusNotice (const juce::String& text) override;
 
     /** Set by restoreStripSettings once the saved view settings and pan style are applied, and

@@ -35,6 +35,11 @@ bool loadPadSample (SamplePads& pads, unsigned slot, const juce::File& file, juc
         reason = "There is no such pad.";
         return refuse();
     }
+    if (file.isSymbolicLink() && ! file.exists())
+    {
+        reason = "The file is a link whose target is gone.";
+        return refuse();
+    }
     // The player's reader: its lengths are the audio's own where a header lies or says nothing.
     const auto reader = platform::media::openSongReader (file, reason);
     if (reader == nullptr)

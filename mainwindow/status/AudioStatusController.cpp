@@ -14,8 +14,6 @@
 
 namespace
 {
-/** How long a notice of a followed buffer size stands in for the status bar's readout. */
-constexpr int statusNoticeMs = 6000;
 constexpr int menuItemHeight = 30;
 
 juce::PopupMenu::Options menuOptions (juce::Component& target)
@@ -26,9 +24,29 @@ juce::PopupMenu::Options menuOptions (juce::Component& target)
 } // namespace
 
 AudioStatusController::AudioStatusController (juce::Component& contentOfMenus, juce::AudioDeviceManager& devices, AudioEngine& audioEngine, juce::Label& readout,
-                                              SampleRateIndicator& indicator, std::function<void (const juce::String&)> showNotice)
-    : content (contentOfMenus), deviceManager (devices), engine (audioEngine), statusLabel (readout), rateIndicator (indicator), showStatusNotice (std::move (showNotice))
+                                              SampleRateIndicator& indicator)
+    : content (contentOfMenus), deviceManager (devices), engine (audioEngine), statusLabel (readout), rateIndicator (indicator)
 {
+}
+
+AudioStatusController::~AudioStatusController() { stopTimer(); }
+
+void AudioStatusController::showNotice (const juce::String& text)
+{
+    notice = text;
+    statusLabel.setText (text, juce::dontSendNotification);
+    statusLabel.setTooltip (text);
+    // Each notice stands its whole time, a later one from its own start.
+    startTimer (noticeMs);
+}
+
+void AudioStatusController::timerCallback()
+{
+    stopTimer();
+    // A readout or another text put in the field meanwhile stays as it is.
+    if (statusLabel.getText() == notice)
+        refreshAudioStatus();
+    notice.clear();
 }
 
 //==================================================================================================
@@ -60,13 +78,7 @@ bool AudioStatusController::followServerBufferSize()
     deviceManager.removeAudioCallback (&engine);
     deviceManager.addAudioCallback (&engine);
     refreshAudioStatus();
-    const auto notice = tr ("The sound server now runs at ") + juce::String (size) + tr (" samples: the mixer follows it.");
-    showStatusNotice (notice);
-    // The usual readout comes back after a few seconds, unless something else was said since.
-    juce::Timer::callAfterDelay (statusNoticeMs, [safe = juce::Component::SafePointer<juce::Component> (&content), this, notice]
-                                 {
-                                     if (safe != nullptr && statusLabel.getText() == notice)
-                                         refreshAudioStatus(); });
+    showNotice (tr ("The sound server now runs at ") + juce::String (size) + tr (" samples: the mixer follows it."));
     return true;
 }
 
@@ -76,6 +88,7 @@ void AudioStatusController::refreshAudioStatus()
     if (device == nullptr)
     {
         statusLabel.setText (tr ("No Device | --- samples | --- ms"), juce::dontSendNotification);
+        statusLabel.setTooltip ({});
         rateIndicator.setRate (0.0);
         return;
     }

@@ -7,24 +7,31 @@
 //
 // It reaches the window through the content component its menus' answers
 // check, the device manager, the engine, the two widgets it shows its state
-// in and a call that shows a notice in the readout; all outlive it. Message
-// thread; a menu's answer and the delayed readout hold a SafePointer.
+// in; all outlive it. Every notice of the main window stands in the readout's
+// place for noticeMs and then gives way to the readout again. Message
+// thread; a menu's answer holds a SafePointer.
 
 #include "mainwindow/heartbeat/HeartbeatSteps.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
-
 class AudioEngine;
 class SampleRateIndicator;
 
-class AudioStatusController : public HeartbeatSteps::ServerBuffer
+class AudioStatusController : public HeartbeatSteps::ServerBuffer, private juce::Timer
 {
 public:
     AudioStatusController (juce::Component& content, juce::AudioDeviceManager& deviceManager, AudioEngine& engine, juce::Label& statusLabel,
-                           SampleRateIndicator& rateIndicator, std::function<void (const juce::String&)> showStatusNotice);
+                           SampleRateIndicator& rateIndicator);
+    ~AudioStatusController() override;
+
+    /** How long a notice stands in the readout's place. */
+    static constexpr int noticeMs = 6000;
+    /** Shows text in the readout's place (its tooltip too, for a text cut at a narrow window);
+        the readout comes back noticeMs after the latest notice, unless something else was put
+        in the field since. */
+    void showNotice (const juce::String& text);
 
     void refreshAudioStatus();
     /** The status readout's text. */
@@ -57,5 +64,8 @@ private:
     AudioEngine& engine;
     juce::Label& statusLabel;
     SampleRateIndicator& rateIndicator;
-    std::function<void (const juce::String&)> showStatusNotice;
+    /** The notice the field shows, until the readout takes its place again. */
+    juce::String notice;
+
+    void timerCallback() override;
 };

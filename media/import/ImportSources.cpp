@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -78,11 +80,26 @@ std::string realPathOf (const juce::File& f)
     return buffer;
 }
 
-void walk (const juce::File& folder, std::set<std::string>& foldersSeen, std::set<std::string>& filesSeen,
+/** The folders of one walk: those walked, and the chain from the walk's top down to the folder
+    being walked now, so that a folder leading back up the chain is told from one met twice. */
+struct WalkedFolders
+{
+    std::set<std::string> seen;
+    std::vector<std::string> chain;
+};
+
+void walk (const juce::File& folder, WalkedFolders& folders, std::set<std::string>& filesSeen,
            juce::StringArray& out, PlayerLib::SkippedFiles& skipped)
 {
-    if (! foldersSeen.insert (realPathOf (folder)).second)
+    const auto real = realPathOf (folder);
+    if (std::find (folders.chain.begin(), folders.chain.end(), real) != folders.chain.end())
+    {
+        ++skipped.loops;
         return;
+    }
+    if (! folders.seen.insert (real).second)
+        return;
+    folders.chain.push_back (real);
     juce::Array<juce::File> subfolders;
     for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*",
                                                             juce::File::findFilesAndDirectories))
@@ -101,7 +118,8 @@ void walk (const juce::File& folder, std::set<std::string>& foldersSeen, std::se
             countSkipped (f, skipped);
     }
     for (const auto& sub : subfolders)
-        walk (sub, foldersSeen, filesSeen, out, skipped);
+        walk (sub, folders, filesSeen, out, skipped);
+    folders.chain.pop_back();
 }
 } // namespace
 
@@ -112,6 +130,7 @@ PlayerLib::SkippedFiles& PlayerLib::SkippedFiles::operator+= (const SkippedFiles
     devices += o.devices;
     others += o.others;
     brokenLinks += o.brokenLinks;
+    loops += o.loops;
     notImported.addArray (o.notImported);
     return *this;
 }
@@ -129,6 +148,7 @@ juce::String PlayerLib::skippedKindsText (const SkippedFiles& skipped)
     add (skipped.devices, " device(s)");
     add (skipped.others, " other special file(s)");
     add (skipped.brokenLinks, " broken link(s)");
+    add (skipped.loops, " folder loop(s)");
     return parts.joinIntoString (", ");
 }
 
@@ -195,10 +215,11 @@ PlayerLib::ImportSources PlayerLib::collectImportSources (const juce::StringArra
         const auto kind = kindOf (f);
         if (kind == Kind::folder)
         {
-            std::set<std::string> foldersSeen, filesSeen;
+            WalkedFolders folders;
+            std::set<std::string> filesSeen;
             juce::StringArray files;
             const int leftOutBefore = sources.skipped.notImported.size();
-            walk (f, foldersSeen, filesSeen, files, sources.skipped);
+            walk (f, folders, filesSeen, files, sources.skipped);
             std::stable_sort (files.begin(), files.end(), importPathBefore);
             // The files left out are named in the order the songs are, not the directory's.
             auto& leftOutFiles = sources.skipped.notImported;

@@ -47,17 +47,20 @@ struct SkippedFiles
     int pipes = 0, sockets = 0, devices = 0, others = 0;
     /** Links with importable names whose target is gone. */
     int brokenLinks = 0;
+    /** Folders below a walked folder that lead back to it or to a folder above it (a link to
+        "..", say): walked once, each such way back counted. */
+    int loops = 0;
     /** Sound files of a format the import does not take, by full path: in the order given, and below a
         folder in the order its songs are sorted (importPathBefore). */
     juce::StringArray notImported;
 
-    /** The special files and broken links (the files of notImported are not counted). */
-    int total() const { return pipes + sockets + devices + others + brokenLinks; }
+    /** The special files, broken links and folder loops (the files of notImported are not counted). */
+    int total() const { return pipes + sockets + devices + others + brokenLinks + loops; }
     SkippedFiles& operator+= (const SkippedFiles& o);
     bool operator== (const SkippedFiles& o) const = default;
 };
 
-/** The kinds left out with their counts ("1 named pipe(s), 1 device(s)"), translated; empty when
+/** The kinds left out with their counts ("1 named pipe(s), 1 folder loop(s)"), translated; empty when
     nothing was. */
 juce::String skippedKindsText (const SkippedFiles& skipped);
 /** The status sentence of what was left out ("Skipped, not songs: 1 named pipe(s), 1 device(s).",

@@ -43,6 +43,8 @@ struct LibraryHost
     /** Shows text (translated) that reports lost or kept data: routine messages that follow do
         not put it out of view for long. */
     virtual void holdStatus (const juce::String& text) { setStatus (text); }
+    /** The held text no longer holds (the file it said was not written has been): it goes. */
+    virtual void releaseHeldStatus() {}
 
     /** Hands the "Karaoke" playlist to the lyrics engine; called after every save. */
     virtual void syncKaraoke() {}

@@ -19,6 +19,7 @@ void MediaLibrary::open()
     auto report = loadLibrary (library, host.playerFolder());
     saveBlocked = report.originalAtRisk;
     heldUntilEdit = report.recovered;
+    reportSaysUnwritten = false;
     if (! report.ok)
     {
         if (report.keptAs != juce::File())
@@ -32,8 +33,11 @@ void MediaLibrary::open()
                               + juce::String ((int) library.playlists.size());
         // The copy's name, not its path: the line is read whole, and the copy lies beside the file.
         if (report.damagedCopy != juce::File())
+        {
             host.holdStatus (readBack + tr (" playlist(s) read back. The damaged file is kept as \"") + report.damagedCopy.getFileName()
                              + tr ("\" in the Player folder; nothing is written until you change the library."));
+            reportSaysUnwritten = true;
+        }
         else
             host.holdStatus (readBack + tr (" playlist(s) read back. The damaged file could not be copied; it is left as it was and not overwritten."));
     }
@@ -69,6 +73,11 @@ bool MediaLibrary::save()
 bool MediaLibrary::saveFoundChanges()
 {
     bool written = ! saveBlocked && ! heldUntilEdit && saveLibrary (library, host.playerFolder());
+    if (written && reportSaysUnwritten)
+    {
+        reportSaysUnwritten = false;
+        host.releaseHeldStatus();
+    }
     host.syncKaraoke();
     return written;
 }

@@ -124,6 +124,9 @@ private:
     bool saveBlocked = false;
     /** Set while "Library.json" was read in part only and the user has changed nothing yet. */
     bool heldUntilEdit = false;
+    /** Set while the status line holds a report that says the file is not written until the
+        user changes the library: it goes with the first write. */
+    bool reportSaysUnwritten = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MediaLibrary)
 };

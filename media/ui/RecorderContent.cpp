@@ -562,12 +562,16 @@ void Content::resized()
     wavePanel = { 4, y1 + 3, std::max (w - 8, 0), std::max (s - 6, 0) };
     waveform.setBounds (9, y1 + 7, std::max (w - 18, 0), std::max (s - 14, 0));
 
-    // Status band.
-    const int v = std::min (h - t - b - s, statusHeight);
-    statusPanel = { 6, h - v + 4, w < 13 ? 0 : w - 12, std::max (v - 10, 0) };
+    // Status band: a message too long for one line takes more, and the library band gives them;
+    // the cancel key keeps its one-line height, centred beside them.
     const int z = std::max (0, std::min ((w < 29 ? 16 : w - 12) - 16, 110));
-    cancelImportKey.setBounds (w - 14 - z, h - v + 6, z, std::max (v - 14, 0));
-    statusLabel.setBounds (14, h - v + 5, std::max (0, w - 28 - z), std::max (v - 12, 0));
+    const int labelW = std::max (0, w - 28 - z);
+    statusLines = statusLabel.linesFor (labelW);
+    const int v = std::min (h - t - b - s, statusHeight + (statusLines - 1) * statusLabel.lineStep());
+    const int oneLine = std::min (v, statusHeight);
+    statusPanel = { 6, h - v + 4, w < 13 ? 0 : w - 12, std::max (v - 10, 0) };
+    cancelImportKey.setBounds (w - 14 - z, h - v + 6 + (v - oneLine) / 2, z, std::max (oneLine - 14, 0));
+    statusLabel.setBounds (14, h - v + 5, labelW, std::max (v - 12, 0));
 
     // Library band.
     const int y2 = t + b + s;
@@ -664,8 +668,7 @@ void Content::timerCallback()
     video.followVideo();
     video.updateVideoToggle();
     player.settlePendingPlay();
-    if (const auto shown = statusLine.textAt (juce::Time::getMillisecondCounterHiRes()); shown != statusLabel.getText())
-        statusLabel.setText (shown, juce::dontSendNotification);
+    showStatusText (statusLine.textAt (juce::Time::getMillisecondCounterHiRes()));
 
     updateOutputsKey();
     playKey.setToggleState (playerPlaying(), juce::dontSendNotification);
@@ -957,7 +960,7 @@ bool Content::handleKey (const juce::KeyPress& key)
 void Content::setStatus (const juce::String& text)
 {
     statusLine.show (text, juce::Time::getMillisecondCounterHiRes());
-    statusLabel.setText (text, juce::dontSendNotification);
+    showStatusText (text);
     if (text.isNotEmpty())
         A11y::announce (text, A11y::defaultPriority);
 }
@@ -965,9 +968,24 @@ void Content::setStatus (const juce::String& text)
 void Content::holdStatus (const juce::String& text)
 {
     statusLine.hold (text, juce::Time::getMillisecondCounterHiRes());
-    statusLabel.setText (text, juce::dontSendNotification);
+    showStatusText (text);
     if (text.isNotEmpty())
         A11y::announce (text, A11y::defaultPriority);
+}
+
+void Content::releaseHeldStatus()
+{
+    statusLine.release();
+    showStatusText (statusLine.textAt (juce::Time::getMillisecondCounterHiRes()));
+}
+
+void Content::showStatusText (const juce::String& text)
+{
+    if (text == statusLabel.getText())
+        return;
+    statusLabel.setText (text, juce::dontSendNotification);
+    if (statusLabel.linesFor (statusLabel.getWidth()) != statusLines)
+        resized();
 }
 
 bool Content::updateOutputsKey()

@@ -39,6 +39,7 @@
 #include "media/ui/SongActions.h"
 #include "media/ui/SongDrag.h"
 #include "media/ui/StatusLine.h"
+#include "media/ui/StatusText.h"
 #include "media/ui/StereoMeter.h"
 #include "media/ui/TakesSection.h"
 #include "media/ui/TransportLcd.h"
@@ -163,6 +164,10 @@ public:
     // ---- status, outputs, sources, volume ----------------------------------------------------
     void setStatus (const juce::String& text) override;
     void holdStatus (const juce::String& text) override;
+    void releaseHeldStatus() override;
+    /** Puts text in the status label, laying the window out again when it takes another number
+        of lines. */
+    void showStatusText (const juce::String& text);
     /** Writes the outputs key's caption; true when it changed (and the key was repainted). */
     bool updateOutputsKey();
     void rebuildSourceBox();
@@ -223,9 +228,11 @@ public:
     PlayerLib::ZoomWave waveform;
     ProKey prevKey { tr ("Previous song"), ProKey::previous }, nextKey { tr ("Next song"), ProKey::next },
         shuffleKey { tr ("Shuffle"), ProKey::shuffle };
-    juce::Label statusLabel;
+    StatusText statusLabel;
     /** What statusLabel shows: the latest message and a held report of lost or kept data. */
     StatusLine statusLine;
+    /** The lines the status band is laid out for. */
+    int statusLines = 1;
 
     /** Set while the window is being destroyed: a take it finishes is not cued. */
     bool closing = false;

@@ -14,6 +14,13 @@ void StatusLine::hold (const juce::String& text, double nowMs)
     show (text, nowMs);
 }
 
+void StatusLine::release()
+{
+    if (latest == heldText)
+        latest.clear();
+    heldText.clear();
+}
+
 juce::String StatusLine::textAt (double nowMs) const
 {
     // A clock that went back, or a time that is no number, keeps the latest message.

@@ -23,6 +23,9 @@ public:
     /** The text the line shows at nowMs. */
     juce::String textAt (double nowMs) const;
     const juce::String& held() const { return heldText; }
+    /** Lets the held message go once what it reported no longer holds (a library file that was
+        not to be written has been): it is neither shown nor brought back. */
+    void release();
 
 private:
     juce::String latest, heldText;

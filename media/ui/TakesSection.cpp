@@ -66,7 +66,7 @@ void TakesSection::takeStatus (const juce::String& text, bool announce)
     else
     {
         content.statusLine.show (text, juce::Time::getMillisecondCounterHiRes());
-        content.statusLabel.setText (text, juce::dontSendNotification);
+        content.showStatusText (text);
     }
 }
 
@@ -253,6 +253,6 @@ void TakesSection::addRecording (const juce::File& file)
     const auto status = content.statusLine;
     content.startStream (file.getFullPathName(), false);
     content.statusLine = status;
-    content.statusLabel.setText (content.statusLine.textAt (juce::Time::getMillisecondCounterHiRes()), juce::dontSendNotification);
+    content.showStatusText (content.statusLine.textAt (juce::Time::getMillisecondCounterHiRes()));
 }
 } // namespace RecorderUi

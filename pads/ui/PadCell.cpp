@@ -28,7 +28,10 @@ constexpr juce::uint32 lightPadText = 0xffededed, darkPadText = 0xff1a1a1c;
 
 bool isAudioFile (const juce::File& f)
 {
-    return f.existsAsFile() && PadLoading::formats().findFormatForFileExtension (f.getFileExtension()) != nullptr;
+    // A link with a sound file's name whose target is gone is taken too: the drop says why it
+    // cannot be read, as it does for a file of that name that holds no audio.
+    const bool there = f.existsAsFile() || (f.isSymbolicLink() && ! f.exists());
+    return there && PadLoading::formats().findFormatForFileExtension (f.getFileExtension()) != nullptr;
 }
 
 juce::String keyText (int key)

@@ -364,6 +364,7 @@ ManagerContent::ManagerContent (PluginHost& h, juce::AudioPluginFormatManager& f
     searchBox.setDescription (tr ("Type to jump to the next match in the list."));
     searchBox.addListener (this);
     addAndMakeVisible (searchBox);
+    list.addChangeListener (this);
 
     setSize (contentWidth, contentHeight);
 }
@@ -371,6 +372,7 @@ ManagerContent::ManagerContent (PluginHost& h, juce::AudioPluginFormatManager& f
 ManagerContent::~ManagerContent()
 {
     searchBox.removeListener (this);
+    list.removeChangeListener (this);
     // The table goes with the list component; it must not call the wrapper on its way,
     // nor the framework's model: given the On and Category boxes to refresh, that model
     // returns none and deletes none (they would leak). With no model the table deletes
@@ -390,6 +392,29 @@ void ManagerContent::paint (juce::Graphics& g)
     }
     fillGlassPanel (g, listArea, listCorner);
 }
+
+juce::String ManagerContent::emptyListText()
+{
+    return tr ("No plug-ins are known yet. To look for them, click \"Options...\" below the list and choose one of its \"Scan for new or updated ... plug-ins\" items.");
+}
+
+void ManagerContent::paintOverChildren (juce::Graphics& g)
+{
+    if (list.getNumTypes() > 0)
+        return;
+    // In the table's rows, under its header.
+    auto& table = pluginList.getTableListBox();
+    auto area = getLocalArea (&table, table.getLocalBounds());
+    area.removeFromTop (table.getHeaderHeight());
+    area = area.reduced (24, 16).withSizeKeepingCentre (std::min (area.getWidth() - 48, 640), std::min (area.getHeight() - 32, 80));
+    if (area.getWidth() <= 0 || area.getHeight() <= 0)
+        return;
+    g.setColour (juce::Colour (textNormal));
+    g.setFont (juce::Font (15.0f));
+    g.drawFittedText (emptyListText(), area, juce::Justification::centred, 4, 1.0f);
+}
+
+void ManagerContent::changeListenerCallback (juce::ChangeBroadcaster*) { repaint(); }
 
 void ManagerContent::resized()
 {

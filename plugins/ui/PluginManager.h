@@ -30,7 +30,7 @@ public:
     void closeButtonPressed() override;
 };
 
-class ManagerContent : public juce::Component, private juce::TextEditor::Listener
+class ManagerContent : public juce::Component, private juce::TextEditor::Listener, private juce::ChangeListener
 {
 public:
     static constexpr int contentWidth = 1100, contentHeight = 700;
@@ -40,7 +40,13 @@ public:
     ~ManagerContent() override;
 
     void paint (juce::Graphics& g) override;
+    /** Over an empty table: how to look for plug-ins (the search field, which holds the focus
+        when the window opens, hides its own text then). */
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
+
+    /** The text over the table while the known list holds no plug-in, translated. */
+    static juce::String emptyListText();
 
     /** Selects the next row after the selection (or the last hit) whose name, maker,
         format and category hold every typed word, wrapping round. */
@@ -98,6 +104,8 @@ public:
 private:
     void textEditorTextChanged (juce::TextEditor&) override;
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
+    /** The known list changed: the empty list's text comes or goes. */
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ManagerContent)
 };

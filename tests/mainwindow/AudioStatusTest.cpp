@@ -89,9 +89,7 @@ TEST (AudioStatus, theEnginesOutputLatencyFollowsTheServersBufferBothWays)
     juce::Component content;
     juce::Label readout;
     SampleRateIndicator indicator;
-    juce::StringArray notices;
-    AudioStatusController status (content, devices, engine, readout, indicator, [&] (const juce::String& text)
-                                  { notices.add (text); });
+    AudioStatusController status (content, devices, engine, readout, indicator);
     EXPECT_EQ (engine.outputLatency.load(), 512 + 256);
 
     const struct
@@ -108,6 +106,6 @@ TEST (AudioStatus, theEnginesOutputLatencyFollowsTheServersBufferBothWays)
         EXPECT_EQ (engine.outputLatency.load(), step.portLatency + step.buffer);
         EXPECT_EQ (engine.outputBlock.load(), step.buffer) << "the longest a block lasts now";
     }
-    EXPECT_EQ (notices.size(), 1);
+    EXPECT_EQ (readout.getText(), "The sound server now runs at 4096 samples: the mixer follows it.") << "only the larger size says so";
     devices.removeAudioCallback (&engine);
 }

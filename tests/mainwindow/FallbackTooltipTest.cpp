@@ -1,7 +1,9 @@
 // The fallback tooltip's text for each kind of control, and the tip given only
-// while the pointer is over the control and no window covers or blocks it.
+// while the pointer is over the control, no window covers or blocks it and no
+// menu or window opened since the pointer came.
 
 #include "mainwindow/FallbackTooltipWindow.h"
+#include "tests/support/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,42 @@ TEST (FallbackTooltip, aTipOnlyWhileThePointerIsOverTheControlAndNoWindowCoversO
         EXPECT_EQ (window.getTipFor (fader), "") << "a window covers the fader";
     }
     EXPECT_TRUE (window.getTipFor (fader).isNotEmpty()) << "uncovered again";
+
+    // A window or a menu opened after the pointer came, away from the fader: the tip window stays
+    // above every window and would be drawn over it, so the tip goes until it closes.
+    ASSERT_TRUE (window.getTipFor (fader).isNotEmpty());
+    {
+        juce::Component later;
+        later.setBounds (mixer.getScreenBounds().getRight() + 20, 100, 200, 200);
+        later.addToDesktop (0);
+        later.setVisible (true);
+        EXPECT_EQ (window.getTipFor (fader), "") << "a window opened elsewhere";
+        EXPECT_EQ (window.getTipFor (fader), "") << "and it stays gone while the window is open";
+    }
+    EXPECT_TRUE (window.getTipFor (fader).isNotEmpty()) << "the window closed";
+    {
+        juce::PopupMenu menu;
+        menu.addItem (1, "Item");
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 900, 100, 1, 1 }));
+        ASSERT_TRUE (testkit::pumpUntil ([&]
+                                         { return window.openWindows().size() >= 2; }));
+        EXPECT_EQ (window.getTipFor (fader), "") << "a menu opened elsewhere";
+        juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE (testkit::pumpUntil ([&]
+                                         { return window.openWindows().size() == 1; }));
+    }
+    EXPECT_TRUE (window.getTipFor (fader).isNotEmpty()) << "the menu closed";
+    {
+        // A window open before the pointer came to the control takes nothing away.
+        juce::Component before;
+        before.setBounds (mixer.getScreenBounds().getRight() + 20, 100, 200, 200);
+        before.addToDesktop (0);
+        before.setVisible (true);
+        pointer = mixer.getScreenBounds().getBottomRight() + juce::Point<int> (40, 40);
+        EXPECT_EQ (window.getTipFor (fader), "");
+        pointer = centre;
+        EXPECT_TRUE (window.getTipFor (fader).isNotEmpty());
+    }
 
     // A modal window elsewhere blocks the mixer.
     juce::Component modal;

@@ -196,29 +196,46 @@ TEST_F (MainFrame, theStatusFieldWidensToShowANoticeWholeAndNarrowsBack)
 {
     auto& status = main->widgets.statusLabel;
     const auto usual = status.getBounds();
+    const auto readout = status.getText();
     const int tapX = main->widgets.tapButton.getX();
     ASSERT_EQ (usual.getWidth(), ToolbarGroups::statusFieldWidth);
 
+    // A strip's notice, then the window host's: each widens the field to show it whole.
     const auto folder = juce::String ("/home/someone/Music/ZantuMix-Pro/Recording/Evening");
-    const auto notices = { WindowHost::noFileManagerText (juce::File (folder)),
-                           juce::String ("The sound server now runs at 1024 samples: the mixer follows it.") };
-    for (const auto& notice : notices)
+    const std::function<void (const juce::String&)> paths[] = {
+        [this] (const juce::String& text)
+        { main->stripHost.showStatusNotice (text); },
+        [] (const juce::String& text)
+        { WindowHost::current().statusNoticeHook (text); },
+    };
+    const juce::String notices[] = { juce::String ("The sound server now runs at 1024 samples: the mixer follows it."),
+                                     WindowHost::noFileManagerText (juce::File (folder)) };
+    for (int k = 0; k < 2; ++k)
     {
-        main->stripHost.showStatusNotice (notice);
-        const auto needed = status.getFont().getStringWidthFloat (notice) + (float) status.getBorderSize().getLeftAndRight();
-        EXPECT_GE ((float) status.getWidth(), needed) << notice;
+        paths[k](notices[k]);
+        EXPECT_EQ (status.getText(), notices[k]);
+        const auto needed = status.getFont().getStringWidthFloat (notices[k]) + (float) status.getBorderSize().getLeftAndRight();
+        EXPECT_GE ((float) status.getWidth(), needed) << notices[k];
         EXPECT_EQ (status.getX(), usual.getX());
         EXPECT_LE (status.getRight(), main->widgets.tapButton.getX()) << "the groups after it move along";
         EXPECT_LE (main->widgets.uiZoomButton.getRight(), main->widgets.accountButton.getX());
     }
 
-    main->audioStatus.refreshAudioStatus();
+    // The latest notice stands its whole time; then the readout comes back on its own and the
+    // field narrows.
+    const auto shownAt = juce::Time::getMillisecondCounterHiRes();
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return status.getText() != notices[1]; },
+                                     AudioStatusController::noticeMs + 4000))
+        << "the notice never gave way to the readout";
+    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - shownAt, AudioStatusController::noticeMs - 200.0);
+    EXPECT_EQ (status.getText(), readout);
     EXPECT_EQ (status.getBounds(), usual);
     EXPECT_EQ (main->widgets.tapButton.getX(), tapX);
 
     // A window whose bottom row has no room to spare: the field keeps its width.
     main->setSize (800, 600);
-    main->stripHost.showStatusNotice (*notices.begin());
+    main->stripHost.showStatusNotice (notices[1]);
     EXPECT_EQ (status.getWidth(), ToolbarGroups::statusFieldWidth);
 }
 

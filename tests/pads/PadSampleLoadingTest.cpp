@@ -11,6 +11,8 @@
 #include <cmath>
 #include <functional>
 
+#include <unistd.h>
+
 namespace
 {
 struct PadLoadingTest : ::testing::Test
@@ -125,6 +127,8 @@ TEST_F (PadLoadingTest, refusedFilesLeaveTheSlotAsItWas)
                                  { return 0.0f; });
     auto nothing = home.root().getChildFile ("nothing.mp3");
     nothing.create();
+    const auto deadLink = home.root().getChildFile ("gone.wav");
+    ASSERT_EQ (::symlink (home.root().getChildFile ("moved away.wav").getFullPathName().toRawUTF8(), deadLink.getFullPathName().toRawUTF8()), 0);
     const struct
     {
         unsigned slot;
@@ -136,6 +140,7 @@ TEST_F (PadLoadingTest, refusedFilesLeaveTheSlotAsItWas)
         { 63, empty, "The file holds no audio." },
         { 63, nothing, "The file is empty." },
         { 63, home.root().getChildFile ("missing.wav"), "The file is not there." },
+        { 63, deadLink, "The file is a link whose target is gone." },
     };
     for (const auto& c : cases)
     {

@@ -25,8 +25,8 @@
 //       (used where they are, or copied with --copy), reads their tags and
 //       durations, saves "Library.json" and prints "import: N files in S s
 //       (R files/s)", "tags: N files in S s (R files/s)" and "unreadable: K",
-//       then "skipped: N special file(s): KINDS" when named pipes, sockets or
-//       devices with song names were left out.
+//       then "skipped: N special file(s): KINDS" when named pipes, sockets,
+//       devices or dead links with song names, or folder loops, were left out.
 //   mediatool cache FILE... --into FOLDER
 //       makes the waveform and loudness cache of each file in FOLDER's
 //       ".waveforms" with the window's workers and prints "loudness: L LUFS,

@@ -1,6 +1,7 @@
 // The Channels list over a small mixer (a hidden channel, a VCA folder with
 // two members, one row selected and a pinned Meter Suite that has measured a
-// chord), the same list searching "voc", the Find Channel popup with "ma"
+// chord), the same list searching "voc" and "VCA" (the VCA under its own
+// heading), the Find Channel popup with "ma"
 // typed, and the main window with the list docked.
 
 #include "effects/metering/MeterSuiteEffect.h"
@@ -36,6 +37,7 @@ struct ShotMixer
             { "Delay", ChannelStrip::Aux },
             { "Drums", ChannelStrip::Group },
             { "Master", ChannelStrip::Master },
+            { "VCA 1", ChannelStrip::Aux },
         };
         for (const auto& [name, type] : channels)
         {
@@ -51,6 +53,9 @@ struct ShotMixer
         strips[0]->place.vcaMaster = folder;
         strips[1]->place.vcaMaster = folder;
         strips[3]->setSelected (true);
+        // A VCA's head is an Aux channel: it stands under a heading of its own.
+        strips[11]->channel().setLink (&ChannelModel::Links::vcaHead, true);
+        strips[11]->channel().setLink (&ChannelModel::Links::vcaNum, 1);
     }
 
     std::vector<ChannelStrip*> list() const
@@ -159,6 +164,8 @@ const uishot::Registration list ({ "channels-list", { 260, 560 }, Placement::fil
                                    { return std::make_unique<ListShot> (juce::String()); } });
 const uishot::Registration search ({ "channels-list-search", { 260, 560 }, Placement::fill, []
                                      { return std::make_unique<ListShot> ("voc"); } });
+const uishot::Registration vca ({ "channels-list-vca", { 260, 560 }, Placement::fill, []
+                                  { return std::make_unique<ListShot> ("VCA"); } });
 const uishot::Registration find ({ "find-channel", { FindChannelUi::Panel::width, FindChannelUi::Panel::height }, Placement::fill, []
                                    { return std::make_unique<FindShot>(); } });
 const uishot::Registration docked ({ "main-channels-docked", { 1400, 800 }, Placement::fill, []

@@ -351,12 +351,25 @@ std::unique_ptr<juce::Component> recMenuShot()
     return menuPicture (shot.window().recorder.retroMenu());
 }
 
+/** An import's summary, longer than the status line at the window's usual width: it goes on
+    over a second line, the names of the files it could not read whole. */
+std::unique_ptr<juce::Component> importSummaryShot()
+{
+    auto shot = std::make_unique<MediaWindowShot>();
+    shot->setSize (1000, 640);
+    shot->window().setStatus (juce::String (12) + tr (" song(s) added to Media.") + " " + tr ("Skipped, not songs: ") + "1" + tr (" named pipe(s)") + ", 1"
+                              + tr (" folder loop(s)") + ". " + tr ("Could not be read (they show 0:00): ")
+                              + "\"Evening Rehearsal Take.mp3\", \"Second Verse (rough).wav\", \"Closing Song.flac\"" + tr (" and ") + "2" + tr (" more") + ".");
+    return shot;
+}
+
 const uishot::Registration recording ({ "media-window-recording", { 1000, 640 }, Placement::fill, []
                                         { return std::make_unique<MediaWindowShot> (true); } });
 const uishot::Registration recMenu ({ "media.rec-menu", { 300, 190 }, Placement::fill, recMenuShot });
 const uishot::Registration songMenu ({ "media.song-menu", { 320, 560 }, Placement::fill, songMenuShot });
 const uishot::Registration playlistMenu ({ "media.playlist-menu", { 320, 480 }, Placement::fill, playlistMenuShot });
 const uishot::Registration drop ({ "media-window-drop", { 1000, 640 }, Placement::fill, dropShot });
+const uishot::Registration importSummary ({ "media-window-import-summary", { 1000, 640 }, Placement::fill, importSummaryShot });
 const uishot::Registration window ({ "media-window", { 1000, 640 }, Placement::fill, []
                                      { return std::make_unique<MediaWindowShot>(); } });
 const uishot::Registration small ({ "media-window-small", { 800, 460 }, Placement::fill, []

@@ -198,9 +198,25 @@ std::unique_ptr<juce::Component> managerShot()
     return std::make_unique<ManagerContent> (host, host.formatManager, host.knownList, host.dataFolder().getChildFile ("ScanDeadMans.txt"));
 }
 
+/** A fresh home's manager: no plug-in known yet, the rows say how to look for them. */
+struct EmptyManagerShot : juce::Component
+{
+    EmptyManagerShot()
+    {
+        addAndMakeVisible (content);
+        setSize (ManagerContent::contentWidth, ManagerContent::contentHeight);
+    }
+    void resized() override { content.setBounds (getLocalBounds()); }
+
+    juce::KnownPluginList none;
+    ManagerContent content { ShotHost::get(), ShotHost::get().formatManager, none, ShotHost::get().dataFolder().getChildFile ("ScanDeadMans.txt") };
+};
+
 const uishot::Registration insertMenu ({ "plugin-insert-menu", { 360, 520 }, Placement::window, insertMenuShot });
 const uishot::Registration switchRows ({ "plugin-switch-rows", { 360, 160 }, Placement::window, []
                                          { return std::make_unique<SwitchRowsBoard>(); } });
 const uishot::Registration search ({ "plugin-search", { 520, 600 }, Placement::window, searchShot });
 const uishot::Registration manager ({ "plugin-manager", { ManagerContent::contentWidth, ManagerContent::contentHeight }, Placement::fill, managerShot });
+const uishot::Registration emptyManager ({ "plugin-manager-empty", { ManagerContent::contentWidth, ManagerContent::contentHeight }, Placement::fill, []
+                                           { return std::make_unique<EmptyManagerShot>(); } });
 } // namespace

@@ -18,6 +18,7 @@
 #include <set>
 #include <vector>
 
+class Channel;
 class ChannelStrip;
 
 /** Set by the main window while it lives: its right column shows the pinned Meter Suites, so the
@@ -49,6 +50,9 @@ std::pair<int, int> parseSizes (const juce::String& text);
 
 /** The header of a channel type: "AUDIO", "INSTRUMENT", "AUX", "GROUP", "MASTER"; other types "". */
 juce::String typeHeaderName (int type);
+/** The header a channel is listed under: "VCA" for the head of a VCA or a folder (made as an
+    Aux channel, it carries no audio of its own), else its type's. */
+juce::String headerNameOf (const Channel& channel);
 
 /** The separator the user drags (or steps with Up and Down) to share the panel's height. */
 class Grip : public juce::Component, public juce::SettableTooltipClient

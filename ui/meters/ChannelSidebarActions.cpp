@@ -186,7 +186,9 @@ void Panel::clickChannelRow (int row, juce::ModifierKeys mods)
 juce::PopupMenu Panel::buildTypeMenu (ChannelStrip& strip, std::vector<juce::Component::SafePointer<ChannelStrip>>& targets,
                                       std::vector<int>& groupIds)
 {
-    const auto tk = typeHeaderName (strip.channel().identity().type).toLowerCase();
+    const auto header = headerNameOf (strip.channel());
+    // "VCA" stays in capitals in "Show all VCA"; the types read in lower case.
+    const auto tk = header == "VCA" ? header : header.toLowerCase();
     targets.clear();
     groupIds.clear();
     if (strip.selected)
@@ -228,7 +230,7 @@ void Panel::showTypeMenu (ChannelStrip* strip)
     auto menu = buildTypeMenu (*strip, targets, groupIds);
     ZantuMixLookAndFeel::beginBigMenuOnDefault();
     menu.showMenuAsync (juce::PopupMenu::Options().withStandardItemHeight (30),
-                        [weak = juce::WeakReference<Panel> (this), typeKey = typeHeaderName (strip->channel().identity().type), targets, groupIds] (int result)
+                        [weak = juce::WeakReference<Panel> (this), typeKey = headerNameOf (strip->channel()), targets, groupIds] (int result)
                         {
                             if (auto* p = weak.get())
                                 p->applyTypeMenuResult (result, typeKey, targets, groupIds);
@@ -245,7 +247,7 @@ void Panel::applyTypeMenuResult (int result, const juce::String& typeKey,
     {
         std::vector<ChannelStrip*> ofType;
         for (auto* s : liveChannels())
-            if (typeHeaderName (s->channel().identity().type) == typeKey)
+            if (headerNameOf (s->channel()) == typeKey)
                 ofType.push_back (s);
         host.setShown (ofType, result == 1);
         return;

@@ -77,6 +77,11 @@ juce::String typeHeaderName (int type)
     }
 }
 
+juce::String headerNameOf (const Channel& channel)
+{
+    return channel.links().vcaHead ? juce::String ("VCA") : typeHeaderName (channel.identity().type);
+}
+
 //==================================================================================================
 Panel::Panel (Host hostIn) : host (std::move (hostIn))
 {
@@ -275,7 +280,7 @@ void Panel::refresh (bool force)
 
     juce::String signature;
     for (auto* s : channels)
-        signature << s->channel().identity().name << (s->isVisible() ? "1" : "0") << (s->selected ? "s" : "-") << s->channel().identity().type << ";";
+        signature << s->channel().identity().name << (s->isVisible() ? "1" : "0") << (s->selected ? "s" : "-") << s->channel().identity().type << (s->channel().links().vcaHead ? "v" : "") << ";";
     for (const auto& k : collapsedKeys)
         signature << "|" << k;
     signature << searchField.getText();
@@ -295,7 +300,7 @@ void Panel::refresh (bool force)
             shown += s->isVisible() ? 1 : 0;
             continue;
         }
-        const auto h = typeHeaderName (s->channel().identity().type);
+        const auto h = headerNameOf (s->channel());
         if (headerRow < 0 || h != header)
         {
             header = h;

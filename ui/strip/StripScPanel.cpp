@@ -88,10 +88,11 @@ std::unique_ptr<juce::Component> StripScPanel::makeFilterScPanel (int which)
 
     auto panel = std::make_unique<FilterScPanel> (title, toPanel (channel.filterSc (which)), onChange, nameOf, live);
     std::vector<KeyOption> sources;
-    // The sources are the mixer's other channels but Groups and Masters.
+    // The sources are the mixer's other channels but Groups, Masters and VCA or folder heads (which
+    // carry no audio).
     if (auto* mixer = host.scSourceMixer())
         for (const auto& c : mixer->all())
-            if (c.get() != &channel && c->identity().type != ChannelStrip::Group && c->identity().type != ChannelStrip::Master)
+            if (c.get() != &channel && c->identity().type != ChannelStrip::Group && c->identity().type != ChannelStrip::Master && ! c->links().vcaHead)
             {
                 const int code = channelCode (c->identity().type, c->identity().index);
                 sources.push_back ({ code, c->identity().name, ! host.wouldCreateLoop (0, -1, 0, 4, code) });

@@ -222,17 +222,22 @@ TEST (SongImport, theDialogCountsWhatWillBeAddedAndTheStatusNamesWhatWasSkipped)
     EXPECT_EQ (w.status[w.status.size() - 1], "Skipped, not songs: 1 named pipe(s).");
 }
 
-TEST (ImportSources, aLinkBackToTheParentEndsAndListsEachFileOnce)
+TEST (ImportSources, aLinkBackToTheParentEndsIsCountedAndListsEachFileOnce)
 {
     TempFolder t;
     const auto folder = t.file ("Songs");
     touch (folder.getChildFile ("one.wav"));
     touch (folder.getChildFile ("deeper/two.wav"));
+    touch (folder.getChildFile ("shared/three.wav"));
     ASSERT_EQ (symlink (folder.getFullPathName().toRawUTF8(), folder.getChildFile ("deeper/up").getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (symlink (folder.getChildFile ("one.wav").getFullPathName().toRawUTF8(), folder.getChildFile ("again.wav").getFullPathName().toRawUTF8()), 0);
+    // A folder reached a second way that does not lead back up is no loop: walked once, not counted.
+    ASSERT_EQ (symlink (folder.getChildFile ("shared").getFullPathName().toRawUTF8(), folder.getChildFile ("deeper/alias").getFullPathName().toRawUTF8()), 0);
     const auto sources = collectImportSources (list ({ folder.getFullPathName() }));
     ASSERT_EQ (sources.folders.size(), 1u);
-    EXPECT_EQ (sources.folders[0].files.size(), 2) << sources.folders[0].files.joinIntoString ("\n");
+    EXPECT_EQ (sources.folders[0].files.size(), 3) << sources.folders[0].files.joinIntoString ("\n");
+    EXPECT_EQ (sources.skipped.loops, 1);
+    EXPECT_EQ (skippedFilesText (sources.skipped), "Skipped, not songs: 1 folder loop(s).");
 }
 
 TEST (ImportSources, foldersBecomeUniquelyNamedPlaylists)
@@ -626,7 +631,7 @@ TEST (SongImportThreads, oneSummaryPerImportNamesTheFirstFewFilesLeftOutAndWhy)
     ASSERT_EQ (::symlink ("/nonexistent/zantu.wav", folder.getChildFile ("gone.wav").getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (::symlink (folder.getFullPathName().toRawUTF8(), folder.getChildFile ("sub/loop").getFullPathName().toRawUTF8()), 0);
 
-    const auto leftOut = juce::String ("Skipped, not songs: 1 named pipe(s), 1 broken link(s). Not a format Media imports: \"song.ogg\", \"voice.opus\".");
+    const auto leftOut = juce::String ("Skipped, not songs: 1 named pipe(s), 1 broken link(s), 1 folder loop(s). Not a format Media imports: \"song.ogg\", \"voice.opus\".");
     const auto kept = t.file ("Player kept");
     for (const int mode : { 0, 1 })
     {

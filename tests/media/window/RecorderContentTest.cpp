@@ -246,6 +246,11 @@ TEST (MediaWindowConstruction, aCutLibraryShowsEverySongReadBackAndIsNotWrittenO
     EXPECT_TRUE (saved.loop);
     EXPECT_EQ (saved.songs.size(), recovered);
     EXPECT_EQ (saved.order.size(), (int) recovered);
+
+    // Written now, the report that nothing is written goes and does not come back.
+    EXPECT_FALSE (content.statusLabel.getText().contains ("nothing is written")) << content.statusLabel.getText();
+    content.setStatus ("Paused");
+    EXPECT_EQ (content.statusLine.textAt (juce::Time::getMillisecondCounterHiRes() + RecorderUi::StatusLine::heldReturnMs + 1000.0), "Paused");
 }
 
 TEST (MediaWindowConstruction, sourceBoxIdsFollowTheListAndASongStillPlayingIsTakenUp)
@@ -605,6 +610,61 @@ TEST (MediaWindowTimer, aRowThatCannotBeReadSaysSoInTheWaveformAreaAndLosesItsMa
 
 // The tag reader's "could not be read" replaced the damaged library's report from the first moment;
 // a routine message after it hides it only for a while.
+// At the window's usual width the line is read whole: a message too long for it goes on over a
+// second line (the library band gives the room), and a short one takes the line back.
+TEST (MediaWindowStatus, aLongMessageTakesASecondLineAndEveryWordOfItIsDrawn)
+{
+    MediaRig rig;
+    Content content (rig.host());
+    content.setSize (Content::defaultWidth, Content::defaultHeight);
+    const auto oneLine = content.statusLabel.getBounds();
+    const auto tableBottom = content.table.getBottom();
+    const juce::String texts[] = {
+        "12 song(s) added to Media. Skipped, not songs: 1 named pipe(s), 1 broken link(s), 1 folder loop(s). Could not be read (they show 0:00): "
+        "\"Evening Rehearsal Take.mp3\", \"Second Verse (rough).wav\", \"Closing Song.flac\" and 2 more.",
+        tr ("No channel is armed for recording. Press the R key of the channels to record, then press REC again.") + " "
+            + tr ("Every channel with an R key can be armed, the Master and the Media channel among them."),
+    };
+    for (const auto& text : texts)
+    {
+        content.setStatus (text);
+        auto& label = content.statusLabel;
+        const auto inner = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+        ASSERT_GT (label.getFont().getStringWidthFloat (text), (float) inner.getWidth()) << "the case needs more than one line";
+        EXPECT_GE ((float) inner.getHeight(), 2.0f * label.getFont().getHeight()) << text;
+        EXPECT_EQ (label.getBottom(), oneLine.getBottom()) << "the band grows upwards";
+        EXPECT_LT (content.table.getBottom(), tableBottom);
+        EXPECT_LE (content.statusPanel.getBottom(), content.getHeight());
+
+        // Drawn, the lines' text is the whole message: every word, none cut to "...".
+        juce::AttributedString layoutText;
+        layoutText.setText (text);
+        layoutText.setFont (label.getFont());
+        juce::TextLayout layout;
+        layout.createLayout (layoutText, (float) inner.getWidth());
+        EXPECT_LE (layout.getHeight(), (float) inner.getHeight() + 0.5f) << text;
+        juce::Image image (juce::Image::ARGB, label.getWidth(), label.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            label.paintEntireComponent (g, false);
+        }
+        // Ink on the second line, under the first line's middle.
+        int inkRows = 0;
+        for (int y = inner.getCentreY() + 2; y < inner.getBottom(); ++y)
+            for (int x = inner.getX(); x < inner.getRight(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 0x80)
+                {
+                    ++inkRows;
+                    break;
+                }
+        EXPECT_GT (inkRows, 4) << "nothing drawn on the second line of: " << text;
+    }
+
+    content.setStatus ("Paused");
+    EXPECT_EQ (content.statusLabel.getBounds(), oneLine);
+    EXPECT_EQ (content.table.getBottom(), tableBottom);
+}
+
 TEST (MediaWindowStatus, theDamagedLibraryReportComesBackAfterTheRoutineMessagesThatFollowIt)
 {
     MediaRig rig;

@@ -13,6 +13,8 @@
 #include <map>
 #include <set>
 
+#include <unistd.h>
+
 namespace
 {
 struct UndoRecorder : WindowHost
@@ -551,6 +553,20 @@ TEST_F (PadPanelTest, droppedFilesFillEmptyPadsUpToTheBanksEnd)
     EXPECT_EQ (pads.pads[1].name, "d");
     EXPECT_TRUE (p.isInterestedInFileDrag ({ c.getFullPathName() }));
     EXPECT_FALSE (p.isInterestedInFileDrag ({ home.root().getChildFile ("none.wav").getFullPathName() }));
+
+    // A link whose target is gone is taken, on the panel and on a pad, and the drop says why it
+    // cannot be read.
+    const auto deadLink = home.root().getChildFile ("d/moved.wav");
+    ASSERT_EQ (::symlink (home.root().getChildFile ("elsewhere/moved.wav").getFullPathName().toRawUTF8(), deadLink.getFullPathName().toRawUTF8()), 0);
+    const auto refusal = juce::String ("Cannot read \"moved.wav\": The file is a link whose target is gone.");
+    for (auto* target : { static_cast<juce::FileDragAndDropTarget*> (&p), static_cast<juce::FileDragAndDropTarget*> (p.cells[3].get()) })
+    {
+        p.hintLabel.setText ({}, juce::dontSendNotification);
+        EXPECT_TRUE (target->isInterestedInFileDrag ({ deadLink.getFullPathName() }));
+        target->filesDropped ({ deadLink.getFullPathName() }, 0, 0);
+        EXPECT_EQ (p.hintLabel.getText(), refusal);
+    }
+    EXPECT_EQ (pads.pads[3].sample.load(), nullptr);
 }
 
 TEST_F (PadPanelTest, theStopMenuShowsTheMappingAndTogglesItsLearn)

@@ -97,6 +97,41 @@ protected:
 };
 } // namespace
 
+// A fresh home: the table is empty and the search field holds the focus, so its own text is
+// hidden; the rows say how to look for plug-ins, and the text goes once one is known.
+TEST (ManagerEmpty, anEmptyListSaysHowToScanAndTheTextGoesWithTheFirstPlugin)
+{
+    testkit::TempDataFolder temp;
+    PluginHost host { pluginui::hostOptions (temp.root().getChildFile ("ZantuMix"), false) };
+    host.loadKnownPlugins();
+    ASSERT_EQ (host.knownList.getNumTypes(), 0);
+    {
+        ManagerContent content (host, host.formatManager, host.knownList, host.dataFolder().getChildFile ("ScanDeadMans.txt"));
+        content.setSize (ManagerContent::contentWidth, ManagerContent::contentHeight);
+        pump();
+        auto& table = content.pluginList.getTableListBox();
+        auto rows = content.getLocalArea (&table, table.getLocalBounds());
+        rows.removeFromTop (table.getHeaderHeight());
+        // The middle of the rows, far below the first row's place.
+        rows = rows.withSizeKeepingCentre (rows.getWidth(), 120);
+        ASSERT_GT (rows.getY(), content.getLocalArea (&table, table.getLocalBounds()).getY() + 100);
+        const auto textInRows = [&]
+        {
+            const auto image = content.createComponentSnapshot (rows, true, 1.0f);
+            return pixelsWhere (image, [] (juce::Colour c)
+                                { return near (c, juce::Colour (textNormal)); });
+        };
+        EXPECT_GT (textInRows(), 200) << "nothing written in the empty table";
+        EXPECT_TRUE (ManagerContent::emptyListText().contains ("Scan for new or updated"));
+
+        addDescription (host, fakeDescription ("Hall Verb", "Acme", "VST3", "Fx"));
+        pump (100);
+        table.updateContent();
+        EXPECT_EQ (textInRows(), 0) << "the text stayed over the known plug-in's list";
+    }
+    host.knownList.setCustomScanner (nullptr);
+}
+
 TEST_F (Manager, columnsFollowTheTable)
 {
     auto& header = content->pluginList.getTableListBox().getHeader();

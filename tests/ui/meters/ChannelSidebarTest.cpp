@@ -172,15 +172,31 @@ struct Sidebar : ::testing::Test
 TEST_F (Sidebar, rowsFollowTheMixerUnderOneHeaderPerRunOfAType)
 {
     addMixer();
-    auto& head = add ("DRUMS", ChannelStrip::Group);
+    // The heads of a folder and of a VCA are Aux channels: they stand under a heading of their
+    // own, not a second "Aux" one.
+    auto& head = add ("DRUMS", ChannelStrip::Aux);
     head.channel().setLink (&ChannelModel::Links::vcaHead, true);
     head.channel().setLink (&ChannelModel::Links::vcaFolder, true);
+    add ("VCA 1", ChannelStrip::Aux).channel().setLink (&ChannelModel::Links::vcaHead, true);
     owned[0]->place.vcaMaster = &head;
     auto& p = open();
 
-    const std::vector<juce::String> expected { "#AUDIO 2", "KICK", "SNARE", "#AUX 1", "REVERB", "#AUDIO 1", "LEAD VOCAL", "#MASTER 1", "MASTER", "#GROUP 1", "DRUMS" };
+    const std::vector<juce::String> expected { "#AUDIO 2", "KICK", "SNARE", "#AUX 1", "REVERB", "#AUDIO 1", "LEAD VOCAL", "#MASTER 1", "MASTER", "#VCA 2", "DRUMS", "VCA 1" };
     EXPECT_EQ (rows(), expected);
-    EXPECT_EQ (p.countLabel.getText(), "5 of 6 shown");
+    EXPECT_EQ (p.countLabel.getText(), "6 of 7 shown");
+    {
+        // The heading's menu shows and hides the VCAs, and no Aux channel with them.
+        std::vector<juce::Component::SafePointer<ChannelStrip>> targets;
+        std::vector<int> groupIds;
+        const auto menu = p.buildTypeMenu (*owned.back(), targets, groupIds);
+        juce::PopupMenu::MenuItemIterator it (menu);
+        ASSERT_TRUE (it.next());
+        EXPECT_EQ (it.getItem().text, "Show all VCA");
+        p.applyTypeMenuResult (2, "VCA", targets, groupIds);
+        EXPECT_TRUE (head.channel().identity().hidden && owned.back()->channel().identity().hidden);
+        EXPECT_FALSE (owned[2]->channel().identity().hidden) << "REVERB is an Aux of its own";
+        p.applyTypeMenuResult (1, "VCA", targets, groupIds);
+    }
     EXPECT_EQ (p.getNameForRow (2), "SNARE, hidden");
     EXPECT_EQ (p.getNameForRow (0), "AUDIO channels, expanded");
     EXPECT_EQ (p.getNameForRow (99), "");

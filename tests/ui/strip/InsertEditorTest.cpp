@@ -170,6 +170,10 @@ TEST_F (InsertEditors, keyChoicesOfferOtherChannelsAndBusesMarkingWhatWouldLoop)
     auto& aux = add (mixer, ChannelStrip::Aux, 1, 17, 1);
     add (mixer, ChannelStrip::Group, 1, 17, 1);
     add (mixer, ChannelStrip::Master, 1, 17, 26);
+    // A VCA's head is an Aux channel that carries no audio: never a key.
+    auto& vca = add (mixer, ChannelStrip::Aux, 2, 17, 1);
+    vca.channel().setLink (&ChannelModel::Links::vcaHead, true);
+    vca.setChannelName ("VCA 1");
     fed.setChannelName ("Fed");
     aux.setChannelName ("Verb Aux");
     put (a, 0, compressor);

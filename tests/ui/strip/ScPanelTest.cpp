@@ -32,6 +32,9 @@ TEST_F (ScPanel, aNewStripsPanelShowsTheDefaultsAndTheSourcesItMayUse)
     add (mixer, ChannelStrip::Group, 1, 17, 1);
     add (mixer, ChannelStrip::Master, 1, 17, 10);
     add (mixer, ChannelStrip::Audio, 4, 17, 1).setChannelName ({});
+    auto& vca = add (mixer, ChannelStrip::Aux, 1, 17, 1);
+    vca.channel().setLink (&ChannelModel::Links::vcaHead, true);
+    vca.setChannelName ("VCA 1");
 
     auto shown = StripInternals::of (a).scPanel.makeFilterScPanel (0);
     EXPECT_EQ (shown->getWidth(), 290);
@@ -46,7 +49,7 @@ TEST_F (ScPanel, aNewStripsPanelShowsTheDefaultsAndTheSourcesItMayUse)
     EXPECT_TRUE (panel->getCaption().getParentComponent() != nullptr);
 
     auto& box = panel->getSourceBox();
-    EXPECT_EQ (box.getNumItems(), 3) << "None, the fed strip and the free one; no self, Group, Master or nameless strip";
+    EXPECT_EQ (box.getNumItems(), 3) << "None, the fed strip and the free one; no self, Group, Master, VCA or nameless strip";
     EXPECT_EQ (box.getItemText (1), fed.channel().identity().name);
     EXPECT_FALSE (box.isItemEnabled (100)) << "A feeds it";
     EXPECT_EQ (box.getItemText (2), free.channel().identity().name);

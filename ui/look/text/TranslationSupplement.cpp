@@ -1172,6 +1172,12 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     // The web remote's settings folder that takes no file (the status line's notice).
     { "Web Remote settings cannot be saved: the folder \"", "Pengaturan Web Remote tidak dapat disimpan: folder \"" },
     { "\" cannot be written.", "\" tidak dapat ditulisi." },
+    // The first hour: an import's folder loops, a dead link dropped on a pad, the empty Plug-In Manager.
+    { " folder loop(s)", " loop folder" },
+    { "The file is a link whose target is gone.", "File itu adalah tautan yang tujuannya sudah tidak ada." },
+    // The Channels list's heading of VCA and folder heads: the term stays in English.
+    { "VCA", "VCA" },
+    { "No plug-ins are known yet. To look for them, click \"Options...\" below the list and choose one of its \"Scan for new or updated ... plug-ins\" items.", "Belum ada plug-in yang dikenal. Untuk mencarinya, klik \"Options...\" di bawah daftar lalu pilih salah satu item \"Scan for new or updated ... plug-ins\" di dalamnya." },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);

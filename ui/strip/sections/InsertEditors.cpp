@@ -26,10 +26,11 @@ std::vector<KeyOption> InsertsSection::keyOptionsForSlot (int n) const
     std::vector<KeyOption> options { { 0, "Internal", true } };
     auto available = [this, n] (int code)
     { return ! host.wouldCreateLoop (0, -1, 0, n, code); };
-    // The sources are the mixer's other Audio, Instrument and Aux channels.
+    // The sources are the mixer's other Audio, Instrument and Aux channels that carry audio: a
+    // VCA or folder head is an Aux channel with no signal of its own.
     if (auto* mixer = host.thisStrip().place.mixer)
         for (const auto& c : mixer->all())
-            if (c.get() != &channel() && c->identity().type >= ChannelStrip::Audio && c->identity().type <= ChannelStrip::Aux)
+            if (c.get() != &channel() && c->identity().type >= ChannelStrip::Audio && c->identity().type <= ChannelStrip::Aux && ! c->links().vcaHead)
             {
                 const int code = channelCode (c->identity().type, c->identity().index);
                 options.push_back ({ code, c->identity().name, available (code) });
