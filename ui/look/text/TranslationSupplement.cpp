@@ -1165,7 +1165,7 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     // A sample pad kit that loaded without some of its samples.
     { " samples of the kit could not be read; their pads stay empty.", " sampel dari kit tidak dapat dibaca; pad-nya tetap kosong." },
     // Rows whose Indonesian was the English text where a reader of Indonesian expects the
-    // Indonesian words: resets, counted channels, the hardware group, a few captions and titles.
+    // Indonesian words: resets, counted channels, a few captions and titles.
     { "Reset", "Setel ulang" },
     { "Reset ", "Setel ulang " },
     { "reset", "setel ulang" },
@@ -1180,7 +1180,6 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { " channels ", " kanal " },
     { "channel)", "kanal)" },
     { "channels)", "kanal)" },
-    { "Hardware", "Perangkat keras" },
     { "Audio thread", "Thread audio" },
     { "Real time", "Waktu nyata" },
     { "Real-time", "Waktu nyata" },
@@ -1190,6 +1189,9 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "Waveform", "Bentuk gelombang" },
     { "Waveform: ", "Bentuk gelombang: " },
     { "Sample Pads: grid", "Sample Pads: kisi" },
+    // The channel the pads play into, as the mixer adds it.
+    { "Sample Pad", "Sample Pad" },
+    { "Sample Pad channel added", "Channel Sample Pad ditambahkan" },
 };
 
 const std::size_t TranslationRows::supplementSize = std::size (TranslationRows::supplement);
