@@ -58,6 +58,16 @@ void HardwareTab::resized()
     settings->setBounds (0, devicesHeight, w, settingsHeight);
 }
 
+void PageTabs::resized()
+{
+    juce::TabbedComponent::resized();
+    // The page lies inside the tabs' outline; its panels' glass begins panelInset further in.
+    const auto* page = getCurrentContentComponent();
+    const int inset = (page != nullptr ? page->getX() : 0) + panelInset;
+    auto& bar = getTabbedButtonBar();
+    bar.setBounds (bar.getBounds().withTrimmedLeft (std::min (inset, bar.getWidth())));
+}
+
 MidiTab::MidiTab (MidiPortSource source) : panel (std::move (source))
 {
     setViewedComponent (&panel, false);

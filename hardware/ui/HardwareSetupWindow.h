@@ -53,6 +53,19 @@ public:
 private:
     MidiPanel panel;
 };
+
+/** The window's page tabs, their bar set in from the window's left edge as far as the pages'
+    panels are (the first tab stood on the edge). */
+class PageTabs : public juce::TabbedComponent
+{
+public:
+    /** How far the pages' glass panels lie in from their page's edge. */
+    static constexpr int panelInset = 6;
+
+    PageTabs() : juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop) {}
+
+    void resized() override;
+};
 } // namespace HardwareUi
 
 class HardwareSetupWindow : public juce::DocumentWindow
@@ -70,7 +83,7 @@ public:
 
         HardwareWindowHost host;
         HardwareUi::MidiPortSource midi;
-        juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtTop };
+        HardwareUi::PageTabs tabs;
     };
 
     HardwareSetupWindow (HardwareWindowHost host, HardwareUi::MidiPortSource midi);

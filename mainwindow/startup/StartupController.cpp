@@ -45,6 +45,7 @@
 #include "ui/controls/KnobFlags.h"
 #include "ui/look/DisplayRates.h"
 #include "ui/look/Themes.h"
+#include "ui/look/WindowZoom.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/meters/SideDocks.h"
@@ -194,7 +195,9 @@ void StartupController::restoreStartupSettings()
     {
         zoom.uiZoomPercent = *startup.uiZoom;
         zoom.uiZoomLabel();
-        juce::Desktop::getInstance().setGlobalScaleFactor ((float) zoom.uiZoomPercent / 100.0f);
+        // Windows made before the stored zoom is restored (the pads) follow it as the main
+        // window does.
+        WindowZoom::setUiScale ((float) zoom.uiZoomPercent / 100.0f, window.findParentComponentOfClass<juce::DocumentWindow>());
         // The new scale rebuilt the display list, and with it the missing refresh rates.
         DisplayRates::fillMissingOnDesktop();
     }

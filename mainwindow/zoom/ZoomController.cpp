@@ -6,6 +6,7 @@
 #include "mainwindow/mixer/MixerController.h"
 #include "platform/A11y.h"
 #include "ui/look/DisplayRates.h"
+#include "ui/look/WindowZoom.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -50,7 +51,9 @@ void ZoomController::setUiZoom (int percent, bool announce)
 {
     uiZoomPercent = juce::jlimit (FrameZoom::minUiZoom, FrameZoom::maxUiZoom, percent);
     uiZoomLabel();
-    juce::Desktop::getInstance().setGlobalScaleFactor ((float) uiZoomPercent / 100.0f);
+    // The other windows (the pads, open effects) keep their size in the interface's units, so
+    // they grow and shrink with the zoom as the strips do.
+    WindowZoom::setUiScale ((float) uiZoomPercent / 100.0f, content.findParentComponentOfClass<juce::DocumentWindow>());
     // The new scale rebuilt the display list, and with it the missing refresh rates.
     DisplayRates::fillMissingOnDesktop();
     if (auto* s = settings())

@@ -22,7 +22,7 @@ constexpr juce::uint32 emptyPadFill = 0xff212126;
 constexpr int knobSize = 22, knobInset = 30;
 
 // The name of a loaded pad: white over a dark shadow a pixel lower, in up to two lines.
-constexpr float nameFontPx = 14.0f, nameMinScale = 0.9f;
+constexpr float nameMinScale = 0.9f;
 constexpr int nameLines = 2;
 constexpr juce::uint32 lightPadText = 0xffededed, darkPadText = 0xff1a1a1c;
 
@@ -266,7 +266,7 @@ void PadCell::paint (juce::Graphics& g)
 
     if (hasSample)
     {
-        const juce::Font nameFont (nameFontPx, juce::Font::bold);
+        const juce::Font nameFont (nameFontHeight, juce::Font::bold);
         const int boxWidth = std::max (getWidth() - 54, 0);
         // The name stays white on every pad; where the lower face is too light for it (yellow,
         // a lit teal), a plate of the pad's own hue, deepened the least step, lies under it.
@@ -279,11 +279,10 @@ void PadCell::paint (juce::Graphics& g)
             g.setColour (*plate);
             g.fillRoundedRectangle (padTextPlateArea (lines), 4.0f);
         }
-        g.setFont (nameFont);
         g.setColour (juce::Colour (0x8c000000u));
-        g.drawFittedText (pad.name, 14, getHeight() - 47, boxWidth, 38, juce::Justification::bottomLeft, nameLines, nameMinScale);
+        layout.draw (g, juce::AffineTransform::translation (0.0f, 1.0f));
         g.setColour (juce::Colours::white);
-        g.drawFittedText (pad.name, 14, getHeight() - 48, boxWidth, 38, juce::Justification::bottomLeft, nameLines, nameMinScale);
+        layout.draw (g);
     }
     else
     {

@@ -22,6 +22,9 @@ class PadCell : public juce::Component, public juce::FileDragAndDropTarget, publ
 public:
     /** Pointer movement (rounded) that turns a press into a pad drag. */
     static constexpr int dragThresholdPx = 9;
+    /** The height of the bold face a loaded pad's name is drawn in: at 14 px an i's dot joined
+        its stem ("Klck" for "Kick"); at 15 px it stands apart at 100 and 125 %. */
+    static constexpr float nameFontHeight = 15.0f;
 
     PadCell (SamplePads& pads, int index);
     ~PadCell() override;

@@ -188,4 +188,25 @@ TEST_F (MainZoom, uiZoomStepsAnnouncesAndKeepsTheWindowOnItsDisplay)
     A11y::setSink (previous);
     A11y::setForegroundQuery (previousQuery);
 }
+
+TEST_F (MainZoom, theOtherWindowsGrowWithTheZoomAndTheMainWindowKeepsItsPlace)
+{
+    // A window beside the main one (the pads, an effect) kept its size on the screen, so it
+    // showed at 100 % beside strips at 125 %.
+    juce::DocumentWindow window ("Zantu Mix Duvu", juce::Colours::black, 0);
+    window.setContentNonOwned (main.get(), false);
+    window.setBounds (100, 100, 900, 600);
+    window.addToDesktop();
+    juce::DocumentWindow pads ("Sample Pads", juce::Colours::black, 0);
+    pads.setBounds (200, 200, 400, 300);
+    pads.addToDesktop();
+    main->zoom.setUiZoom (125, false);
+    runMessages (20);
+    EXPECT_EQ (pads.getWidth(), 400);
+    EXPECT_EQ (pads.getHeight(), 300);
+    EXPECT_FLOAT_EQ (pads.getDesktopScaleFactor(), 1.25f);
+    // The main window keeps its size on the screen and fits more or fewer strips.
+    EXPECT_EQ (window.getWidth(), 720);
+    window.clearContentComponent();
+}
 } // namespace

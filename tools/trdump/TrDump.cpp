@@ -20,6 +20,13 @@
 // way), a tab and the first shot that asked for it. Exits 1 when any is left.
 // Needs an X display (xvfb-run), as uishot does.
 //
+//   trdump --same
+//
+// Each row whose Indonesian text equals its English one and is not marked as kept so (the keep
+// list, or the texts Indonesian writes as English), as the key escaped the same way, a tab and
+// "same"; and each text marked so whose row is translated, or which has no row, with "marked".
+// Exits 1 when any is printed.
+//
 //   trdump --help
 //
 // These usages.
@@ -31,6 +38,7 @@
 #include "ui/editors/DedicatedEditors.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
+#include "ui/look/text/TranslationRows.h"
 
 #include <iostream>
 #include <set>
@@ -75,6 +83,8 @@ static int usage (std::ostream& out)
         << "       trdump --help-texts the help table: key, tab, English, tab, Indonesian\n"
         << "       trdump --missing    every uishot shot drawn in Indonesian; each text with no row,\n"
         << "                           a tab and the shot that showed it; exit 1 when any is left\n"
+        << "       trdump --same       each row whose Indonesian equals its English and is not marked\n"
+        << "                           as kept so, and each mark its row no longer needs; exit 1 when any\n"
         << "       trdump --help       this text\n";
     return out.good() ? 0 : 1;
 }
@@ -134,6 +144,37 @@ static int listMissing()
     return result;
 }
 
+static int listSame()
+{
+    std::set<std::string> marked (std::begin (TranslationRows::keepList), std::end (TranslationRows::keepList));
+    const std::set<std::string> keptSame (TranslationRows::sameInIndonesian,
+                                          TranslationRows::sameInIndonesian + TranslationRows::sameInIndonesianSize);
+    marked.insert (keptSame.begin(), keptSame.end());
+
+    size_t reported = 0;
+    std::set<std::string> selfMapped;
+    for (auto& [key, text] : TranslationDetail::sortedTable())
+    {
+        if (key != text)
+            continue;
+        selfMapped.insert (key);
+        if (marked.count (key) == 0)
+        {
+            std::cout << escaped (key) << "\tsame\n";
+            ++reported;
+        }
+    }
+    for (const auto& key : keptSame)
+        if (selfMapped.count (key) == 0)
+        {
+            std::cout << escaped (key) << "\tmarked\n";
+            ++reported;
+        }
+    std::cout.flush();
+    std::cerr << reported << " rows the same in both languages without a mark, or marked without need\n";
+    return reported == 0 && std::cout.good() ? 0 : 1;
+}
+
 static int dumpHelpTexts()
 {
     const auto& rows = buildHelpTable();
@@ -160,6 +201,8 @@ int main (int argc, char** argv)
         return dumpHelpTexts();
     if (args.size() == 1 && args[0] == "--missing")
         return listMissing();
+    if (args.size() == 1 && args[0] == "--same")
+        return listSame();
     if (! args.isEmpty())
     {
         std::cerr << "trdump: unknown option " << args[0] << "\n";

@@ -2,11 +2,13 @@
 // and pan as knobs, and a row of six strips with a selection, a VCA master
 // with members, a stack head, lit meters and a send bubble.
 
+#include "engine/core/RoutingIds.h"
 #include "mixer/MixerModel.h"
 #include "tests/support/StripControls.h"
 #include "tools/uishot/ShotStrips.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripHost.h"
@@ -122,6 +124,18 @@ const uishot::Registration master ({ "strip.master", { 100, 800 }, Placement::fi
                                      { return single (ChannelStrip::Master, 1, {}); } });
 const uishot::Registration narrow ({ "strip.narrow", { 52, 800 }, Placement::fill, []
                                      { return single (ChannelStrip::Audio, 3, "Kick", 52); } });
+// The channel the pads play into, as the mixer adds it: its input chooser names the pads.
+const uishot::Registration pads ({ "strip.pads", { 100, 800 }, Placement::fill, []
+                                   {
+                                       stripWidth = 100;
+                                       auto r = std::make_unique<StripRow>();
+                                       auto& s = r->add (ChannelStrip::Audio, 1);
+                                       s.channel().setLink (&ChannelModel::Links::padsChannel, true);
+                                       listInputSources (s, RoutingIds::padsInput, 0);
+                                       s.setChannelName (tr ("Sample Pad"));
+                                       s.channel().model().setFader (-6.0);
+                                       return r;
+                                   } });
 const uishot::Registration knobs ({ "strip.knobs", { 100, 800 }, Placement::fill, []
                                     {
                                         StripView::fadersAsKnobs = true;

@@ -5,6 +5,7 @@
 
 #include "ui/look/FocusLine.h"
 #include "ui/look/KeyFaces.h"
+#include "ui/look/KeyFill.h"
 #include "ui/look/LookVariables.h"
 
 #include <algorithm>
@@ -40,6 +41,9 @@ const juce::Identifier fxOpen ("fxOpen");
 const juce::Identifier slotSel ("slotSel");
 const juce::Identifier slotOff ("slotOff");
 const juce::Identifier extraCount ("extraCount");
+
+/** What a tiny key's 8 px letters aim at, on both ends of its fill's gradient. */
+constexpr double tinyTextAim = bodyTextContrast + 2.5;
 
 /** The open effect's tint over a chooser, as alphas of the selection colour at its top and its
     bottom: 0x8C to 0x4C, made fainter, both ends alike, only where no text would read on it
@@ -147,6 +151,21 @@ juce::Colour buttonFill (const juce::Button& button, bool isHighlighted, bool is
             c = c.brighter (0.12f);
         c = c.withAlpha ((juce::uint8) 0xFF);
     }
+
+    // A tiny key's 8 px letters show lighter than their colour, and its outline lies within a
+    // stroke or two of them, so what they stand on reads darker than the fill: on Titanium's
+    // steel black, the best ink, showed 4.1:1. Where neither white nor black reaches well above
+    // the rule on both ends of the fill's gradient, the fill gives way, keeping its hue, as the
+    // strip's M/S/R keys' fills do.
+    if (! keeps && ZantuLook::flag (button, tinyText))
+    {
+        const auto aim = tinyTextAim;
+        const auto reach = [&c] (juce::Colour ink)
+        { return std::min (colourContrast (ink, c.brighter (0.06f)), colourContrast (ink, c.darker (0.08f))); };
+        const auto ink = reach (juce::Colours::white) >= reach (juce::Colours::black) ? juce::Colours::white : juce::Colours::black;
+        if (reach (ink) < aim)
+            c = keyFillUnder (c, ink, aim);
+    }
     return c;
 }
 } // namespace
@@ -189,11 +208,10 @@ void ZantuMixLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b
     // only chooses its lit look) gets that text made readable as any other button's.
     const bool themeText = ! keeps || (! on && ! button.isColourSpecified (juce::TextButton::textColourOffId));
     // A tiny key's 8 px letters show a good deal lighter than their colour (on Titanium's steel,
-    // at 4.3:1), so they aim a step above the rule, and higher still where the key is drawn below
-    // its size (an editor shown scaled down in the FX Chain).
-    const auto bodyAim = ! tiny                                                        ? bodyTextContrast
-                         : g.getInternalContext().getPhysicalPixelScaleFactor() < 1.0f ? bodyTextContrast + 2.5
-                                                                                       : bodyTextContrast + 1.0;
+    // at 4.3:1) and stand on a ground its outline darkens, so they aim well above the rule, as
+    // they do where the key is drawn below its size (an editor shown scaled down in the FX
+    // Chain); the key's fill gives way where no ink reaches that (buttonFill).
+    const auto bodyAim = tiny ? tinyTextAim : bodyTextContrast;
     // A pill's 10 px letters are bold but small: they read as any small text does, a little
     // above the rule as their strokes show lighter than their colour.
     const auto needed = ZantuLook::flag (button, pillFont) ? bodyTextContrast + 0.3 : bodyAim;
@@ -251,9 +269,11 @@ void ZantuMixLookAndFeel::drawComboBoxTextWhenNothingSelected (juce::Graphics& g
     g.setColour (readableOn (readableOn (quiet, fill.brighter (0.06f)), fill.darker (0.08f)));
     const auto font = label.getLookAndFeel().getLabelFont (label);
     g.setFont (font);
-    const auto textArea = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
-    g.drawFittedText (box.getTextWhenNothingSelected(), textArea, label.getJustificationType(),
-                      juce::jmax (1, (int) ((float) textArea.getHeight() / font.getHeight())), label.getMinimumHorizontalScale());
+    // The box paints this, so the label's place is taken in the box: the prompt sits where a
+    // chosen item's text does, on one line.
+    const auto textArea = getLabelBorderSize (label).subtractedFrom (label.getBounds());
+    g.drawFittedText (ZantuLook::fitAtWordEnd (box.getTextWhenNothingSelected(), font, (float) textArea.getWidth()), textArea,
+                      label.getJustificationType(), 1, label.getMinimumHorizontalScale());
 }
 
 void ZantuMixLookAndFeel::drawComboBox (juce::Graphics& g, int w, int h, bool, int, int, int, int, juce::ComboBox& box)

@@ -20,7 +20,7 @@ namespace
 constexpr int numSectionToggles = 11, sectionCellHeight = 22, buttonGap = 4, buttonHeight = 24;
 constexpr juce::uint32 liftColour = 0xffe8963a;
 
-juce::String sectionName (int section) { return tr (StripView::sectionDisplayName (section)); }
+juce::String sectionName (int section) { return StripView::sectionDisplayName (section); }
 
 bool isToggleEntry (int entry) { return entry >= 0 && entry < numSectionToggles; }
 

@@ -82,7 +82,7 @@ std::vector<int>& StripView::sectionOrder()
 
 juce::String StripView::sectionDisplayName (int section)
 {
-    return section >= 0 && section < numSections ? juce::String (displayNames[section]) : juce::String();
+    return section >= 0 && section < numSections ? tr (displayNames[section]) : juce::String();
 }
 
 juce::String StripView::sectionSettingKey (int section)

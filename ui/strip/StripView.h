@@ -31,6 +31,7 @@ public:
     /** Program-wide insert and send rows every strip shows (1..4). */
     static int mixerInsertRows, mixerSendRows;
 
+    /** A section's name as its menus and announcements give it, in the interface language. */
     static juce::String sectionDisplayName (int section);
     static juce::String sectionSettingKey (int section);
     /** The size slot of a section id, -1 when it has none. */

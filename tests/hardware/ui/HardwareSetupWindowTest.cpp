@@ -100,6 +100,23 @@ TEST_F (HardwareSetupWindowTest, the_pages_are_hardware_names_and_midi_with_tabl
     EXPECT_EQ (midiTab->getPanel().numInputs(), 1);
 }
 
+TEST_F (HardwareSetupWindowTest, the_first_tab_stands_in_from_the_window_edge_as_far_as_the_pages_panels)
+{
+    // The "Hardware" tab stood on the window's left edge.
+    HardwareSetupWindow window (host(), midi());
+    auto& tabs = window.getTabs();
+    for (const int width : { 740, 560 })
+    {
+        tabs.setSize (width, 700);
+        auto* first = tabs.getTabbedButtonBar().getTabButton (0);
+        ASSERT_NE (first, nullptr);
+        auto* devices = window.getHardwareTab()->getDevices();
+        EXPECT_EQ (tabs.getLocalArea (first, first->getLocalBounds()).getX(),
+                   tabs.getLocalArea (devices, devices->getLocalBounds()).getX() + HardwareUi::PageTabs::panelInset)
+            << width;
+    }
+}
+
 TEST_F (HardwareSetupWindowTest, a_rebuild_makes_new_pages_and_keeps_the_page_shown)
 {
     HardwareSetupWindow window (host(), midi());

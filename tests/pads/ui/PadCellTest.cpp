@@ -306,7 +306,7 @@ TEST_F (PadCellTest, numbersAndNamesReadOnEveryPadColourRestingAndLit)
         const float d = std::abs (a.getHue() - b.getHue());
         return std::min (d, 1.0f - d);
     };
-    const juce::Font numberFont (13.0f, juce::Font::bold), nameFont (14.0f, juce::Font::bold);
+    const juce::Font numberFont (13.0f, juce::Font::bold), nameFont (PadCell::nameFontHeight, juce::Font::bold);
     for (const int index : { 17, 25 })
         for (const auto* name : { "Clap", "Applause room take" })
             for (int colour = 0; colour < 8; ++colour)
@@ -388,4 +388,56 @@ TEST_F (PadCellTest, theSampleChooserOpensInThePadsFolderElseTheMusicFolder)
     const int saved = uiLanguage.exchange (1);
     EXPECT_NE (tr ("Load sample"), "Load sample") << "the title has its Indonesian row";
     uiLanguage.store (saved);
+}
+
+TEST_F (PadCellTest, anIsDotStandsApartFromItsStemAt100And125Percent)
+{
+    // In the 14 px bold face the dot of an i joined its stem: "Kick" read "Klck", "Ride" "Rlde".
+    for (const auto* name : { "Kick", "Ride" })
+        for (const float scale : { 1.0f, 1.25f })
+        {
+            giveSample (17, 48000, 0.5f, name);
+            auto pad = makeCell (17);
+            juce::Image image (juce::Image::ARGB, juce::roundToInt (172 * scale), juce::roundToInt (108 * scale), true);
+            {
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                pad->paintEntireComponent (g, true);
+            }
+            juce::GlyphArrangement layout;
+            layout.addFittedText (juce::Font (PadCell::nameFontHeight, juce::Font::bold), name, 14.0f, 108.0f - 48.0f, 172.0f - 54.0f, 38.0f,
+                                  juce::Justification::bottomLeft, 2, 0.9f);
+            const auto box = (layout.getGlyph (1).getBounds() * scale).getSmallestIntegerContainer();
+            const auto bright = [&image] (int x, int y)
+            { return image.getPixelAt (x, y).getBrightness(); };
+            // The stem's column: the brightest down the glyph's box.
+            int stem = box.getX();
+            float most = 0.0f;
+            for (int x = box.getX(); x < box.getRight(); ++x)
+            {
+                float sum = 0.0f;
+                for (int y = box.getY(); y < box.getBottom(); ++y)
+                    sum += bright (x, y);
+                if (sum > most)
+                    std::tie (most, stem) = std::make_pair (sum, x);
+            }
+            // Between the dot's first white row and the stem's last, a row falls well towards the
+            // pad's ground.
+            int first = -1, last = -1;
+            float white = 0.0f;
+            for (int y = box.getY(); y < box.getBottom(); ++y)
+                white = std::max (white, bright (stem, y));
+            for (int y = box.getY(); y < box.getBottom(); ++y)
+                if (bright (stem, y) >= white - 0.03f)
+                {
+                    first = first < 0 ? y : first;
+                    last = y;
+                }
+            ASSERT_GE (first, 0) << name << " at " << scale;
+            const auto ground = bright (stem, box.getY() - 2);
+            float gap = white;
+            for (int y = first; y <= last; ++y)
+                gap = std::min (gap, bright (stem, y));
+            EXPECT_LE (gap, ground + 0.6f * (white - ground)) << name << " at " << scale << ": the dot joins the stem";
+        }
 }

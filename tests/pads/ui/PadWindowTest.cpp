@@ -6,6 +6,7 @@
 #include "platform/A11y.h"
 #include "tests/pads/ui/PadUiFixture.h"
 #include "ui/controls/WindowHost.h"
+#include "ui/look/WindowZoom.h"
 
 namespace
 {
@@ -264,4 +265,30 @@ TEST_F (PadWindowTest, placingClearOfAnAreaMovesOnlyAWindowThatCoversIt)
     for (const auto& c : cases)
         EXPECT_EQ (PadWindow::placedClearOf (c.window, frame, bar), c.expected) << c.window.toString();
     EXPECT_EQ (PadWindow::placedClearOf ({ 300, 20, 400, 300 }, frame, {}), juce::Point<int> (300, 20));
+}
+
+// Open at 100 %, the zoom going to 125 % kept the window's size on the screen: its scale fell
+// to 0.8 (and was stored so), and the pads showed at 100 % beside a main window at 125 %.
+TEST_F (PadWindowTest, aZoomChangeScalesTheWindowAsItDoesTheMainWindow)
+{
+    auto& w = make();
+    w.setVisible (true);
+    testkit::pumpPostedCalls();
+    const auto before = w.getBounds();
+    for (const float zoom : { 1.25f, 1.0f })
+    {
+        scales.clear();
+        WindowZoom::setUiScale (zoom, nullptr);
+        testkit::pumpPostedCalls();
+        EXPECT_FLOAT_EQ (w.getDesktopScaleFactor(), zoom);
+        EXPECT_FLOAT_EQ (w.scale, 1.0f) << zoom;
+        EXPECT_EQ (w.host->getWidth(), w.host->baseWidth) << zoom;
+        EXPECT_EQ (w.getBounds().getWidth(), before.getWidth()) << zoom;
+        // What the window reports last is what the settings keep.
+        if (! scales.empty())
+        {
+            EXPECT_FLOAT_EQ (scales.back(), 1.0f) << zoom << ": the window reported another scale";
+        }
+    }
+    juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
 }

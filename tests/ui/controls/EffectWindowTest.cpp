@@ -4,11 +4,13 @@
 #include "effects/registry/EffectRegistry.h"
 #include "plugins/HostedPluginEffect.h"
 #include "tests/plugins/FakePluginFormat.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/SizedEditorMaker.h"
 #include "ui/controls/BypassFrame.h"
 #include "ui/controls/EffectEditorFactory.h"
 #include "ui/controls/EffectWindow.h"
 #include "ui/controls/GenericEffectEditor.h"
+#include "ui/look/WindowZoom.h"
 
 #include <gtest/gtest.h>
 
@@ -397,5 +399,43 @@ TEST (OpenEffectWindow, aPluginWithASideChainInputGetsTheKeySourceBox)
         { return false; },
         [] (bool) {});
     EXPECT_EQ (without.getKeySourceBox(), nullptr);
+}
+} // namespace
+
+namespace
+{
+// An open Compressor kept its size on the screen when the zoom went to 125 %: its editor was
+// drawn smaller than the main window's strips, or cut and scrolled where it had opened at its
+// natural size.
+TEST (OpenEffectWindow, anOpenWindowKeepsItsSizeInTheInterfacesUnitsWhenTheZoomChanges)
+{
+    auto compressor = make (4);
+    ASSERT_NE (compressor, nullptr);
+    EffectWindowSetup setup;
+    setup.title = "Audio 1 - Compressor";
+    setup.isBypassed = []
+    { return false; };
+    setup.setBypassed = [] (bool) {};
+    for (const bool natural : { false, true })
+    {
+        auto window = openEffectWindow (*compressor, setup);
+        auto* frame = window->getFrame();
+        ASSERT_NE (frame, nullptr);
+        if (natural)
+        {
+            // At its natural size, as on a smaller screen or a size the user chose.
+            const auto chrome = window->getBounds().getWidth() - frame->getWidth();
+            window->setSize (frame->naturalWidth + chrome, window->getHeight() - frame->getHeight() + frame->naturalHeight + BypassFrame::barHeight);
+        }
+        testkit::pumpPostedCalls();
+        const auto size = std::make_pair (window->getWidth(), window->getHeight());
+        ASSERT_FALSE (frame->isEditorInViewport()) << natural;
+        WindowZoom::setUiScale (1.25f, nullptr);
+        testkit::pumpPostedCalls();
+        EXPECT_FLOAT_EQ (window->getDesktopScaleFactor(), 1.25f);
+        EXPECT_EQ (std::make_pair (window->getWidth(), window->getHeight()), size) << natural;
+        EXPECT_FALSE (frame->isEditorInViewport()) << natural << ": cut and scrolled";
+        juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+    }
 }
 } // namespace

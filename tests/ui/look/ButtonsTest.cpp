@@ -434,6 +434,33 @@ TEST_F (Combos, textLabelIsPlacedAndSizedByCentredBig)
     EXPECT_FLOAT_EQ (label.getFont().getHeight(), 14.0f);
 }
 
+TEST_F (Combos, aPromptSitsInItsBoxWhereAChosenItemsTextDoes)
+{
+    // The prompt was drawn at the label's own origin in the box's picture: flush left and high
+    // ("Record source" in the pad panel).
+    const auto inkBounds = [] (const juce::Image& drawn, const juce::Image& bare)
+    {
+        juce::Rectangle<int> ink;
+        for (int y = 0; y < drawn.getHeight(); ++y)
+            for (int x = 0; x < drawn.getWidth(); ++x)
+                if (colourContrast (drawn.getPixelAt (x, y), bare.getPixelAt (x, y)) > 1.3)
+                    ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : ink.getUnion ({ x, y, 1, 1 });
+        return ink;
+    };
+    for (const int h : { 24, 30 })
+    {
+        auto bare = makeBox ({}, 140, h), prompting = makeBox ({}, 140, h), chosen = makeBox ({}, 140, h);
+        prompting->setTextWhenNothingSelected ("Record source");
+        chosen->addItem ("Record source", 1);
+        chosen->setSelectedId (1, juce::dontSendNotification);
+        const auto plain = render (*bare);
+        const auto prompt = inkBounds (render (*prompting), plain), item = inkBounds (render (*chosen), plain);
+        ASSERT_FALSE (item.isEmpty());
+        EXPECT_LE (std::abs (prompt.getX() - item.getX()), 1) << h << ": " << prompt.toString() << " against " << item.toString();
+        EXPECT_LE (std::abs (prompt.getCentreY() - item.getCentreY()), 1) << h << ": " << prompt.toString() << " against " << item.toString();
+    }
+}
+
 TEST_F (Combos, aSwitchedOffSlotStandsApartFromAWorkingOneAndItsNameStaysReadableInEveryTheme)
 {
     // The veil was too faint on the dark themes, and on the Light theme it swallowed the dark name.

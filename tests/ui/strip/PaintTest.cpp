@@ -172,8 +172,8 @@ TEST_F (Paint, bubbleTextsAndVcaMarks)
     EXPECT_EQ (StripPaint::vcaMemberText (2), "2 channels");
     // Shown in the language of the moment (it was built in English in every language).
     uiLanguage.store (1);
-    EXPECT_EQ (StripPaint::vcaMemberText (1), "1 channel");
-    EXPECT_EQ (StripPaint::vcaMemberText (2), "2 channel");
+    EXPECT_EQ (StripPaint::vcaMemberText (1), "1 kanal");
+    EXPECT_EQ (StripPaint::vcaMemberText (2), "2 kanal");
     uiLanguage.store (0);
 }
 

@@ -136,7 +136,7 @@ TEST_F (TextFitTest, aChooserTextTooLongForItsBoxIsCutAtAWordEnd)
 
 // A chooser's text too long for its box shows a form that still reads: the short form the
 // table gives, an empty choice's word without its dashes, a missing input's mark kept after
-// its port numbers; never "..." alone. (On 72 px strips in Indonesian the send chooser showed
+// its port numbers, a hardware output its pair; never "..." alone. (On 72 px strips in Indonesian the send chooser showed
 // "...", the input chooser "Tidak..." and the restored strip's input "In 1-2..." without its
 // mark.)
 TEST_F (TextFitTest, aChooserTextTooLongForItsBoxShowsAFormThatReads)
@@ -154,6 +154,11 @@ TEST_F (TextFitTest, aChooserTextTooLongForItsBoxShowsAFormThatReads)
         { "Tidak ada", "Nihil", "Nihil" },
         { "In 1-2 (n/a)", "1-2 (n/a)", "1-2 (n/a)" },
         { "Audio In 3-4 (n/a)", "Audio... (n/a)", "3-4 (n/a)" },
+        // A send to a hardware pair kept its words and lost the pair ("Keluaran HW..."); the
+        // pads as an input read "Sample...".
+        { "Keluaran HW 1-2", "HW 1-2", "HW 1-2" },
+        { "HW Out 11-12", "HW 11-12", "HW 11-12" },
+        { "Sample Pads", "Pads", "Pads" },
     };
     for (const auto& c : cases)
     {

@@ -7,6 +7,7 @@
 #include "tests/support/StripControls.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripInternals.h"
+#include "ui/strip/StripPaint.h"
 
 using View = StripFixture;
 
@@ -219,4 +220,26 @@ TEST_F (View, menusCarryTheirIdsAtEachBase)
     const auto element = dumpMenu (s.buildElementMenu (2));
     EXPECT_EQ (element[0], "# Filter");
     EXPECT_TRUE (element.contains ("9906|Reset Channel|on|"));
+}
+
+TEST_F (View, inIndonesianTheMenusNameSectionsAndChannelItemsAsTheStripShowsThem)
+{
+    // The View menu's sections stayed English ("Control" under a strip captioned "Kontrol"), and
+    // so did the strip menu's "Reset Channel".
+    uiLanguage.store (1);
+    auto& s = make (ChannelStrip::Audio, 1, 100);
+    juce::PopupMenu menu;
+    StripView::fillViewMenu (menu, 700);
+    const auto items = dumpMenu (menu);
+    EXPECT_EQ (StripPaint::sectionCaption (s, 10), "Kontrol");
+    EXPECT_TRUE (items.contains ("  710|Kontrol|on|ticked")) << items.joinIntoString ("\n");
+    EXPECT_TRUE (items.contains ("  700|Input|on|ticked")) << items.joinIntoString ("\n");
+    EXPECT_TRUE (items.contains ("  708|Ikon|on|ticked")) << items.joinIntoString ("\n");
+
+    juce::PopupMenu section;
+    StripView::addSectionItems (section, 10, 50);
+    EXPECT_EQ (dumpMenu (section)[0], "50|Sembunyikan Kontrol|on|");
+    const auto element = dumpMenu (s.buildElementMenu (2));
+    EXPECT_TRUE (element.contains ("9906|Setel Ulang Channel|on|")) << element.joinIntoString ("\n");
+    uiLanguage.store (0);
 }

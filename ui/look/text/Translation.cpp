@@ -150,10 +150,18 @@ juce::String shortFormOf (const juce::String& shown)
     // Shown texts, as tr gives them, with the shorter form each language's readers know.
     static const std::pair<const char*, const char*> shortForms[] = {
         { "Tidak ada", "Nihil" }, // no input: the word forms use for "none"
+        { "Sample Pads", "Pads" }, // the pads as an input: the same name in both languages
     };
     for (const auto& [whole, shorter] : shortForms)
         if (shown == juce::String::fromUTF8 (whole))
             return juce::String::fromUTF8 (shorter);
+    // A hardware output pair keeps its numbers, which tell one output from the next; the words
+    // before them give way to the "HW" the output lists use.
+    static const char* const outputPrefixes[] = { "HW Out ", "Keluaran HW " };
+    for (const auto* prefix : outputPrefixes)
+        if (const auto numbers = shown.fromFirstOccurrenceOf (prefix, false, false);
+            shown.startsWith (prefix) && numbers.isNotEmpty() && numbers.containsOnly ("0123456789-"))
+            return "HW " + numbers;
     return {};
 }
 

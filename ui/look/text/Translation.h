@@ -40,7 +40,7 @@ juce::String tr (const juce::String& text);
 
 /** A shorter form of a text as shown (in either language) for a place too narrow for it, or
     empty where the table gives none: a shorter word a reader of that language knows ("Nihil"
-    for "Tidak ada"), never a cut word. Any thread. */
+    for "Tidak ada", "HW 1-2" for a hardware output pair), never a cut word. Any thread. */
 juce::String shortFormOf (const juce::String& shown);
 
 /** Fills the translation table; called only by the one-time build inside tr. */

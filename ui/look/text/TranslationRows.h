@@ -35,4 +35,9 @@ extern const Pair fixedEntries[4];
 
 /** English names that stay English: each maps to itself unless a pair has the key. */
 extern const char* const keepList[151];
+
+/** Keys of rows whose Indonesian text is the English one on purpose, beyond the keep list;
+    trdump --same reports any other row that maps to itself. */
+extern const char* const sameInIndonesian[];
+extern const std::size_t sameInIndonesianSize;
 } // namespace TranslationRows

@@ -323,12 +323,14 @@ TEST (TranslationTable, noGroupTranslationIsLostToTheKeepListAndThe389SelfMapsAr
     size_t selfMapped = 0;
     for (auto& [key, text] : lastText)
     {
+        // Counted whether or not a supplement row later translates the key: the figure is the
+        // groups' own.
+        selfMapped += key == text ? 1 : 0;
         if (supplemented.contains (key))
             continue;
         auto it = table.find (std::string (key));
         ASSERT_NE (it, table.end()) << show (key);
         EXPECT_EQ (it->second, text) << show (key) << ": a group row's text lost";
-        selfMapped += key == text ? 1 : 0;
     }
     std::set<std::string_view> keptOnly;
     for (auto* name : TranslationRows::keepList)
