@@ -279,7 +279,7 @@ struct Phase
     int size = 0;
     std::vector<Flash> flashes;
     int restarts = 0;
-    double delayMs = 0.0, driftMs = 0.0;
+    double delayMs = 0.0, driftMs = 0.0; // the window's mean delay and median drift
 };
 
 juce::String ms (double value)
@@ -399,8 +399,13 @@ int measure (const juce::Array<int>& sizes, int seconds, int settle, int song)
         Phase phase;
         phase.size = sizes[i];
         // The size is set from another process while the program goes on, as a user sets it:
-        // the message loop runs on meanwhile. From the switch on (the start of play for the
-        // first size), the first flashes count.
+        // the message loop runs on meanwhile. It is set half a second before a flash is heard
+        // (the player 1.5 s past one), so the first flash comes while the switch is fresh. From
+        // the switch on (the start of play for the first size), the first flashes count.
+        if (i > 0)
+            pumpUntil ([content]
+                       { return std::abs (std::fmod (content->positionSeconds(), 2.0) - 0.5) < 0.05; },
+                       3000);
         const jack_time_t from = i == 0 ? playFrom : jack_get_time();
         juce::ChildProcess bufsize;
         if (i > 0 && ! bufsize.start (juce::StringArray { "jack_bufsize", juce::String (phase.size) }, 0))
@@ -409,14 +414,15 @@ int measure (const juce::Array<int>& sizes, int seconds, int settle, int song)
             return 1;
         }
         std::vector<jack_time_t> restartTimes;
-        double delay = 0.0, drift = 0.0, lastPosition = content->positionSeconds();
+        double delay = 0.0, lastPosition = content->positionSeconds();
+        std::vector<double> drifts;
         int looks = 0;
         pumpUntil ([&]
                    {
                        if (auto* shown = content->video.videoWindow.get(); shown != nullptr && host.outputDelaySeconds != nullptr)
                        {
                            delay += host.outputDelaySeconds();
-                           drift += shown->drift;
+                           drifts.push_back (shown->drift);
                            ++looks;
                        }
                        const double position = content->positionSeconds();
@@ -434,7 +440,7 @@ int measure (const juce::Array<int>& sizes, int seconds, int settle, int song)
         latencyAt[(jack_nframes_t) phase.size] = sound.playbackLatency();
         phase.restarts = (int) restartTimes.size();
         phase.delayMs = looks > 0 ? 1000.0 * delay / looks : 0.0;
-        phase.driftMs = looks > 0 ? 1000.0 * drift / looks : 0.0;
+        phase.driftMs = 1000.0 * figuresOf (drifts).median;
 
         const auto flashes = picture.onsets.between (from, to);
         const auto beeps = sound.onsets.between (from > 1000000 ? from - 1000000 : 0, to + 1000000);
@@ -467,7 +473,7 @@ int measure (const juce::Array<int>& sizes, int seconds, int settle, int song)
             atMixer.push_back (f.atMixer), asPlayed.push_back (f.asPlayed);
         std::cout << "size " << phase.size << ": " << phase.flashes.size() << " flashes, " << phase.restarts << " restarts; at the mixer's output "
                   << describe (figuresOf (atMixer)) << "; as played " << describe (figuresOf (asPlayed)) << " (playback latency "
-                  << latencyAt[(jack_nframes_t) phase.size] << " frames); the window's delay " << juce::String (phase.delayMs, 1) << " ms, mean drift "
+                  << latencyAt[(jack_nframes_t) phase.size] << " frames); the window's delay " << juce::String (phase.delayMs, 1) << " ms, median drift "
                   << juce::String (phase.driftMs, 1) << " ms\n";
         for (const auto& f : phase.flashes)
         {

@@ -327,7 +327,7 @@ TEST (VideoFollowPicture, theRealPictureKeepsInStepWithAPlayerClock)
     };
     EXPECT_LT (run (3.0), 0.06) << "after 3 s of play";
     // The user jumps back to 0.5 s. The first seek aims 0.25 s ahead, more than this decoder
-    // needs, and the speed takes the rest of the way.
+    // needs, and the picture's clock takes the player's position when it arrives.
     from = 0.5;
     origin = now();
     EXPECT_LT (run (4.5), 0.06) << "after a jump";

@@ -20,7 +20,7 @@ struct FakePicture
     double position = 0.0;
     bool playing = false;
     bool seeksArrive = true;
-    std::vector<double> seeks, rates;
+    std::vector<double> seeks, rates, aligns;
     int plays = 0, pauses = 0;
 
     void install (VideoWindow& window)
@@ -42,6 +42,8 @@ struct FakePicture
         { playing = false, ++pauses; };
         c.setRate = [this] (double r)
         { rates.push_back (r); };
+        c.align = [this] (double t)
+        { aligns.push_back (t), position = t; };
     }
 };
 
@@ -538,12 +540,15 @@ TEST (VideoFollowStep, aJumpSeeksAheadAndOneCatchUpSeekFollowsALateArrival)
     EXPECT_NEAR (picture.seeks[1], p + 0.5, 1e-9);
     EXPECT_EQ (window.catchUpSeeks, 0);
 
-    // The catch-up arrives off as well: no third seek, the speed takes over.
+    // The catch-up arrives off as well: no third seek; the picture's clock takes the player's
+    // position, at normal speed.
     now += 0.5, p += 0.5;
     picture.position = picture.seeks[1] + 0.2;
     window.synchronise (now, p, true);
     EXPECT_EQ (picture.seeks.size(), 2u);
     EXPECT_FALSE (window.seekPending);
+    EXPECT_EQ (picture.aligns, std::vector<double> { p });
+    EXPECT_DOUBLE_EQ (window.rate, 1.0);
 }
 
 TEST (VideoFollowStep, aLargeDriftLastingThreeSecondsSeeksWithoutAJump)
