@@ -515,6 +515,7 @@ void AudioEngine::audioDeviceIOCallbackWithContext (const float* const* inputs, 
     previousCallbackTicks.store (start, std::memory_order_relaxed);
 
     const int n = numSamples;
+    callbackBlock.store (n, std::memory_order_relaxed);
     if (outputs != nullptr && n > 0)
         for (int ch = 0; ch < numOutputs; ++ch)
             if (outputs[ch] != nullptr)

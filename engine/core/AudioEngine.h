@@ -590,6 +590,10 @@ public:
     /** The device's buffer size now, in samples (0 to 2^24), stored with outputLatency: the
         longest a block lasts as the device runs now, which blockMax (never shrinking) is not. */
     std::atomic<int32_t> outputBlock { 0 };
+    /** The size of the latest block the device asked for (0 before the first); the audio thread
+        writes it at each callback. One that differs from outputBlock tells that a sound server
+        changed its buffer under the running device. */
+    std::atomic<int32_t> callbackBlock { 0 };
     std::array<std::atomic<int32_t>, numPlayerOutputs> playerOutIds;
     juce::AudioBuffer<float> mediaBus;
     double mediaReadPos = 0.0;

@@ -127,9 +127,14 @@ void HeartbeatController::timerCallback()
 
     // The count moves; the status block runs twice a second.
     ++tickCount;
+    // A sound server's buffer size changed outside tells the device manager nothing; the
+    // engine's blocks show it at once, and it is followed on this tick: the output delay the
+    // picture of a video is timed by, and a larger size's preparation, wait no longer.
+    const int block = engine.callbackBlock.load();
+    if (tickCount % 15 != 0 && block > 0 && block != engine.outputBlock.load())
+        steps.serverBuffer.followServerBuffer();
     if (tickCount % 15 == 0)
     {
-        // A sound server's buffer size changed outside tells the device manager nothing.
         steps.serverBuffer.followServerBuffer();
         updateStatusBlock();
         checkSettingsSaved();

@@ -40,6 +40,8 @@ public:
     double getPlayPosition() const { return playback.getPosition(); }
     /** Exact seek: the frame nearest seconds is shown once decoded. */
     void setPlayPosition (double seconds) { playback.setPosition (seconds); }
+    /** Moves the picture's clock to seconds without a seek (a step of a few frames). */
+    void setClockPosition (double seconds) { playback.setClockPosition (seconds); }
     void play() { playback.play(); }
     /** Pauses; the position stays. */
     void stop() { playback.stop(); }

@@ -7,6 +7,7 @@
 #include "ui/look/text/Translation.h"
 
 #include <cmath>
+#include <utility>
 
 namespace RecorderUi
 {
@@ -194,6 +195,8 @@ VideoWindow::VideoWindow (platform::media::VideoPlayback::Clock pictureClock)
     { video.stop(); };
     control.setRate = [&video] (double speed)
     { video.setPlaySpeed (speed); };
+    control.align = [&video] (double seconds)
+    { video.setClockPosition (seconds); };
 
     int index = 0;
     for (auto* key : body.keys())
@@ -271,7 +274,7 @@ void VideoWindow::closeButtonPressed()
 
 void VideoWindow::resetFollow()
 {
-    wasPlaying = seekPending = false;
+    wasPlaying = seekPending = following = false;
     catchUpSeeks = 0;
     lastPlayerPosition = lastTickTime = lastSeekTime = lastPlayTime = seekSentTime = 0.0;
     rate = 1.0;
@@ -332,6 +335,18 @@ void VideoWindow::seekPicture (double target, double now)
     seekPending = true;
 }
 
+void VideoWindow::alignPicture (double position)
+{
+    if (control.align != nullptr)
+        control.align (position);
+}
+
+double VideoWindow::pictureDrift (double p) const
+{
+    const double v = control.getPosition();
+    return std::isfinite (v) ? v - p : -p;
+}
+
 void VideoWindow::synchronise (double now, double p, bool playing)
 {
     bool jumped = false;
@@ -339,12 +354,15 @@ void VideoWindow::synchronise (double now, double p, bool playing)
     // buffer, a decoder that fell behind): the player's position has moved less than a fifth of
     // the time since the last tick. The picture waits with it.
     bool soundStands = false;
+    double elapsed = 0.0;
     if (lastTickTime > 0.0)
     {
-        const double elapsed = now - lastTickTime;
+        elapsed = now - lastTickTime;
         const double expected = lastPlayerPosition + (wasPlaying ? elapsed : 0.0);
         jumped = over (std::abs (p - expected), 0.3);
-        soundStands = wasPlaying && playing && ! jumped && over (elapsed, 0.03) && under (p - lastPlayerPosition, 0.2 * elapsed);
+        // A position that went back (a larger output delay) is a step of the sound, met below.
+        const double moved = p - lastPlayerPosition;
+        soundStands = wasPlaying && playing && ! jumped && over (elapsed, 0.03) && ! under (moved, 0.0) && under (moved, 0.2 * elapsed);
     }
     lastPlayerPosition = p;
     lastTickTime = now;
@@ -353,6 +371,10 @@ void VideoWindow::synchronise (double now, double p, bool playing)
     double v = control.getPosition();
     if (! std::isfinite (v))
         v = 0.0;
+    // The last tick followed by speed alone: its drift, carried on at the speed given then, is
+    // where this one's should be.
+    const bool wasFollowing = std::exchange (following, false);
+    const double expectedDrift = drift + (rate - 1.0) * elapsed;
     drift = v - p;
     const double off = std::abs (drift);
 
@@ -370,6 +392,21 @@ void VideoWindow::synchronise (double now, double p, bool playing)
             {
                 --catchUpSeeks;
                 seekPicture (p + since, now);
+                return;
+            }
+            // Arrived while both play: the seek aimed ahead by a guess of its own time, and the
+            // picture runs from its target. Its clock takes the player's position now, so the
+            // picture is in step from here (it waits on its frame or skips the few it passed)
+            // rather than ahead or behind by the guess's error until the speed takes it back.
+            if (playing && control.isPlaying() && ! jumped && ! over (off, 0.25))
+            {
+                alignPicture (p);
+                drift = pictureDrift (p);
+                if (rate != 1.0)
+                {
+                    rate = 1.0;
+                    control.setRate (1.0);
+                }
                 return;
             }
         }
@@ -396,6 +433,11 @@ void VideoWindow::synchronise (double now, double p, bool playing)
         {
             catchUpSeeks = 1;
             seekPicture (p + seekLead, now);
+        }
+        else
+        {
+            // Close enough to start from the frames there: started on the player's position.
+            alignPicture (p);
         }
         rate = 1.0;
         control.setRate (1.0);
@@ -425,6 +467,24 @@ void VideoWindow::synchronise (double now, double p, bool playing)
     // The picture stays at normal speed while it is within half a frame of a 25 fps video of the
     // sound; a correction runs until it is within a fifth of that.
     constexpr double toleratedDrift = 0.02, settledDrift = 0.005;
+
+    // The sound stepped against the picture since the last tick by more than twice that (it
+    // stood for less than a tick, or while the message thread was held up, as a sound server
+    // changes its buffer): the drift did not creep there, and the speed would take seconds to
+    // bring it back. The picture's clock takes the player's position at once.
+    if (wasFollowing && over (std::abs (drift - expectedDrift), 2.0 * toleratedDrift) && over (off, toleratedDrift) && ! over (off, 0.3))
+    {
+        alignPicture (p);
+        drift = pictureDrift (p);
+        if (rate != 1.0)
+        {
+            rate = 1.0;
+            control.setRate (1.0);
+        }
+        following = true;
+        return;
+    }
+
     double next = 1.0;
     if (under (off, settledDrift))
         next = 1.0;
@@ -444,5 +504,6 @@ void VideoWindow::synchronise (double now, double p, bool playing)
         rate = next;
         control.setRate (next);
     }
+    following = true;
 }
 } // namespace RecorderUi

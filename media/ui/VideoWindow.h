@@ -46,6 +46,8 @@ public:
         std::function<void()> play;
         std::function<void()> pause;
         std::function<void (double)> setRate;
+        /** Moves the picture's clock to a position without a seek (a step of a few frames). */
+        std::function<void (double)> align;
     };
 
     class Body : public juce::Component
@@ -113,6 +115,8 @@ public:
     bool wasPlaying = false;
     bool seekPending = false;
     int catchUpSeeks = 0;
+    /** The last tick followed the sound by speed alone (no seek, start or jump). */
+    bool following = false;
 
     VideoControl control;
     juce::String file;
@@ -123,5 +127,9 @@ public:
 
 private:
     void loadFinished (const juce::String& path, juce::Result result);
+    /** Moves the picture's clock to position without a seek. */
+    void alignPicture (double position);
+    /** The picture's position now less p. */
+    double pictureDrift (double p) const;
 };
 } // namespace RecorderUi

@@ -466,13 +466,31 @@ std::unique_ptr<MediaDecoder> MediaDecoder::open (juce::InputStream& input, juce
 
     // MPEG audio without a Xing or VBRI header states no length: the container guesses it from
     // the first frame's bitrate, far off for a variable bitrate. The frame headers tell it.
-    if (const auto id = codecType->id; (id == AV_CODEC_ID_MP1 || id == AV_CODEC_ID_MP2 || id == AV_CODEC_ID_MP3)
-                                       && d->format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
+    // A header's count is trusted only as far as the file can hold its frames: a file cut short
+    // keeps the header of the whole, and only its frames tell where it ends.
+    if (const auto id = codecType->id; id == AV_CODEC_ID_MP1 || id == AV_CODEC_ID_MP2 || id == AV_CODEC_ID_MP3)
     {
         const int64_t audioStart = d->baseOffset + (d->baseOffset == start ? tagBytes : 0);
-        const auto scan = countMpegFrames (input, audioStart, total >= 0 ? total : std::numeric_limits<int64_t>::max());
-        if (scan.frames > 0 && scan.rateHz == d->rate)
-            frames = scan.samples - std::max<int64_t> (0, d->firstFrame);
+        const int64_t end = total >= 0 ? total : std::numeric_limits<int64_t>::max();
+        if (d->format->duration_estimation_method == AVFMT_DURATION_FROM_BITRATE)
+        {
+            const auto scan = countMpegFrames (input, audioStart, end);
+            if (scan.frames > 0 && scan.rateHz == d->rate)
+                frames = scan.samples - std::max<int64_t> (0, d->firstFrame);
+        }
+        else if (total >= 0)
+        {
+            const auto header = readMpegLengthHeader (input, audioStart, end);
+            if (header.found && header.rateHz == d->rate && ! mpegStreamHoldsHeader (header, end))
+            {
+                // The header's own frame holds no sound; the frame the cut runs through still
+                // decodes.
+                const auto scan = countMpegFrames (input, header.offset, end);
+                if (scan.frames > 1 && scan.rateHz == d->rate)
+                    frames = scan.samples + (scan.cutFrame ? header.samplesPerFrame : 0) - header.samplesPerFrame
+                             - std::max<int64_t> (0, d->firstFrame);
+            }
+        }
     }
     frames = std::max<int64_t> (0, frames);
 

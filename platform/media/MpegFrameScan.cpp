@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace platform::media
@@ -15,6 +16,8 @@ struct FrameHeader
     int rateHz = 0;
     int bytes = 0;
     int samples = 0;
+    int bitrate = 0;
+    bool mono = false;
 };
 
 /** The header of 4 bytes, or one with no bytes when they are no valid frame header (free
@@ -45,6 +48,8 @@ FrameHeader parseHeader (const uint8_t* h)
     f.rateHz = rates[rateIndex] >> (versionBits == 3 ? 0 : versionBits == 2 ? 1
                                                                             : 2);
     const int bitrate = kbps[mpeg1 ? 0 : 1][f.layer - 1][bitrateIndex] * 1000;
+    f.bitrate = bitrate;
+    f.mono = ((h[3] >> 6) & 3) == 3;
     if (f.layer == 1)
     {
         f.samples = 384;
@@ -97,6 +102,83 @@ private:
     size_t held = 0;
 };
 } // namespace
+
+MpegLengthHeader readMpegLengthHeader (juce::InputStream& in, int64_t start, int64_t end)
+{
+    MpegLengthHeader header;
+    const int64_t saved = in.getPosition();
+    const int64_t total = in.getTotalLength();
+    if (total >= 0)
+        end = std::min (end, total);
+    // The first frame and the one after it: at most two frames of the largest size past 64 kB.
+    constexpr int searchBytes = 1 << 16, frameRoom = 2 * 2881 + 8;
+    const auto want = (int) std::min<int64_t> (searchBytes + frameRoom, end - start);
+    std::vector<uint8_t> bytes ((size_t) std::max (0, want));
+    const int got = want > 0 && in.setPosition (start) ? in.read (bytes.data(), want) : 0;
+    in.setPosition (saved);
+    const auto be32 = [&bytes] (size_t at)
+    { return (uint32_t) bytes[at] << 24 | (uint32_t) bytes[at + 1] << 16 | (uint32_t) bytes[at + 2] << 8 | (uint32_t) bytes[at + 3]; };
+
+    for (int at = 0; at + 4 <= std::min (got, searchBytes); ++at)
+    {
+        const auto f = parseHeader (bytes.data() + at);
+        if (f.bytes <= 4 || at + f.bytes + 4 > got)
+            continue;
+        const auto next = parseHeader (bytes.data() + at + f.bytes);
+        if (next.bytes <= 4 || ! sameStream (f, next))
+            continue;
+        // The first frame of the stream: a length header sits after its side information.
+        if (f.layer != 3)
+            return header;
+        const bool mpeg1 = f.version == 3;
+        const size_t tag = (size_t) at + 4 + (size_t) (mpeg1 ? (f.mono ? 17 : 32) : (f.mono ? 9 : 17));
+        const size_t vbri = (size_t) at + 4 + 32;
+        header.offset = start + at;
+        header.samplesPerFrame = f.samples;
+        header.rateHz = f.rateHz;
+        header.headerFrameBytes = f.bytes;
+        header.bitrate = next.bitrate;
+        if (tag + 16 <= (size_t) at + (size_t) f.bytes && (std::memcmp (&bytes[tag], "Xing", 4) == 0 || std::memcmp (&bytes[tag], "Info", 4) == 0))
+        {
+            header.constantBitrate = bytes[tag] == 'I';
+            const uint32_t flags = be32 (tag + 4);
+            size_t field = tag + 8;
+            if ((flags & 1) != 0)
+            {
+                header.frames = be32 (field);
+                field += 4;
+                header.found = true;
+            }
+            if ((flags & 2) != 0 && field + 4 <= (size_t) at + (size_t) f.bytes)
+                header.bytes = be32 (field);
+        }
+        else if (vbri + 18 <= (size_t) at + (size_t) f.bytes && std::memcmp (&bytes[vbri], "VBRI", 4) == 0)
+        {
+            header.bytes = be32 (vbri + 10);
+            header.frames = be32 (vbri + 14);
+            header.found = true;
+        }
+        return header;
+    }
+    return header;
+}
+
+bool mpegStreamHoldsHeader (const MpegLengthHeader& header, int64_t end)
+{
+    if (! header.found || header.rateHz <= 0)
+        return false;
+    double claimed = -1.0;
+    if (header.bytes > 0)
+        claimed = (double) header.offset + (double) header.bytes;
+    else if (header.constantBitrate && header.bitrate > 0)
+        claimed = (double) header.offset + header.headerFrameBytes
+                  + (double) header.frames * header.samplesPerFrame / 8.0 * header.bitrate / header.rateHz;
+    if (claimed < 0.0)
+        return false;
+    // Two frames of the largest size (and an ID3v1 tag counted or not) are within the rounding.
+    constexpr double slack = 2.0 * 2881.0 + 128.0;
+    return (double) end >= claimed - slack;
+}
 
 MpegFrameCount countMpegFrames (juce::InputStream& in, int64_t start, int64_t end)
 {
@@ -155,6 +237,15 @@ MpegFrameCount countMpegFrames (juce::InputStream& in, int64_t start, int64_t en
         count.samples += f.samples;
         ++count.frames;
         p += f.bytes;
+        if (const auto* h = p + 4 <= end ? window.at (p) : nullptr; h != nullptr && count.frames > 0)
+        {
+            const auto cut = parseHeader (h);
+            count.cutFrame = cut.bytes > 4 && p + cut.bytes > end && sameStream (cut, first);
+        }
+        else
+        {
+            count.cutFrame = false;
+        }
     }
     count.rateHz = first.rateHz;
     in.setPosition (saved);

@@ -384,6 +384,14 @@ void VideoPlayback::setPosition (double seconds)
     wake.notify_all();
 }
 
+void VideoPlayback::setClockPosition (double seconds)
+{
+    if (! std::isfinite (seconds) || ! isOpen() || holding)
+        return;
+    anchorPosition = duration > 0.0 ? std::clamp (seconds, 0.0, duration) : std::max (0.0, seconds);
+    anchorTime = now();
+}
+
 void VideoPlayback::play()
 {
     if (playing || ! isOpen())

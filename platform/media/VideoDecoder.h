@@ -106,6 +106,11 @@ public:
     void setPosition (double seconds);
     /** True from a seek until its frame was taken. */
     bool isSeeking() const noexcept { return holding; }
+    /** Moves the clock to seconds without a seek, for a step of a few frames: the frame shown
+        stays until the clock reaches the next one decoded (the picture waits), or the frames
+        the clock passed are skipped (it catches up). Ignored while a seek is on its way: its
+        frame sets the clock. */
+    void setClockPosition (double seconds);
     void play();
     /** Stands the clock; the position stays. */
     void stop();

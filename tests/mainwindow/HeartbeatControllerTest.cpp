@@ -118,6 +118,35 @@ TEST_F (Heartbeat, aTickRunsTheWindowsStepsInOrderAndEachHeavierStepOnItsOwnPhas
     }
 }
 
+// Pins a sound server's new buffer size followed only at the next status look, up to half a
+// second later: the output delay the picture of a video is timed by stayed the old size's.
+TEST_F (Heartbeat, aBlockSizeTheDeviceChangedIsFollowedOnTheNextTick)
+{
+    const auto followsOn = [this] (int tick)
+    {
+        while (heartbeat.tickCount != (juce::uint32) tick)
+            heartbeat.timerCallback();
+        host.steps.clear();
+        heartbeat.timerCallback();
+        return std::count (host.steps.begin(), host.steps.end(), "buffer") == 1;
+    };
+    struct Case
+    {
+        int callbackBlock, outputBlock;
+        bool followed;
+    };
+    // Before the first callback (0) and while the blocks match, only the status look follows.
+    for (const auto c : { Case { 0, 256, false }, Case { 256, 256, false }, Case { 256, 4096, true }, Case { 4096, 256, true } })
+    {
+        engine.callbackBlock.store (c.callbackBlock);
+        engine.outputBlock.store (c.outputBlock);
+        EXPECT_EQ (followsOn ((int) heartbeat.tickCount + 1), c.followed) << c.callbackBlock << " against " << c.outputBlock;
+    }
+    engine.callbackBlock.store (256);
+    engine.outputBlock.store (256);
+    EXPECT_TRUE (followsOn (29)) << "the status look itself";
+}
+
 TEST_F (Heartbeat, aTempoThatIsNotANumberReachesNoReadout)
 {
     const float before = ProgramFlags::programTempo.load();

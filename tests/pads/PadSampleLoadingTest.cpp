@@ -156,8 +156,9 @@ TEST_F (PadLoadingTest, refusedFilesLeaveTheSlotAsItWas)
 }
 
 // Pins the pads' own reader: a VBR MP3 without a Xing header loaded at the length its first frame
-// suggests (40 % of it), a WAV of data size 0 was refused without a word, and a streamed WAV
-// (sizes 0xFFFFFFFF) loaded as two minutes, most of it silence after the tone.
+// suggests (40 % of it), a WAV of data size 0 was refused without a word, a streamed WAV (sizes
+// 0xFFFFFFFF) loaded as two minutes, most of it silence after the tone, and an MP3 cut short
+// loaded at its header's length, silence after the end.
 TEST_F (PadLoadingTest, songsLoadAtTheLengthThePlayerReads)
 {
     mediatest::TempFolder temp;
@@ -192,21 +193,42 @@ TEST_F (PadLoadingTest, songsLoadAtTheLengthThePlayerReads)
         return file;
     };
     const auto riffSize = (uint32_t) wav.getSize() - 8;
+    // The first 60 % of an MP3 whose Info (CBR) or Xing (VBR) header counts the whole 20 s.
+    const auto cutMp3 = [&] (const juce::String& name, const juce::StringArray& codec)
+    {
+        const auto whole = temp.file ("whole-" + name);
+        juce::StringArray args { "-i", source.getFullPathName(), "-c:a", "libmp3lame" };
+        args.addArray (codec);
+        args.add (whole.getFullPathName());
+        juce::MemoryBlock bytes;
+        if (! mediatest::ffmpeg (args) || ! whole.loadFileAsData (bytes))
+            return juce::File();
+        const auto file = temp.file (name);
+        file.replaceWithData (bytes.getData(), bytes.getSize() * 6 / 10);
+        return file;
+    };
     const struct
     {
         const char* what;
         juce::File file;
+        bool cut;
     } cases[] = {
-        { "a VBR MP3 without a Xing header", mp3 },
-        { "a WAV whose data size is 0", withSizes ("size0.wav", riffSize, 0) },
-        { "a streamed WAV", withSizes ("streamed.wav", 0xFFFFFFFF, 0xFFFFFFFF) },
+        { "a VBR MP3 without a Xing header", mp3, false },
+        { "a WAV whose data size is 0", withSizes ("size0.wav", riffSize, 0), false },
+        { "a streamed WAV", withSizes ("streamed.wav", 0xFFFFFFFF, 0xFFFFFFFF), false },
+        { "a CBR MP3 cut at 60 % under its Info header", cutMp3 ("cbr-cut.mp3", { "-b:a", "128k" }), true },
+        { "a VBR MP3 cut at 60 % under its Xing header", cutMp3 ("vbr-cut.mp3", { "-q:a", "0" }), true },
     };
     unsigned slot = 10;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        ASSERT_TRUE (c.file.existsAsFile());
         const auto truth = (double) mediatest::referenceDecode (c.file, temp).size() / 2.0;
-        ASSERT_NEAR (truth / 44100.0, 20.0, 0.1) << "ffmpeg reads the fixture at another length";
+        if (c.cut)
+            ASSERT_LT (truth / 44100.0, 18.0) << "the fixture is not cut short";
+        else
+            ASSERT_NEAR (truth / 44100.0, 20.0, 0.1) << "ffmpeg reads the fixture at another length";
 
         juce::String why;
         ASSERT_TRUE (loadPadSample (pads, slot, c.file, &why)) << why;

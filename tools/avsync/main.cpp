@@ -1,26 +1,33 @@
 // avsync: how far the Video window's picture is from the player's sound.
 //
-//   avsync [--sizes 256,4096,256] [--seconds S] [--settle S] [--keep]
+//   avsync [--sizes 256,4096,256] [--seconds S] [--settle S] [--song S] [--keep] [--help]
 //
 // Starts a private JACK server on the dummy back end (48 kHz, 2 in, 2 out) at
-// the first size, makes a 25 fps video with ffmpeg whose picture is white for
-// one frame and whose sound is a 1 kHz beep of 40 ms at 1 s, 3 s, 5 s ..., and
-// plays it from the Media window of a main window built in this process, in a
-// home and runtime folder of its own (tests/support/private-home). A client of
-// its own records the mixer's first output and times each beep's onset there
-// on the server's clock; a thread reads the middle pixel of the Video window's
-// picture from the X server and times each flash on the same clock. For each
-// size in turn (set with jack_bufsize, the first being the start), after the
-// settling seconds (3 by default), the flashes of S seconds (16 by default)
-// are each paired with their beep and the picture's offset is printed, in
-// milliseconds, positive when the picture comes late:
+// the first size, makes a 25 fps video of S seconds (8 by default, --song)
+// with ffmpeg whose picture is white for one frame and whose sound is a 1 kHz
+// beep of 40 ms at 1 s, 3 s, 5 s ..., and plays it with Loop on from the
+// Media window of a main window built in this process, in a home and runtime
+// folder of its own (tests/support/private-home). A client of its own records
+// the mixer's first output and times each beep's onset there on the server's
+// clock; a thread reads the middle pixel of the Video window's picture from
+// the X server and times each flash on the same clock. For each size in turn
+// (set with jack_bufsize, the first being the start) it measures from the
+// moment of the switch (the start of play for the first) for the settling
+// seconds (3 by default) and then S seconds (16 by default, --seconds), so
+// the song starts again a few times within each. Each flash is paired with
+// its beep and printed with its time since the switch, its offset in
+// milliseconds, positive when the picture comes late, and what it follows
+// (the switch, a restart of the loop, or steady play):
 //
 //   at the mixer's output: the sound as the mixer hands it to the server;
-//   as played: that plus the playback latency of the mixer's port, which is
-//   when the server's card plays it (what is heard; what the picture aims at).
+//   as played: that plus the playback latency of the mixer's port at the
+//   beep's buffer size, which is when the server's card plays it (what is
+//   heard; what the picture aims at).
 //
-// With the delay the Video window uses and the picture's drift from the
-// player. Needs an X display (xvfb-run -a); the home is kept with --keep.
+// A table at the end gives, per size, the first flash after the switch, the
+// worst of the settling seconds, the first flash after each restart and the
+// steady flashes (least / median / most), all as played. Needs an X display
+// (xvfb-run -a); the home is kept with --keep.
 
 #include "app/ZantuSplash.h"
 #include "common/base/DataFolders.h"
@@ -42,6 +49,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <thread>
 #include <vector>
 
@@ -50,9 +58,12 @@ int screenBrightnessAt (int x, int y);
 
 namespace
 {
+constexpr const char* usageLine = "usage: avsync [--sizes 256,4096,256] [--seconds S] [--settle S] [--song S] [--keep] [--help]\n";
+
 int usage (const juce::String& message)
 {
-    std::cerr << "avsync: " << message << "\nusage: avsync [--sizes 256,4096,256] [--seconds S] [--settle S] [--keep]\n";
+    std::cerr << "avsync: " << message << "\n"
+              << usageLine;
     return 2;
 }
 
@@ -84,29 +95,35 @@ bool pumpUntil (const std::function<bool()>& done, int ms)
     return done != nullptr && done();
 }
 
-/** Onset times on the server's clock (microseconds), written by one thread, read by another. */
+/** Onset times on the server's clock (microseconds), each with the buffer size the server ran
+    at then, written by one thread, read by another. */
 struct Onsets
 {
+    struct Onset
+    {
+        jack_time_t time = 0;
+        jack_nframes_t bufferSize = 0;
+    };
     static constexpr int capacity = 4096;
-    std::array<jack_time_t, capacity> times {};
+    std::array<Onset, capacity> onsets {};
     std::atomic<int> count { 0 };
 
-    void add (jack_time_t t)
+    void add (jack_time_t t, jack_nframes_t bufferSize = 0)
     {
         const int n = count.load();
         if (n < capacity)
         {
-            times[(size_t) n] = t;
+            onsets[(size_t) n] = { t, bufferSize };
             count.store (n + 1);
         }
     }
 
-    std::vector<jack_time_t> between (jack_time_t from, jack_time_t to) const
+    std::vector<Onset> between (jack_time_t from, jack_time_t to) const
     {
-        std::vector<jack_time_t> found;
+        std::vector<Onset> found;
         for (int i = 0, n = count.load(); i < n; ++i)
-            if (times[(size_t) i] >= from && times[(size_t) i] < to)
-                found.push_back (times[(size_t) i]);
+            if (onsets[(size_t) i].time >= from && onsets[(size_t) i].time < to)
+                found.push_back (onsets[(size_t) i]);
         return found;
     }
 };
@@ -180,7 +197,7 @@ struct SoundProbe
                 p.loudest.store (std::abs (in[i]));
             if (std::abs (in[i]) > 0.01f && (! p.heardOne || at - p.lastOnsetFrame > holdOff))
             {
-                p.onsets.add (jack_frames_to_time (p.client, at));
+                p.onsets.add (jack_frames_to_time (p.client, at), frames);
                 p.lastOnsetFrame = at;
                 p.heardOne = true;
             }
@@ -247,13 +264,67 @@ juce::String describe (const Figures& f)
     return juce::String (f.least, 1) + " / " + juce::String (f.median, 1) + " / " + juce::String (f.most, 1);
 }
 
+/** One flash paired with its beep: when it came after the phase's switch, its offsets and what it
+    follows. */
+struct Flash
+{
+    double sinceSwitch = 0.0;
+    double atMixer = 0.0, asPlayed = 0.0;
+    bool afterSwitch = false, afterRestart = false, settling = false;
+};
+
+/** One size's measurement, from its switch on. */
+struct Phase
+{
+    int size = 0;
+    std::vector<Flash> flashes;
+    int restarts = 0;
+    double delayMs = 0.0, driftMs = 0.0; // the window's mean delay and median drift
+};
+
+juce::String ms (double value)
+{
+    return (value >= 0.0 ? "+" : "") + juce::String (value, 1);
+}
+
+/** The table of all phases, as played. */
+void printTable (const std::vector<Phase>& phases, int settle)
+{
+    std::cout << "\nas played, ms (positive: the picture comes late)\n"
+              << juce::String ("size").paddedRight (' ', 18) << juce::String ("first after switch").paddedRight (' ', 20)
+              << juce::String ("worst, first " + juce::String (settle) + " s").paddedRight (' ', 20)
+              << juce::String ("first after each restart").paddedRight (' ', 32) << "steady least / median / most (n)\n";
+    for (size_t i = 0; i < phases.size(); ++i)
+    {
+        const auto& phase = phases[i];
+        juce::String first = "-", restarts;
+        double worst = 0.0;
+        bool anySettling = false;
+        std::vector<double> steady;
+        for (const auto& f : phase.flashes)
+        {
+            if (f.afterSwitch)
+                first = ms (f.asPlayed);
+            if (f.afterRestart)
+                restarts << (restarts.isEmpty() ? "" : " ") << ms (f.asPlayed);
+            if (f.settling && (! anySettling || std::abs (f.asPlayed) > std::abs (worst)))
+                worst = f.asPlayed, anySettling = true;
+            if (! f.settling && ! f.afterRestart)
+                steady.push_back (f.asPlayed);
+        }
+        const auto name = juce::String (phase.size) + (i == 0 ? " (start)" : " (from " + juce::String (phases[i - 1].size) + ")");
+        std::cout << name.paddedRight (' ', 18) << first.paddedRight (' ', 20) << (anySettling ? ms (worst) : juce::String ("-")).paddedRight (' ', 20)
+                  << (restarts.isEmpty() ? juce::String ("-") : restarts).paddedRight (' ', 32) << describe (figuresOf (steady)) << " ("
+                  << (int) steady.size() << ")\n";
+    }
+}
+
 /** Runs the scenario; the process's status. */
-int measure (const juce::Array<int>& sizes, int seconds, int settle)
+int measure (const juce::Array<int>& sizes, int seconds, int settle, int song)
 {
     const auto folder = recordingFolder().getChildFile ("Player");
     folder.createDirectory();
-    const int length = 6 + (int) sizes.size() * (settle + seconds) + 10;
-    if (! makeVideo (folder.getChildFile ("Flash and beep.mp4"), length))
+    if (! makeVideo (folder.getChildFile ("Flash and beep.mp4"), song))
     {
         std::cerr << "avsync: ffmpeg could not make the video\n";
         return 1;
@@ -293,6 +364,8 @@ int measure (const juce::Array<int>& sizes, int seconds, int settle)
         std::cerr << "avsync: the Media window did not list the video\n";
         return 1;
     }
+    // The song plays again and again: each restart is a seam the picture has to meet.
+    content->setLoop (true);
     content->cellDoubleClicked (0, 2, juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0, 0, 0, 0, 0, content, content, juce::Time(), {}, juce::Time(), 1, false));
     if (! pumpUntil ([content]
                      { return content->video.videoWindow != nullptr && content->video.videoWindow->loaded; },
@@ -304,6 +377,7 @@ int measure (const juce::Array<int>& sizes, int seconds, int settle)
     auto* window = content->video.videoWindow.get();
     window->setTopLeftPosition (20, 20);
     window->toFront (false);
+    const jack_time_t playFrom = jack_get_time();
     pumpUntil ({}, 300);
     const auto centre = window->body.video.getScreenBounds().getCentre();
 
@@ -314,55 +388,107 @@ int measure (const juce::Array<int>& sizes, int seconds, int settle)
 
     const auto host = main->mediaControl.makeRecorderHost();
     const double started = juce::Time::getMillisecondCounterHiRes();
+    const double rate = main->engine.sampleRate;
+    // Frames from the mixer's port to the server's card at each buffer size, read once the size runs.
+    std::map<jack_nframes_t, int> latencyAt;
+    std::vector<Phase> phases;
     int result = 0;
-    std::cout << "picture minus sound, ms (least / median / most); positive: the picture comes late\n";
+    std::cout << "picture minus sound, ms; positive: the picture comes late. A " << song << " s song played with Loop on.\n";
     for (int i = 0; i < sizes.size(); ++i)
     {
-        const int size = sizes[i];
+        Phase phase;
+        phase.size = sizes[i];
+        // The size is set from another process while the program goes on, as a user sets it:
+        // the message loop runs on meanwhile. It is set half a second before a flash is heard
+        // (the player 1.5 s past one), so the first flash comes while the switch is fresh. From
+        // the switch on (the start of play for the first size), the first flashes count.
         if (i > 0)
-            std::system (("jack_bufsize " + juce::String (size) + " >/dev/null 2>&1").toRawUTF8());
-        pumpUntil ({}, i == 0 ? 3000 : settle * 1000);
-        const jack_time_t from = jack_get_time();
-        double delay = 0.0, drift = 0.0;
+            pumpUntil ([content]
+                       { return std::abs (std::fmod (content->positionSeconds(), 2.0) - 0.5) < 0.05; },
+                       3000);
+        const jack_time_t from = i == 0 ? playFrom : jack_get_time();
+        juce::ChildProcess bufsize;
+        if (i > 0 && ! bufsize.start (juce::StringArray { "jack_bufsize", juce::String (phase.size) }, 0))
+        {
+            std::cerr << "avsync: jack_bufsize could not be started\n";
+            return 1;
+        }
+        std::vector<jack_time_t> restartTimes;
+        double delay = 0.0, lastPosition = content->positionSeconds();
+        std::vector<double> drifts;
         int looks = 0;
         pumpUntil ([&]
                    {
                        if (auto* shown = content->video.videoWindow.get(); shown != nullptr && host.outputDelaySeconds != nullptr)
                        {
                            delay += host.outputDelaySeconds();
-                           drift += shown->drift;
+                           drifts.push_back (shown->drift);
                            ++looks;
                        }
+                       const double position = content->positionSeconds();
+                       if (position < lastPosition - 1.0)
+                           restartTimes.push_back (jack_get_time());
+                       lastPosition = position;
                        return false; },
-                   seconds * 1000);
+                   (settle + seconds) * 1000 - (i == 0 ? 300 : 0));
         const jack_time_t to = jack_get_time();
-        const int latency = sound.playbackLatency();
-        const double rate = main->engine.sampleRate;
+        if (i > 0 && (! bufsize.waitForProcessToFinish (10000) || bufsize.getExitCode() != 0))
+        {
+            std::cerr << "avsync: jack_bufsize " << phase.size << " failed\n";
+            return 1;
+        }
+        latencyAt[(jack_nframes_t) phase.size] = sound.playbackLatency();
+        phase.restarts = (int) restartTimes.size();
+        phase.delayMs = looks > 0 ? 1000.0 * delay / looks : 0.0;
+        phase.driftMs = 1000.0 * figuresOf (drifts).median;
+
         const auto flashes = picture.onsets.between (from, to);
         const auto beeps = sound.onsets.between (from > 1000000 ? from - 1000000 : 0, to + 1000000);
-        std::vector<double> atMixer, asPlayed;
-        for (const auto flash : flashes)
+        size_t nextRestart = 0;
+        for (size_t k = 0; k < flashes.size(); ++k)
         {
-            double best = 1.0e9;
-            for (const auto beep : beeps)
-                if (std::abs ((double) flash - (double) beep) < std::abs (best))
-                    best = (double) flash - (double) beep;
-            if (std::abs (best) < 1.0e6)
-            {
-                atMixer.push_back (best / 1000.0);
-                asPlayed.push_back (best / 1000.0 - (rate > 0.0 ? 1000.0 * latency / rate : 0.0));
-            }
+            const auto flash = flashes[k].time;
+            const Onsets::Onset* best = nullptr;
+            for (const auto& beep : beeps)
+                if (best == nullptr || std::abs ((double) flash - (double) beep.time) < std::abs ((double) flash - (double) best->time))
+                    best = &beep;
+            bool afterRestart = false;
+            while (nextRestart < restartTimes.size() && restartTimes[nextRestart] < flash)
+                afterRestart = true, ++nextRestart;
+            if (best == nullptr || std::abs ((double) flash - (double) best->time) >= 1.0e6)
+                continue;
+            const auto latency = latencyAt.count (best->bufferSize) != 0 ? latencyAt[best->bufferSize] : latencyAt[(jack_nframes_t) phase.size];
+            Flash f;
+            f.sinceSwitch = (double) (flash - from) / 1.0e6;
+            f.atMixer = ((double) flash - (double) best->time) / 1000.0;
+            f.asPlayed = f.atMixer - (rate > 0.0 ? 1000.0 * latency / rate : 0.0);
+            f.afterSwitch = k == 0;
+            f.afterRestart = afterRestart;
+            f.settling = f.sinceSwitch < settle;
+            phase.flashes.push_back (f);
         }
-        std::cout << "size " << size << ": " << atMixer.size() << " flashes; at the mixer's output " << describe (figuresOf (atMixer)) << "; as played "
-                  << describe (figuresOf (asPlayed)) << " (playback latency " << latency << " frames); the window's delay "
-                  << juce::String (looks > 0 ? 1000.0 * delay / looks : 0.0, 1) << " ms, mean drift " << juce::String (looks > 0 ? 1000.0 * drift / looks : 0.0, 1)
-                  << " ms\n  each as played:";
-        for (const double v : asPlayed)
-            std::cout << " " << juce::String (v, 1);
-        std::cout << std::endl;
-        if (atMixer.empty())
+
+        std::vector<double> atMixer, asPlayed;
+        for (const auto& f : phase.flashes)
+            atMixer.push_back (f.atMixer), asPlayed.push_back (f.asPlayed);
+        std::cout << "size " << phase.size << ": " << phase.flashes.size() << " flashes, " << phase.restarts << " restarts; at the mixer's output "
+                  << describe (figuresOf (atMixer)) << "; as played " << describe (figuresOf (asPlayed)) << " (playback latency "
+                  << latencyAt[(jack_nframes_t) phase.size] << " frames); the window's delay " << juce::String (phase.delayMs, 1) << " ms, median drift "
+                  << juce::String (phase.driftMs, 1) << " ms\n";
+        for (const auto& f : phase.flashes)
+        {
+            juce::String follows = f.afterSwitch ? (i == 0 ? "first after the start" : "first after the switch") : "";
+            if (f.afterRestart)
+                follows << (follows.isEmpty() ? "" : ", ") << "first after a restart";
+            std::cout << "  " << juce::String (f.sinceSwitch, 2).paddedLeft (' ', 6) << " s  " << ms (f.asPlayed).paddedLeft (' ', 7) << " ms as played"
+                      << (follows.isEmpty() ? "" : "  (" + follows + ")") << "\n";
+        }
+        std::cout << std::flush;
+        if (phase.flashes.empty())
             result = 1;
+        phases.push_back (std::move (phase));
     }
+    printTable (phases, settle);
     std::cout << "flashes seen " << picture.onsets.count.load() << ", beeps heard " << sound.onsets.count.load() << " (loudest " << sound.loudest.load() << " on " << sound.mixerOutput << ") at " << centre.toString() << " (brightness now "
               << screenBrightnessAt (centre.x, centre.y) << ")\n";
     std::cout << "ran " << juce::roundToInt ((juce::Time::getMillisecondCounterHiRes() - started) / 1000.0) << " s" << std::endl;
@@ -383,16 +509,23 @@ int main (int argc, char** argv)
         args.add (juce::String::fromUTF8 (argv[i]));
 
     juce::Array<int> sizes { 256, 4096, 256 };
-    int seconds = 16, settle = 3;
+    int seconds = 16, settle = 3, song = 8;
     bool keep = false;
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& option = args[i];
+        if (option == "--help" || option == "-h")
+        {
+            std::cout << usageLine;
+            return 0;
+        }
         if (option == "--keep")
         {
             keep = true;
             continue;
         }
+        if (! option.startsWith ("--"))
+            return usage ("bad option: " + option);
         if (i + 1 >= args.size())
             return usage ("missing value after " + option);
         const auto value = args[++i];
@@ -414,6 +547,8 @@ int main (int argc, char** argv)
             seconds = value.getIntValue();
         else if (option == "--settle" && digits && value.getIntValue() >= 1 && value.getIntValue() <= 60)
             settle = value.getIntValue();
+        else if (option == "--song" && digits && value.getIntValue() >= 4 && value.getIntValue() <= 600)
+            song = value.getIntValue();
         else
             return usage ("bad option or value: " + option + " " + value);
     }
@@ -448,7 +583,7 @@ int main (int argc, char** argv)
             ZantuMixLookAndFeel lookAndFeel;
             juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
             lookAndFeel.installColours();
-            result = measure (sizes, seconds, settle);
+            result = measure (sizes, seconds, settle, song);
             juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         }
         juce::DeletedAtShutdown::deleteAll();

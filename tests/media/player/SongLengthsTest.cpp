@@ -1,6 +1,7 @@
 // The waveform maker and the tag reader read a song at the length the player plays: a VBR MP3
-// without a Xing header, a WAV whose data size is 0 and a streamed WAV (sizes 0xFFFFFFFF), each
-// made by the ffmpeg command in a temporary folder.
+// without a Xing header, a WAV whose data size is 0, a streamed WAV (sizes 0xFFFFFFFF) and CBR
+// and VBR MP3s cut short under a header that counts the whole, each made by the ffmpeg command
+// in a temporary folder.
 
 #include "media/import/TagReader.h"
 #include "media/player/SongStream.h"
@@ -40,6 +41,15 @@ juce::File withSizes (const juce::File& source, const juce::File& out, uint32_t 
     return out;
 }
 
+/** The first share of source's bytes, as a download or copy that stopped there leaves it. */
+juce::File cutAt (const juce::File& source, const juce::File& out, double share)
+{
+    juce::MemoryBlock bytes;
+    source.loadFileAsData (bytes);
+    out.replaceWithData (bytes.getData(), (size_t) ((double) bytes.getSize() * share));
+    return out;
+}
+
 TEST (SongLengths, theWaveformAndTheTagsReadWhatThePlayerPlays)
 {
     CacheFolder temp;
@@ -53,14 +63,21 @@ TEST (SongLengths, theWaveformAndTheTagsReadWhatThePlayerPlays)
     ASSERT_TRUE (ffmpeg ({ "-i", source.getFullPathName(), "-c:a", "libmp3lame", "-q:a", "0", "-write_xing", "0", "-id3v2_version", "0",
                            mp3.getFullPathName() }));
     const auto riffSize = (uint32_t) source.getSize() - 8;
+    const auto cbr = temp.file ("cbr.mp3"), vbr = temp.file ("vbr.mp3");
+    ASSERT_TRUE (ffmpeg ({ "-i", source.getFullPathName(), "-c:a", "libmp3lame", "-b:a", "128k", cbr.getFullPathName() }));
+    ASSERT_TRUE (ffmpeg ({ "-i", source.getFullPathName(), "-c:a", "libmp3lame", "-q:a", "0", vbr.getFullPathName() }));
     const struct
     {
         const char* what;
         juce::File file;
+        /** Cut short: the header still counts the 20 s of the whole. */
+        bool cut;
     } cases[] = {
-        { "a VBR MP3 without a Xing header", mp3 },
-        { "a WAV whose data size is 0", withSizes (source, temp.file ("size0.wav"), riffSize, 0) },
-        { "a streamed WAV", withSizes (source, temp.file ("streamed.wav"), 0xFFFFFFFF, 0xFFFFFFFF) },
+        { "a VBR MP3 without a Xing header", mp3, false },
+        { "a WAV whose data size is 0", withSizes (source, temp.file ("size0.wav"), riffSize, 0), false },
+        { "a streamed WAV", withSizes (source, temp.file ("streamed.wav"), 0xFFFFFFFF, 0xFFFFFFFF), false },
+        { "a CBR MP3 cut at 60 % under its Info header", cutAt (cbr, temp.file ("cbr-cut.mp3"), 0.6), true },
+        { "a VBR MP3 cut at 60 % under its Xing header", cutAt (vbr, temp.file ("vbr-cut.mp3"), 0.6), true },
     };
 
     PlayerLib::WaveMaker maker;
@@ -76,7 +93,10 @@ TEST (SongLengths, theWaveformAndTheTagsReadWhatThePlayerPlays)
     {
         SCOPED_TRACE (c.what);
         const auto truth = (double) referenceDecode (c.file, temp).size() / 2.0;
-        ASSERT_NEAR (truth / rate, 20.0, 0.1) << "ffmpeg reads the fixture at another length";
+        if (c.cut)
+            ASSERT_LT (truth / rate, 18.0) << "the fixture is not cut short";
+        else
+            ASSERT_NEAR (truth / rate, 20.0, 0.1) << "ffmpeg reads the fixture at another length";
         // An MP3's frames hold 1152 samples each: the decoders may differ by one.
         const auto played = PlayerLib::openSongSource (c.file);
         ASSERT_NE (played, nullptr);

@@ -222,6 +222,81 @@ TEST (VideoFollowContent, mirrorsThePlayerOnTheKeysTimesAndBar)
     EXPECT_DOUBLE_EQ (body.positionBar.getValue(), 4.0);
 }
 
+// Pins the follow step that read a new output delay as a drift: after a sound server went from
+// 4096 samples to 256 the picture stayed 0.24 s late and was brought back by its speed over
+// seconds. The shown position steps with the delay, and the picture with it on that tick.
+TEST (VideoFollowContent, aNewOutputDelayMovesThePictureWithTheShownPosition)
+{
+    auto& files = videotest::Files::get();
+    ASSERT_TRUE (files.ok);
+    VideoRig rig;
+    FakeSidebar sidebar;
+    Content content (rig.host (sidebar));
+    rig.content = &content;
+    content.stopTimer();
+    double path = 0.256;
+    content.host.outputDelaySeconds = [&path]
+    { return path; };
+    content.player.startStream (rig.song (files.hd, "clip.mp4").getFullPathName(), false);
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     {
+                                         content.video.followVideo();
+                                         return content.video.videoWindow != nullptr && content.video.videoWindow->loaded; },
+                                     20000));
+    auto& window = *content.video.videoWindow;
+    const double rate = content.loadedLength().second;
+    ASSERT_GT (rate, 0.0);
+
+    // The player plays on a clock of the test's; the picture is one that follows its commands.
+    double now = 1000.0, position = 1.0;
+    window.clock = [&now]
+    { return now; };
+    double picture = position - path;
+    bool picturePlays = true;
+    double pictureRate = 1.0;
+    window.control.getPosition = [&]
+    { return picture; };
+    window.control.setPosition = [&] (double t)
+    { picture = t; };
+    window.control.isPlaying = [&]
+    { return picturePlays; };
+    window.control.play = [&]
+    { picturePlays = true; };
+    window.control.pause = [&]
+    { picturePlays = false; };
+    window.control.setRate = [&] (double r)
+    { pictureRate = r; };
+    window.control.align = [&] (double t)
+    { picture = t; };
+    window.lastTickTime = now - 0.05, window.lastPlayerPosition = position - path - 0.05, window.wasPlaying = true;
+    window.lastSeekTime = window.lastPlayTime = now - 10.0;
+    rig.engine.mediaPlaying.store (true);
+    const auto tick = [&]
+    {
+        now += 0.05, position += 0.05;
+        if (picturePlays)
+            picture += 0.05 * pictureRate;
+        rig.engine.mediaPosition.store ((int64_t) std::llround (position * rate));
+        content.video.followVideo();
+    };
+    for (int i = 0; i < 10; ++i)
+        tick();
+    ASSERT_LT (std::abs (window.drift), 0.02);
+
+    // 4096 samples to 256, then back: each step shows on the picture at once.
+    for (const double next : { 0.016, 0.256 })
+    {
+        path = next;
+        for (int i = 0; i < 6; ++i)
+        {
+            tick();
+            EXPECT_LT (std::abs (window.drift), 0.02) << "delay " << next << ", tick " << i;
+            EXPECT_LT (std::abs (picture - (position - path)), 0.02) << "delay " << next << ", tick " << i;
+        }
+    }
+    rig.engine.mediaPlaying.store (false);
+}
+
 TEST (VideoFollowPicture, theRealPictureKeepsInStepWithAPlayerClock)
 {
     auto& files = videotest::Files::get();
@@ -252,7 +327,7 @@ TEST (VideoFollowPicture, theRealPictureKeepsInStepWithAPlayerClock)
     };
     EXPECT_LT (run (3.0), 0.06) << "after 3 s of play";
     // The user jumps back to 0.5 s. The first seek aims 0.25 s ahead, more than this decoder
-    // needs, and the speed takes the rest of the way.
+    // needs, and the picture's clock takes the player's position when it arrives.
     from = 0.5;
     origin = now();
     EXPECT_LT (run (4.5), 0.06) << "after a jump";

@@ -195,6 +195,45 @@ TEST (VideoViewThreads, theClockRunsAtThePlaySpeedAndStopKeepsThePosition)
     EXPECT_DOUBLE_EQ (view.getPlaySpeed(), 0.95);
 }
 
+// The follow step moves the clock by a few frames at a seam (a new output delay, a seek that
+// arrived early or late): without a seek, the picture waits on its frame or skips ahead.
+TEST (VideoViewThreads, aClockMovedWithoutASeekWaitsOnItsFrameOrSkipsAhead)
+{
+    auto& files = videotest::Files::get();
+    ASSERT_TRUE (files.ok);
+    videotest::ManualClock clock;
+    VideoView view (clock.function());
+    Answer answer;
+    ASSERT_TRUE (load (view, files.hd, answer));
+    ASSERT_TRUE (answer.result.wasOk());
+    view.setPlayPosition (2.0);
+    view.play();
+    ASSERT_TRUE (waitForFrameAt (view, 2.0));
+    clock.advance (0.2);
+    ASSERT_TRUE (waitForFrameAt (view, 2.2));
+
+    // Back by 0.2 s: the frame at 2.2 s stays until the clock reaches the next one.
+    view.setClockPosition (2.0);
+    EXPECT_TRUE (view.isPlaying());
+    EXPECT_DOUBLE_EQ (view.getPlayPosition(), 2.0);
+    clock.advance (0.1);
+    testkit::pumpFor (200);
+    EXPECT_NEAR (view.currentFrameTime(), 2.2, 0.001) << "no earlier frame, and no later one before it is due";
+    clock.advance (0.14);
+    ASSERT_TRUE (waitForFrameAt (view, 2.24));
+
+    // On by 0.3 s: the frames passed over are skipped, still without a seek.
+    view.setClockPosition (view.getPlayPosition() + 0.3);
+    EXPECT_NEAR (view.getPlayPosition(), 2.54, 1e-9);
+    ASSERT_TRUE (waitForFrameAt (view, 2.54)) << view.currentFrameTime();
+
+    // While a seek is on its way, its frame sets the clock.
+    view.setPlayPosition (4.0);
+    view.setClockPosition (1.0);
+    ASSERT_TRUE (waitForFrameAt (view, 4.0));
+    EXPECT_DOUBLE_EQ (view.getPlayPosition(), 4.0);
+}
+
 TEST (VideoViewThreads, viewsGoWhileTheirWorkerDecodes)
 {
     auto& files = videotest::Files::get();

@@ -20,7 +20,7 @@ struct FakePicture
     double position = 0.0;
     bool playing = false;
     bool seeksArrive = true;
-    std::vector<double> seeks, rates;
+    std::vector<double> seeks, rates, aligns;
     int plays = 0, pauses = 0;
 
     void install (VideoWindow& window)
@@ -42,6 +42,87 @@ struct FakePicture
         { playing = false, ++pauses; };
         c.setRate = [this] (double r)
         { rates.push_back (r); };
+        c.align = [this] (double t)
+        { aligns.push_back (t), position = t; };
+    }
+};
+
+/** The picture as the real one runs, on the test's clock: its position moves with the time at
+    its speed while it plays; a seek shows the old position until it arrives seekTakes later, and
+    from then the picture runs from its target; align moves the clock at once (not while a seek
+    is on its way). */
+struct RunningPicture
+{
+    explicit RunningPicture (const double& clock) : now (clock) {}
+
+    const double& now;
+    double seekTakes = 0.05;
+    double anchor = 0.0, anchorTime = 0.0, speed = 1.0;
+    bool playing = false, holding = false;
+    double target = 0.0, arrival = 0.0, held = 0.0;
+
+    void arrive()
+    {
+        if (holding && now >= arrival - 1e-9)
+        {
+            holding = false;
+            anchor = target;
+            anchorTime = arrival;
+        }
+    }
+
+    double position()
+    {
+        arrive();
+        return holding ? held : anchor + (playing ? speed * (now - anchorTime) : 0.0);
+    }
+
+    void install (VideoWindow& window)
+    {
+        auto& c = window.control;
+        c.getPosition = [this]
+        { return position(); };
+        c.setPosition = [this] (double t)
+        {
+            if (! holding)
+                held = position();
+            holding = true;
+            target = t;
+            arrival = now + seekTakes;
+        };
+        c.isPlaying = [this]
+        { return playing; };
+        c.play = [this]
+        {
+            arrive();
+            if (! playing && ! holding)
+                anchorTime = now;
+            playing = true;
+        };
+        c.pause = [this]
+        {
+            arrive();
+            if (playing && ! holding)
+                anchor = position();
+            anchorTime = now;
+            playing = false;
+        };
+        c.setRate = [this] (double r)
+        {
+            arrive();
+            if (playing && ! holding)
+            {
+                anchor = position();
+                anchorTime = now;
+            }
+            speed = r;
+        };
+        c.align = [this] (double t)
+        {
+            arrive();
+            if (! holding)
+                anchor = t, anchorTime = now;
+        };
     }
 };
 
@@ -459,12 +540,15 @@ TEST (VideoFollowStep, aJumpSeeksAheadAndOneCatchUpSeekFollowsALateArrival)
     EXPECT_NEAR (picture.seeks[1], p + 0.5, 1e-9);
     EXPECT_EQ (window.catchUpSeeks, 0);
 
-    // The catch-up arrives off as well: no third seek, the speed takes over.
+    // The catch-up arrives off as well: no third seek; the picture's clock takes the player's
+    // position, at normal speed.
     now += 0.5, p += 0.5;
     picture.position = picture.seeks[1] + 0.2;
     window.synchronise (now, p, true);
     EXPECT_EQ (picture.seeks.size(), 2u);
     EXPECT_FALSE (window.seekPending);
+    EXPECT_EQ (picture.aligns, std::vector<double> { p });
+    EXPECT_DOUBLE_EQ (window.rate, 1.0);
 }
 
 TEST (VideoFollowStep, aLargeDriftLastingThreeSecondsSeeksWithoutAJump)
@@ -543,5 +627,83 @@ TEST (VideoFollowStep, startingThePictureAndLearningTheSeekLeadWithinItsBounds)
         window.synchronise (now, 1.0, false);
         EXPECT_DOUBLE_EQ (window.seekLead, learned);
         EXPECT_DOUBLE_EQ (window.seekSentTime, now) << "the seek was given up and a new one sent";
+    }
+}
+
+// Pins the seams where the picture came out of step: the first flash after a loop restart came
+// 120 ms early (the seek aimed ahead by its guessed time and the speed took the rest back over
+// a second and more), and a new output delay left the picture that far off for as long.
+TEST (VideoFollowStep, atALoopRestartAndANewOutputDelayThePictureIsInStepAtOnce)
+{
+    constexpr double tick = 0.05, songLength = 8.0, bound = 0.02;
+    struct Seam
+    {
+        const char* what;
+        double delayBefore, delayAfter, seekTakes;
+        bool loopRestart;
+        /** Ticks the sound stands while the engine is prepared for a larger buffer. */
+        int standTicks;
+    };
+    const Seam seams[] = {
+        { "a loop restart at 256 samples", 0.016, 0.016, 0.05, true, 0 },
+        { "a loop restart at 4096 samples", 0.256, 0.256, 0.05, true, 0 },
+        { "a loop restart with a seek slower than its lead", 0.016, 0.016, 0.4, true, 0 },
+        { "4096 samples to 256", 0.256, 0.016, 0.05, false, 0 },
+        { "256 samples to 4096, the sound standing meanwhile", 0.016, 0.256, 0.05, false, 6 },
+    };
+    for (const auto& seam : seams)
+    {
+        SCOPED_TRACE (seam.what);
+        double now = 100.0;
+        VideoWindow window;
+        RunningPicture picture (now);
+        picture.seekTakes = seam.seekTakes;
+        picture.install (window);
+
+        // In step to start with: the player 2 s before the end of the looped song (a longer
+        // song's 6 s), the picture with the sound.
+        const double length = seam.loopRestart ? songLength : 60.0;
+        double position = 6.0, delay = seam.delayBefore;
+        bool playing = true;
+        picture.anchor = position - delay, picture.anchorTime = now, picture.playing = true;
+        settle (window, now, position - delay, true);
+        window.seekLead = 0.25;
+
+        // The Media window's timer: the follow step, then the end of the song (Loop starts it
+        // again from 0). The shown position is the player's less the delay, while it plays. A
+        // new delay comes at tick 20 (halfway through the sound's standing, when it stands).
+        constexpr int changeTick = 20;
+        double restartTime = -1.0;
+        int checked = 0;
+        for (int t = 0; t < 120; ++t)
+        {
+            now += tick;
+            const bool stands = ! seam.loopRestart && t >= changeTick && t < changeTick + seam.standTicks;
+            if (! seam.loopRestart && t == changeTick + seam.standTicks / 2)
+                delay = seam.delayAfter;
+            if (playing && ! stands)
+                position += tick;
+            if (position >= length)
+                position = length, playing = false;
+            const double shown = playing ? std::max (0.0, position - delay) : position;
+            window.synchronise (now, shown, playing);
+
+            // From 0.5 s of the song heard after a restart (its first flash is at 1 s), and from
+            // the second tick the sound moves on after a new delay, the picture is within the
+            // bound it is held to in steady play.
+            const bool due = seam.loopRestart ? restartTime > 0.0 && playing && shown >= 0.5 && shown < songLength - 0.5
+                                              : t >= changeTick + seam.standTicks + (seam.standTicks > 0 ? 1 : 0);
+            if (due)
+            {
+                ++checked;
+                EXPECT_LE (std::abs (picture.position() - shown), bound) << "at " << shown << " s of the song, tick " << t;
+            }
+            if (! playing && seam.loopRestart)
+            {
+                position = 0.0, playing = true;
+                restartTime = now;
+            }
+        }
+        EXPECT_GT (checked, 30);
     }
 }

@@ -125,3 +125,63 @@ TEST (MpegFrameScan, bytesThatAreNoMpegAudioCountNoFrames)
         EXPECT_LT (count.frames, 3);
     }
 }
+
+// A file cut short keeps the length header of the whole: a CBR MP3 cut at 60 % read 20.0 s on a
+// pad and in the table and played 12 s. The header is checked against the file's size (no scan
+// of a whole file), and the frames decide for a file that cannot hold what the header counts.
+TEST (MpegFrameScan, aLengthHeaderCountsOnlyWhereTheFileHoldsItsFrames)
+{
+    TempFolder temp;
+    const auto wav = temp.file ("source.wav");
+    ASSERT_TRUE (ffmpeg ({ "-f", "lavfi", "-i", "anoisesrc=d=2:a=0.5,apad=pad_dur=8", "-ac", "2", "-ar", "44100", "-c:a", "pcm_s16le", wav.getFullPathName() }));
+    struct Case
+    {
+        const char* name;
+        juce::StringArray lameArgs;
+        bool constantBitrate;
+    };
+    const Case cases[] = {
+        { "CBR (Info)", { "-b", "128" }, true },
+        { "VBR (Xing)", { "-V", "0" }, false },
+        { "MPEG-2 VBR (Xing)", { "-V", "4", "--resample", "22.05" }, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto whole = temp.file ("whole.mp3");
+        auto args = c.lameArgs;
+        args.addArray ({ wav.getFullPathName(), whole.getFullPathName() });
+        ASSERT_TRUE (lame (args)) << "lame is missing";
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (whole.loadFileAsData (bytes));
+        for (const double share : { 1.0, 0.6, 0.3 })
+        {
+            SCOPED_TRACE (juce::String (share * 100.0) + " % of the file");
+            const auto file = temp.file ("part.mp3");
+            ASSERT_TRUE (file.replaceWithData (bytes.getData(), (size_t) ((double) bytes.getSize() * share)));
+            juce::FileInputStream in (file);
+            ASSERT_TRUE (in.openedOk());
+            const auto header = platform::media::readMpegLengthHeader (in, 0, in.getTotalLength());
+            ASSERT_TRUE (header.found);
+            EXPECT_EQ (header.constantBitrate, c.constantBitrate);
+            EXPECT_EQ (header.offset, 0);
+            EXPECT_NEAR ((double) header.frames * header.samplesPerFrame / header.rateHz, 10.0, 0.1) << "the whole's count";
+            EXPECT_EQ (platform::media::mpegStreamHoldsHeader (header, in.getTotalLength()), share == 1.0);
+            EXPECT_EQ (in.getPosition(), 0) << "the position is left as it was";
+
+            const auto truth = (double) referenceDecode (file, temp).size() / 2.0;
+            juce::String error;
+            auto decoder = platform::media::MediaDecoder::open (file, error);
+            ASSERT_NE (decoder, nullptr) << error;
+            EXPECT_NEAR ((double) decoder->getLengthFrames(), truth, (double) header.samplesPerFrame);
+        }
+    }
+
+    // A header that counts more than any file holds, or gives neither a size nor a bitrate to
+    // check it by, is not trusted.
+    platform::media::MpegLengthHeader header;
+    header.found = true, header.rateHz = 44100, header.samplesPerFrame = 1152, header.frames = 0xFFFFFFFF, header.bytes = 0xFFFFFFFF;
+    EXPECT_FALSE (platform::media::mpegStreamHoldsHeader (header, 1 << 20));
+    header.bytes = -1;
+    EXPECT_FALSE (platform::media::mpegStreamHoldsHeader (header, 1 << 20));
+}
