@@ -421,6 +421,7 @@ const char* const TranslationRows::sameInIndonesian[] = {
     "Tube Condenser",
     "Tunnel",
     "Unison",
+    "VCA",
     "VCA ",
     "VCA Comp",
     "VIDEO",
