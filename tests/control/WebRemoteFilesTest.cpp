@@ -10,6 +10,7 @@
 #include "platform/TextFiles.h"
 #include "tests/control/KillPoints.h"
 #include "tests/control/RemoteClient.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ReadOnlyFolder.h"
 #include "ui/look/text/JsonText.h"
 
@@ -17,7 +18,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <random>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
 
@@ -49,29 +49,6 @@ std::optional<std::pair<juce::String, juce::StringArray>> settingsIn (const juce
         digests.add (t.toString());
     return std::make_pair (json["pin"].toString(), digests);
 }
-
-/** Limits the size of the files this process writes (a write past it fails with EFBIG, as on
-    a full disk, for root too) for the object's lifetime. */
-struct FileSizeLimit
-{
-    explicit FileSizeLimit (rlim_t bytes)
-    {
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        getrlimit (RLIMIT_FSIZE, &previous);
-        auto limited = previous;
-        limited.rlim_cur = bytes;
-        setrlimit (RLIMIT_FSIZE, &limited);
-    }
-
-    ~FileSizeLimit()
-    {
-        setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-    rlimit previous {};
-    void (*previousHandler) (int) = nullptr;
-};
 } // namespace
 
 TEST (WebRemoteFiles, aWriterKilledBetweenAnyTwoStepsLeavesTheOldFileOrTheNewNeverNone)
@@ -351,7 +328,7 @@ TEST (WebRemoteFiles, aPairingOrLayoutThatCannotBeKeptIsRefusedKeepsNothingAndIs
     const auto folder = f.remote.settingsFile().getParentDirectory();
     const auto moved = folder.getSiblingFile ("moved-away");
 
-    std::unique_ptr<FileSizeLimit> limit;
+    std::unique_ptr<testkit::FileSizeLimit> limit;
     const struct
     {
         const char* what;
@@ -362,7 +339,7 @@ TEST (WebRemoteFiles, aPairingOrLayoutThatCannotBeKeptIsRefusedKeepsNothingAndIs
           [&]
           { readOnly.setReadOnly (folder, false); } },
         { "a full disk", [&]
-          { limit = std::make_unique<FileSizeLimit> (40); },
+          { limit = std::make_unique<testkit::FileSizeLimit> (40); },
           [&]
           { limit.reset(); } },
         { "a file where the folder should be", [&]

@@ -83,36 +83,6 @@ bool clickOn (const juce::Component& c, int button)
     return xdesktop::movePointer (centre.x, centre.y - c.getHeight()) && xdesktop::click (centre.x, centre.y, button);
 }
 
-/** The window stays where the X server has it for half a second and the framework knows where
-    that is (told once more when the window manager left it unsaid). */
-bool heldStill (juce::Component& window)
-{
-    const auto xid = xdesktop::windowOf (window);
-    const auto xOrigin = [xid]
-    {
-        const auto o = xdesktop::originOf (xid);
-        return juce::Point<int> (o.x, o.y);
-    };
-    auto last = xOrigin();
-    auto stillSince = juce::Time::getMillisecondCounter();
-    if (! testkit::pumpUntil ([&]
-                              {
-                                  const auto now = juce::Time::getMillisecondCounter();
-                                  if (const auto o = xOrigin(); o != last)
-                                  {
-                                      last = o;
-                                      stillSince = now;
-                                  }
-                                  return now - stillSince >= 500; },
-                              20000))
-        return false;
-    if (xOrigin() != window.getScreenPosition())
-        xdesktop::announcePosition (xid);
-    return testkit::pumpUntil ([&]
-                               { return xOrigin() == window.getScreenPosition(); },
-                               20000);
-}
-
 /** The menu opened by the click is up within 5 s and still up past the release and the
     window manager's answers. */
 ::testing::AssertionResult menuOpensAndStays()
@@ -145,8 +115,8 @@ TEST_F (FirstClickMenus, aMenuOpensOnTheFirstClickFromAnotherWindowOfTheProgram)
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return holdsTheFocus (media); },
                                      20000));
-    ASSERT_TRUE (heldStill (frame));
-    ASSERT_TRUE (heldStill (media));
+    ASSERT_TRUE (xdesktop::heldStill (frame));
+    ASSERT_TRUE (xdesktop::heldStill (media));
 
     auto* bar = frame.getMenuBarComponent();
     ASSERT_NE (bar, nullptr);
@@ -234,7 +204,7 @@ TEST_F (FirstClickMenus, theRecMenuOpensRightAfterATakeAndEscapeClosesOnlyTheMen
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return holdsTheFocus (media); },
                                      20000));
-    ASSERT_TRUE (heldStill (media));
+    ASSERT_TRUE (xdesktop::heldStill (media));
     for (int take = 0; take < 5; ++take)
     {
         SCOPED_TRACE ("take " + juce::String (take));
@@ -293,7 +263,7 @@ TEST_F (FirstClickMenus, everyClickOnRecCountsAndTheDisplayFollowsTheTake)
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return holdsTheFocus (media); },
                                      20000));
-    ASSERT_TRUE (heldStill (media));
+    ASSERT_TRUE (xdesktop::heldStill (media));
 
     const auto recording = [&]
     { return content.recorder.isRecordingTakes(); };
@@ -416,7 +386,7 @@ TEST_F (FirstClickMenus, escapeAfterAMenuAnotherProgramClosedLeavesTheMediaWindo
     ASSERT_TRUE (testkit::pumpUntil ([&]
                                      { return holdsTheFocus (media); },
                                      20000));
-    ASSERT_TRUE (heldStill (media));
+    ASSERT_TRUE (xdesktop::heldStill (media));
     const auto focus = [] (juce::TopLevelWindow& window)
     {
         return bringToFocus (window);
@@ -521,7 +491,7 @@ TEST_F (FirstClickMenus, escapeAfterAMenuAnotherProgramClosedLeavesTheMediaWindo
         auto& again = *main->panels[PanelNames::mediaWindow];
         again.setTopLeftPosition (600, 300);
         ASSERT_TRUE (focus (again));
-        ASSERT_TRUE (heldStill (again));
+        ASSERT_TRUE (xdesktop::heldStill (again));
         auto& againContent = *main->mediaControl.recorderContent();
         ASSERT_TRUE (menuClosedByAnotherProgram (again, againContent.recKey));
         // The user's next step: the Escape after it is for the window again.
@@ -549,7 +519,7 @@ TEST_F (FirstClickMenus, ctrlFOpensFindChannelAfterAPauseWithoutInput)
     MainFrame frame (*main);
     frame.addKeyListener (main.get());
     ASSERT_TRUE (bringToFocus (frame));
-    ASSERT_TRUE (heldStill (frame));
+    ASSERT_TRUE (xdesktop::heldStill (frame));
     const auto findChannelOpen = []
     {
         auto* popup = GlassPopup::current();

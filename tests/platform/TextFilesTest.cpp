@@ -1,5 +1,6 @@
 #include "platform/TextFiles.h"
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +8,6 @@
 #include <csignal>
 #include <cstring>
 #include <sys/mman.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,32 +110,6 @@ TEST (TextFiles, writesWholeFilesAndLeavesTheOldOneWhenItCannot)
     EXPECT_EQ (target.loadFileAsString(), "second\r\n");
 }
 
-namespace
-{
-/** Limits the size of files this process writes (the write past it fails with EFBIG) for
-    the object's lifetime. */
-struct FileSizeLimit
-{
-    explicit FileSizeLimit (rlim_t bytes)
-    {
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        getrlimit (RLIMIT_FSIZE, &previous);
-        auto limited = previous;
-        limited.rlim_cur = bytes;
-        setrlimit (RLIMIT_FSIZE, &limited);
-    }
-
-    ~FileSizeLimit()
-    {
-        setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-    rlimit previous {};
-    void (*previousHandler) (int) = nullptr;
-};
-} // namespace
-
 TEST (TextFiles, aWriteCutShortIsReportedAndTheOldFileStays)
 {
     // The stream buffers small writes and hands large ones straight on: a short text fails
@@ -153,7 +127,7 @@ TEST (TextFiles, aWriteCutShortIsReportedAndTheOldFileStays)
     {
         bool written = true;
         {
-            FileSizeLimit limit (1000);
+            testkit::FileSizeLimit limit (1000);
             written = platform::writeTextFile (target, juce::String::repeatedString ("x", c.length));
         }
         EXPECT_FALSE (written) << c.what;
