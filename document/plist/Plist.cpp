@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -251,8 +252,10 @@ juce::var dictToVar (const juce::XmlElement& element)
     std::vector<size_t> byKey (entries.size());
     for (size_t i = 0; i < byKey.size(); ++i)
         byKey[i] = i;
-    std::stable_sort (byKey.begin(), byKey.end(), [&] (size_t a, size_t b)
-                      { return entries[a].key.compare (entries[b].key) < 0; });
+    // UTF-8 bytes sort as their code points do, the order the name pool keeps.
+    std::stable_sort (byKey.begin(), byKey.end(),
+                      [&] (size_t a, size_t b)
+                      { return std::strcmp (entries[a].key.toRawUTF8(), entries[b].key.toRawUTF8()) < 0; });
 
     // For each first appearance of a key: its name and the element of its last appearance.
     std::vector<juce::Identifier> nameAt (entries.size());

@@ -387,9 +387,10 @@ TEST_F (SceneFixture, importedScenesAreNumberedOnAClashAndKeepTheActiveSceneActi
 
 TEST_F (SceneFixture, undoAndRedoOfARecallPutBackTheSceneThatWasActive)
 {
-    // Scene i holds Audio 1's fader at -i dB. Each case starts on Init with a fresh history,
-    // recalls, edits the list, steps through the history, then saves (or stores); every scene
-    // must still give its own level when recalled, and the one kept active is named.
+    // Scene i holds Audio 1's fader at -i dB (imported ones D's level). Each case starts on
+    // Init with a fresh history, recalls, edits the list, steps through the history, then saves
+    // (or stores); every scene must still give its own level when recalled, and the one kept
+    // active is named.
     const auto levelOf = [] (const juce::String& name)
     { return name == "Init" ? 0.0 : name == "Music" ? -1.0
                                 : name == "C"       ? -2.0
@@ -436,6 +437,15 @@ TEST_F (SceneFixture, undoAndRedoOfARecallPutBackTheSceneThatWasActive)
               doc.recallScene (1);
               doc.moveScene (1, 4);
               deleteScene ("C");
+              mixer.undo();
+          },
+          "Init", false },
+        { "two scenes imported at the top before the undo",
+          [&]
+          {
+              doc.recallScene (1);
+              const std::vector<Scene> incoming { { "X", doc.scenes[3].state }, { "Y", doc.scenes[3].state } };
+              EXPECT_EQ (doc.insertImportedScenes (incoming, { true, true }, 1), 2);
               mixer.undo();
           },
           "Init", false },
