@@ -76,6 +76,7 @@ int main (int argc, char** argv)
                                      return secondsSince (start);
                                  });
     std::printf ("write, array of %d items: %.3f s (%.1f MB)\n", items, write, (double) written / 1.0e6);
+    std::fflush (stdout);
 
     int round = 0;
     for (const bool falling : { false, true })
@@ -92,6 +93,7 @@ int main (int argc, char** argv)
                                            return seconds;
                                        });
         std::printf ("read, dict of %d keys (%s): %.3f s, %d read\n", keys, falling ? "falling order" : "counting order", seconds, read);
+        std::fflush (stdout);
     }
     return 0;
 }
