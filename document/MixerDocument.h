@@ -24,6 +24,12 @@
 // interval, the half-second rest, the fold after a reset) runs on that text
 // as on a fresh one; the interval keeps following the cost of real captures.
 //
+// Each snapshot also keeps which scene was active while it was current, by the
+// scene's key rather than its index (scenes move, go and arrive in between):
+// an undo or redo puts that scene back as the active one, or none when it has
+// gone, so that a later Save or Store never writes into a scene the user left.
+// The scene list supplies and takes the keys through two hooks.
+//
 // Working-form snapshots name plug-in states by pooled reference; the history
 // holds each reference while a snapshot in it names it, so the pool's
 // eviction never takes a text that an undo step will need.
@@ -40,6 +46,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -114,6 +121,9 @@ public:
     /** True when undo would do something: an earlier snapshot or uncommitted changes. */
     bool canUndo();
     void finishUndoStep();
+    /** Makes the active scene the one kept with the current snapshot (after a Store or a
+        duplicate has made another scene active for the same mix). */
+    void retagCurrentSnapshot();
     /** The change check that the main timer runs every third tick. */
     void runChangeCheck();
     /** One tick of the 30 Hz main timer: the title, and the change check every third tick. */
@@ -133,7 +143,14 @@ public:
     // The history's state (read by the main window and the tests).
 
     std::vector<juce::var> undoSnapshots;
+    /** Beside undoSnapshots: the key of the scene active while each was current (0 for none). */
+    std::vector<std::uint64_t> undoSceneKeys;
     int undoIndex = 0;
+    /** Set by the scene list: the active scene's key (0 for none), taken with every snapshot. */
+    std::function<std::uint64_t()> activeSceneKey;
+    /** Set by the scene list: makes the scene of the key active (none when it has gone); run by
+        an undo or redo after it has applied its snapshot. */
+    std::function<void (std::uint64_t)> restoreActiveScene;
     juce::String undoJson, pendingJson;
     juce::uint32 pendingSince = 0;
     std::uint64_t changeSignature = 0;
@@ -177,6 +194,9 @@ private:
         still find its plug-in texts when the pool has evicted the rest. */
     void holdSnapshot (const juce::var& snapshot, bool hold);
     void releaseHistory();
+    std::uint64_t sceneKeyNow() const;
+    /** Gives the active scene back to the scene kept with the current snapshot. */
+    void restoreSceneOfCurrentSnapshot();
     juce::int64 lastUserInputWallMs();
     void stepLine (LoadTiming& timing, const juce::String& label);
     bool applyDeviceStep (const juce::var& state, HardwareSetup& fullSetup, HardwareSetup& keptSetup);

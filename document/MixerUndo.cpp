@@ -51,6 +51,21 @@ void MixerDocument::releaseHistory()
     for (const auto& snapshot : undoSnapshots)
         holdSnapshot (snapshot, false);
     undoSnapshots.clear();
+    undoSceneKeys.clear();
+}
+
+std::uint64_t MixerDocument::sceneKeyNow() const { return activeSceneKey ? activeSceneKey() : 0; }
+
+void MixerDocument::restoreSceneOfCurrentSnapshot()
+{
+    if (restoreActiveScene && undoIndex >= 0 && undoIndex < (int) undoSceneKeys.size())
+        restoreActiveScene (undoSceneKeys[(size_t) undoIndex]);
+}
+
+void MixerDocument::retagCurrentSnapshot()
+{
+    if (undoIndex >= 0 && undoIndex < (int) undoSceneKeys.size())
+        undoSceneKeys[(size_t) undoIndex] = sceneKeyNow();
 }
 
 juce::String MixerDocument::workingJson()
@@ -74,6 +89,7 @@ void MixerDocument::resetUndoHistory()
     releaseHistory();
     undoSnapshots.push_back (captureMixerState (false));
     holdSnapshot (undoSnapshots.back(), true);
+    undoSceneKeys.assign (1, sceneKeyNow());
     undoIndex = 0;
     undoJson = pendingJson = workingJson();
     pendingSince = host.millisecondCounter();
@@ -87,12 +103,15 @@ void MixerDocument::pushUndoSnapshot (const juce::var& state, const juce::String
     for (size_t i = keep; i < undoSnapshots.size(); ++i)
         holdSnapshot (undoSnapshots[i], false);
     undoSnapshots.resize (keep);
+    undoSceneKeys.resize (keep, 0);
     holdSnapshot (state, true);
     undoSnapshots.push_back (state);
+    undoSceneKeys.push_back (sceneKeyNow());
     while ((int) undoSnapshots.size() > maxUndoSnapshots)
     {
         holdSnapshot (undoSnapshots.front(), false);
         undoSnapshots.erase (undoSnapshots.begin());
+        undoSceneKeys.erase (undoSceneKeys.begin());
     }
     undoIndex = (int) undoSnapshots.size() - 1;
     pendingJson = undoJson = json;
@@ -133,6 +152,7 @@ void MixerDocument::undo()
         --undoIndex;
         applyMixerState (undoSnapshots[(size_t) undoIndex]);
     }
+    restoreSceneOfCurrentSnapshot();
     finishUndoStep();
 }
 
@@ -146,6 +166,7 @@ void MixerDocument::redo()
         return;
     ++undoIndex;
     applyMixerState (undoSnapshots[(size_t) undoIndex]);
+    restoreSceneOfCurrentSnapshot();
     finishUndoStep();
 }
 
@@ -210,6 +231,7 @@ void MixerDocument::runChangeCheck()
         holdSnapshot (folded, true);
         holdSnapshot (undoSnapshots[(size_t) undoIndex], false);
         undoSnapshots[(size_t) undoIndex] = folded;
+        retagCurrentSnapshot();
         pendingJson = undoJson = json;
         return;
     }

@@ -12,7 +12,12 @@
 // Design note
 // -----------
 // Once the main window exists the list is never empty, and activeScene is
-// clamped into it by every refresh. Dialog answers and chooser results arrive
+// clamped into it by every refresh, except that it may name no scene at all
+// (noActiveScene): an undo or redo back to a mix whose scene has since been
+// deleted leaves none active, and Save and Store then write into no scene.
+// Each scene carries a key of its own (given the first time one is asked
+// for), which the undo history keeps with its snapshots to follow a scene
+// through moves, deletions and imports. Dialog answers and chooser results arrive
 // later: each holds a weak token of the document and checks again what it
 // depends on (the list may have changed under an open dialog).
 //
@@ -36,6 +41,9 @@ struct Scene
     juce::String name;
     juce::var state;
     bool locked = false;
+    /** Names this scene for the undo history; 0 until the list gives it one. A copy of a
+        scene is another scene and starts again at 0. */
+    std::uint64_t key = 0;
 };
 
 /** One item of a scene menu; a separator has id 0 and no text. */
@@ -70,13 +78,17 @@ public:
     //==============================================================================================
     // The scene list.
 
+    static constexpr int noActiveScene = -1;
+
     std::vector<Scene> scenes;
+    /** The active scene's index, or noActiveScene. */
     int activeScene = 0;
     int sceneFadeGeneration = 0;
 
     /** One unlocked "Init Scene" holding the mixer as it is; the active one. */
     void startWithInitScene();
-    /** Clamps activeScene, refills the scene box and enables the previous and next buttons. */
+    /** Clamps activeScene (none stays none), refills the scene box and enables the previous and
+        next buttons. */
     void refreshSceneList();
     /** Makes scene n the running mixer (behind an output fade when the device changes). */
     void recallScene (int n);
@@ -203,7 +215,13 @@ private:
     SceneHost& host;
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 
+    std::uint64_t nextSceneKey = 1;
+
     std::weak_ptr<bool> token() const { return alive; }
+    /** The key of scene n, given it now when it has none; 0 when n is outside the list. */
+    std::uint64_t sceneKeyAt (int n);
+    /** Makes the scene of the key active, or none when no scene has it. */
+    void activateSceneWithKey (std::uint64_t key);
     juce::String tr (const juce::String& text) const { return mixerHost.translate (text); }
     void changed();
     int firstSceneNamed (const juce::String& name) const;

@@ -21,9 +21,40 @@ float fadeStep (double rate, double seconds, float fallback)
 juce::String menuText (size_t i, const juce::String& name) { return juce::String ((int) i + 1) + "  " + name; }
 } // namespace
 
-SceneDocument::SceneDocument (MixerDocument& m, MixerHost& mh, SceneHost& h) : mixer (m), mixerHost (mh), host (h) {}
+SceneDocument::SceneDocument (MixerDocument& m, MixerHost& mh, SceneHost& h) : mixer (m), mixerHost (mh), host (h)
+{
+    mixer.activeSceneKey = [this]
+    { return sceneKeyAt (activeScene); };
+    mixer.restoreActiveScene = [this] (std::uint64_t key)
+    { activateSceneWithKey (key); };
+}
 
-SceneDocument::~SceneDocument() { *alive = false; }
+SceneDocument::~SceneDocument()
+{
+    *alive = false;
+    mixer.activeSceneKey = nullptr;
+    mixer.restoreActiveScene = nullptr;
+}
+
+std::uint64_t SceneDocument::sceneKeyAt (int n)
+{
+    if (n < 0 || n >= (int) scenes.size())
+        return 0;
+    auto& key = scenes[(size_t) n].key;
+    if (key == 0)
+        key = nextSceneKey++;
+    return key;
+}
+
+void SceneDocument::activateSceneWithKey (std::uint64_t key)
+{
+    activeScene = noActiveScene;
+    if (key == 0)
+        return;
+    for (size_t i = 0; i < scenes.size(); ++i)
+        if (scenes[i].key == key)
+            activeScene = (int) i;
+}
 
 void SceneDocument::changed()
 {
@@ -52,14 +83,16 @@ void SceneDocument::refreshSceneList()
     if (scenes.empty())
         return;
     const int count = (int) scenes.size();
-    activeScene = std::clamp (activeScene, 0, count - 1);
+    activeScene = activeScene < 0 ? noActiveScene : std::min (activeScene, count - 1);
 
     std::vector<std::pair<int, juce::String>> items;
     items.emplace_back (importFromOtherSceneId, tr ("Import from other scene"));
     for (int i = 0; i < std::min (count, maxBoxScenes); ++i)
         if (scenes[(size_t) i].name.isNotEmpty())
             items.emplace_back (i + 1, scenes[(size_t) i].name);
-    host.showSceneList (items, activeScene + 1, scenes[(size_t) activeScene].name, activeScene > 0, activeScene + 1 < count);
+    // With none active the box selects nothing and ">" steps to the first scene.
+    const auto tooltip = activeScene >= 0 ? scenes[(size_t) activeScene].name : juce::String();
+    host.showSceneList (items, activeScene + 1, tooltip, activeScene > 0, activeScene + 1 < count);
 }
 
 void SceneDocument::recallScene (int n)
@@ -160,6 +193,7 @@ void SceneDocument::storeSceneAt (int n, const juce::String& name)
     }
     scenes[(size_t) n].state = mixer.captureMixerState (true);
     activeScene = n;
+    mixer.retagCurrentSnapshot();
     mixer.unsavedChanges = true;
     refreshSceneList();
     mixer.updateWindowTitle();
@@ -209,7 +243,8 @@ void SceneDocument::confirmDeleteScene (int n)
         scenes.erase (scenes.begin() + n);
         if (n < activeScene)
             --activeScene;
-        activeScene = std::clamp (activeScene, 0, (int) scenes.size() - 1);
+        if (activeScene != noActiveScene)
+            activeScene = std::clamp (activeScene, 0, (int) scenes.size() - 1);
         mixer.unsavedChanges = true;
         if (n == wasActive)
             recallScene (activeScene);
@@ -222,13 +257,15 @@ void SceneDocument::confirmDeleteScene (int n)
 
 void SceneDocument::duplicateActiveScene()
 {
-    if (scenes.empty())
+    if (scenes.empty() || activeScene < 0)
         return;
-    activeScene = std::clamp (activeScene, 0, (int) scenes.size() - 1);
+    activeScene = std::min (activeScene, (int) scenes.size() - 1);
     auto copy = scenes[(size_t) activeScene];
     copy.name << " copy";
+    copy.key = 0;
     scenes.insert (scenes.begin() + activeScene + 1, copy);
     ++activeScene;
+    mixer.retagCurrentSnapshot();
     changed();
     refreshSceneList();
 }

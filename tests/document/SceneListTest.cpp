@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 namespace
@@ -382,4 +383,130 @@ TEST_F (SceneFixture, importedScenesAreNumberedOnAClashAndKeepTheActiveSceneActi
     doc.importScenes();
     EXPECT_EQ (host.told.back().second, "\"other.zantulite\" has no scenes to import.");
     EXPECT_EQ (host.imports.size(), 1u);
+}
+
+TEST_F (SceneFixture, undoAndRedoOfARecallPutBackTheSceneThatWasActive)
+{
+    // Scene i holds Audio 1's fader at -i dB (imported ones D's level). Each case starts on
+    // Init with a fresh history, recalls, edits the list, steps through the history, then saves
+    // (or stores); every scene must still give its own level when recalled, and the one kept
+    // active is named.
+    const auto levelOf = [] (const juce::String& name)
+    { return name == "Init" ? 0.0 : name == "Music" ? -1.0
+                                : name == "C"       ? -2.0
+                                                    : -3.0; };
+    const auto deleteScene = [this] (const char* name)
+    {
+        host.scriptedAnswers = { 1 };
+        doc.confirmDeleteScene (names().indexOf (name));
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> steps;
+        const char* activeAfter; // "" for none
+        bool store; // "scene.store" in place of Save
+    };
+    const Case cases[] = {
+        { "recall, undo", [&]
+          { doc.recallScene (1); mixer.undo(); },
+          "Init", false },
+        { "two recalls, two undos, a redo",
+          [&]
+          {
+              doc.recallScene (1);
+              doc.recallScene (2);
+              mixer.undo();
+              mixer.undo();
+              mixer.redo();
+          },
+          "Music", false },
+        { "two recalls, two undos, a redo, stored",
+          [&]
+          {
+              doc.recallScene (1);
+              doc.recallScene (2);
+              mixer.undo();
+              mixer.undo();
+              mixer.redo();
+          },
+          "Music", true },
+        { "Init moved to the end and C deleted before the undo",
+          [&]
+          {
+              doc.recallScene (1);
+              doc.moveScene (1, 4);
+              deleteScene ("C");
+              mixer.undo();
+          },
+          "Init", false },
+        { "two scenes imported at the top before the undo",
+          [&]
+          {
+              doc.recallScene (1);
+              const std::vector<Scene> incoming { { "X", doc.scenes[3].state }, { "Y", doc.scenes[3].state } };
+              EXPECT_EQ (doc.insertImportedScenes (incoming, { true, true }, 1), 2);
+              mixer.undo();
+          },
+          "Init", false },
+        { "Init deleted before the undo",
+          [&]
+          {
+              doc.recallScene (1);
+              deleteScene ("Init");
+              mixer.undo();
+          },
+          "", false },
+        { "Init deleted before the undo, stored",
+          [&]
+          {
+              doc.recallScene (1);
+              deleteScene ("Init");
+              mixer.undo();
+          },
+          "", true },
+        { "a deleted scene's mix redone after its undo",
+          [&]
+          {
+              doc.recallScene (2);
+              doc.recallScene (1);
+              mixer.undo();
+              deleteScene ("Init");
+              mixer.undo();
+              mixer.redo();
+          },
+          "C", false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        makeScenes ({ "Init", "Music", "C", "D" }, 0);
+        mixer.resetUndoHistory();
+        mixer.currentFile = home.root().getChildFile ("show.zantulite");
+        c.steps();
+        const auto active = doc.activeScene >= 0 ? doc.scenes[(size_t) doc.activeScene].name : juce::String();
+        EXPECT_EQ (active, c.activeAfter);
+        const double live = mixerHost.strip (0).faderDb;
+        if (active.isNotEmpty())
+        {
+            EXPECT_EQ (live, levelOf (active)) << "the mix is the active scene's";
+        }
+        if (c.store)
+            doc.storeCurrentScene();
+        else
+            doc.saveFile();
+
+        const auto saved = readPlistFile (mixer.currentFile);
+        for (int i = 0; i < (int) doc.scenes.size(); ++i)
+        {
+            const auto name = doc.scenes[(size_t) i].name;
+            doc.recallScene (i);
+            EXPECT_EQ (mixerHost.strip (0).faderDb, levelOf (name)) << name;
+            if (! c.store)
+            {
+                EXPECT_EQ ((double) saved["scenes"][i]["state"]["strips"][0]["settings"]["fader"], levelOf (name)) << name << " in the file";
+            }
+        }
+        mixer.currentFile = juce::File();
+    }
 }

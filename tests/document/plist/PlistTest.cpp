@@ -213,6 +213,117 @@ TEST (Plist, realsPastTheRangeOfADoubleReadAsTheirInfinityOrZero)
     EXPECT_TRUE (plistDocumentText (notANumber).contains ("<real>nan</real>"));
 }
 
+TEST (Plist, aRealWithoutANumberReadsAsAZeroOfItsSign)
+{
+    // A sign alone, or a word that only begins like "inf" or "nan", holds no number: it reads
+    // as a zero that keeps its sign, and writes back as that zero.
+    const struct
+    {
+        const char* written;
+        double value;
+    } cases[] = {
+        { "-", -0.0 },
+        { "+", 0.0 },
+        { "inx", 0.0 },
+        { "nab", 0.0 },
+        { "-inx", -0.0 },
+        { "-nab", -0.0 },
+        { "in", 0.0 },
+        { "na", 0.0 },
+        { "-i", -0.0 },
+        { "x1", 0.0 },
+        { "-.", -0.0 },
+        { "--1", -0.0 },
+        { "-e5", -0.0 },
+        { "INX", 0.0 },
+        { "NaB", 0.0 },
+        { "", 0.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.written);
+        const auto first = readPlistText (wrap (juce::String ("<dict><key>x</key><real>") + c.written + "</real></dict>"));
+        ASSERT_TRUE (first["x"].isDouble());
+        const double value = first["x"];
+        EXPECT_EQ (value, c.value);
+        EXPECT_FALSE (std::isnan (value));
+        EXPECT_EQ (std::signbit (value), std::signbit (c.value));
+        const auto text = plistDocumentText (first);
+        EXPECT_TRUE (text.contains (std::signbit (c.value) ? "<real>-0</real>" : "<real>0</real>")) << text;
+    }
+    // The words themselves, in any case and with a sign, still read.
+    EXPECT_TRUE (std::isnan ((double) readPlistText (wrap ("<dict><key>x</key><real>NaN</real></dict>"))["x"]));
+    EXPECT_EQ ((double) readPlistText (wrap ("<dict><key>x</key><real>-Inf</real></dict>"))["x"], -std::numeric_limits<double>::infinity());
+}
+
+TEST (Plist, aLargeDictKeepsTheOrderOfFirstAppearanceAndTheLastValue)
+{
+    // Keys read in the order they first appear, each with the value given last; names differ
+    // by letter case and by characters past ASCII; keys are trimmed; a value with no key is
+    // skipped. The same rules over a dict of many keys, each given twice (the second time in
+    // the reverse order, with another value), and an array as long written in order.
+    const struct
+    {
+        const char* body;
+        const char* names;
+        const char* values;
+    } cases[] = {
+        { "<key>a</key><integer>1</integer><key>b</key><integer>2</integer><key>a</key><integer>3</integer><key>c</key><integer>4</integer>"
+          "<key>b</key><integer>5</integer>",
+          "a b c", "3 5 4" },
+        { "<key>b</key><integer>1</integer><key>a</key><integer>2</integer>", "b a", "1 2" },
+        { "<key>A</key><integer>1</integer><key>a</key><integer>2</integer><key> A </key><integer>3</integer>", "A a", "3 2" },
+        { "<integer>9</integer><key>z</key><integer>1</integer><integer>8</integer><key>y</key><key>z</key><integer>2</integer>", "z", "2" },
+        { "<key>\xc3\xa9</key><integer>1</integer><key>e</key><integer>2</integer><key>\xc3\xa9</key><integer>3</integer>", "\xc3\xa9 e", "3 2" },
+        { "<key>k</key><integer>1</integer><key>k</key><integer>2</integer><key>k</key><integer>3</integer>", "k", "3" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto v = readPlistText (wrap (juce::String ("<dict>") + juce::String (juce::CharPointer_UTF8 (c.body)) + "</dict>"));
+        ASSERT_TRUE (v.isObject()) << c.body;
+        juce::StringArray names, values;
+        for (const auto& property : v.getDynamicObject()->getProperties())
+        {
+            names.add (property.name.toString());
+            values.add (property.value.toString());
+        }
+        EXPECT_EQ (names.joinIntoString (" "), juce::String (juce::CharPointer_UTF8 (c.names))) << c.body;
+        EXPECT_EQ (values.joinIntoString (" "), c.values) << c.body;
+    }
+
+    constexpr int keys = 20000;
+    juce::MemoryOutputStream body;
+    body << "<dict>";
+    for (int i = 0; i < keys; ++i)
+        body << "<key>key" << i << "</key><integer>" << i << "</integer>";
+    for (int i = keys; --i >= 0;)
+        if (i % 3 == 0)
+            body << "<key>key" << i << "</key><string>again " << i << "</string>";
+    body << "</dict>";
+    const auto many = readPlistText (wrap (body.toString()));
+    ASSERT_TRUE (many.isObject());
+    const auto& properties = many.getDynamicObject()->getProperties();
+    ASSERT_EQ (properties.size(), keys);
+    for (int i = 0; i < keys; ++i)
+    {
+        ASSERT_EQ (properties.getName (i).toString(), "key" + juce::String (i));
+        if (i % 3 == 0)
+            ASSERT_EQ (properties.getValueAt (i).toString(), "again " + juce::String (i));
+        else
+            ASSERT_EQ ((juce::int64) properties.getValueAt (i), i);
+    }
+    EXPECT_TRUE (many.getDynamicObject()->hasProperty ("key19999"));
+
+    // Written back, the large dict and an array as long keep their order.
+    juce::Array<juce::var> items;
+    for (int i = 0; i < keys; ++i)
+        items.add (i % 2 == 0 ? juce::var (i) : juce::var (juce::String (i)));
+    const auto both = object ({ { "many", many }, { "items", items } });
+    const auto again = readPlistText (plistDocumentText (both));
+    ASSERT_TRUE (again.isObject());
+    EXPECT_EQ (juce::JSON::toString (again, true), juce::JSON::toString (both, true));
+}
+
 TEST (Plist, readsLeniently)
 {
     // Root names in any case, whitespace around keys, a value with no key
