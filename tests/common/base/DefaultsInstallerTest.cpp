@@ -2,15 +2,12 @@
 // again when the channel presets are all gone.
 
 #include "common/base/DefaultsInstaller.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempDataFolder.h"
 
 #include "tests/common/base/ShellTestFiles.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
-
-#include <csignal>
 
 namespace
 {
@@ -105,35 +102,13 @@ juce::StringArray emptyFilesUnder (const juce::File& folder)
             out.add (f.getRelativePathFrom (folder));
     return out;
 }
-
-/** A limit on the size of any file this process writes, as a nearly full disk gives: writes
-    past it fail with EFBIG instead of stopping the process. */
-struct FileSizeLimit
-{
-    rlimit before {};
-    void (*oldHandler) (int) = nullptr;
-
-    explicit FileSizeLimit (rlim_t bytes)
-    {
-        oldHandler = std::signal (SIGXFSZ, SIG_IGN);
-        getrlimit (RLIMIT_FSIZE, &before);
-        rlimit limited = before;
-        limited.rlim_cur = bytes;
-        setrlimit (RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit (RLIMIT_FSIZE, &before);
-        std::signal (SIGXFSZ, oldHandler);
-    }
-};
 } // namespace
 
 TEST (DefaultsInstaller, aFullDiskLeavesNoEmptyFactoryFileAndTheNextStartCompletesTheInstall)
 {
     DefaultsRig rig;
     {
-        const FileSizeLimit limit (400);
+        const testkit::FileSizeLimit limit (400);
         installDefaultsAndPresets (rig.folders);
     }
     EXPECT_TRUE (emptyFilesUnder (rig.folders.musicFolder).isEmpty()) << emptyFilesUnder (rig.folders.musicFolder).joinIntoString (", ");
