@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 
 using namespace mediatest;
@@ -139,9 +141,12 @@ TEST (MpegFrameScan, aLengthHeaderCountsOnlyWhereTheFileHoldsItsFrames)
         const char* name;
         juce::StringArray lameArgs;
         bool constantBitrate;
+        bool sizeDropped = false;
     };
+    // A CBR header without its size field is checked by its bitrate alone.
     const Case cases[] = {
         { "CBR (Info)", { "-b", "128" }, true },
+        { "CBR (Info) without its size", { "-b", "128" }, true, true },
         { "VBR (Xing)", { "-V", "0" }, false },
         { "MPEG-2 VBR (Xing)", { "-V", "4", "--resample", "22.05" }, false },
     };
@@ -154,6 +159,14 @@ TEST (MpegFrameScan, aLengthHeaderCountsOnlyWhereTheFileHoldsItsFrames)
         ASSERT_TRUE (lame (args)) << "lame is missing";
         juce::MemoryBlock bytes;
         ASSERT_TRUE (whole.loadFileAsData (bytes));
+        if (c.sizeDropped)
+        {
+            // The flags word follows the tag; its bit 2 says a size field is there.
+            auto* data = static_cast<char*> (bytes.getData());
+            const auto* tag = std::search (data, data + std::min<size_t> (bytes.getSize(), 4096), "Info", "Info" + 4);
+            ASSERT_NE (tag, data + std::min<size_t> (bytes.getSize(), 4096));
+            data[tag - data + 7] = (char) (data[tag - data + 7] & ~0x02);
+        }
         for (const double share : { 1.0, 0.6, 0.3 })
         {
             SCOPED_TRACE (juce::String (share * 100.0) + " % of the file");
