@@ -6,6 +6,7 @@
 
 #include <openssl/evp.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -438,6 +439,16 @@ bool isOurFileName (const juce::String& name, const juce::String& platform)
         return false;
     return name.endsWithIgnoreCase (platform.startsWith ("windows") ? ".exe" : ".zip");
 }
+/** Whether the text of a JSON number is the value 1 (1, 1.0, 10E-1...). A value out of the
+    double's range is no 1. */
+bool isNumberOne (std::string_view number)
+{
+    double value = 0.0;
+    const auto* end = number.data() + number.size();
+    const auto [stop, error] = std::from_chars (number.data(), end, value);
+    return error == std::errc() && stop == end && value == 1.0;
+}
+
 } // namespace
 
 namespace Ota
@@ -573,8 +584,9 @@ juce::var parseSignedEnvelope (std::string_view envelopeText, const juce::String
     std::string signatureText, payloadBytes;
     if (const auto why = readMember ("format", raw); why != EnvelopeRefusal::none)
         return refuse (why);
-    // A JSON number by the grammar, its value read without the C library's locale.
-    if (! RawJson::isNumber (raw) || juce::String (std::string (raw).c_str()).getDoubleValue() != 1.0)
+    // A JSON number by the grammar, its value read without the C library's locale and without
+    // the framework's reader, whose exponent overflows an int on a long run of digits.
+    if (! RawJson::isNumber (raw) || ! isNumberOne (raw))
         return refuse (EnvelopeRefusal::otherFormat);
     if (const auto why = readMember ("signature", raw); why != EnvelopeRefusal::none)
         return refuse (why);

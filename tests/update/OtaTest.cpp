@@ -342,6 +342,10 @@ TEST (OtaManifest, EveryByteOfTheFileIsTheEnvelopeAndEveryObjectInItIsJson)
         { "format 1e", withFormat ("1e"), EnvelopeRefusal::malformed },
         { "format 1e+", withFormat ("1e+"), EnvelopeRefusal::malformed },
         { "format 1..0", withFormat ("1..0"), EnvelopeRefusal::malformed },
+        // The framework's reader overflowed an int on this exponent (found by the fuzz target).
+        { "format 1 with an exponent past any double", withFormat ("1.0999E49998999999999999999999999999999999999999999999"), EnvelopeRefusal::otherFormat },
+        { "format 1 with a long fraction", withFormat ("1.00000000000000000000000000000000000000000000000000000000000000000000000000001"), EnvelopeRefusal::none },
+        { "format 1 with an exponent below any double", withFormat ("1e-99999999999999999999"), EnvelopeRefusal::otherFormat },
         { "format as a string", withFormat ("\"1\""), EnvelopeRefusal::otherFormat },
         { "format true", withFormat ("true"), EnvelopeRefusal::otherFormat },
         { "a signed payload with the version twice", signedWith ("\"version\": \"2.7.0\""), EnvelopeRefusal::repeatedPayloadKey },
