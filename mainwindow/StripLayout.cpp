@@ -1,6 +1,7 @@
 #include "mainwindow/StripLayout.h"
 #include "ui/strip/StripListQueue.h"
 
+#include "mixer/ChannelStacks.h"
 #include "mixer/MixerModel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/StripGlobals.h"
@@ -12,11 +13,6 @@ namespace StripLayout
 {
 namespace
 {
-bool holds (const List& list, const ChannelStrip* s)
-{
-    return std::find (list.begin(), list.end(), s) != list.end();
-}
-
 juce::String channelCount (int n)
 {
     return juce::String (n) + (n == 1 ? tr (" channel") : tr (" channels"));
@@ -32,8 +28,33 @@ void routingChanged (ChannelStrip& s)
         StripListQueue::refreshSourceListsIfChanged (&s);
 }
 
-/** Selects the output in the strip's routing lists (the input left as it is). */
-void setOutput (ChannelStrip& s, int id)
+/** The channels of the strips, in their order. */
+std::vector<Channel*> channelsOf (const List& strips)
+{
+    std::vector<Channel*> channels;
+    channels.reserve (strips.size());
+    for (auto* s : strips)
+        channels.push_back (&s->channel());
+    return channels;
+}
+
+ChannelStacks stacksOf (const List& strips)
+{
+    return ChannelStacks (channelsOf (strips));
+}
+
+/** The strip of the list that shows the channel; null for none. */
+ChannelStrip* stripOf (const List& strips, const Channel* channel)
+{
+    if (channel == nullptr)
+        return nullptr;
+    const auto found = std::find_if (strips.begin(), strips.end(), [channel] (const ChannelStrip* s)
+                                     { return &s->channel() == channel; });
+    return found != strips.end() ? *found : nullptr;
+}
+} // namespace
+
+void routeOutput (ChannelStrip& s, int id)
 {
     const int out = id < 2 ? 1 : id;
     s.refreshRoutingChoices (-1, out, ChannelStrip::bulkApplyDepth > 0);
@@ -42,7 +63,6 @@ void setOutput (ChannelStrip& s, int id)
     s.channel().engine().outputId.store (s.outputIds()[0]);
     routingChanged (s);
 }
-} // namespace
 
 //==================================================================================================
 int inputIdOf (const ChannelStrip& s)
@@ -58,110 +78,60 @@ int outputIdOf (const ChannelStrip& s)
 
 int sumBusOfInput (int id)
 {
-    if (id >= 13 && id <= 16)
-        return id - 12;
-    if (id >= 5005 && id <= 5999)
-        return id - 5000;
-    return 0;
+    return ChannelStacks::sumBusOfInput (id);
 }
 
 int sumBusInput (int bus)
 {
-    return bus < 5 ? 12 + bus : 5000 + bus;
+    return ChannelStacks::sumBusInput (bus);
 }
 
 //==================================================================================================
 int stackNumberOf (const ChannelStrip& s)
 {
-    return s.channel().links().stackHead ? s.channel().links().stackParent : s.channel().links().stackOf;
+    return ChannelStacks::stackNumberOf (s.channel());
 }
 
 void setStackNumber (ChannelStrip& s, int n)
 {
-    if (s.channel().links().stackHead)
-        s.channel().setLink (&ChannelModel::Links::stackParent, n);
-    else
-        s.channel().setLink (&ChannelModel::Links::stackOf, n);
+    ChannelStacks::setStackNumber (s.channel(), n);
 }
 
 ChannelStrip* headOf (const List& strips, int n)
 {
-    if (n < 1)
-        return nullptr;
-    for (auto* s : strips)
-        if (s->channel().links().stackHead && s->channel().links().stackOf == n && s->channel().identity().type == ChannelStrip::Aux && sumBusOfInput (inputIdOf (*s)) == n)
-            return s;
-    return nullptr;
+    return stripOf (strips, stacksOf (strips).headOf (n));
 }
 
 List enclosingStacks (const List& strips, ChannelStrip* s)
 {
     List chain;
-    if (s == nullptr)
-        return chain;
-    if (s->channel().links().stackHead)
-        chain.push_back (s);
-    int n = stackNumberOf (*s);
-    for (int step = 0; step < maxStackLevels && n > 0; ++step)
-    {
-        auto* head = headOf (strips, n);
-        if (head == nullptr)
-            break;
-        chain.push_back (head);
-        n = head->channel().links().stackParent;
-    }
+    if (s != nullptr)
+        for (auto* head : stacksOf (strips).enclosingStacks (s->channel()))
+            chain.push_back (head == &s->channel() ? s : stripOf (strips, head));
     return chain;
 }
 
 bool isInStack (const List& strips, const ChannelStrip* s, const ChannelStrip* head)
 {
-    if (s == nullptr || head == nullptr || ! head->channel().links().stackHead)
-        return false;
-    const auto chain = enclosingStacks (strips, const_cast<ChannelStrip*> (s));
-    const auto from = ! chain.empty() && chain.front() == s ? chain.begin() + 1 : chain.begin();
-    return std::find (from, chain.end(), head) != chain.end();
+    return s != nullptr && head != nullptr && stacksOf (strips).isInStack (s->channel(), head->channel());
 }
 
 int stackDepth (const List& strips, const ChannelStrip* s)
 {
-    if (s == nullptr)
-        return 0;
-    const auto chain = enclosingStacks (strips, const_cast<ChannelStrip*> (s));
-    return (int) chain.size() - (s->channel().links().stackHead && ! chain.empty() && chain.front() == s ? 1 : 0);
+    return s != nullptr ? stacksOf (strips).stackDepth (s->channel()) : 0;
 }
 
 void dissolveStack (const List& strips, ChannelStrip* head, const List& removed)
 {
-    if (head == nullptr || ! head->channel().links().stackHead || head->channel().links().stackOf < 1)
+    if (head == nullptr)
         return;
-    const int bus = head->channel().links().stackOf;
-    for (auto* r : strips)
-    {
-        if (r == head || stackNumberOf (*r) != bus)
-            continue;
-        int b = r->channel().links().stackPrevOut > 0 ? r->channel().links().stackPrevOut : outputIdOf (*head);
-        // Up through the heads that go away with this one.
-        for (int step = 0;; ++step)
-        {
-            if (b < sumBusOutput (firstStackBus) || b > 7999)
-                break;
-            auto* h = headOf (strips, b - 7000);
-            if (h == nullptr || (h != head && ! holds (removed, h)))
-                break;
-            if (step == maxStackLevels)
-            {
-                b = 1;
-                break;
-            }
-            b = outputIdOf (*h);
-        }
-        setStackNumber (*r, 0);
-        r->channel().setLink (&ChannelModel::Links::stackPrevOut, 0);
-        setOutput (*r, b);
-        if (b > 7000 && b <= 7999)
-            if (auto* h = headOf (strips, b - 7000); h != nullptr && h != head && h != r && ! holds (removed, h) && ! isInStack (strips, h, r))
-                setStackNumber (*r, b - 7000);
-    }
+    std::vector<const Channel*> going;
+    for (auto* r : removed)
+        going.push_back (&r->channel());
+    stacksOf (strips).dissolve (head->channel(), going, [&strips] (Channel& member, int output)
+                                {
+                                    if (auto* r = stripOf (strips, &member))
+                                        routeOutput (*r, output); });
 }
 
 namespace
@@ -257,10 +227,8 @@ void relinkVcas (const List& strips)
         ChannelStrip* master = nullptr;
         if (auto* mixer = s->place.mixer)
         {
-            const auto* head = mixer->vcaHeadOf (s->channel());
-            for (auto* h : strips)
-                if (&h->channel() == head)
-                    master = h;
+            if (const auto* head = mixer->vcaHeadOf (s->channel()); head != nullptr && s->place.stripFor != nullptr)
+                master = s->place.stripFor (*head);
         }
         else
         {

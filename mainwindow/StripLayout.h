@@ -34,6 +34,9 @@ constexpr int faderGive = 54;
 /** The strip's selected input and output ids. */
 int inputIdOf (const ChannelStrip& s);
 int outputIdOf (const ChannelStrip& s);
+/** Selects the output id in the strip's routing lists (adding a bus they do not show yet) and
+    makes it the channel's main output; the input is left as it is. */
+void routeOutput (ChannelStrip& s, int id);
 /** The Sum bus an input id names (13-16: buses 1-4; 5005-5999: 5-999), else 0. */
 int sumBusOfInput (int id);
 /** The input id of Sum bus n. */

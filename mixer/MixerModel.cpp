@@ -127,6 +127,17 @@ int MixerModel::vcaHeadsAbove (const Channel& channel, std::array<Channel*, maxV
     return n;
 }
 
+std::vector<Channel*> MixerModel::followedVcas (const Channel& channel) const
+{
+    std::array<Channel*, maxVcaDepth> heads {};
+    const int n = vcaHeadsAbove (channel, heads);
+    std::vector<Channel*> plain;
+    for (int i = 0; i < n; ++i)
+        if (! heads[(size_t) i]->links().vcaFolder)
+            plain.push_back (heads[(size_t) i]);
+    return plain;
+}
+
 void MixerModel::runTicks (std::span<Channel* const> due, const ChannelNeighbours& neighbours) const
 {
     JUCE_ASSERT_MESSAGE_THREAD

@@ -15,6 +15,7 @@
 #include "mixer/Channel.h"
 #include "mixer/ChannelGroupList.h"
 #include "mixer/ChannelSelection.h"
+#include "mixer/ChannelStacks.h"
 
 #include <array>
 #include <functional>
@@ -91,6 +92,13 @@ public:
     /** The VCA heads above the channel, nearest first, into a fixed list (nothing allocated);
         a loop in the links ends the walk. Returns how many. */
     int vcaHeadsAbove (const Channel& channel, std::array<Channel*, maxVcaDepth>& heads) const noexcept;
+
+    // ---- stacks and VCAs ------------------------------------------------------------------------
+    /** The VCA heads above the channel that are not folders, nearest first (vcaHeadsAbove without
+        the folders, which gather their members but set no level). */
+    std::vector<Channel*> followedVcas (const Channel& channel) const;
+    /** The stacks of the channels as the list now stands, and the Sum buses they use. */
+    ChannelStacks stacks() const { return ChannelStacks (*this); }
 
     /** Runs the 30 Hz tick of the channels due, the first first (Channel::runTickAt, which
         makes, loads and retires the insert effects and writes the record's fields), asking for

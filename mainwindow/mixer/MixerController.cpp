@@ -42,22 +42,8 @@ constexpr std::pair<ChannelStrip::ChannelType, int> defaultChannels[] = {
     { ChannelStrip::Master, 1 },
 };
 
-constexpr int firstStackBus = 257;
 constexpr int lastStackBus = 384;
 constexpr int userBusLimit = 256;
-
-using StripLayout::setStackNumber;
-using StripLayout::stackNumberOf;
-
-/** The Sum bus a send choice id stands for, 0 for none. */
-int sendChoiceBus (int id)
-{
-    if (id >= 2 && id <= 9)
-        return id - 1;
-    if (id >= 6009 && id <= 6999)
-        return id - 6000;
-    return 0;
-}
 
 /** The Sum bus an output id names, 0 for none. */
 int outputBus (int id)
@@ -65,9 +51,33 @@ int outputBus (int id)
     return id > 7000 && id <= 7000 + lastStackBus ? id - 7000 : 0;
 }
 
-bool listHolds (const juce::Array<ChannelStrip*>& list, const ChannelStrip* s)
+/** The channels of the strips listed, in their order. */
+std::vector<const Channel*> channelsOf (const juce::Array<ChannelStrip*>& list)
 {
-    return list.contains (const_cast<ChannelStrip*> (s));
+    std::vector<const Channel*> of;
+    for (auto* s : list)
+        of.push_back (&s->channel());
+    return of;
+}
+
+bool listHolds (const std::vector<const Channel*>& list, const Channel* c)
+{
+    return std::find (list.begin(), list.end(), c) != list.end();
+}
+
+/** The channel's main output followed by its seven further ones (0 = none), as the model holds them. */
+std::array<int, 8> outputsOf (const Channel& c)
+{
+    std::array<int, 8> ids {};
+    ids[0] = c.settings().outputId;
+    std::copy (c.settings().outputExtra.begin(), c.settings().outputExtra.end(), ids.begin() + 1);
+    return ids;
+}
+
+bool isStackCandidate (const Channel& c)
+{
+    const int type = c.identity().type;
+    return type == ChannelStrip::Audio || type == ChannelStrip::Instrument || type == ChannelStrip::Aux;
 }
 
 /** The refusals of the stack command reach the screen reader and, near the mouse, everyone else. */
@@ -114,14 +124,6 @@ MixerController::~MixerController()
 // channel removed (or handed to retiredStrips when the removal is a retirement) and moved with
 // a channel moved.
 
-int MixerController::StripsFollower::stripOf (const Channel& channel) const
-{
-    for (int k = 0; k < mixer.strips.size(); ++k)
-        if (&mixer.strips.getUnchecked (k)->channel() == &channel)
-            return k;
-    return -1;
-}
-
 void MixerController::StripsFollower::channelAdded (Channel&, int position)
 {
     auto* strip = mixer.strips.insert (position, new ChannelStrip (mixer.channels.holder (position)));
@@ -132,20 +134,21 @@ void MixerController::StripsFollower::channelAdded (Channel&, int position)
 
 void MixerController::StripsFollower::channelRemoved (Channel& channel, int position)
 {
-    const int at = stripOf (channel);
-    jassert (at == position);
-    juce::ignoreUnused (position);
-    stripOfChannel.erase (&channel);
-    if (at >= 0)
-        mixer.strips.remove (at, mixer.strips.getUnchecked (at) != retiring);
+    // The strips stand in the channels' order, so the strip is at the channel's position.
+    const auto found = stripOfChannel.find (&channel);
+    if (found == stripOfChannel.end())
+        return;
+    auto* strip = found->second;
+    stripOfChannel.erase (found);
+    jassert (mixer.strips[position] == strip);
+    mixer.strips.remove (position, strip != retiring);
 }
 
 void MixerController::StripsFollower::channelMoved (Channel& channel, int from, int to)
 {
-    const int at = stripOf (channel);
-    jassert (at == from);
-    juce::ignoreUnused (from);
-    mixer.strips.move (at, to);
+    jassert (&mixer.strips[from]->channel() == &channel);
+    juce::ignoreUnused (channel);
+    mixer.strips.move (from, to);
 }
 
 std::vector<ChannelStrip*> MixerController::stripList() const
@@ -258,36 +261,39 @@ void MixerController::relinkVcas()
 
 bool MixerController::isInStack (const ChannelStrip* strip, const ChannelStrip* head) const
 {
-    return StripLayout::isInStack (stripList(), strip, head);
+    return strip != nullptr && head != nullptr && channels.stacks().isInStack (strip->channel(), head->channel());
 }
 
 int MixerController::stackDepth (const ChannelStrip* strip) const
 {
-    return StripLayout::stackDepth (stripList(), strip);
+    return strip != nullptr ? channels.stacks().stackDepth (strip->channel()) : 0;
 }
 
 void MixerController::dissolveStack (ChannelStrip* head, const juce::Array<ChannelStrip*>& removed)
 {
-    StripLayout::dissolveStack (stripList(), head, { removed.begin(), removed.end() });
+    if (head == nullptr)
+        return;
+    channels.stacks().dissolve (head->channel(), channelsOf (removed), [this] (Channel& member, int output)
+                                {
+                                    if (auto* s = stripFor (member))
+                                        StripLayout::routeOutput (*s, output);
+                                    else
+                                        member.setOutput (output); });
 }
 
 std::vector<ChannelStrip*> MixerController::collectLinkedStrips (const ChannelStrip* strip) const
 {
     std::vector<ChannelStrip*> plain;
     if (strip != nullptr)
-        for (auto* m : strip->collectVcaMasters())
-            if (! m->channel().links().vcaFolder)
-                plain.push_back (m);
+        for (auto* head : channels.followedVcas (strip->channel()))
+            if (auto* s = stripFor (*head))
+                plain.push_back (s);
     return plain;
 }
 
 std::vector<std::pair<int, juce::String>> MixerController::folderList() const
 {
-    std::vector<std::pair<int, juce::String>> list;
-    for (auto& c : channels.all())
-        if (c->links().stackHead && c->links().stackOf > 0)
-            list.emplace_back (c->links().stackOf, c->identity().name);
-    return list;
+    return channels.stacks().folderList();
 }
 
 //==================================================================================================
@@ -296,9 +302,9 @@ void MixerController::removeVca (ChannelStrip* s)
     document.pushUndoIfChanged();
     if (s->channel().links().vcaHead)
     {
-        for (auto* other : strips)
-            if (other != s && other->channel().links().vcaOf == s->channel().links().vcaNum)
-                other->channel().setLink (&ChannelModel::Links::vcaOf, s->channel().links().vcaOf);
+        for (auto& other : channels.all())
+            if (other.get() != &s->channel() && other->links().vcaOf == s->channel().links().vcaNum)
+                other->setLink (&ChannelModel::Links::vcaOf, s->channel().links().vcaOf);
         const auto name = s->channel().identity().name;
         retireStrip (s);
         relinkVcas();
@@ -316,19 +322,21 @@ void MixerController::removeFromFolder (ChannelStrip* s)
 {
     document.pushUndoIfChanged();
     juce::String text;
-    auto* direct = s->place.vcaMaster.getComponent();
-    if (direct != nullptr && direct->channel().links().vcaHead && direct->channel().links().vcaFolder)
+    auto* direct = channels.vcaHeadOf (s->channel());
+    if (direct != nullptr && direct->links().vcaHead && direct->links().vcaFolder)
     {
-        s->channel().setLink (&ChannelModel::Links::vcaOf, direct->channel().links().vcaOf);
+        s->channel().setLink (&ChannelModel::Links::vcaOf, direct->links().vcaOf);
         text = tr ("Removed from the folder");
     }
     else
     {
         int target = 0;
-        for (auto* m : s->place.collectVcaMasters())
-            if (m->channel().links().vcaFolder)
+        std::array<Channel*, MixerModel::maxVcaDepth> heads {};
+        const int numHeads = channels.vcaHeadsAbove (s->channel(), heads);
+        for (int i = 0; i < numHeads; ++i)
+            if (heads[(size_t) i]->links().vcaFolder)
             {
-                target = m->channel().links().vcaNum;
+                target = heads[(size_t) i]->links().vcaNum;
                 break;
             }
         s->channel().setLink (&ChannelModel::Links::vcaOf, target);
@@ -410,9 +418,10 @@ void MixerController::createGroupForBus (int g)
 void MixerController::duplicateSelected()
 {
     std::vector<ChannelStrip*> originals;
-    for (auto* s : strips)
-        if (s->selected)
-            originals.push_back (s);
+    for (auto& c : channels.all())
+        if (channels.selection().contains (*c))
+            if (auto* s = stripFor (*c))
+                originals.push_back (s);
     if (originals.empty())
         return;
     document.pushUndoIfChanged();
@@ -442,7 +451,7 @@ void MixerController::duplicateSelected()
             copy->setChannelName (tr ("Master ") + juce::String (copy->channel().identity().index));
         }
         // Right after the original (the new strip may stand before or after it).
-        const int from = strips.indexOf (copy), after = strips.indexOf (original) + 1;
+        const int from = channels.indexOf (&copy->channel()), after = channels.indexOf (&original->channel()) + 1;
         channels.move (from, from < after ? after - 1 : after);
         copies.push_back (copy);
     }
@@ -479,34 +488,23 @@ void MixerController::copyInsertEffects (const ChannelStrip& from, ChannelStrip&
 //==================================================================================================
 bool MixerController::sumBusInUse (int bus) const
 {
-    const int input = sumBusInputId (bus);
-    for (auto* s : strips)
-    {
-        if (s->channel().engine().inputId.load() == input)
-            return true;
-        for (auto id : s->outputIds())
-            if (id == 7000 + bus)
-                return true;
-        for (int k = 0; k < ChannelSettings::numSends; ++k)
-            if (sendChoiceBus (s->channel().model().send (k).target) == bus)
-                return true;
-    }
-    return false;
+    return channels.stacks().sumBusInUse (bus);
 }
 
 void MixerController::makeStack()
 {
     const auto scroll = stripViewport.getViewPosition();
-    std::vector<ChannelStrip*> candidates;
-    for (auto* s : strips)
-        if (s->selected && (s->channel().identity().type == ChannelStrip::Audio || s->channel().identity().type == ChannelStrip::Instrument || s->channel().identity().type == ChannelStrip::Aux))
-            candidates.push_back (s);
-    std::vector<ChannelStrip*> members;
+    const auto stacks = channels.stacks();
+    std::vector<Channel*> candidates;
+    for (auto& c : channels.all())
+        if (channels.selection().contains (*c) && isStackCandidate (*c))
+            candidates.push_back (c.get());
+    std::vector<Channel*> members;
     for (auto* c : candidates)
     {
         bool inner = false;
         for (auto* other : candidates)
-            if (other != c && other->channel().links().stackHead && isInStack (c, other))
+            if (other != c && other->links().stackHead && stacks.isInStack (*c, *other))
                 inner = true;
         if (! inner)
             members.push_back (c);
@@ -517,20 +515,17 @@ void MixerController::makeStack()
         return;
     }
 
-    ChannelStrip* parent = nullptr;
-    const int v = stackNumberOf (*members.front());
+    Channel* parent = nullptr;
+    const int v = ChannelStacks::stackNumberOf (*members.front());
     bool same = v > 0;
     for (auto* m : members)
-        same = same && stackNumberOf (*m) == v;
+        same = same && ChannelStacks::stackNumberOf (*m) == v;
     if (same)
-        for (auto* s : strips)
-            if (s->channel().identity().type == ChannelStrip::Aux && s->channel().links().stackHead && s->channel().links().stackOf == v && s->channel().engine().inputId.load() == sumBusInputId (v))
-                parent = s;
+        for (auto& c : channels.all())
+            if (c->identity().type == ChannelStrip::Aux && c->links().stackHead && c->links().stackOf == v && c->engine().inputId.load() == sumBusInputId (v))
+                parent = c.get();
 
-    int bus = 0;
-    for (int b = firstStackBus; b <= lastStackBus && bus == 0; ++b)
-        if (! sumBusInUse (b))
-            bus = b;
+    const int bus = stacks.firstFreeStackBus();
     if (bus == 0)
     {
         refuse (&host.window(), tr ("No free Sum bus left"));
@@ -542,14 +537,14 @@ void MixerController::makeStack()
         if (c->links().stackHead)
             ++ordinal;
 
-    std::vector<ChannelStrip*> block;
-    for (auto* s : strips)
+    std::vector<Channel*> block;
+    for (auto& c : channels.all())
     {
-        bool take = std::find (members.begin(), members.end(), s) != members.end();
+        bool take = std::find (members.begin(), members.end(), c.get()) != members.end();
         for (auto* m : members)
-            take = take || (m->channel().links().stackHead && isInStack (s, m));
+            take = take || (m->links().stackHead && stacks.isInStack (*c, *m));
         if (take)
-            block.push_back (s);
+            block.push_back (c.get());
     }
 
     auto* head = addChannel (ChannelStrip::Aux);
@@ -560,7 +555,7 @@ void MixerController::makeStack()
 
     if (parent == nullptr)
     {
-        const int out = members.front()->outputIds()[0];
+        const int out = members.front()->settings().outputId;
         const bool mayTake = out > 0 && out != RoutingIds::noOutput && (outputBus (out) == 0 || outputBus (out) <= userBusLimit);
         if (mayTake)
             head->setOutputId (out);
@@ -573,20 +568,24 @@ void MixerController::makeStack()
     }
     for (auto* m : members)
     {
-        m->channel().setLink (&ChannelModel::Links::stackPrevOut, m->outputIds()[0]);
-        m->setExtraOutputs ({});
-        m->setOutputId (7000 + bus);
-        setStackNumber (*m, bus);
+        m->setLink (&ChannelModel::Links::stackPrevOut, m->settings().outputId);
+        // The strip's output list may lack the stack's bus: the strip adds it as it shows it.
+        if (auto* strip = stripFor (*m))
+        {
+            strip->setExtraOutputs ({});
+            strip->setOutputId (7000 + bus);
+        }
+        ChannelStacks::setStackNumber (*m, bus);
     }
     StripListQueue::updateVisibleInsertSlots (head);
     StripListQueue::updateVisibleSendSlots (head);
 
-    int first = strips.size();
-    for (auto* s : block)
-        first = juce::jmin (first, strips.indexOf (s));
-    channels.move (strips.indexOf (head), first);
+    int first = channels.size();
+    for (auto* c : block)
+        first = juce::jmin (first, channels.indexOf (c));
+    channels.move (channels.indexOf (&head->channel()), first);
     for (size_t i = 0; i < block.size(); ++i)
-        channels.move (strips.indexOf (block[i]), first + 1 + (int) i);
+        channels.move (channels.indexOf (block[i]), first + 1 + (int) i);
 
     StripSelection::clearSelection (channels);
     head->setSelected (true);
@@ -594,7 +593,7 @@ void MixerController::makeStack()
     stripViewport.setViewPosition (scroll);
     auto text = tr ("Stack ") + head->channel().identity().name + tr (" made with ") + juce::String ((int) members.size()) + tr (" channels");
     if (parent != nullptr)
-        text += tr (", inside stack ") + parent->channel().identity().name;
+        text += tr (", inside stack ") + parent->identity().name;
     A11y::announce (text);
 }
 
@@ -613,44 +612,46 @@ void MixerController::removeStack (ChannelStrip* head)
 //==================================================================================================
 void MixerController::repairBeforeDeleting (const juce::Array<ChannelStrip*>& list)
 {
+    const auto going = channelsOf (list);
     // Stack heads, deepest first (a stable order among equal depths).
+    const auto stacks = channels.stacks();
     std::vector<ChannelStrip*> heads;
     for (auto* s : list)
         if (s->channel().links().stackHead)
             heads.push_back (s);
-    std::stable_sort (heads.begin(), heads.end(), [this] (ChannelStrip* a, ChannelStrip* b)
-                      { return stackDepth (a) > stackDepth (b); });
+    std::stable_sort (heads.begin(), heads.end(), [&stacks] (ChannelStrip* a, ChannelStrip* b)
+                      { return stacks.stackDepth (a->channel()) > stacks.stackDepth (b->channel()); });
     for (auto* h : heads)
         dissolveStack (h, list);
 
     // Members of a deleted VCA folder move up to the VCA that folder followed.
-    for (auto* s : strips)
+    for (auto& c : channels.all())
     {
-        if (listHolds (list, s) || s->channel().links().vcaOf <= 0)
+        if (listHolds (going, c.get()) || c->links().vcaOf <= 0)
             continue;
-        for (int step = 0; step < 8 && s->channel().links().vcaOf > 0; ++step)
+        for (int step = 0; step < 8 && c->links().vcaOf > 0; ++step)
         {
-            ChannelStrip* folder = nullptr;
-            for (auto* d : list)
-                if (d->channel().links().vcaHead && d->channel().links().vcaFolder && d->channel().links().vcaNum == s->channel().links().vcaOf)
+            const Channel* folder = nullptr;
+            for (auto* d : going)
+                if (d->links().vcaHead && d->links().vcaFolder && d->links().vcaNum == c->links().vcaOf)
                     folder = d;
             if (folder == nullptr)
                 break;
-            s->channel().setLink (&ChannelModel::Links::vcaOf, folder->channel().links().vcaOf);
+            c->setLink (&ChannelModel::Links::vcaOf, folder->links().vcaOf);
         }
     }
 
     // Outputs to a deleted Group go; the rest move up, Master 1 when none is left.
-    for (auto* g : list)
+    for (auto* g : going)
     {
-        if (g->channel().identity().type != ChannelStrip::Group)
+        if (g->identity().type != ChannelStrip::Group)
             continue;
-        const int groupId = groupOutputId (g->channel().identity().index);
-        for (auto* s : strips)
+        const int groupId = groupOutputId (g->identity().index);
+        for (auto& c : channels.all())
         {
-            if (listHolds (list, s))
+            if (listHolds (going, c.get()))
                 continue;
-            const auto ids = s->outputIds();
+            const auto ids = outputsOf (*c);
             if (std::find (ids.begin(), ids.end(), groupId) == ids.end())
                 continue;
             std::vector<int> rest;
@@ -660,6 +661,10 @@ void MixerController::repairBeforeDeleting (const juce::Array<ChannelStrip*>& li
             std::array<int, 7> extra {};
             for (size_t k = 1; k < rest.size() && k <= extra.size(); ++k)
                 extra[k - 1] = rest[k];
+            // The routing lists are the strip's: it shows the output it takes.
+            auto* s = stripFor (*c);
+            if (s == nullptr)
+                continue;
             listInputSources (*s, -1, rest.empty() ? RoutingIds::masterOneOutput : rest.front());
             s->setExtraOutputs (extra);
             s->repaint();

@@ -102,8 +102,8 @@ void MixerController::newTrackStep (juce::WeakReference<MixerController> safe, s
         for (auto it = run->created.rbegin(); it != run->created.rend(); ++it)
             if (auto* previous = it->getComponent(); previous != nullptr && previous->channel().identity().type == type && type != ChannelStrip::Master)
             {
-                const int from = self->strips.indexOf (strip);
-                const int after = self->strips.indexOf (previous);
+                const int from = self->channels.indexOf (&strip->channel());
+                const int after = self->channels.indexOf (&previous->channel());
                 self->channels.move (from, from < after ? after : after + 1);
                 break;
             }

@@ -20,11 +20,11 @@ void MixerController::ensureSamplePadsChannel()
         return;
     // The Sample Pads channel: marked so, reading the pads' bus, or holding them as an extra source.
     ChannelStrip* pads = nullptr;
-    for (auto* strip : strips)
-        if (strip->channel().links().padsChannel || RoutingIds::decodeInput (strip->channel().engine().inputId.load()).kind == RoutingIds::InputKind::pads
-            || std::find (strip->channel().settings().extraAppHashes.begin(), strip->channel().settings().extraAppHashes.end(), RoutingIds::padsAppHash) != strip->channel().settings().extraAppHashes.end())
+    for (auto& c : channels.all())
+        if (c->links().padsChannel || RoutingIds::decodeInput (c->engine().inputId.load()).kind == RoutingIds::InputKind::pads
+            || std::find (c->settings().extraAppHashes.begin(), c->settings().extraAppHashes.end(), RoutingIds::padsAppHash) != c->settings().extraAppHashes.end())
         {
-            pads = strip;
+            pads = stripFor (*c);
             break;
         }
     if (pads == nullptr)
@@ -63,13 +63,13 @@ ChannelStrip* MixerController::ensureMediaChannel (bool select)
     if (document.isApplyingMixerState())
         return nullptr;
     ChannelStrip* media = nullptr;
-    for (auto* strip : strips)
+    for (auto& c : channels.all())
     {
-        const auto& extras = strip->channel().settings().extraInputIds;
-        if (strip->channel().links().mediaChannel || strip->inputChoice() == mediaInputId
+        const auto& extras = c->settings().extraInputIds;
+        if (c->links().mediaChannel || c->settings().inputId == mediaInputId
             || std::find (extras.begin(), extras.begin() + 7, mediaExtraInput) != extras.begin() + 7)
         {
-            media = strip;
+            media = stripFor (*c);
             break;
         }
     }
