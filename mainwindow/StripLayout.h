@@ -4,7 +4,9 @@
 // strips of instrument outputs, and the geometry of the strip area. Each
 // function works on the strips in display order (the main window's list), so
 // it runs headless on strips of an offline engine; the main window calls them
-// from layoutStrips and its channel commands. Message thread.
+// from layoutStrips and its channel commands. The stacks' questions are the
+// channels' (mixer/ChannelStacks.h), asked here of the strips' channels.
+// Message thread.
 
 #include "ui/strip/ChannelStrip.h"
 

@@ -10,7 +10,8 @@
 // a removed channel is still alive while they are told. It owns the channel
 // groups too, and answers the questions asked of the channels together: which
 // channels a group links to one (and carries a change of one to them), which
-// VCA heads a channel follows. Message thread.
+// VCA heads a channel follows, and (ChannelStacks) which channels its stacks
+// hold and which Sum buses are taken. Message thread.
 
 #include "mixer/Channel.h"
 #include "mixer/ChannelGroupList.h"

@@ -442,7 +442,7 @@ void MixerController::duplicateSelected()
             o->removeProperty ("padsChannel");
             o->removeProperty ("mediaChannel");
         }
-        const int createdOutput = copy->outputIds()[0];
+        const int createdOutput = copy->channel().settings().outputId;
         copy->restoreState (state);
         copyInsertEffects (*original, *copy);
         if (copy->channel().identity().type == ChannelStrip::Master)
@@ -537,15 +537,15 @@ void MixerController::makeStack()
         if (c->links().stackHead)
             ++ordinal;
 
+    // The members move with what their own stacks hold, in display order.
+    std::vector<const Channel*> moving (members.begin(), members.end());
+    for (auto* m : members)
+        for (auto* c : stacks.channelsIn (*m))
+            moving.push_back (c);
     std::vector<Channel*> block;
     for (auto& c : channels.all())
-    {
-        bool take = std::find (members.begin(), members.end(), c.get()) != members.end();
-        for (auto* m : members)
-            take = take || (m->links().stackHead && stacks.isInStack (*c, *m));
-        if (take)
+        if (std::find (moving.begin(), moving.end(), c.get()) != moving.end())
             block.push_back (c.get());
-    }
 
     auto* head = addChannel (ChannelStrip::Aux);
     listInputSources (*head, sumBusInputId (bus), -1);

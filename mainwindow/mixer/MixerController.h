@@ -107,22 +107,25 @@ public:
     void retireStrip (ChannelStrip* strip);
 
     //==============================================================================================
-    // Stacks, VCA links and folders.
+    // Stacks, VCA links and folders. The questions are the channels' (ChannelStacks, the model's
+    // VCA heads); a strip given is the view of its channel.
 
-    /** Links each strip with vcaOf above 0 to the VCA head with that vcaNum. */
+    /** Shows on each strip the VCA head its channel follows (the model's vcaHeadOf) and the
+        members a head leads; a vcaOf that names no head becomes 0. */
     void relinkVcas() override;
-    /** True when the strip lies in the head's stack, directly or through nested stacks. */
+    /** True when the strip's channel lies in the head's stack, directly or through nested stacks. */
     bool isInStack (const ChannelStrip* strip, const ChannelStrip* head) const override;
-    /** The number of stacks enclosing a strip, at most 384. */
+    /** The number of stacks enclosing a strip's channel, at most 384. */
     int stackDepth (const ChannelStrip* strip) const;
-    /** Gives the head's members their output from before they joined (else the head's output)
-        and takes them out of the stack; heads among `removed` are skipped. */
+    /** Gives the head's members their output from before they joined (else the head's output,
+        passed up through the heads among `removed`) and takes them out of the stack; each
+        member's strip shows the output it takes. */
     void dissolveStack (ChannelStrip* head, const juce::Array<ChannelStrip*>& removed);
-    /** The strip's VCA masters that are not folders. */
+    /** The strips of the VCA heads the strip's channel follows that are not folders. */
     std::vector<ChannelStrip*> collectLinkedStrips (const ChannelStrip* strip) const override;
     /** (folder number, head name) of every stack head in display order. */
     std::vector<std::pair<int, juce::String>> folderList() const;
-    /** Whether any strip uses the Sum bus as input, output, extra output or send. */
+    /** Whether any channel uses the Sum bus as input, output, extra output or send. */
     bool sumBusInUse (int bus) const;
 
     void removeVca (ChannelStrip* strip);

@@ -162,6 +162,13 @@ TEST_F (Stacks, aDissolvedStackGivesItsMembersTheirOutputBackThroughTheHeadsThat
 
     mixer.stacks().dissolve (a2, {}, route); // heads nothing
     EXPECT_EQ (routed.size(), 1u);
+
+    // Sum 1: the nested head had no output before it joined and takes Sum 1's own.
+    mixer.stacks().dissolve (sum1, {}, route);
+    EXPECT_EQ (routed, (std::vector<std::pair<Channel*, int>> { { &a1, 10 }, { &sum2, 10 }, { &a2, 4 } }));
+    EXPECT_EQ (sum2.links().stackParent, 0);
+    EXPECT_TRUE (sum2.links().stackHead) << "a nested head stays a head";
+    EXPECT_EQ (a2.links().stackOf, 0);
 }
 
 TEST_F (Stacks, aMemberOfADissolvedStackJoinsTheStackItsOldOutputFeeds)
