@@ -10,6 +10,7 @@
 #include "document/plist/Plist.h"
 #include "effects/core/BuiltInEffects.h"
 #include "engine/core/AudioEngine.h"
+#include "mixer/ModelMixerHost.h"
 #include "plugins/HostedPluginEffect.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/strip/ChannelStrip.h"
@@ -275,20 +276,22 @@ void StripDocument::applyInsertSlot (int k, const ChannelSettings& s)
 //==================================================================================================
 void StripDocument::restoreState (const juce::var& doc)
 {
+    restoreShown (doc, [this, &doc]
+                  { return ModelMixerHost::restoreChannel (channel, doc, numChannelIcons); });
+}
+
+void StripDocument::restoreShown (const juce::var& doc, const std::function<ChannelModel::Restored()>& restore)
+{
     JUCE_ASSERT_MESSAGE_THREAD
     if (! doc.isObject() || doc.getDynamicObject() == nullptr)
         return;
-    // The model reads the document over what it holds, as the controls hold values; the strip
-    // then takes the model's state in the order below (the settings first, so the preset match
-    // sees them). Where the document is silent the model keeps its own.
-    // Only an instrument takes a MIDI input from a document.
-    const auto midiKept = std::make_pair (channel.model().settings().midiPort, channel.model().settings().midiChannel);
-    // The controls take the read settings below, in their order: they do not follow the model
-    // while it holds them.
+    // The channel reads the document over what it holds, as the controls hold values; the strip
+    // then shows the channel's state in the order below (the settings first, so the preset match
+    // sees them). Where the document is silent the channel keeps its own. The controls do not
+    // follow the channel while it takes the document: they take its settings below, in their
+    // order.
     const juce::ScopedValueSetter<bool> restoring (restoringDocument, true);
-    const auto restored = channel.model().restoreDocument (doc, numChannelIcons);
-    if (channel.identity().type != ChannelStrip::Instrument)
-        channel.model().setMidiInput (midiKept.first, midiKept.second);
+    const auto restored = restore();
     // A copy: the settings below may clear an editor's size in the model as they change its slot.
     const auto extras = channel.model().extras();
 
