@@ -156,6 +156,22 @@ ChannelModel::Restored ModelMixerHost::restoreChannel (Channel& channel, const j
             x.extraInputIds.fill (0);
             x.appMono = false; });
 
+    // A shown slot or send that names nothing holds "none"; the engine takes the slots' bypass
+    // at once.
+    for (int k = 0; k < ChannelSettings::numShownSlots; ++k)
+    {
+        if (channel.settings().insertId[(size_t) k] < 1)
+            channel.model().setInsertChoice (k, 1);
+    }
+    for (int k = ChannelSettings::numShownSlots; k < ChannelSettings::numSends; ++k)
+        if (auto send = channel.model().send (k); send.target < 1)
+        {
+            send.target = 1;
+            channel.model().setSend (k, send);
+        }
+    for (int k = 0; k < ChannelInserts::numSlots; ++k)
+        channel.storeInsertBypass (k, channel.settings().insertBypassed[(size_t) k]);
+
     // The slots' effects; an effect that changes clears its editor's size, which the document
     // gives again.
     const auto sizes = channel.model().extras().editorSizes;

@@ -110,8 +110,9 @@ public:
     void endStripBatch() override;
     bool fullPluginStates() override;
     void setFullPluginStates (bool full) override;
-    /** The outside host's, which holds the program-wide values a capture reads beside the
-        channels (nothing from it: the change check captures). */
+    /** Nothing: a capture reads program-wide values beside the channels (the tempo, the pad
+        kit) that only their holder can fold, so the change check captures. A host that holds
+        them folds foldChannels with them (MainMixerHost). */
     std::optional<std::uint64_t> workingFormStamp() override;
 
     //==============================================================================================

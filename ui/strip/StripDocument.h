@@ -66,11 +66,14 @@ public:
     void restoreState (const juce::var& document);
     /** Runs restore, which puts document into the channel, with the controls held as they are,
         then shows what the channel holds: the controls, routing lists, insert slots and sends
-        take the channel's settings, the preset chooser the document's preset (or the saved
+        show the channel's settings (showSettings), the preset chooser the document's preset (or the saved
         preset the settings match), the buttons the switches. */
     void restoreShown (const juce::var& document, const std::function<ChannelModel::Restored()>& restore);
     /** Sets the strip's controls, effects and plug-ins from a settings record. */
     void applySettings (const ChannelSettings& settings);
+    /** Shows the settings the channel holds: the controls, the routing lists, the shown slots'
+        choices and bypass and the sends (restoreShown, after the channel took a document). */
+    void showSettings();
     /** The preset whose file holds the current settings (first in listing order), or empty. */
     juce::String matchPresetName() const;
     /** The inserts' part of applySettings for one insert slot (0..7). */

@@ -183,6 +183,73 @@ void StripDocument::applySettings (const ChannelSettings& given)
     host.repaintStrip();
 }
 
+void StripDocument::showSettings()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    // The channel holds the settings: the controls show them without their notifications, so
+    // nothing spreads to linked strips and nothing goes back into the channel. The routing lists
+    // and the send choosers are filled for them (a list keeps its choice to what it offers).
+    const auto& s = channel.settings();
+    const bool inputCapable = channel.identity().type == ChannelStrip::Audio || channel.identity().type == ChannelStrip::Aux;
+    const bool bulk = ChannelStrip::bulkApplyDepth > 0;
+
+    // Routing.
+    const int in = inputCapable ? (s.inputId < 2 ? 1 : s.inputId) : 17;
+    const int out = s.outputId < 2 ? 1 : s.outputId;
+    routingLists.refreshRoutingChoices (in, out, bulk);
+    routingLists.refreshExtraApps();
+    if (channel.identity().type == ChannelStrip::Instrument)
+        routingLists.refreshMidiPortMenu();
+
+    // The single controls (the switches are shown below only where the document gives them);
+    // the filters' labels as their handlers renew them (no hold of the live labels starts), the
+    // sidechain badges and the meter source.
+    if (fader.fader.getValue() != s.fader)
+        fader.fader.setValue (s.fader, juce::dontSendNotification);
+    fader.lastFaderDb = fader.fader.getValue();
+    fader.faderValueBox.repaint();
+    fader.showPan (s);
+    input.showModel();
+    filters.showModel();
+    applyingSettings = true;
+    filters.filterChanged (0);
+    filters.filterChanged (1);
+    applyingSettings = false;
+    follow.refreshFilterScLive();
+    host.repaintStrip();
+    fader.meterOverlay.repaint();
+
+    // The shown slots' choices (a slot's effect listed when its chooser lacks it) and bypass.
+    for (int k = 0; k < ChannelSettings::numShownSlots; ++k)
+    {
+        inserts.ensureInsertSlotItem (k, s.insertId[(size_t) k], s.insertPluginName[(size_t) k]);
+        inserts.showChoice (k);
+    }
+    inserts.showBypass();
+
+    // Sends.
+    {
+        int ids[4];
+        for (int i = 0; i < 4; ++i)
+            ids[i] = std::max (1, s.sendId[(size_t) i]);
+        sends.refreshSendChoices (ids, bulk);
+        if (bulk)
+            host.queueSendListRebuild();
+    }
+    sends.showModel();
+    for (size_t i = 0; i < sends.sendMuteButtons.size(); ++i)
+        if (sends.sendMuteButtons[i].getToggleState() != s.sendMuted[i])
+            sends.sendMuteButtons[i].setToggleState (s.sendMuted[i], juce::dontSendNotification);
+
+    // Rows and source lists, unless whoever raised bulkApplyDepth does them at the end.
+    if (! bulk)
+        host.renewRowsAndSourceLists();
+
+    // The restored values are the sync's new reference, not edits to spread.
+    inserts.lastSeenInserts.fill (nullptr);
+    host.repaintStrip();
+}
+
 void StripDocument::showFilterSet (int filter)
 {
     filters.filterChanged (filter);
@@ -296,7 +363,7 @@ void StripDocument::restoreShown (const juce::var& doc, const std::function<Chan
     const auto extras = channel.model().extras();
 
     // The settings, first, so the preset match below sees them.
-    applySettings (channel.model().settings());
+    showSettings();
 
     // The preset the chooser selects: the document's, or the saved preset the settings match.
     juce::String presetName;
