@@ -3,8 +3,10 @@
 // The narrow interface through which the mixer document reaches the running
 // mixer: its channels, the engine's fade fields, the audio device, the hardware
 // setup, the program-wide values the mixer state carries, the clock and the
-// main window. The main window implements it; the tests implement it with a
-// fake mixer. Message thread only, like every caller of it.
+// main window. The mixer model's host (mixer/ModelMixerHost) implements its
+// channel part over the model's channels, with no window; the main window's
+// host builds on it, and the tests implement it with a fake mixer. Message
+// thread only, like every caller of it.
 //
 // Channels are named by ChannelKey, an address the host gives each channel (the
 // main window's is the channel's own, in its mixer model). The document only

@@ -279,6 +279,16 @@ public:
                       { id.*field = value; });
     }
 
+    // ---- the change check (ChannelStamp.cpp) ----------------------------------------------------
+    /** A stamp of everything writeIdentity reads when plug-in states are captured by pooled
+        reference: the model's change count (standing for all the model holds), and per insert
+        slot the effect's change stamp with, for a hosted plug-in, what the plug-in host says of
+        its state (HostedPluginStates::hostedChangeWords), or for a plug-in that is not loaded
+        the name, state and preset name remembered. Equal stamps promise equal documents, so a
+        caller that polls can skip a capture. Cheap: no allocation, no plug-in call. A field
+        added to the channel document must be folded here too. Message thread. */
+    std::uint64_t documentStamp() const;
+
 private:
     static_assert (ChannelInserts::numSlots == EngineChannel::numInserts);
 

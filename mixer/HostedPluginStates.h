@@ -12,6 +12,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
+#include <cstdint>
 #include <optional>
 
 class HostedPluginStates
@@ -28,4 +30,8 @@ public:
     virtual juce::String resolvePooled (const juce::String& text) const = 0;
     /** Stores a full text in the pool and gives its reference (empty for an empty text). */
     virtual juce::String pool (const juce::String& text) const = 0;
+    /** Two words that move whenever what a pooled capture of effect, a hosted plug-in, reads of
+        it may have moved (its reported-change count and its pooled state key); nothing for a
+        built-in effect. Cheap: the plug-in is not asked. */
+    virtual std::optional<std::array<std::uint64_t, 2>> hostedChangeWords (const InsertEffect&) const { return std::nullopt; }
 };

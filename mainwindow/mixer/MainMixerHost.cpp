@@ -10,6 +10,7 @@
 #include "pads/PadKitJson.h"
 #include "platform/ChangeStamp.h"
 #include "plugins/HostedPluginEffect.h"
+#include "ui/look/ChannelIcons.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/JsonText.h"
 #include "ui/look/text/Translation.h"
@@ -25,90 +26,26 @@ namespace
 /** The key of a strip's channel. */
 MixerHost::ChannelKey keyOf (const ChannelStrip& strip) { return &strip.channel(); }
 
-/** The position in the mixer model of the channel a key names, -1 once it has gone. */
-int positionOf (MainComponent& main, MixerHost::ChannelKey key)
-{
-    return main.mixer.channels.indexOf (static_cast<const Channel*> (key));
-}
-
-/** The channel a key names, looked up again in the mixer model (nullptr once it has gone). */
-Channel* findChannel (MainComponent& main, MixerHost::ChannelKey key)
-{
-    const int at = positionOf (main, key);
-    return at >= 0 ? &main.mixer.channels[at] : nullptr;
-}
-
 /** The strip made for the channel a key names (nullptr once the channel has gone): the strip
     list follows the model, position for position. */
 ChannelStrip* findStrip (MainComponent& main, MixerHost::ChannelKey key)
 {
-    const int at = positionOf (main, key);
+    const int at = main.mixer.channels.indexOf (static_cast<const Channel*> (key));
     return at >= 0 ? main.mixer.strips[at] : nullptr;
 }
 
-/** The insert slots of a settings record as the document compares them. */
-std::vector<InsertSlotState> slotsOf (const ChannelSettings& settings)
-{
-    std::vector<InsertSlotState> slots (ChannelSettings::numInserts);
-    for (size_t k = 0; k < slots.size(); ++k)
-    {
-        slots[k].typeCode = settings.insertId[k];
-        slots[k].bypassed = settings.insertBypassed[k];
-        slots[k].paramValues = settings.insertParams[k];
-        slots[k].stateText = settings.insertPluginState[k];
-    }
-    return slots;
-}
 } // namespace
 
-MainMixerHost::MainMixerHost (MainComponent& m) : main (m) {}
+MainMixerHost::MainMixerHost (MainComponent& m)
+    : ModelMixerHost ([&m]() -> MixerModel&
+                      { return m.mixer.channels; },
+                      *this, numChannelIcons),
+      main (m)
+{
+    setView (this);
+}
 
 //==================================================================================================
-std::vector<MixerHost::ChannelKey> MainMixerHost::channels()
-{
-    std::vector<ChannelKey> keys;
-    for (auto& channel : main.mixer.channels.all())
-        keys.push_back (channel.get());
-    return keys;
-}
-
-MixerHost::WeakChannel MainMixerHost::weakRef (ChannelKey key)
-{
-    const auto at = positionOf (main, key);
-    std::weak_ptr<Channel> weak;
-    if (at >= 0)
-        weak = main.mixer.channels.holder (at);
-    return [weak, window = juce::Component::SafePointer<MainComponent> (&main)]() -> ChannelKey
-    {
-        const auto channel = weak.lock();
-        return channel != nullptr && window != nullptr && window->mixer.channels.contains (channel.get()) ? channel.get() : nullptr;
-    };
-}
-
-int MainMixerHost::channelType (ChannelKey key)
-{
-    auto* channel = findChannel (main, key);
-    return channel != nullptr ? channel->identity().type : -1;
-}
-
-int MainMixerHost::channelIndex (ChannelKey key)
-{
-    auto* channel = findChannel (main, key);
-    return channel != nullptr ? channel->identity().index : 0;
-}
-
-int MainMixerHost::channelGroup (ChannelKey key)
-{
-    auto* channel = findChannel (main, key);
-    return channel != nullptr ? channel->identity().group : 0;
-}
-
-juce::var MainMixerHost::writeIdentity (ChannelKey key)
-{
-    auto* channel = findChannel (main, key);
-    return channel != nullptr ? channel->writeIdentity() : juce::var (new juce::DynamicObject());
-}
-
 MixerHost::ChannelKey MainMixerHost::createChannel (int type, int index)
 {
     return keyOf (*main.mixer.appendChannel (type, index));
@@ -118,12 +55,6 @@ void MainMixerHost::reclaimChannel (ChannelKey key)
 {
     if (auto* strip = findStrip (main, key))
         main.mixer.takeBackStrip (*strip);
-}
-
-bool MainMixerHost::channelLeaving (ChannelKey key)
-{
-    auto* channel = findChannel (main, key);
-    return channel != nullptr && channel->engine().removing.load();
 }
 
 void MainMixerHost::fadeOutThenRemove (const std::vector<ChannelKey>& list)
@@ -140,8 +71,6 @@ void MainMixerHost::fadeOutThenRemove (const std::vector<ChannelKey>& list)
                                     window->layoutStrips (true); });
 }
 
-void MainMixerHost::moveChannel (int from, int to) { main.mixer.channels.move (from, to); }
-
 void MainMixerHost::layoutStrips (bool dropGoneLinks) { main.layoutStrips (dropGoneLinks); }
 
 juce::String MainMixerHost::resolveParamString (const juce::String& text) { return HostedPluginEffect::resolveParamString (text); }
@@ -149,12 +78,6 @@ juce::String MainMixerHost::resolveParamString (const juce::String& text) { retu
 void MainMixerHost::retainPooledState (const juce::String& reference) { HostedPluginEffect::retainParamString (reference); }
 
 void MainMixerHost::releasePooledState (const juce::String& reference) { HostedPluginEffect::releaseParamString (reference); }
-
-void MainMixerHost::restoreState (ChannelKey key, const juce::var& entry)
-{
-    if (auto* strip = findStrip (main, key))
-        strip->restoreState (entry);
-}
 
 void MainMixerHost::refreshStripRows (ChannelKey first)
 {
@@ -170,60 +93,9 @@ void MainMixerHost::refreshStripRows (ChannelKey first)
     StripListQueue::refreshSourceListsIfChanged (strip);
 }
 
-std::vector<InsertSlotState> MainMixerHost::insertsOf (ChannelKey key, const juce::var& settings)
-{
-    auto* channel = findChannel (main, key);
-    return channel != nullptr ? slotsOf (channel->readSettingsOverCapture (settings)) : std::vector<InsertSlotState> {};
-}
-
-std::vector<InsertSlotState> MainMixerHost::currentInserts (ChannelKey key)
-{
-    auto* channel = findChannel (main, key);
-    return channel != nullptr ? slotsOf (channel->model().capture()) : std::vector<InsertSlotState> {};
-}
-
-std::optional<juce::String> MainMixerHost::runningPluginState (ChannelKey key, int slot)
-{
-    auto* channel = findChannel (main, key);
-    if (channel == nullptr || slot < 0 || slot >= (int) channel->effects().size())
-        return std::nullopt;
-    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (channel->effects()[(size_t) slot].get()))
-        return hosted->getStateString();
-    return std::nullopt;
-}
-
-int MainMixerHost::channelInput (ChannelKey key)
-{
-    auto* channel = findChannel (main, key);
-    return channel != nullptr ? channel->engine().inputId.load() : 17;
-}
-
-int MainMixerHost::channelOutput (ChannelKey key)
-{
-    auto* channel = findChannel (main, key);
-    return channel != nullptr ? channel->engine().outputId.load() : 26;
-}
-
-void MainMixerHost::setChannelRouting (ChannelKey key, int input, int output)
-{
-    auto* strip = findStrip (main, key);
-    if (strip == nullptr)
-        return;
-    listInputSources (*strip, input, output);
-    strip->repaint();
-    if (ChannelStrip::bulkApplyDepth > 0)
-        StripListQueue::queueListRebuild (strip, false);
-    else
-        StripListQueue::refreshSourceListsIfChanged (strip);
-}
-
 void MainMixerHost::beginStripBatch() { ++ChannelStrip::bulkApplyDepth; }
 
 void MainMixerHost::endStripBatch() { --ChannelStrip::bulkApplyDepth; }
-
-bool MainMixerHost::fullPluginStates() { return capturePluginStateInFull; }
-
-void MainMixerHost::setFullPluginStates (bool full) { capturePluginStateInFull = full; }
 
 std::optional<std::uint64_t> MainMixerHost::workingFormStamp()
 {
@@ -232,58 +104,14 @@ std::optional<std::uint64_t> MainMixerHost::workingFormStamp()
     const auto add = [&stamp] (std::uint64_t word)
     { stamp.add (word); };
 
-    add ((std::uint64_t) main.mixer.channels.size());
-    for (auto* strip : main.mixer.strips)
-    {
-        add (strip->stripSerial());
-        add (strip->channel().engine().removing.load() ? 1u : 0u);
-        add (strip->documentStamp());
-    }
-    for (const auto& g : main.mixer.channels.groups.list)
-    {
-        add ((std::uint64_t) (std::uint32_t) g.id);
-        add ((std::uint64_t) g.name.hashCode64());
-        add (g.colour);
-    }
+    foldChannels (stamp);
     add (ChangeStamp::bitsOf ((double) main.tempoControl.currentTempoBpm));
     add (samplePadsStamp (main.engine.pads));
     return stamp.value;
 }
 
-void MainMixerHost::setFadeTarget (ChannelKey key, float target)
-{
-    if (auto* channel = findChannel (main, key))
-        channel->engine().loadGainTarget.store (target);
-}
-
-//==================================================================================================
-std::vector<MixerHost::ChannelKey> MainMixerHost::selectedChannels()
-{
-    std::vector<ChannelKey> keys;
-    for (auto* strip : main.mixer.selectionStrips())
-        keys.push_back (keyOf (*strip));
-    return keys;
-}
-
-void MainMixerHost::setSelected (ChannelKey key, bool selected)
-{
-    if (auto* strip = findStrip (main, key))
-        strip->setSelected (selected);
-}
-
-void MainMixerHost::setSelectionAnchor (ChannelKey key) { main.mixer.setAnchor (findStrip (main, key)); }
-
 // Channel groups live in the mixer model: the strip menus, the Edit commands and the mixer
 // document all see the same groups.
-void MainMixerHost::assignGroup (const std::vector<ChannelKey>& list, int group)
-{
-    std::vector<ChannelStrip*> strips;
-    for (auto* key : list)
-        if (auto* strip = findStrip (main, key))
-            strips.push_back (strip);
-    ChannelGroups::assignGroup (strips, group);
-}
-
 void MainMixerHost::promptNewTrackGroup (const std::vector<ChannelKey>& list)
 {
     std::vector<ChannelStrip*> strips;
@@ -291,22 +119,6 @@ void MainMixerHost::promptNewTrackGroup (const std::vector<ChannelKey>& list)
         if (auto* strip = findStrip (main, key))
             strips.push_back (strip);
     ChannelGroups::promptNewTrackGroup (strips);
-}
-
-std::vector<TrackGroupRecord> MainMixerHost::groups()
-{
-    std::vector<TrackGroupRecord> records;
-    for (const auto& g : main.mixer.channels.groups.list)
-        records.push_back ({ g.id, g.name, g.colour, g.disabled });
-    return records;
-}
-
-void MainMixerHost::setGroups (const std::vector<TrackGroupRecord>& list)
-{
-    auto& groups = main.mixer.channels.groups.list;
-    groups.clear();
-    for (const auto& g : list)
-        groups.push_back ({ g.id, g.name, g.colour, g.disabled });
 }
 
 //==================================================================================================
@@ -487,4 +299,38 @@ void MainMixerHost::setSamplePads (const juce::var& kit)
         return;
     samplePadsFromVar (main.engine.pads, kit);
     main.padsControl.padKitMarked = true;
+}
+
+//==================================================================================================
+// The strips show what their channels took.
+ChannelModel::Restored MainMixerHost::restoring (Channel& channel, const juce::var& document,
+                                                 const std::function<ChannelModel::Restored()>& restore)
+{
+    auto* strip = main.mixer.stripFor (channel);
+    if (strip == nullptr)
+        return restore();
+    ChannelModel::Restored restored;
+    strip->restoreShown (document, [&restored, &restore]
+                         { return restored = restore(); });
+    return restored;
+}
+
+void MainMixerHost::channelRouted (Channel& channel, int input, int output)
+{
+    auto* strip = main.mixer.stripFor (channel);
+    if (strip == nullptr)
+        return;
+    // The strip's lists show the channel's routing (and keep it to what they offer).
+    listInputSources (*strip, input, output);
+    strip->repaint();
+    if (ChannelStrip::bulkApplyDepth > 0)
+        StripListQueue::queueListRebuild (strip, false);
+    else
+        StripListQueue::refreshSourceListsIfChanged (strip);
+}
+
+void MainMixerHost::channelRegrouped (Channel& channel)
+{
+    if (auto* strip = main.mixer.stripFor (channel))
+        strip->repaint();
 }

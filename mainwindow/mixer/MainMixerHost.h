@@ -1,62 +1,39 @@
 #pragma once
 
-// The main window as the mixer document sees it: MixerHost over the mixer
-// model's channels (each key names a channel of the model, looked up again
-// for each call; what only a view does, its strip at the same position), the engine, device manager, hardware setup,
+// The main window as the mixer document sees it: the channel work is the
+// window-free host's over the mixer model (ModelMixerHost: restores, routing,
+// groups, selection and the channels' part of the change check), and what only
+// a window does is added here: a new channel's strip shown and wired, removed
+// strips faded out and gone a little later (fadeOutThenRemove), the strips laid
+// out and their rows renewed, and the engine, device manager, hardware setup,
 // toolbar (tempo, ducking and the transposer key), the pad kit and window.
-// Where the group list and the Media window do not exist yet, the host keeps
-// the least stand-in (a group list), so the document runs unchanged when they
-// arrive. Removed strips fade out and go a little later (fadeOutThenRemove).
-// Message thread.
+// The strips show what the channels took as this host's view: a strip holds its
+// controls while its channel takes a document, then shows it. Message thread.
 
-#include "document/MixerHost.h"
+#include "mixer/ModelMixerHost.h"
 
 #include <vector>
 
 class MainComponent;
 
-class MainMixerHost : public MixerHost
+class MainMixerHost : public ModelMixerHost, private ModelMixerHost::View
 {
 public:
     explicit MainMixerHost (MainComponent& main);
 
-    std::vector<ChannelKey> channels() override;
-    WeakChannel weakRef (ChannelKey channel) override;
-    int channelType (ChannelKey channel) override;
-    int channelIndex (ChannelKey channel) override;
-    int channelGroup (ChannelKey channel) override;
-    juce::var writeIdentity (ChannelKey channel) override;
     ChannelKey createChannel (int type, int index) override;
     void reclaimChannel (ChannelKey channel) override;
-    bool channelLeaving (ChannelKey channel) override;
     void fadeOutThenRemove (const std::vector<ChannelKey>& list) override;
-    void moveChannel (int from, int to) override;
     void layoutStrips (bool dropGoneLinks) override;
-    std::vector<InsertSlotState> insertsOf (ChannelKey channel, const juce::var& settings) override;
-    std::vector<InsertSlotState> currentInserts (ChannelKey channel) override;
-    std::optional<juce::String> runningPluginState (ChannelKey channel, int slot) override;
     juce::String resolveParamString (const juce::String& text) override;
     void retainPooledState (const juce::String& reference) override;
     void releasePooledState (const juce::String& reference) override;
-    void restoreState (ChannelKey channel, const juce::var& entry) override;
     void refreshStripRows (ChannelKey first) override;
-    void setFadeTarget (ChannelKey channel, float target) override;
-    int channelInput (ChannelKey channel) override;
-    int channelOutput (ChannelKey channel) override;
-    void setChannelRouting (ChannelKey channel, int input, int output) override;
     void beginStripBatch() override;
     void endStripBatch() override;
-    bool fullPluginStates() override;
-    void setFullPluginStates (bool full) override;
     std::optional<std::uint64_t> workingFormStamp() override;
 
-    std::vector<ChannelKey> selectedChannels() override;
-    void setSelected (ChannelKey channel, bool selected) override;
-    void setSelectionAnchor (ChannelKey channel) override;
-    void assignGroup (const std::vector<ChannelKey>& list, int group) override;
     void promptNewTrackGroup (const std::vector<ChannelKey>& list) override;
-    std::vector<TrackGroupRecord> groups() override;
-    void setGroups (const std::vector<TrackGroupRecord>& list) override;
 
     std::uint64_t engineCallbackCount() override;
     double engineBlockMs() override;
@@ -101,8 +78,12 @@ public:
     void setUndoRedoEnabled (bool undo, bool redo) override;
     void refreshSceneList() override;
 
-    /** The program-wide channel groups, in creation order. */
-
 private:
+    // The strips as the channels' view.
+    ChannelModel::Restored restoring (Channel& channel, const juce::var& document,
+                                      const std::function<ChannelModel::Restored()>& restore) override;
+    void channelRouted (Channel& channel, int input, int output) override;
+    void channelRegrouped (Channel& channel) override;
+
     MainComponent& main;
 };

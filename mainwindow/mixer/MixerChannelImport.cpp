@@ -1,7 +1,7 @@
 // Channels of another scene imported into the running mixer: the tick list in
-// its dialog, then new strips restored from copies of the saved entries, with
-// their routing and key sources rewritten onto the strips that came along
-// (the rules are ChannelImport's).
+// its dialog, then new channels restored from copies of the saved entries, with
+// their routing and key sources rewritten onto the channels that came along
+// (the rules are ChannelImport's); their strips show what the channels took.
 
 #include "mainwindow/mixer/MixerController.h"
 #include "ui/strip/StripListQueue.h"
@@ -9,10 +9,14 @@
 #include "document/MixerDocument.h"
 #include "document/SceneDocument.h"
 #include "document/SceneHost.h"
+#include "engine/core/RoutingIds.h"
 #include "mainwindow/ImportChannelsPanel.h"
+#include "mixer/ModelMixerHost.h"
+#include "ui/look/ChannelIcons.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
 
+#include <array>
 #include <cmath>
 
 void MixerController::importChannelsFromScene (int source)
@@ -52,7 +56,7 @@ void MixerController::importChannelsFromScene (int source)
 
 void MixerController::importChannels (const std::vector<ChannelImport::Item>& items, const std::vector<int>& order, const juce::Array<int>& ticked)
 {
-    std::vector<std::pair<juce::Component::SafePointer<ChannelStrip>, const ChannelImport::Item*>> made;
+    std::vector<std::pair<std::weak_ptr<Channel>, const ChannelImport::Item*>> made;
     ChannelImport::IndexMap map;
     ++ChannelStrip::bulkApplyDepth;
     for (int row : ticked)
@@ -63,32 +67,56 @@ void MixerController::importChannels (const std::vector<ChannelImport::Item>& it
         if (auto* strip = addChannel ((ChannelStrip::ChannelType) item.type))
         {
             map[{ item.type, item.index }] = strip->channel().identity().index;
-            made.emplace_back (strip, &item);
+            made.emplace_back (strip->channelHolder, &item);
         }
     }
 
     const auto remap = [&map] (int code)
     { return ChannelImport::remapChannelCode (map, code); };
-    for (auto& [safeStrip, item] : made)
+    std::vector<std::shared_ptr<Channel>> present;
+    for (auto& [weak, item] : made)
     {
-        auto* strip = safeStrip.getComponent();
-        if (strip == nullptr)
+        auto channel = weak.lock();
+        if (channel == nullptr || ! channels.contains (channel.get()))
             continue;
-        strip->restoreState (ChannelImport::importedEntry (item->state));
+        present.push_back (channel);
+        // The channel takes the saved entry, its strip showing it.
+        const auto entry = ChannelImport::importedEntry (item->state);
+        const auto restore = [&channel, &entry]
+        { return ModelMixerHost::restoreChannel (*channel, entry, numChannelIcons); };
+        auto* strip = stripFor (*channel);
+        if (strip != nullptr)
+            strip->restoreShown (entry, restore);
+        else
+            restore();
 
-        auto settings = strip->channel().captureSettings();
+        // The routing onto the channels that came along, into the channel; the strip's lists
+        // show it.
+        const auto& settings = channel->settings();
         ChannelImport::Routing saved { settings.inputId, settings.outputId, {} };
-        for (size_t k = 0; k < saved.sends.size(); ++k)
-            saved.sends[k] = settings.sendId[k];
+        for (size_t s = 0; s < saved.sends.size(); ++s)
+            saved.sends[s] = settings.sendId[s];
         const auto routing = ChannelImport::remapRouting (map, saved);
-        settings.inputId = routing.input;
-        settings.outputId = routing.output;
-        for (size_t k = 0; k < routing.sends.size(); ++k)
-            settings.sendId[k] = routing.sends[k];
-        strip->applySettings (settings);
+        const int type = channel->identity().type;
+        const bool inputCapable = type == ChannelStrip::Audio || type == ChannelStrip::Aux;
+        const int in = inputCapable ? (routing.input < 2 ? 1 : routing.input) : RoutingIds::noInputId;
+        const int out = routing.output < 2 ? 1 : routing.output;
+        channel->model().setInputChoice (in);
+        channel->model().setOutputChoice (out);
+        // The shown sends are the ones that may name a channel; the hidden ones stay.
+        decltype (ChannelImport::Routing::sends) sendIds {};
+        for (size_t k = 0; k < sendIds.size(); ++k)
+        {
+            sendIds[k] = std::max (1, routing.sends[k]);
+            auto send = channel->model().send ((int) k);
+            send.target = sendIds[k];
+            channel->model().setSend ((int) k, send);
+        }
+        if (strip != nullptr)
+            strip->rebuildIoLists (in, out, sendIds.data());
 
         // Key sources in every slot, the hidden ones included.
-        for (auto& effect : strip->channel().effects())
+        for (auto& effect : channel->effects())
         {
             if (effect == nullptr)
                 continue;
@@ -109,8 +137,8 @@ void MixerController::importChannels (const std::vector<ChannelImport::Item>& it
         }
     }
 
-    if (! made.empty())
-        if (auto* first = made.front().first.getComponent())
+    if (! present.empty())
+        if (auto* first = stripFor (*present.front()))
         {
             const bool wasSuppressed = first->slotScrollSuppressed;
             first->slotScrollSuppressed = true;
@@ -121,10 +149,11 @@ void MixerController::importChannels (const std::vector<ChannelImport::Item>& it
         }
     --ChannelStrip::bulkApplyDepth;
 
-    StripSelection::clearSelection (channels);
-    for (auto& [safeStrip, item] : made)
-        if (auto* strip = safeStrip.getComponent())
-            strip->setSelected (true);
+    // The imported channels are the selection.
+    channels.selection().clear();
+    for (auto& channel : present)
+        if (channels.contains (channel.get()))
+            channels.selection().add (channel);
     host.layoutStrips (true);
     document.unsavedChanges = true;
     document.updateWindowTitle();

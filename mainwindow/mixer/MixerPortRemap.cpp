@@ -1,4 +1,4 @@
-// Carrying the strips' hardware ports, and the user's port names, from one
+// Carrying the channels' hardware ports, and the user's port names, from one
 // hardware setup's channel numbering to another's (hardware/PortRemap.h holds
 // the rules). Message thread.
 
@@ -20,9 +20,9 @@ void MixerController::remapPortsToSetup (const HardwareSetup& from, const Hardwa
     {
         // A batch: each strip's list rebuild is queued and done later, not once per strip here.
         const juce::ScopedValueSetter<int> batch (ChannelStrip::bulkApplyDepth, ChannelStrip::bulkApplyDepth + 1);
-        for (auto* strip : strips)
+        for (const auto& channel : channels.all())
         {
-            const auto settings = strip->channel().captureSettings();
+            const auto settings = channel->captureSettings();
             StripPorts ports;
             ports.input = settings.inputId;
             ports.extraInputs = settings.extraInputIds;
@@ -31,24 +31,28 @@ void MixerController::remapPortsToSetup (const HardwareSetup& from, const Hardwa
             ports.sends = settings.sendId;
             const auto moved = remapStripPorts (from.devices, to.devices, ports);
 
-            strip->channel().editIoExtras ([&moved] (ChannelModel::IoExtras& x)
-                                           {
+            // The channel takes the moved ports; its strip's lists show them.
+            channel->editIoExtras ([&moved] (ChannelModel::IoExtras& x)
+                                   {
                                      x.extraInputIds = moved.extraInputs;
                                      x.outputExtra = moved.extraOutputs; });
-            // Sends 5 to 8 live in the strip's model beside its four send rows.
-            for (int k = ChannelSettings::numShownSlots; k < ChannelSettings::numSends; ++k)
+            if (moved.input > 0)
+                channel->model().setInputChoice (moved.input);
+            if (moved.output > 0)
+                channel->model().setOutputChoice (moved.output);
+            for (int k = 0; k < ChannelSettings::numSends; ++k)
             {
-                auto send = strip->channelSend (k);
+                auto send = channel->model().send (k);
                 send.target = moved.sends[(size_t) k];
-                strip->setHiddenSend (k, send);
+                channel->model().setSend (k, send);
             }
-            strip->rebuildIoLists (moved.input, moved.output, moved.sends.data());
+            if (auto* strip = stripFor (*channel))
+                strip->rebuildIoLists (moved.input, moved.output, moved.sends.data());
         }
     }
 
-    if (! strips.isEmpty())
+    if (auto* first = channels.empty() ? nullptr : stripFor (channels[0]))
     {
-        auto* first = strips.getFirst();
         {
             const juce::ScopedValueSetter<bool> noScroll (first->slotScrollSuppressed, true);
             StripListQueue::updateVisibleInsertSlots (first);

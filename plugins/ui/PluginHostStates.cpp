@@ -28,6 +28,14 @@ public:
 
     juce::String resolvePooled (const juce::String& text) const override { return HostedPluginEffect::resolveParamString (text); }
     juce::String pool (const juce::String& text) const override { return HostedPluginEffect::poolParamString (text); }
+    std::optional<std::array<std::uint64_t, 2>> hostedChangeWords (const InsertEffect& effect) const override
+    {
+        auto* hosted = dynamic_cast<const HostedPluginEffect*> (&effect);
+        if (hosted == nullptr)
+            return std::nullopt;
+        return std::array<std::uint64_t, 2> { (std::uint64_t) (std::uint32_t) hosted->changeCount.load(),
+                                              (std::uint64_t) hosted->stateKey.hashCode64() };
+    }
 
 private:
     /** The plug-in's state as a full text, asked of the plug-in now. */

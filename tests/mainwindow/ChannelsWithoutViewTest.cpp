@@ -4,7 +4,8 @@
 // the document, then saved again, writes every channel as the window writes
 // it for the same project and changes, and each channel writes its engine
 // record as the window's strips do; a mixer document over the product's
-// mixer model saves the whole file the window saves, also for inserts of
+// window-free mixer host (the channel work the window's host runs, with no
+// view) saves the whole file the window saves, also for inserts of
 // built-in effects and of a plug-in that is not there, sends, a sidechain,
 // channel groups and a recalled scene that reorders the channels, and for a
 // linked group whose members follow a change the model spreads.
@@ -15,6 +16,7 @@
 #include "document/SceneDocument.h"
 #include "mixer/Channel.h"
 #include "mixer/MixerModel.h"
+#include "mixer/ModelMixerHost.h"
 #include "tests/document/FakeMixerHost.h"
 #include "tests/document/FakeSceneHost.h"
 #include "ui/look/ChannelIcons.h"
@@ -28,104 +30,25 @@
 namespace
 {
 /** Fills the mixer model with the channels of a project's "strips", each restored from its
-    entry, with no component. */
+    entry as the mixer host restores a channel, with no component. */
 void fillFrom (MixerModel& channels, const juce::var& project)
 {
     for (const auto& entry : *project["strips"].getArray())
     {
         auto channel = std::make_shared<Channel> ((int) entry["type"], (int) entry["index"]);
-        channel->model().restoreDocument (entry, numChannelIcons);
+        ModelMixerHost::restoreChannel (*channel, entry, numChannelIcons);
         channels.append (std::move (channel));
     }
 }
 
-/** The product's mixer model with no component behind the mixer document: each key names a
-    channel of the model, whose model writes and restores its entry and holds its insert slots;
-    the program-wide values (groups, tempo, pads) and the clock are the fake mixer's, which keeps
-    what it is given. */
-class ChannelMixer : public FakeMixerHost
+/** The product's mixer host over a mixer model with no component behind the mixer document
+    (the channel work the window's host does, with no view); the program-wide values (tempo,
+    pads) and the clock are the fake mixer's, which keeps what it is given. */
+struct ChannelMixer
 {
-public:
     MixerModel mixerModel;
-
-    Channel& channel (ChannelKey key)
-    {
-        for (auto& c : mixerModel.all())
-            if (c.get() == key)
-                return *c;
-        ADD_FAILURE() << "a key of no channel";
-        return mixerModel[0];
-    }
-
-    std::vector<ChannelKey> channels() override
-    {
-        std::vector<ChannelKey> keys;
-        for (auto& c : mixerModel.all())
-            keys.push_back (c.get());
-        return keys;
-    }
-    WeakChannel weakRef (ChannelKey key) override
-    {
-        return [this, key]() -> ChannelKey
-        { return mixerModel.contains (static_cast<const Channel*> (key)) ? key : nullptr; };
-    }
-    int channelType (ChannelKey key) override { return channel (key).model().identity().type; }
-    int channelIndex (ChannelKey key) override { return channel (key).model().identity().index; }
-    int channelGroup (ChannelKey key) override { return channel (key).model().identity().group; }
-    juce::var writeIdentity (ChannelKey key) override { return channel (key).model().writeDocument(); }
-    ChannelKey createChannel (int type, int index) override
-    {
-        return &mixerModel[mixerModel.append (std::make_shared<Channel> (type, index))];
-    }
-    void reclaimChannel (ChannelKey) override {}
-    bool channelLeaving (ChannelKey) override { return false; }
-    void fadeOutThenRemove (const std::vector<ChannelKey>& list) override
-    {
-        for (auto* key : list)
-            mixerModel.remove (channel (key));
-    }
-    void moveChannel (int from, int to) override { mixerModel.move (from, to); }
-    std::vector<InsertSlotState> insertsOf (ChannelKey key, const juce::var& settings) override
-    {
-        return slotsOf (channel (key).readSettingsOverCapture (settings));
-    }
-    std::vector<InsertSlotState> currentInserts (ChannelKey key) override { return slotsOf (channel (key).model().capture()); }
-    std::optional<juce::String> runningPluginState (ChannelKey, int) override { return std::nullopt; }
-    void restoreState (ChannelKey key, const juce::var& entry) override { channel (key).model().restoreDocument (entry, numChannelIcons); }
-    void setFadeTarget (ChannelKey key, float target) override { channel (key).engine().loadGainTarget.store (target); }
-    int channelInput (ChannelKey key) override { return channel (key).model().settings().inputId; }
-    int channelOutput (ChannelKey key) override { return channel (key).model().settings().outputId; }
-    void setChannelRouting (ChannelKey, int, int) override { ADD_FAILURE() << "the project's routing is the channels' own"; }
-    void setSelected (ChannelKey, bool) override {}
-    void assignGroup (const std::vector<ChannelKey>&, int) override {}
-    /** The groups live in the mixer model, as the product's do, so that a change spreads there. */
-    std::vector<TrackGroupRecord> groups() override
-    {
-        std::vector<TrackGroupRecord> records;
-        for (const auto& g : mixerModel.groups.list)
-            records.push_back ({ g.id, g.name, g.colour, g.disabled });
-        return records;
-    }
-    void setGroups (const std::vector<TrackGroupRecord>& records) override
-    {
-        mixerModel.groups.list.clear();
-        for (const auto& g : records)
-            mixerModel.groups.list.push_back ({ g.id, g.name, g.colour, g.disabled });
-    }
-
-private:
-    static std::vector<InsertSlotState> slotsOf (const ChannelSettings& settings)
-    {
-        std::vector<InsertSlotState> slots (ChannelSettings::numInserts);
-        for (size_t k = 0; k < slots.size(); ++k)
-        {
-            slots[k].typeCode = settings.insertId[k];
-            slots[k].bypassed = settings.insertBypassed[k];
-            slots[k].paramValues = settings.insertParams[k];
-            slots[k].stateText = settings.insertPluginState[k];
-        }
-        return slots;
-    }
+    FakeMixerHost outside;
+    ModelMixerHost host { mixerModel, outside, numChannelIcons };
 };
 
 Channel& channelOf (const MixerModel& channels, int type, int index)
@@ -241,6 +164,12 @@ TEST_F (ChannelsWithoutView, aSavedProjectChangedThroughTheEntryPointsSavesAsThe
               e.setProperty ("safe", true);
               s.setProperty ("lpf", 12000.0);
               s.setProperty ("phase", true); });
+    // A file that gives the master (which has no input) further inputs and application mono:
+    // the channel restored keeps none.
+    edit (4, 1, [] (juce::DynamicObject&, juce::DynamicObject& s)
+          {
+              s.setProperty ("extraInputIds", juce::Array<juce::var> { 3, 4 });
+              s.setProperty ("appMono", true); });
     const auto savedProject = MixerDocument::toJson (project);
 
     // The window opens the project, then the web remote, two learned controls and the document
@@ -272,7 +201,7 @@ TEST_F (ChannelsWithoutView, aSavedProjectChangedThroughTheEntryPointsSavesAsThe
     remoteOf (channels, 0, 1).applyLearnTarget ("gain", 40, false);
     remoteOf (channels, 0, 2).applyLearnTarget ("inv", 127, true);
     remoteOf (channels, 0, 3).applyLearnTarget ("send0", 77, false);
-    channels[2].model().restoreDocument (document["strips"][2], numChannelIcons);
+    ModelMixerHost::restoreChannel (channels[2], document["strips"][2], numChannelIcons);
 
     const auto* savedEntries = saved["strips"].getArray();
     ASSERT_NE (savedEntries, nullptr);
@@ -285,6 +214,8 @@ TEST_F (ChannelsWithoutView, aSavedProjectChangedThroughTheEntryPointsSavesAsThe
     EXPECT_TRUE (modelOf (channels, 0, 2).switches().mute);
     EXPECT_FALSE (modelOf (channels, 0, 2).settings().phase) << "the learned press flips the phase the project set";
     EXPECT_EQ (channels[2].model().identity().name, "Keys");
+    EXPECT_EQ (channelOf (channels, 4, 1).settings().extraInputIds[0], 0);
+    EXPECT_FALSE (channelOf (channels, 4, 1).settings().appMono);
 
     // Each channel writes the engine record its window strip writes on a tick.
     main->heartbeat.timerCallback();
@@ -321,7 +252,7 @@ TEST_F (ChannelsWithoutView, aSavedProjectChangedThroughTheEntryPointsSavesAsThe
     // saves after each is the window's (the document's apply would restore a channel the entry
     // points left apart, so the file is compared before it too).
     ChannelMixer mixer;
-    MixerDocument alone (mixer);
+    MixerDocument alone (mixer.host);
     alone.applyMixerState (juce::JSON::parse (savedProject));
     ASSERT_EQ (mixer.mixerModel.size(), channels.size());
     remoteOf (mixer.mixerModel, 0, 1).setFaderFromRemote (-12.34);
@@ -400,9 +331,9 @@ TEST_F (ChannelsWithoutView, insertsSendsASidechainGroupsAndASceneSaveAsTheWindo
 
     // The product's mixer model with no component: the same project, changes and scene.
     ChannelMixer mixer;
-    MixerDocument alone (mixer);
+    MixerDocument alone (mixer.host);
     FakeSceneHost sceneHost;
-    SceneDocument scenes (alone, mixer, sceneHost);
+    SceneDocument scenes (alone, mixer.host, sceneHost);
     alone.applyMixerState (juce::JSON::parse (savedProject));
     EXPECT_EQ (differences (MixerDocument::toJson (alone.captureMixerState (false)), savedProject), "");
     remoteOf (mixer.mixerModel, 0, 1).setToggleFromRemote ("bypass0", true);
@@ -495,7 +426,7 @@ TEST_F (ChannelsWithoutView, vcaHeadsAboveAChannelAreTheModelsAndItsChannelsWrit
 
     // The product's mixer model with no component saves the file the window saves.
     ChannelMixer mixer;
-    MixerDocument alone (mixer);
+    MixerDocument alone (mixer.host);
     alone.applyMixerState (juce::JSON::parse (savedProject));
     EXPECT_EQ (differences (MixerDocument::toJson (alone.captureMixerState (false)), windowSaved), "");
 }
@@ -554,7 +485,7 @@ TEST_F (ChannelsWithoutView, aLinkedGroupChangedThroughTheEntryPointsSpreadsInTh
 
     // The product's mixer model with no component.
     ChannelMixer mixer;
-    MixerDocument alone (mixer);
+    MixerDocument alone (mixer.host);
     alone.applyMixerState (juce::JSON::parse (savedProject));
     EXPECT_EQ (differences (MixerDocument::toJson (alone.captureMixerState (false)), savedProject), "");
     const auto aloneFader = [&mixer] (int index, double db)

@@ -161,12 +161,13 @@ public:
     /** Builds again the insert menus already built (their plug-in list changed). */
     void renewBuiltInsertMenus();
     void restoreState (const juce::var& channelDocument);
+    /** Runs restore, which puts the document into the channel, with the controls held, then shows
+        what the channel holds (StripDocument::restoreShown). */
+    void restoreShown (const juce::var& channelDocument, const std::function<ChannelModel::Restored()>& restore);
     void applySettings (const ChannelSettings& settings);
-    std::uint64_t stripSerial() const noexcept;
     /** Joins a strip area: its mixer model and the way to the strip it shows for a channel. */
     void joinMixer (MixerModel& mixer, StripSelection::StripFinder stripFor) { place.joinMixer (mixer, std::move (stripFor)); }
     void leaveMixer() { place.leaveMixer(); }
-    std::uint64_t documentStamp() const;
     std::vector<ChannelStrip*> collectVcaMasters() const;
     ChannelModel::Send channelSend (int k) const noexcept;
     void setHiddenSend (int k, const ChannelModel::Send& value);

@@ -101,11 +101,12 @@ void ChannelStrip::renewBuiltInsertMenus()
 
 void ChannelStrip::restoreState (const juce::var& channelDocument) { document.restoreState (channelDocument); }
 
+void ChannelStrip::restoreShown (const juce::var& channelDocument, const std::function<ChannelModel::Restored()>& restore)
+{
+    document.restoreShown (channelDocument, restore);
+}
+
 void ChannelStrip::applySettings (const ChannelSettings& settings) { document.applySettings (settings); }
-
-std::uint64_t ChannelStrip::stripSerial() const noexcept { return document.stripSerial; }
-
-std::uint64_t ChannelStrip::documentStamp() const { return document.documentStamp(); }
 
 std::vector<ChannelStrip*> ChannelStrip::collectVcaMasters() const { return place.collectVcaMasters(); }
 

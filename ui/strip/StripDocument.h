@@ -2,18 +2,19 @@
 
 // ui/strip: what a strip takes of its channel's document and settings: a
 // channel document restored into the strip's controls, effects and plug-ins
-// (restoreState), a settings record applied to them (applySettings), and the
-// document stamp the mixer's change check polls. Capturing the settings and
+// (restoreState, after the channel took it), and a settings record applied to
+// them (applySettings). Capturing the settings and
 // writing the document need no view: they are the channel's
 // (Channel::captureSettings, Channel::writeIdentity). The strip holds one, made
 // over its channel, the sections and parts a restore sets and a narrow host for
 // the rest. Message thread.
 
+#include "mixer/ChannelModel.h"
 #include "mixer/ChannelSettings.h"
 
 #include <juce_core/juce_core.h>
 
-#include <cstdint>
+#include <functional>
 
 class Channel;
 class FaderSection;
@@ -60,10 +61,19 @@ public:
     }
 
     // ---- restoring (StripRestore.cpp) ------------------------------------------------------------
-    /** Applies a channel document, read by the strip's model; anything that is not an object is ignored. */
+    /** Applies a channel document: the channel takes it (ModelMixerHost::restoreChannel), then
+        the strip shows it (restoreShown); anything that is not an object is ignored. */
     void restoreState (const juce::var& document);
+    /** Runs restore, which puts document into the channel, with the controls held as they are,
+        then shows what the channel holds: the controls, routing lists, insert slots and sends
+        show the channel's settings (showSettings), the preset chooser the document's preset (or the saved
+        preset the settings match), the buttons the switches. */
+    void restoreShown (const juce::var& document, const std::function<ChannelModel::Restored()>& restore);
     /** Sets the strip's controls, effects and plug-ins from a settings record. */
     void applySettings (const ChannelSettings& settings);
+    /** Shows the settings the channel holds: the controls, the routing lists, the shown slots'
+        choices and bypass and the sends (restoreShown, after the channel took a document). */
+    void showSettings();
     /** The preset whose file holds the current settings (first in listing order), or empty. */
     juce::String matchPresetName() const;
     /** The inserts' part of applySettings for one insert slot (0..7). */
@@ -71,15 +81,6 @@ public:
     /** After a filter knob (0 high-pass, 1 low-pass) was set to its model's value without its
         notification: its labels and the hold of its live label, as its handler renews them. */
     void showFilterSet (int filter);
-
-    // ---- the stamp (StripStamp.cpp) --------------------------------------------------------------
-    /** A stamp of everything writeIdentity reads in the pooled form: equal stamps promise equal
-        documents, so a caller that polls can skip a capture. Cheap (no allocation, no plug-in
-        call). Message thread. */
-    std::uint64_t documentStamp() const;
-    /** Tells this strip apart from one made later at the same address. */
-    const std::uint64_t stripSerial = nextStripSerial();
-    static std::uint64_t nextStripSerial() noexcept;
 
     /** Set while a restore sets the controls itself: they do not follow the model meanwhile. */
     bool restoringDocument = false;

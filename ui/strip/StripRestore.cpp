@@ -10,6 +10,7 @@
 #include "document/plist/Plist.h"
 #include "effects/core/BuiltInEffects.h"
 #include "engine/core/AudioEngine.h"
+#include "mixer/ModelMixerHost.h"
 #include "plugins/HostedPluginEffect.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/strip/ChannelStrip.h"
@@ -182,6 +183,73 @@ void StripDocument::applySettings (const ChannelSettings& given)
     host.repaintStrip();
 }
 
+void StripDocument::showSettings()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    // The channel holds the settings: the controls show them without their notifications, so
+    // nothing spreads to linked strips and nothing goes back into the channel. The routing lists
+    // and the send choosers are filled for them (a list keeps its choice to what it offers).
+    const auto& s = channel.settings();
+    const bool inputCapable = channel.identity().type == ChannelStrip::Audio || channel.identity().type == ChannelStrip::Aux;
+    const bool bulk = ChannelStrip::bulkApplyDepth > 0;
+
+    // Routing.
+    const int in = inputCapable ? (s.inputId < 2 ? 1 : s.inputId) : 17;
+    const int out = s.outputId < 2 ? 1 : s.outputId;
+    routingLists.refreshRoutingChoices (in, out, bulk);
+    routingLists.refreshExtraApps();
+    if (channel.identity().type == ChannelStrip::Instrument)
+        routingLists.refreshMidiPortMenu();
+
+    // The single controls (the switches are shown below only where the document gives them);
+    // the filters' labels as their handlers renew them (no hold of the live labels starts), the
+    // sidechain badges and the meter source.
+    if (fader.fader.getValue() != s.fader)
+        fader.fader.setValue (s.fader, juce::dontSendNotification);
+    fader.lastFaderDb = fader.fader.getValue();
+    fader.faderValueBox.repaint();
+    fader.showPan (s);
+    input.showModel();
+    filters.showModel();
+    applyingSettings = true;
+    filters.filterChanged (0);
+    filters.filterChanged (1);
+    applyingSettings = false;
+    follow.refreshFilterScLive();
+    host.repaintStrip();
+    fader.meterOverlay.repaint();
+
+    // The shown slots' choices (a slot's effect listed when its chooser lacks it) and bypass.
+    for (int k = 0; k < ChannelSettings::numShownSlots; ++k)
+    {
+        inserts.ensureInsertSlotItem (k, s.insertId[(size_t) k], s.insertPluginName[(size_t) k]);
+        inserts.showChoice (k);
+    }
+    inserts.showBypass();
+
+    // Sends.
+    {
+        int ids[4];
+        for (int i = 0; i < 4; ++i)
+            ids[i] = std::max (1, s.sendId[(size_t) i]);
+        sends.refreshSendChoices (ids, bulk);
+        if (bulk)
+            host.queueSendListRebuild();
+    }
+    sends.showModel();
+    for (size_t i = 0; i < sends.sendMuteButtons.size(); ++i)
+        if (sends.sendMuteButtons[i].getToggleState() != s.sendMuted[i])
+            sends.sendMuteButtons[i].setToggleState (s.sendMuted[i], juce::dontSendNotification);
+
+    // Rows and source lists, unless whoever raised bulkApplyDepth does them at the end.
+    if (! bulk)
+        host.renewRowsAndSourceLists();
+
+    // The restored values are the sync's new reference, not edits to spread.
+    inserts.lastSeenInserts.fill (nullptr);
+    host.repaintStrip();
+}
+
 void StripDocument::showFilterSet (int filter)
 {
     filters.filterChanged (filter);
@@ -275,25 +343,27 @@ void StripDocument::applyInsertSlot (int k, const ChannelSettings& s)
 //==================================================================================================
 void StripDocument::restoreState (const juce::var& doc)
 {
+    restoreShown (doc, [this, &doc]
+                  { return ModelMixerHost::restoreChannel (channel, doc, numChannelIcons); });
+}
+
+void StripDocument::restoreShown (const juce::var& doc, const std::function<ChannelModel::Restored()>& restore)
+{
     JUCE_ASSERT_MESSAGE_THREAD
     if (! doc.isObject() || doc.getDynamicObject() == nullptr)
         return;
-    // The model reads the document over what it holds, as the controls hold values; the strip
-    // then takes the model's state in the order below (the settings first, so the preset match
-    // sees them). Where the document is silent the model keeps its own.
-    // Only an instrument takes a MIDI input from a document.
-    const auto midiKept = std::make_pair (channel.model().settings().midiPort, channel.model().settings().midiChannel);
-    // The controls take the read settings below, in their order: they do not follow the model
-    // while it holds them.
+    // The channel reads the document over what it holds, as the controls hold values; the strip
+    // then shows the channel's state in the order below (the settings first, so the preset match
+    // sees them). Where the document is silent the channel keeps its own. The controls do not
+    // follow the channel while it takes the document: they take its settings below, in their
+    // order.
     const juce::ScopedValueSetter<bool> restoring (restoringDocument, true);
-    const auto restored = channel.model().restoreDocument (doc, numChannelIcons);
-    if (channel.identity().type != ChannelStrip::Instrument)
-        channel.model().setMidiInput (midiKept.first, midiKept.second);
+    const auto restored = restore();
     // A copy: the settings below may clear an editor's size in the model as they change its slot.
     const auto extras = channel.model().extras();
 
     // The settings, first, so the preset match below sees them.
-    applySettings (channel.model().settings());
+    showSettings();
 
     // The preset the chooser selects: the document's, or the saved preset the settings match.
     juce::String presetName;

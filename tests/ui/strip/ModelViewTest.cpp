@@ -1212,12 +1212,12 @@ TEST_F (ModelView, theSwitchesAndTheDocumentExtrasAreTheModelsWhoeverSetsThem)
     for (const auto& c : cases)
     {
         const auto count = s.channel().model().changeCount();
-        const auto stamp = s.documentStamp();
+        const auto stamp = s.channel().documentStamp();
         c.set (s);
         EXPECT_TRUE (c.holds (s.channel().model())) << c.what;
         EXPECT_GT (s.channel().model().changeCount(), count) << c.what;
         // The undo history sees the change through the stamp, and the document carries it.
-        EXPECT_NE (s.documentStamp(), stamp) << c.what;
+        EXPECT_NE (s.channel().documentStamp(), stamp) << c.what;
         const auto doc = s.channel().writeIdentity();
         EXPECT_EQ (juce::JSON::toString (doc.getProperty (c.key, {}), true), juce::JSON::toString (c.written, true)) << c.what;
     }
@@ -1270,22 +1270,22 @@ void expectEachChangeIsTheModels (ChannelStrip& s, const std::vector<PartChange<
     {
         heard = {};
         const auto count = s.channel().model().changeCount();
-        const auto stamp = s.documentStamp();
+        const auto stamp = s.channel().documentStamp();
         c.set (s);
         EXPECT_TRUE (c.holds ((s.channel().model().*part)())) << c.what;
         EXPECT_GT (s.channel().model().changeCount(), count) << c.what;
         EXPECT_EQ (heard.aspects, aspect) << c.what;
-        EXPECT_NE (s.documentStamp(), stamp) << c.what;
+        EXPECT_NE (s.channel().documentStamp(), stamp) << c.what;
         EXPECT_EQ (juce::JSON::toString (s.channel().writeIdentity().getProperty (c.key, {}), true), juce::JSON::toString (c.written, true))
             << c.what;
 
         heard = {};
         const auto settled = s.channel().model().changeCount();
-        const auto settledStamp = s.documentStamp();
+        const auto settledStamp = s.channel().documentStamp();
         c.set (s);
         EXPECT_EQ (heard.calls, 0) << c.what;
         EXPECT_EQ (s.channel().model().changeCount(), settled) << c.what;
-        EXPECT_EQ (s.documentStamp(), settledStamp) << c.what;
+        EXPECT_EQ (s.channel().documentStamp(), settledStamp) << c.what;
     }
     s.channel().model().removeListener (&heard);
 }
