@@ -1,0 +1,3 @@
+#include "mixer/BulkApply.h"
+
+int bulkApplyDepth = 0;
