@@ -2,6 +2,8 @@
 
 #include "mixer/ChannelDefaults.h"
 
+// The program-wide default Master output (ChannelDefaults.h): 10, the device output pair 1/2,
+// until the main window reads the setting at start; the hardware settings change it.
 int defaultMasterOut = 10;
 
 namespace ChannelDefaults

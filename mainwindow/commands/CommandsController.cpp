@@ -8,6 +8,7 @@
 #include "document/SceneDocument.h"
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/commands/MacMenuBar.h"
+#include "mixer/ChannelClipboard.h"
 #include "platform/A11y.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"

@@ -4,6 +4,7 @@
 
 #include "mainwindow/strips/StripsController.h"
 
+#include "mixer/ChannelClipboard.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 

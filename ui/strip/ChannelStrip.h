@@ -20,7 +20,8 @@
 // FilterSection, OutputSection) are children over their band that hold its
 // controls, lay them out and paint it; they take no presses, so a press on
 // their surface is the strip's. What the sections ask of the strip a
-// SectionHosts the strip owns answers, as it answers the remote entry points.
+// SectionHosts the strip owns answers, as it answers the remote entry points;
+// what its presses, menus, presets, identity and document ask, a StripPartHosts.
 // The meter bars are a separate component (the fader section's MeterOverlay)
 // in the strip's parent, so the 30 Hz level updates repaint only the meter.
 // A change of the shared view state or selection re-lays out all strips; the
@@ -296,9 +297,9 @@ public:
 
 private:
     // The parts, in the order they are made: each is built over the channel, the parts before it
-    // and the strip's hosts. The strip's answers to them (SectionHosts, StripPartHosts) and its layout (StripBands)
-    // reach them, the strip's folder, tests and tools through StripInternals; the rest of the
-    // program asks the operations above.
+    // and the strip's hosts. The strip's answers to them (SectionHosts, StripPartHosts) and its
+    // layout (StripBands) reach them, the strip's folder, tests and tools through StripInternals;
+    // the rest of the program asks the operations above.
     friend class SectionHosts;
     friend class StripPartHosts;
     friend class StripBands;
