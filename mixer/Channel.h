@@ -168,7 +168,7 @@ public:
     static void restoreHostedKeyValues (InsertEffect& effect, const std::vector<double>& values, int np);
 
     /** The master's type (ChannelModel::Identity::type). */
-    static constexpr int masterType = 4;
+    static constexpr ChannelType masterType = ChannelTypes::Master;
     /** The VCA level writeRecordFields gives when no head above sets one. */
     static constexpr double noVcaLevel = 1000.0;
     /** Writes every field of the engine record that the channel's state makes: from the model,

@@ -42,7 +42,7 @@ ChannelModel::ChannelModel()
 
 ChannelModel::ChannelModel (int type, int index) : ChannelModel()
 {
-    identityState.type = type;
+    identityState.type = (ChannelType) type;
     identityState.index = index;
 }
 
@@ -552,9 +552,9 @@ double finiteWithin (double v, double lo, double hi, double fallback)
     the pan and width in whole steps, the levels as the knobs keep them (single precision), the
     filters in range with the low-pass at or above the high-pass, and no input gain or phase on a
     channel without an input (type 1 instrument, 3 group, 4 master). */
-void holdAsControls (ChannelSettings& s, int type)
+void holdAsControls (ChannelSettings& s, ChannelType type)
 {
-    const bool inputCapable = type == 0 || type == 2;
+    const bool inputCapable = type == ChannelTypes::Audio || type == ChannelTypes::Aux;
     s.fader = std::clamp (ChannelModel::toTenth (finiteWithin (s.fader, ChannelModel::faderMinDb, ChannelModel::faderMaxDb, 0.0)),
                           ChannelModel::faderMinDb, ChannelModel::faderMaxDb);
     if (std::isfinite (s.panValue))
@@ -714,7 +714,7 @@ bool ChannelModel::followLinkedChange (const LinkedChange& change)
     take (sw.solo, change.solo);
     take (sw.safe, change.safe);
     take (sw.arm, change.arm);
-    if (identityState.type == 0 || identityState.type == 2)
+    if (identityState.type == ChannelTypes::Audio || identityState.type == ChannelTypes::Aux)
         take (s.phase, change.phase);
     for (size_t i = 0; i < change.sendMuted.size(); ++i)
         take (s.sendMuted[i], change.sendMuted[i]);

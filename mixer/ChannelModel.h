@@ -55,6 +55,7 @@
 
 #include "mixer/ChannelInserts.h"
 #include "mixer/ChannelSettings.h"
+#include "mixer/ChannelType.h"
 
 #include <juce_core/juce_core.h>
 
@@ -70,8 +71,7 @@ public:
     /** What the channel is. */
     struct Identity
     {
-        /** 0 audio, 1 instrument, 2 aux, 3 group, 4 master. */
-        int type = 0;
+        ChannelType type = ChannelTypes::Audio;
         int index = 1;
         juce::String name;
         juce::uint32 colour = 0;
@@ -165,6 +165,7 @@ public:
     };
 
     ChannelModel();
+    /** A channel of the type code (ChannelType) and number. */
     ChannelModel (int type, int index);
     ChannelModel (const ChannelModel&) = delete;
     ChannelModel& operator= (const ChannelModel&) = delete;

@@ -42,7 +42,6 @@ namespace
 constexpr int rewriteEveryTicks = 30;
 /** Only this many parameters of an effect are compared and carried over. */
 constexpr int maxLinkedParams = 1500;
-constexpr int instrumentType = 1;
 
 } // namespace
 
@@ -165,7 +164,7 @@ void Channel::runSlots (bool removing, size_t at, const ChannelNeighbours& neigh
 
     // Whether the chain makes sound of its own (the engine then runs it without input).
     bool generates = false;
-    if (auto* first = effects()[0].get(); identity().type == instrumentType && first != nullptr && pluginLoading != nullptr && pluginLoading->isHosted (*first))
+    if (auto* first = effects()[0].get(); identity().type == ChannelTypes::Instrument && first != nullptr && pluginLoading != nullptr && pluginLoading->isHosted (*first))
         generates = pluginLoading->isHostedInstrument (*first);
     if (! generates)
         for (int k = 0; k < EngineChannel::numInserts; ++k)

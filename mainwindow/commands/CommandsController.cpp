@@ -8,6 +8,7 @@
 #include "document/SceneDocument.h"
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/commands/MacMenuBar.h"
+#include "mixer/ChannelClipboard.h"
 #include "platform/A11y.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
@@ -142,7 +143,7 @@ void CommandsController::showEditMenu()
     menu.addItem (item (2, tr ("Redo"), "Shift+Ctrl+Z").setEnabled (parts.document.canRedo()));
     menu.addSeparator();
     menu.addItem (item (3, tr ("Copy Channel"), "Ctrl+C").setEnabled (selection));
-    menu.addItem (item (4, tr ("Paste Channel"), "Ctrl+V").setEnabled (selection && StripSelection::clipboardHoldsChannel));
+    menu.addItem (item (4, tr ("Paste Channel"), "Ctrl+V").setEnabled (selection && ChannelClipboard::clipboardHoldsChannel));
     menu.addItem (item (8, tr ("Cut Channel"), "Ctrl+X").setEnabled (selection));
     menu.addItem (item (5, tr ("Delete Channel"), "Delete").setEnabled (selection));
     menu.addSeparator();
@@ -176,7 +177,7 @@ void CommandsController::handleEditMenu (int id)
                 commands.perform ("edit.copy");
             break;
         case 4:
-            if (StripSelection::clipboardHoldsChannel)
+            if (ChannelClipboard::clipboardHoldsChannel)
                 commands.perform ("edit.paste");
             break;
         case 8:

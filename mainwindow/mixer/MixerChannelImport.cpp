@@ -64,7 +64,7 @@ void MixerController::importChannels (const std::vector<ChannelImport::Item>& it
         if (! juce::isPositiveAndBelow (row, (int) order.size()) || ! juce::isPositiveAndBelow (order[(size_t) row], (int) items.size()))
             continue;
         const auto& item = items[(size_t) order[(size_t) row]];
-        if (auto* strip = addChannel ((ChannelStrip::ChannelType) item.type))
+        if (auto* strip = stripFor (addChannel ((ChannelStrip::ChannelType) item.type)))
         {
             map[{ item.type, item.index }] = strip->channel().identity().index;
             made.emplace_back (strip->channelHolder, &item);

@@ -102,7 +102,7 @@ std::function<int (const InsertEffect&)>& MixerController::extraOutputPairsQuery
 }
 
 //==================================================================================================
-ChannelStrip* MixerController::addChannel (ChannelStrip::ChannelType type)
+Channel& MixerController::addChannel (ChannelType type)
 {
     const auto before = stripList();
     // The Media channel comes with the Media window, not where the user asked for a channel: a
@@ -136,7 +136,7 @@ ChannelStrip* MixerController::addChannel (ChannelStrip::ChannelType type)
     strip->setSelected (true);
     host.layoutStrips (true);
     stripViewport.setViewPosition (strip->getX(), stripViewport.getViewPositionY());
-    return strip;
+    return strip->channel();
 }
 
 //==================================================================================================
@@ -296,7 +296,7 @@ void MixerController::putSelectedInFolderOrVca (bool folder)
                 ++sameKind;
         }
     const auto scroll = stripViewport.getViewPosition();
-    auto* head = addChannel (ChannelStrip::Aux);
+    auto* head = stripFor (addChannel (ChannelStrip::Aux));
     if (head == nullptr)
         return;
     head->channel().setLink (&ChannelModel::Links::vcaHead, true);
@@ -352,7 +352,7 @@ ChannelStrip* MixerController::createAuxForVstiOutputs (ChannelStrip* instrument
     if (hasAuxForVstiOutput (index, output) || (stereo && (output + 1 > StripLayout::lastExtraOutput || hasAuxForVstiOutput (index, output + 1))))
         return nullptr;
     const juce::Component::SafePointer<ChannelStrip> safeInstrument (instrument);
-    auto* aux = addChannel (ChannelStrip::Aux);
+    auto* aux = stripFor (addChannel (ChannelStrip::Aux));
     if (aux == nullptr || safeInstrument == nullptr)
         return nullptr;
     const int id = StripLayout::instrumentOutputId (index, output, stereo);

@@ -428,7 +428,7 @@ void MixerController::duplicateSelected()
     std::vector<ChannelStrip*> copies;
     for (auto* original : originals)
     {
-        auto* copy = addChannel ((ChannelStrip::ChannelType) original->channel().identity().type);
+        auto* copy = stripFor (addChannel (original->channel().identity().type));
         juce::var state;
         {
             const ScopedPluginCaptureMode full (true);
@@ -547,7 +547,7 @@ void MixerController::makeStack()
         if (std::find (moving.begin(), moving.end(), c.get()) != moving.end())
             block.push_back (c.get());
 
-    auto* head = addChannel (ChannelStrip::Aux);
+    auto* head = stripFor (addChannel (ChannelStrip::Aux));
     listInputSources (*head, sumBusInputId (bus), -1);
     head->setChannelName (tr ("Sum ") + juce::String (ordinal));
     head->channel().setLink (&ChannelModel::Links::stackHead, true);

@@ -80,7 +80,7 @@ public:
     /** The widths of the strips in order. */
     std::vector<int> stripWidths() const;
     /** The strip shown for a channel of the model; null for none. */
-    ChannelStrip* stripFor (const Channel& channel) const;
+    ChannelStrip* stripFor (const Channel& channel) const override;
     /** The strips of the selected channels (channels.selection()), in the order they were
         selected. */
     std::vector<ChannelStrip*> selectionStrips() const;
@@ -143,9 +143,10 @@ public:
     //==============================================================================================
     // Adding and removing channels, instrument outputs.
 
-    /** Makes a strip of the type numbered after the highest of its type: a Master at the end,
-        another type after the last selected strip or before a trailing Master. */
-    ChannelStrip* addChannel (ChannelStrip::ChannelType type) override;
+    /** Adds a channel of the type numbered after the highest of its type, and its strip: a
+        Master at the end, another type after the last selected strip or before a trailing
+        Master. The channel is selected alone and its strip scrolled into view (stripFor). */
+    Channel& addChannel (ChannelType type) override;
     /** Set while the Media channel is added: addChannel then places it at the end. */
     bool addingMediaChannel = false;
     /** Selects the Sample Pads channel alone and scrolls it into view, adding an Audio strip

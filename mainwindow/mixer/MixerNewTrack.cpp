@@ -97,7 +97,7 @@ void MixerController::newTrackStep (juce::WeakReference<MixerController> safe, s
             break;
         const auto& r = run->requests[run->request];
         const int type = juce::jlimit (0, 4, r.type);
-        auto* strip = self->addChannel ((ChannelStrip::ChannelType) type);
+        auto* strip = self->stripFor (self->addChannel ((ChannelStrip::ChannelType) type));
         // Later channels of a run stand after the earlier ones, in the order they were made.
         for (auto it = run->created.rbegin(); it != run->created.rend(); ++it)
             if (auto* previous = it->getComponent(); previous != nullptr && previous->channel().identity().type == type && type != ChannelStrip::Master)

@@ -36,6 +36,7 @@
 #include "media/RecordFlags.h"
 #include "media/lyrics/Engine.h"
 #include "media/ui/PlayerLib.h"
+#include "mixer/ChannelDefaults.h"
 #include "mixer/IoNames.h"
 #include "online/ui/rooms/OrvixLinkBell.h"
 #include "platform/A11y.h"
@@ -179,6 +180,7 @@ void StartupController::restoreStartupSettings()
     ProgramFlags::panLawDb.store (startup.panLawDb);
     ProgramFlags::pdcEnabled.store (false);
     stripWidth = startup.stripWidth;
+    defaultMasterOut = startup.defaultMasterOut;
     for (auto* strip : strips)
         if (strip->channel().identity().type == ChannelStrip::Master && strip->channel().identity().index <= 1)
         {

@@ -4,6 +4,7 @@
 
 #include "mainwindow/strips/StripsController.h"
 
+#include "mixer/ChannelClipboard.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 
@@ -52,7 +53,7 @@ juce::PopupMenu StripsController::buildEmptyAreaMenu() const
 {
     juce::PopupMenu menu;
     menu.addSectionHeader (tr ("Channel"));
-    menu.addItem (pasteChannelId, tr ("Paste Channel"), StripSelection::clipboardHoldsChannel);
+    menu.addItem (pasteChannelId, tr ("Paste Channel"), ChannelClipboard::clipboardHoldsChannel);
     menu.addItem (addChannelId, tr ("Add Channel"));
     return menu;
 }
@@ -75,11 +76,11 @@ void StripsController::handleEmptyAreaMenu (int result)
 {
     if (result == pasteChannelId)
     {
-        if (! StripSelection::clipboardHoldsChannel)
+        if (! ChannelClipboard::clipboardHoldsChannel)
             return;
         StripSelection::clearSelection (channels);
-        auto* strip = mixerChannels.addChannel ((ChannelStrip::ChannelType) juce::jlimit (0, 4, StripClipboard::channelClipboardType));
-        StripSelection::pasteFromClipboard (*strip);
+        if (auto* strip = mixerChannels.stripFor (mixerChannels.addChannel (ChannelClipboard::pastedChannelType())))
+            StripSelection::pasteFromClipboard (*strip);
     }
     else if (result == addChannelId)
     {

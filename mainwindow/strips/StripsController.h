@@ -61,8 +61,9 @@ public:
         /** Puts the channels in the order of the strips given (every strip of the list, once):
             the mixer's channels move, and the strip list with them. */
         virtual void reorderChannels (const std::vector<ChannelStrip*>& order) = 0;
-        // The empty area menu's Add and Paste.
-        virtual ChannelStrip* addChannel (ChannelStrip::ChannelType type) = 0;
+        // The empty area menu's Add and Paste: a channel added, and the strip shown for a channel.
+        virtual Channel& addChannel (ChannelType type) = 0;
+        virtual ChannelStrip* stripFor (const Channel& channel) const = 0;
         virtual void showNewTrackWizard() = 0;
     };
 

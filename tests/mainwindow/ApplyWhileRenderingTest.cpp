@@ -156,7 +156,7 @@ struct ManualRender
     /** A new Audio channel on device input 1, as its input menu (or ZANTU_DEV_INPUT) gives it. */
     ChannelStrip* addPlayingChannel()
     {
-        auto* strip = main.mixer.addChannel (ChannelStrip::Audio);
+        auto* strip = main.mixer.stripFor (main.mixer.addChannel (ChannelStrip::Audio));
         if (strip == nullptr)
             return nullptr;
         if (StripControls::inputBox (*strip).indexOfItemId (1) < 0)

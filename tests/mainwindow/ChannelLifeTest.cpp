@@ -66,19 +66,19 @@ TEST_F (ChannelLife, newChannelsAreNumberedPlacedAndSelected)
     at (3).channel().editIdentity ([] (ChannelModel::Identity& id)
                                    { id.index = 5; }); // Audio 1, 2, 3 and 5
     StripSelection::clearSelection (main->mixer.channels);
-    auto* audio = main->mixer.addChannel (ChannelStrip::Audio);
+    auto* audio = main->mixer.stripFor (main->mixer.addChannel (ChannelStrip::Audio));
     EXPECT_EQ (audio->channel().identity().index, 6);
     EXPECT_EQ (positionOf (*audio), 7) << "nothing selected: before the last Master";
     EXPECT_EQ (main->mixer.selectionStrips(), std::vector<ChannelStrip*> { audio });
 
     selectOnly ({ &at (8) }); // Master 1 selected: right before it
-    auto* aux = main->mixer.addChannel (ChannelStrip::Aux);
+    auto* aux = main->mixer.stripFor (main->mixer.addChannel (ChannelStrip::Aux));
     EXPECT_EQ (positionOf (*aux), 8);
     EXPECT_EQ (at (9).channel().identity().type, ChannelStrip::Master);
 
     // Each Master strip takes its own output; the first kept its name.
     EXPECT_EQ (find ("Master")->outputIds()[0], 10);
-    auto* second = main->mixer.addChannel (ChannelStrip::Master);
+    auto* second = main->mixer.stripFor (main->mixer.addChannel (ChannelStrip::Master));
     EXPECT_EQ (second->channel().identity().name, "Master 2");
     EXPECT_EQ (second->outputIds()[0], 11);
     EXPECT_EQ (positionOf (*second), main->mixer.strips.size() - 1);
@@ -368,7 +368,7 @@ TEST_F (ChannelLife, everyNewStripHasAllItsCallbacksAndPeaksReset)
 {
     main->mixer.createAuxForSumBus (7);
     main->mixer.createGroupForBus (6);
-    auto* added = main->mixer.addChannel (ChannelStrip::Audio);
+    auto* added = main->mixer.stripFor (main->mixer.addChannel (ChannelStrip::Audio));
     for (auto* s : { find ("Aux 7"), find ("Group 6"), added })
     {
         ASSERT_NE (s, nullptr);

@@ -153,8 +153,8 @@ TEST_F (ChannelsList, theWindowOpensAtItsStoredBoundsOrCentred)
 
 TEST_F (ChannelsList, theHostShowsHidesAndSelectsThroughTheStrips)
 {
-    auto* a = main->mixer.addChannel (ChannelStrip::Audio);
-    auto* b = main->mixer.addChannel (ChannelStrip::Audio);
+    auto* a = main->mixer.stripFor (main->mixer.addChannel (ChannelStrip::Audio));
+    auto* b = main->mixer.stripFor (main->mixer.addChannel (ChannelStrip::Audio));
     main->layoutStrips (true);
     auto host = main->docks.makeSidebarHost();
     const auto all = host.getChannels();
@@ -195,8 +195,8 @@ TEST_F (ChannelsList, theHostShowsHidesAndSelectsThroughTheStrips)
 TEST_F (ChannelsList, findChannelChoosesAndShowsAHiddenChannel)
 {
     showInFront();
-    auto* a = main->mixer.addChannel (ChannelStrip::Audio);
-    auto* b = main->mixer.addChannel (ChannelStrip::Audio);
+    auto* a = main->mixer.stripFor (main->mixer.addChannel (ChannelStrip::Audio));
+    auto* b = main->mixer.stripFor (main->mixer.addChannel (ChannelStrip::Audio));
     main->layoutStrips (true);
     // Folded away without being hidden (as in a folded stack): never offered.
     for (auto* s : main->mixer.strips)

@@ -638,7 +638,7 @@ struct EditMenu : ChannelsFixture
 {
     void TearDown() override
     {
-        StripSelection::clipboardHoldsChannel = false;
+        ChannelClipboard::clipboardHoldsChannel = false;
         ChannelsFixture::TearDown();
     }
 
@@ -669,7 +669,7 @@ struct EditMenu : ChannelsFixture
 
 TEST_F (EditMenu, items_follow_the_selection_the_clipboard_and_the_history)
 {
-    StripSelection::clipboardHoldsChannel = false;
+    ChannelClipboard::clipboardHoldsChannel = false;
     main->document->resetUndoHistory();
     EXPECT_EQ (captured().joinIntoString ("|"),
                "(1 Undo)|(2 Redo)|(3 Copy Channel)|(4 Paste Channel)|(8 Cut Channel)|(5 Delete Channel)|6 Select All Channels|(7 Deselect)");
@@ -680,7 +680,7 @@ TEST_F (EditMenu, items_follow_the_selection_the_clipboard_and_the_history)
 
     // Copy through the menu fills the clipboard; Paste is offered from then on.
     handler (3);
-    EXPECT_TRUE (StripSelection::clipboardHoldsChannel);
+    EXPECT_TRUE (ChannelClipboard::clipboardHoldsChannel);
     EXPECT_TRUE (captured().contains ("4 Paste Channel"));
 
     // Undo is offered at the first snapshot once the mixer differs from it.
@@ -690,9 +690,9 @@ TEST_F (EditMenu, items_follow_the_selection_the_clipboard_and_the_history)
     // Deselect from a menu opened earlier, then Copy with the selection gone: nothing copied.
     handler (7);
     EXPECT_TRUE (main->mixer.selectionStrips().empty());
-    StripSelection::clipboardHoldsChannel = false;
+    ChannelClipboard::clipboardHoldsChannel = false;
     handler (3);
-    EXPECT_FALSE (StripSelection::clipboardHoldsChannel);
+    EXPECT_FALSE (ChannelClipboard::clipboardHoldsChannel);
 }
 
 namespace

@@ -52,6 +52,7 @@ struct StartupWindow : MainFixture
         MidiPorts::disabledPorts().clear();
         KeyCommands::keyOverrides.clear();
         uiLanguage.store (0);
+        defaultMasterOut = 10;
     }
 };
 } // namespace
@@ -99,6 +100,19 @@ TEST_F (StartupWindow, seededSettingsAreAppliedAndTheFileKeepsItsBytes)
     stripWidth = 100;
     ProgramFlags::liveMode.store (true);
     ProgramFlags::panLawDb.store (-6.0f);
+}
+
+TEST_F (StartupWindow, theStoredDefaultMasterOutputIsTheProgramsFromTheStart)
+{
+    // Only the first Master took the stored output: the program-wide value stayed 10, so the
+    // settings panel showed output 1/2 and a Master's Output reset went there.
+    seedSettings ({ { "defaultMasterOut", "12" } });
+    main = std::make_unique<MainComponent>();
+    EXPECT_EQ (defaultMasterOut, 12);
+    auto* master = findStrip (*main, ChannelStrip::Master, 1);
+    ASSERT_NE (master, nullptr);
+    EXPECT_EQ (master->outputIds()[0], 12);
+    EXPECT_EQ (ChannelClipboard::resetSection (master->channel(), 2).outputId, 12) << "the Output section's reset";
 }
 
 TEST_F (StartupWindow, theProjectIsTheRecentFileThenTheDefaultProject)

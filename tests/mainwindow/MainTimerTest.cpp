@@ -401,7 +401,7 @@ TEST_F (MainTimer, aMeterIsRepaintedOnlyWhenItsLevelMoved)
 TEST_F (MainTimer, anIdleMixersTicksMoveNoChannelFieldAndReadNoChannelRecord)
 {
     while (main->mixer.strips.size() < 12)
-        if (main->mixer.addChannel (ChannelStrip::Audio) == nullptr)
+        if (main->mixer.stripFor (main->mixer.addChannel (ChannelStrip::Audio)) == nullptr)
             break;
     runMessages (50);
     // Past each strip's first rewrite (spread over thirty ticks) and a regular one.

@@ -55,9 +55,9 @@ TEST_F (MediaHostWindow, theHostSummarisesOutputsListsArmedChannelsAndReportsNoD
     main->engine.playerOutIds[5].store (3);
     EXPECT_EQ (host.outputsSummary(), "3 outputs");
 
-    auto* plain = main->mixer.addChannel (ChannelStrip::Audio);
-    auto* head = main->mixer.addChannel (ChannelStrip::Audio);
-    auto* unarmed = main->mixer.addChannel (ChannelStrip::Audio);
+    auto* plain = main->mixer.stripFor (main->mixer.addChannel (ChannelStrip::Audio));
+    auto* head = main->mixer.stripFor (main->mixer.addChannel (ChannelStrip::Audio));
+    auto* unarmed = main->mixer.stripFor (main->mixer.addChannel (ChannelStrip::Audio));
     ASSERT_TRUE (plain != nullptr && head != nullptr && unarmed != nullptr);
     plain->channel().model().setArm (true);
     head->channel().model().setArm (true);
@@ -215,7 +215,7 @@ TEST_F (MediaHostWindow, theMediaChannelStandsLastBeforeTheMasterWhateverStripIs
 
         StripSelection::clearSelection (main->mixer.channels);
         first->setSelected (true);
-        auto* added = main->mixer.addChannel (ChannelStrip::Audio);
+        auto* added = main->mixer.stripFor (main->mixer.addChannel (ChannelStrip::Audio));
         ASSERT_NE (added, nullptr);
         EXPECT_EQ (main->mixer.strips.indexOf (added), main->mixer.strips.indexOf (first) + 1) << "a channel the user adds follows the selection";
         main->panels[PanelNames::mediaWindow].reset();

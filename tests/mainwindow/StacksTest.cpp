@@ -74,7 +74,7 @@ TEST_F (Stacks, refusalsAreAnnouncedAndShownNearTheMouse)
     int bus = 257;
     while (bus <= 384)
     {
-        auto* s = main->mixer.addChannel (ChannelStrip::Audio);
+        auto* s = main->mixer.stripFor (main->mixer.addChannel (ChannelStrip::Audio));
         std::array<int, 7> extra {};
         for (auto& id : extra)
             if (bus <= 384)

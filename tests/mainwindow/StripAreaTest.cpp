@@ -54,7 +54,7 @@ TEST_F (StripArea, thePopupClickOpensTheMenuAndPasteMakesTheCopiedTypeBeforeTheM
     main->stripContainer.mouseDown (pressAt (main->stripContainer, 900));
     EXPECT_EQ (opened, 1);
 
-    StripSelection::clipboardHoldsChannel = false;
+    ChannelClipboard::clipboardHoldsChannel = false;
     const auto empty = main->stripsControl.buildEmptyAreaMenu();
     juce::PopupMenu::MenuItemIterator items (empty);
     juce::StringArray texts;
@@ -76,7 +76,7 @@ TEST_F (StripArea, thePopupClickOpensTheMenuAndPasteMakesTheCopiedTypeBeforeTheM
     EXPECT_DOUBLE_EQ (StripControls::fader (pasted).getValue(), -20.0);
     EXPECT_EQ (at (8).channel().identity().type, ChannelStrip::Master);
     EXPECT_EQ (main->mixer.selectionStrips(), std::vector<ChannelStrip*> { &pasted }) << "a new channel is selected";
-    StripSelection::clipboardHoldsChannel = false;
+    ChannelClipboard::clipboardHoldsChannel = false;
 }
 
 TEST_F (StripArea, aPluginScanRebuildsOnlyTheInsertMenusAlreadyBuilt)

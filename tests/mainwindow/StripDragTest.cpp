@@ -94,7 +94,7 @@ TEST_F (StripDrag, aDragCarriesStackMembersAndAnInstrumentsOutputAuxChannels)
     auto& head = at (5);
     stack (head, 300, { &at (3) });
     StripSelection::clearSelection (main->mixer.channels);
-    auto* outputAux = main->mixer.addChannel (ChannelStrip::Aux);
+    auto* outputAux = main->mixer.stripFor (main->mixer.addChannel (ChannelStrip::Aux));
     listInputSources (*outputAux, 0x60000000 + 128 + 3, -1);
     main->layoutStrips (true);
     ASSERT_EQ (outputAux->place.outsGroupOwner, 1);

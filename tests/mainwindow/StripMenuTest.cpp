@@ -215,7 +215,7 @@ TEST_F (StripMenuWindow, theFoldMarkOfAnInstrumentFoldsItsAuxStrips)
 
 TEST_F (StripMenuWindow, keyCommandsReachTheSelectionAndEveryMaster)
 {
-    auto* second = main->mixer.addChannel (ChannelStrip::Master);
+    auto* second = main->mixer.stripFor (main->mixer.addChannel (ChannelStrip::Master));
     ASSERT_NE (second, nullptr);
     std::vector<ChannelStrip*> masters;
     for (auto* s : main->mixer.strips)

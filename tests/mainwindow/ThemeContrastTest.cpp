@@ -121,8 +121,8 @@ struct ThemeContrast : MainFixture
 TEST_F (ThemeContrast, everyBuiltInThemeChosenWhileRunningLeavesEveryProbedTextReadable)
 {
     main = std::make_unique<MainComponent>();
-    auto* audio = main->mixer.addChannel (ChannelStrip::Audio);
-    auto* group = main->mixer.addChannel (ChannelStrip::Group);
+    auto* audio = main->mixer.stripFor (main->mixer.addChannel (ChannelStrip::Audio));
+    auto* group = main->mixer.stripFor (main->mixer.addChannel (ChannelStrip::Group));
     ChannelStrip* master = nullptr;
     for (auto* s : main->mixer.strips)
         if (s->channel().identity().type == ChannelStrip::Master)

@@ -81,7 +81,7 @@ juce::File saveProject (const juce::File& home, int channels, int inserts)
     {
         auto main = std::make_unique<MainComponent>();
         while (main->mixer.strips.size() < channels)
-            if (main->mixer.addChannel (ChannelStrip::Audio) == nullptr)
+            if (main->mixer.stripFor (main->mixer.addChannel (ChannelStrip::Audio)) == nullptr)
                 break;
         constexpr int effectCodes[] = { 3, 4, 5 };
         for (auto* strip : main->mixer.strips)

@@ -180,7 +180,7 @@ int run (int channels, double seconds)
         auto main = std::make_unique<MainComponent>();
         auto& m = *main;
         while (m.mixer.strips.size() < channels)
-            if (m.mixer.addChannel (ChannelStrip::Audio) == nullptr)
+            if (m.mixer.stripFor (m.mixer.addChannel (ChannelStrip::Audio)) == nullptr)
                 break;
         window.setContentOwned (main.release(), false);
         window.setBounds (0, 0, 1600, 1000);

@@ -3,8 +3,6 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
-#include <cmath>
-
 namespace PresetParts
 {
 const std::vector<Part>& list()
@@ -69,24 +67,3 @@ juce::var applyMask (const juce::var& document, unsigned mask)
     return copy;
 }
 } // namespace PresetParts
-
-//==================================================================================================
-bool ChannelStrip::readTypeAndIndex (const juce::var& document, ChannelType& typeOut, int& indexOut)
-{
-    if (! document.isObject() || document.getDynamicObject() == nullptr)
-        return false;
-    auto intOf = [&document] (const char* key, int fallback)
-    {
-        const auto v = document.getProperty (key, fallback);
-        if (v.isDouble())
-            return std::isfinite ((double) v) ? (int) juce::jlimit (-1.0e9, 1.0e9, (double) v) : fallback;
-        return (int) juce::jlimit ((juce::int64) -1000000000, (juce::int64) 1000000000, (juce::int64) v);
-    };
-    const int t = intOf ("type", -1);
-    const int i = intOf ("index", 0);
-    if ((unsigned) t > 4u || i <= 0)
-        return false;
-    typeOut = (ChannelType) t;
-    indexOut = i;
-    return true;
-}

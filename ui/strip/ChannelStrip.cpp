@@ -44,64 +44,10 @@ std::shared_ptr<Channel> newDefaultChannel (int type, int index)
     channel->editIdentity ([] (ChannelModel::Identity& id)
                            {
                                const auto kind = id.type;
-                               id.name = ChannelStrip::defaultName (kind, id.index);
-                               id.colour = kind >= ChannelStrip::Audio && kind <= ChannelStrip::Group ? ChannelStrip::defaultColour (kind) : 0xff4a4a50;
-                               id.icon = ChannelStrip::defaultIcon (kind); });
+                               id.name = ChannelTypes::defaultName (kind, id.index);
+                               id.colour = kind >= ChannelStrip::Audio && kind <= ChannelStrip::Group ? ChannelTypes::defaultColour (kind) : 0xff4a4a50;
+                               id.icon = ChannelTypes::defaultIcon (kind); });
     return channel;
-}
-
-//==================================================================================================
-juce::String ChannelStrip::defaultName (int type, int index)
-{
-    switch (type)
-    {
-        case Audio:
-            return "Audio " + juce::String (index);
-        case Instrument:
-            return "Inst " + juce::String (index);
-        case Aux:
-            return "Aux " + juce::String (index);
-        case Group:
-            return "Group " + juce::String (index);
-        case Master:
-            return "Master";
-        default:
-            return tr ("Channel");
-    }
-}
-
-juce::uint32 ChannelStrip::defaultColour (int type)
-{
-    switch (type)
-    {
-        case Audio:
-            return 0xff4a6488;
-        case Instrument:
-            return 0xff7a56b0;
-        case Aux:
-            return 0xff5a8a3c;
-        case Group:
-            return 0xffb27430;
-        default:
-            return 0xff4a4a50;
-    }
-}
-
-int ChannelStrip::defaultIcon (int type)
-{
-    switch (type)
-    {
-        case Instrument:
-            return 4;
-        case Aux:
-            return 12;
-        case Group:
-            return 11;
-        case Master:
-            return 8;
-        default:
-            return 0;
-    }
 }
 
 //==================================================================================================

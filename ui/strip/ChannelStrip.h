@@ -20,7 +20,8 @@
 // FilterSection, OutputSection) are children over their band that hold its
 // controls, lay them out and paint it; they take no presses, so a press on
 // their surface is the strip's. What the sections ask of the strip a
-// SectionHosts the strip owns answers, as it answers the remote entry points.
+// SectionHosts the strip owns answers, as it answers the remote entry points;
+// what its presses, menus, presets, identity and document ask, a StripPartHosts.
 // The meter bars are a separate component (the fader section's MeterOverlay)
 // in the strip's parent, so the 30 Hz level updates repaint only the meter.
 // A change of the shared view state or selection re-lays out all strips; the
@@ -36,8 +37,10 @@
 // (StripIdentity, StripDocument, StripPresets, StripSync, StripFollow, StripRemote, StripHooks,
 // StripPlace).
 
+#include "mixer/BulkApply.h"
 #include "mixer/Channel.h"
 #include "mixer/ChannelModel.h"
+#include "mixer/ChannelType.h"
 #include "ui/controls/HoverRelay.h"
 #include "ui/controls/IconPicker.h"
 #include "ui/controls/ListRebuildQueue.h"
@@ -56,6 +59,7 @@
 #include "ui/strip/StripInsertMenus.h"
 #include "ui/strip/StripLearnMenus.h"
 #include "ui/strip/StripPaint.h"
+#include "ui/strip/StripPartHosts.h"
 #include "ui/strip/StripParts.h"
 #include "ui/strip/StripPlace.h"
 #include "ui/strip/StripPresetDialogs.h"
@@ -90,14 +94,10 @@ class ChannelStrip : public ListRebuildTarget,
                      private ChannelModel::Listener
 {
 public:
-    enum ChannelType
-    {
-        Audio = 0,
-        Instrument = 1,
-        Aux = 2,
-        Group = 3,
-        Master = 4
-    };
+    /** What a channel is: the model's type (mixer/ChannelType.h), named here too with its
+        values (ChannelStrip::Master), as the program has long named it. */
+    using ChannelType = ::ChannelType;
+    using enum ChannelTypes::ChannelType;
 
     using ScChip = FilterSection::ScChip;
     /** The chooser of an insert or send slot (ui/strip/InsertSlotBox.h). */
@@ -111,9 +111,8 @@ public:
     explicit ChannelStrip (std::shared_ptr<Channel> channel);
     ~ChannelStrip() override;
 
-    static juce::String defaultName (int type, int index);
-    static juce::uint32 defaultColour (int type);
-    static int defaultIcon (int type);
+    /** The name a new channel of the type and number takes (the model's, ChannelTypes::defaultName). */
+    static juce::String defaultName (int type, int index) { return ChannelTypes::defaultName (type, index); }
     /** Effects whose tail rings on after they leave a slot or their channel goes (the reverbs
         and the delay), as the built-in effect table marks them (BuiltInEffects::ringsOn). */
     static bool ringsOn (int typeCode) noexcept;
@@ -223,8 +222,9 @@ public:
     StripPlace place { *this };
     /** Raised each time the strip is handed to a removal. */
     std::atomic<int> removalCount { 0 };
-    /** Program-wide: raised while many strips are changed in a row. */
-    static int bulkApplyDepth;
+    /** The program-wide bulkApplyDepth (mixer/BulkApply.h), named here too as the program has
+        long named it: raised while many channels are changed in a row. */
+    static inline int& bulkApplyDepth = ::bulkApplyDepth;
     bool slotScrollSuppressed = false;
 
     // ---- presses (StripPresses.cpp), the wheel and the preset mode (StripPress.cpp) -------------
@@ -262,8 +262,9 @@ public:
     StripRemote& remote() noexcept { return remoteEntry; }
     const StripRemote& remote() const noexcept { return remoteEntry; }
 
-    /** True, with both outputs set, for an object whose "type" is 0..4 and "index" above 0. */
-    static bool readTypeAndIndex (const juce::var& document, ChannelType& typeOut, int& indexOut);
+    /** True, with both outputs set, for an object whose "type" is 0..4 and "index" above 0 (the
+        model's check, ChannelTypes::readTypeAndIndex). */
+    static bool readTypeAndIndex (const juce::var& document, ChannelType& typeOut, int& indexOut) { return ChannelTypes::readTypeAndIndex (document, typeOut, indexOut); }
 
     // Layout (StripBands.cpp) and painting (ChannelStripPaint.cpp).
     void resized() override;
@@ -297,10 +298,11 @@ public:
 
 private:
     // The parts, in the order they are made: each is built over the channel, the parts before it
-    // and the strip's hosts. The strip's answer to them (SectionHosts) and its layout (StripBands)
-    // reach them, the strip's folder, tests and tools through StripInternals; the rest of the
-    // program asks the operations above.
+    // and the strip's hosts. The strip's answers to them (SectionHosts, StripPartHosts) and its
+    // layout (StripBands) reach them, the strip's folder, tests and tools through StripInternals;
+    // the rest of the program asks the operations above.
     friend class SectionHosts;
+    friend class StripPartHosts;
     friend class StripBands;
     friend struct StripInternals;
 
@@ -310,8 +312,11 @@ private:
 
     PresetComboBox presetBox;
     juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
-    /** What the strip answers the band views and the remote entry points; built before them. */
+    /** What the strip answers the band views, sections, routing, slots and remote entry points,
+        and what it answers its presses, menus, presets, editors, identity and document; built
+        before them. */
     SectionHosts hosts { *this };
+    StripPartHosts partHosts { *this };
     /** The input band: its choosers, gain, phase and mono buttons, and its painting. */
     InputSection inputSection { hosts, channel().model() };
     /** The filter band: the knobs, their live labels and sidechain chips, and its painting. */
@@ -327,41 +332,41 @@ private:
     /** The pan, fader and control bands' controls and their levels (the meters, the held peak). */
     FaderSection faderSection;
     /** Learn names of the strip's learnable controls, and their right-click learn menus. */
-    StripLearnMenus learnMenus { channel(), faderSection, hosts };
+    StripLearnMenus learnMenus { channel(), faderSection, partHosts };
     juce::Label latencyLabel;
     /** The name, the icon, the accessible titles and help, the proxies and the learn names (StripIdentity.h). */
-    StripIdentity identity { channel(), { inputSection, filterSection, insertsSection, sends, outputSection, faderSection }, learnMenus, hooks, hosts };
+    StripIdentity identity { channel(), { inputSection, filterSection, insertsSection, sends, outputSection, faderSection }, learnMenus, hooks, partHosts };
     /** The strip's own context menu and its Shift+F10 key. */
-    StripContextMenu stripMenu { channel(), identity, hooks, hosts };
+    StripContextMenu stripMenu { channel(), identity, hooks, partHosts };
     bool linkGuard = false;
     /** The preset bar's list and the channel preset files (StripPresets.cpp). */
-    StripPresets presets { channel(), presetBox, hosts };
+    StripPresets presets { channel(), presetBox, partHosts };
     /** The name editor, the icon picker and the colour call-out (StripEditors.cpp). */
-    StripEditors editors { channel(), identity, bands, hosts };
+    StripEditors editors { channel(), identity, bands, partHosts };
     /** What a press on the strip's own surface grabs, lifts, drags and opens; the mouse overrides
         go to it. */
-    StripPresses presses { channel(), bands, faderSection, identity, editors, stripMenu, hooks, hosts };
+    StripPresses presses { channel(), bands, faderSection, identity, editors, stripMenu, hooks, partHosts };
     /** The channel document and settings restored into the strip's controls, and its stamp. */
-    StripDocument document { channel(), inputSection, filterSection, insertsSection, sends, faderSection, presetBox, presets, identity, sync, follow, routingLists, hosts };
+    StripDocument document { channel(), inputSection, filterSection, insertsSection, sends, faderSection, presetBox, presets, identity, sync, follow, routingLists, partHosts };
     /** The menus of the insert slots: each chooser's effect menu, the slot menu, the editor's
         effect menu and the plug-in search popup. */
     StripInsertMenus insertMenus { channel(), insertsSection, identity, hosts };
     /** The strip's group menu (ChannelGroups.h, StripGroupMenu.h). */
-    StripGroupMenu groups { channel(), bands, hosts };
-    StripPresetDialogs presetDialogs { channel(), presets, hosts };
+    StripGroupMenu groups { channel(), bands, partHosts };
+    StripPresetDialogs presetDialogs { channel(), presets, partHosts };
     /** The sidechain panels of the filters (StripScPanel.cpp). */
     StripScPanel scPanel { channel(), filterSection, identity, hosts };
     /** The switches as the gestures set them: one row, all rows, the toggle swipe (StripSlotSwitches.h). */
     StripSlotSwitches switches { insertsSection, sends, hosts };
     /** The engine sync and the readouts of each tick, with what they last saw (StripSync.cpp). */
-    StripSync sync { channel(), inputSection, filterSection, insertsSection, sends, outputSection, faderSection, bands, place, follow, presetBox, latencyLabel, hosts };
+    StripSync sync { channel(), inputSection, filterSection, insertsSection, sends, outputSection, faderSection, bands, place, follow, presetBox, latencyLabel, partHosts };
     /** Insert slot actions: selection marks, the slot records, transfers and the insert-slot drag. */
     StripSlots slots { channel(), insertsSection, sends, insertMenus, hosts };
     /** The meter, section, icon and fader menus (StripAreaMenus.cpp). */
-    StripAreaMenus areaMenus { channel(), faderSection, identity, place, hosts };
+    StripAreaMenus areaMenus { channel(), faderSection, identity, place, partHosts };
     StripRemote remoteEntry { channel(), &hosts };
     /** What shows the model's settings follows them; the filters' sidechain following. */
-    StripFollow follow { channel(), remoteEntry, document, sync, place, inputSection, filterSection, insertsSection, sends, outputSection, faderSection, routingLists, routingGraph, hosts };
+    StripFollow follow { channel(), remoteEntry, document, sync, place, inputSection, filterSection, insertsSection, sends, outputSection, faderSection, routingLists, routingGraph, partHosts };
     void channelModelChanged (ChannelModel& changed, int aspects) override { follow.modelChanged (changed, aspects); }
     /** The routing-loop test and the names of sidechain sources. */
     StripRoutingGraph routingGraph { channel(), inputSection, outputSection, sends, place };

@@ -1,30 +1,22 @@
 #pragma once
 
 // ui/strip: what a channel strip answers its band views, its insert, send and
-// fader sections and its remote entry points (SectionHosts): the input band's
-// caption as drawn, its title room and badge place, the filter and output
-// bands' captions; for the insert and send sections the strip as their
-// controls' parent, its linked strips and strips beside, its loop test, slot
-// selection, menu commands, the routing of the selection and the rows and
-// lists to renew; for the gestures each section wires itself, the strip's
-// routing menus and choices, its linked strips' sections, its sidechain
-// panels, fader menu, toggle swipe and the switches' spread; and for the
-// remote the insert and send choosers' items and texts and the meter's
-// levels. One object over the strip, which owns it and hands it to those
-// parts in its stead. Message thread.
+// fader sections, its routing and slot parts and its remote entry points
+// (SectionHosts): the input band's caption as drawn, its title room and badge
+// place, the filter and output bands' captions; for the insert and send
+// sections the strip as their controls' parent, its linked strips and strips
+// beside, its loop test, slot selection, menu commands, the routing of the
+// selection and the rows and lists to renew; for the gestures each section
+// wires itself, the strip's routing menus and choices, its linked strips'
+// sections, its sidechain panels, fader menu, toggle swipe and the switches'
+// spread; for the routing, the slots and the sidechain panel the strip's place,
+// width, list rebuilds and the strips in its row; and for the remote the
+// insert and send choosers' items and texts and the meter's levels. One object
+// over the strip, which owns it and hands it to those parts in its stead; what
+// its presses, menus, presets, editors, identity and document ask is the
+// strip's other host object (StripPartHosts). Message thread.
 
-#include "ui/strip/StripAreaMenus.h"
-#include "ui/strip/StripContextMenu.h"
-#include "ui/strip/StripDocument.h"
-#include "ui/strip/StripEditors.h"
-#include "ui/strip/StripFollow.h"
-#include "ui/strip/StripGroupMenu.h"
-#include "ui/strip/StripIdentity.h"
 #include "ui/strip/StripInsertMenus.h"
-#include "ui/strip/StripLearnMenus.h"
-#include "ui/strip/StripPresetDialogs.h"
-#include "ui/strip/StripPresets.h"
-#include "ui/strip/StripPresses.h"
 #include "ui/strip/StripRemote.h"
 #include "ui/strip/StripRouting.h"
 #include "ui/strip/StripRoutingLists.h"
@@ -32,7 +24,6 @@
 #include "ui/strip/StripScPanel.h"
 #include "ui/strip/StripSlotSwitches.h"
 #include "ui/strip/StripSlots.h"
-#include "ui/strip/StripSync.h"
 #include "ui/strip/sections/FaderSection.h"
 #include "ui/strip/sections/FilterSection.h"
 #include "ui/strip/sections/InputSection.h"
@@ -54,25 +45,13 @@ class SectionHosts final : public InputSection::Host,
                            public SendsSection::Host,
                            public FaderSection::Host,
                            public StripRemote::Host,
-                           public StripPresses::Host,
-                           public StripAreaMenus::Host,
-                           public StripGroupMenu::Host,
                            public StripRouting::Host,
                            public StripRoutingLists::Host,
                            public StripRoutingMenus::Host,
-                           public StripPresets::Host,
-                           public StripPresetDialogs::Host,
-                           public StripEditors::Host,
-                           public StripIdentity::Host,
-                           public StripLearnMenus::Host,
-                           public StripContextMenu::Host,
                            public StripSlots::Host,
                            public StripSlotSwitches::Host,
                            public StripInsertMenus::Host,
-                           public StripScPanel::Host,
-                           public StripFollow::Host,
-                           public StripSync::Host,
-                           public StripDocument::Host
+                           public StripScPanel::Host
 {
 public:
     /** Over strip, which owns this and outlives it. */
@@ -141,7 +120,7 @@ public:
     void setAllSlotSwitches (bool isSend, bool state) override;
 
     // The routing's, its lists' and its menus' answers (SectionHostsRouting.cpp; repaintStrip and
-    // refreshSourceLists above serve them too, performChannelCommand and stripComponent every part).
+    // refreshSourceLists above serve them too, performChannelCommand the insert menus too).
     bool stripInArea() const override;
     int stripWidth() const override;
     void layOutStrip() override;
@@ -161,72 +140,6 @@ public:
     juce::String remoteInsertText (int slot) const override;
     juce::String remoteSendText (int send) const override;
     std::array<float, 2> remoteMeterLevels() const override;
-
-    // The presses, the area menus and the group menu (SectionHostsPress.cpp).
-    juce::Rectangle<int> iconArea() const override;
-    ChannelStrip* stripUnderMouse (juce::Point<int> screenPos) const override;
-    int extraOutputStrips() const override;
-    void enterPresetMode() override;
-    void toggleInputStereo() override;
-    bool isSelected() const override;
-    void selectAlone() override;
-    void selectRangeFromAnchor() override;
-    void toggleInSelection() override;
-    bool selectedAlone() const override;
-    void deselectAlone() override;
-    void selectStripsInSpan (int x1, int x2) override;
-    void stripDragStarted() override;
-    void stripDragMoved (juce::Point<int> screenPos) override;
-    void stripDropped (juce::Point<int> screenPos) override;
-    void dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool copy) override;
-    void showGroupMenu() override;
-    void showMeterMenu() override;
-    void showSectionMenu (int section) override;
-    void showIconMenu() override;
-    void showElementMenu (int section) override;
-    std::vector<ChannelStrip*> actedOnStrips() override;
-    void resetSectionSettings (int section) override;
-    void copySectionSettings (int section) override;
-    void pasteSectionSettings (int section) override;
-    ChannelGroupList* channelGroups() const override;
-    std::vector<ChannelStrip*> groupMembers (int group) override;
-    void toggleGroupEnabled() override;
-    // The presets, their dialogs and the in-place editors (SectionHostsPresets.cpp; the editors'
-    // stripsBeside and refreshSourceLists are the sections' above).
-    void applyPreset (const ChannelSettings& settings) override;
-    void writePresetToModel() override;
-    juce::String presetNameOf (int id) const override;
-    std::vector<StripPresets*> presetListsInRow() override;
-    IconStripSide& iconSide() override;
-    std::vector<ChannelStrip*> pickTargets() override;
-    void renewListsTakingOutputs() override;
-    // The identity's, the learn menus' and the strip menu's strip (SectionHostsIdentity.cpp).
-    int stripNumber() const override;
-    int stripCount() const override;
-    juce::String stackDescription() const override;
-    void keepStackDescription (const juce::String& description) override;
-    void repaintName() override;
-    void repaintIcon() override;
-    void showStripMenu (juce::Rectangle<int> screenArea) override;
-    void showNameEditor() override;
-    void showIconPicker() override;
-    void listenForStripMenuKey (juce::Component& proxy) override;
-    void titleOwnControls (const juce::String& channelName) override;
-    void helpOwnControls() override;
-    void refreshFilterScLive() override;
-    void forgetShownReadouts() override;
-    std::vector<ChannelStrip*> vcaMasters() const override;
-    void showColourPicker() override;
-    void showCopyPartsDialog() override;
-    void pasteToSelection() override;
-    void resetChannelOrSelection() override;
-    // What the strip's follow, sync and document ask of it (SectionHostsDocument.cpp).
-    bool linkedStripsHeld() const override;
-    juce::uint64 keySourceNameHash (int code) const override;
-    void repaintStripWithin (juce::Rectangle<int> area) override;
-    void queueSendListRebuild() override;
-    void renewRowsAndSourceLists() override;
-    void refreshPresetTooltip() override;
 
 private:
     ChannelStrip& strip;

@@ -8,6 +8,10 @@
 #include "ui/strip/StripListQueue.h"
 #include "ui/strip/StripSelection.h"
 
+juce::Component& SectionHosts::stripComponent() { return strip.partHosts.stripComponent(); }
+
+bool SectionHosts::performChannelCommand (int id) { return strip.partHosts.performChannelCommand (id); }
+
 bool SectionHosts::stripInArea() const { return strip.getParentComponent() != nullptr; }
 
 int SectionHosts::stripWidth() const { return strip.getWidth(); }

@@ -7,6 +7,8 @@
 
 #include "ui/strip/ChannelStrip.h"
 
+std::vector<ChannelStrip*> SectionHosts::stripsInRow() const { return strip.partHosts.stripsInRow(); }
+
 juce::String SectionHosts::scSourceName (int code) const { return strip.routingGraph.scSourceName (code); }
 
 const MixerModel* SectionHosts::scSourceMixer() const { return strip.place.mixer; }

@@ -108,7 +108,7 @@ juce::PopupMenu StripAreaMenus::buildSectionMenu (int section) const
     menu.addItem (1, tr ("Reset {} Settings").replace ("{}", name));
     menu.addSeparator();
     menu.addItem (2, tr ("Copy {} Settings").replace ("{}", name));
-    menu.addItem (3, tr ("Paste {} Settings").replace ("{}", name), StripClipboard::sectionClipboardSection == section && ! StripClipboard::sectionClipboard.isVoid());
+    menu.addItem (3, tr ("Paste {} Settings").replace ("{}", name), ChannelClipboard::sectionClipboardSection == section && ! ChannelClipboard::sectionClipboard.isVoid());
     StripView::addSectionItems (menu, m.stripSection, sectionItemsBase);
     StripSelection::addChannelMenuItems (menu);
     return menu;

@@ -1,19 +1,16 @@
-// Section reset, copy and paste, and channel paste: each target of a section's
-// reset or paste reads a "partial" object over its own settings, so only the
-// section's keys change. Message thread.
+// Section reset, copy and paste, and channel paste, as a strip's menu asks for
+// them: the clipboards and what they give each channel are the mixer's
+// (ChannelClipboard); the strips take the settings and renew what shows them.
+// Message thread.
 
 #include "ui/strip/StripClipboard.h"
 
+#include "mixer/BulkApply.h"
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripListQueue.h"
-
-juce::var StripClipboard::sectionClipboard;
-int StripClipboard::sectionClipboardSection = -1;
-juce::var StripClipboard::channelClipboard;
-int StripClipboard::channelClipboardType = 0;
 
 namespace
 {
@@ -30,24 +27,6 @@ std::vector<ChannelStrip*> targetsOf (ChannelStrip& clicked)
     return { &clicked };
 }
 
-/** A new object with the section's keys that settings holds (values shared). */
-juce::var sectionPart (const juce::var& settings, int section)
-{
-    auto* part = new juce::DynamicObject();
-    juce::var result (part);
-    for (const auto& key : StripClipboard::sectionKeys (section))
-        if (settings.getDynamicObject()->hasProperty (key))
-            part->setProperty (key, settings.getProperty (key, {}));
-    return result;
-}
-
-void applyPartial (ChannelStrip& target, const juce::var& part)
-{
-    auto copy = part.clone();
-    copy.getDynamicObject()->setProperty ("partial", true);
-    target.applySettings (target.channel().readSettingsOverCapture (copy));
-}
-
 void refreshAfterBulk (ChannelStrip& clicked)
 {
     clicked.slotScrollSuppressed = true;
@@ -56,58 +35,24 @@ void refreshAfterBulk (ChannelStrip& clicked)
     clicked.slotScrollSuppressed = false;
     StripListQueue::refreshSourceListsIfChanged (&clicked);
 }
-
-struct BulkApply
-{
-    BulkApply() { ++ChannelStrip::bulkApplyDepth; }
-    ~BulkApply() { --ChannelStrip::bulkApplyDepth; }
-};
 } // namespace
-
-std::vector<juce::String> StripClipboard::sectionKeys (int section)
-{
-    switch (section)
-    {
-        case 0:
-            return { "fader", "faderMin" };
-        case 1:
-            return { "panValue", "panWidth", "panMode" };
-        case 2:
-            return { "outputId", "outputExtra" };
-        case 3:
-            return { "sendId", "sendLevel", "sendPre", "sendMuted" };
-        case 4:
-            return { "insertId", "insertBypassed", "insertParams", "insertNp", "insertPluginName", "insertPresetName", "insertPluginState" };
-        case 5:
-            return { "inputId", "extraAppHashes", "extraInputIds", "appMono", "inputGain", "midiPort", "midiChannel", "phase" };
-        case 6:
-            return { "hpf", "lpf", "hpfSc", "lpfSc" };
-        default:
-            return {};
-    }
-}
 
 void StripClipboard::copySectionSettings (ChannelStrip& strip, int section)
 {
-    juce::var settings;
-    {
-        const ScopedPluginCaptureMode full (true);
-        settings = Channel::writeSettings (strip.channel().captureSettings());
-    }
-    sectionClipboardSection = section;
-    sectionClipboard = sectionPart (settings, section);
+    ChannelClipboard::copySection (strip.channel(), section);
     A11y::announce (juce::String (sectionName (section)) + tr (" copied"));
 }
 
 void StripClipboard::pasteSectionSettings (ChannelStrip& strip, int section)
 {
-    if (section != sectionClipboardSection || sectionClipboard.getDynamicObject() == nullptr)
+    if (! ChannelClipboard::holdsSection (section))
         return;
     juce::Component::SafePointer<ChannelStrip> clicked (&strip);
     {
         const BulkApply bulk;
         for (auto* target : targetsOf (strip))
-            applyPartial (*target, sectionClipboard);
+            if (const auto pasted = ChannelClipboard::pastedSection (target->channel(), section))
+                target->applySettings (*pasted);
     }
     if (clicked != nullptr)
         refreshAfterBulk (*clicked);
@@ -120,15 +65,7 @@ void StripClipboard::resetSectionSettings (ChannelStrip& strip, int section)
     {
         const BulkApply bulk;
         for (auto* target : targetsOf (strip))
-        {
-            ChannelSettings defaults;
-            if (target->channel().identity().type == ChannelStrip::Master)
-                defaults.outputId = defaultMasterOut;
-            auto part = sectionPart (Channel::writeSettings (defaults), section);
-            if (section == 1)
-                part.getDynamicObject()->removeProperty ("panMode"); // a reset keeps the pan mode
-            applyPartial (*target, part);
-        }
+            target->applySettings (ChannelClipboard::resetSection (target->channel(), section));
     }
     if (clicked != nullptr)
         refreshAfterBulk (*clicked);
@@ -137,17 +74,10 @@ void StripClipboard::resetSectionSettings (ChannelStrip& strip, int section)
 
 void StripClipboard::pasteChannel (ChannelStrip& target)
 {
-    if (channelClipboard.getDynamicObject() == nullptr)
+    const auto pasted = ChannelClipboard::channelPaste (target.channel());
+    if (pasted.getDynamicObject() == nullptr)
         return;
-    auto copy = channelClipboard.clone();
-    auto* o = copy.getDynamicObject();
-
-    // The target keeps its own identity and links.
-    o->setProperty ("group", target.channel().identity().group);
-    o->removeProperty ("name");
-    target.channel().model().putLinksInto (*o);
-
     // restoreState takes the name only when the document has one; the target keeps its own.
-    target.restoreState (copy);
+    target.restoreState (pasted);
     target.repaint();
 }

@@ -1,15 +1,14 @@
 #pragma once
 
-// ui/strip: the clipboards every strip shares. A section is a group of
-// settings keys (the fader, pan, output, sends, inserts, input, filters); the
-// section clipboard holds the keys of one section, the channel clipboard a
-// whole (possibly partial) channel document, which the channel copy fills.
-// Reset and paste act on every selected strip when the clicked strip is one of
-// two or more selected. Program-wide state; message thread.
+// ui/strip: the strips' side of the channel clipboards (mixer/ChannelClipboard,
+// which holds them and computes what a paste or reset gives a channel): a
+// section's reset, copy and paste from a strip's menu, and the channel paste
+// into a strip. Reset and paste act on every selected strip when the clicked
+// strip is one of two or more selected, with the bulk-apply depth raised, and
+// renew the clicked strip's rows and lists once at the end; each is announced.
+// Message thread.
 
-#include <juce_core/juce_core.h>
-
-#include <vector>
+#include "mixer/ChannelClipboard.h"
 
 class ChannelStrip;
 
@@ -18,19 +17,10 @@ class StripClipboard
 public:
     StripClipboard() = delete;
 
-    /** The settings keys of a section (0 fader .. 6 filters); empty for other ids. */
-    static std::vector<juce::String> sectionKeys (int section);
     static void resetSectionSettings (ChannelStrip& strip, int section);
     static void copySectionSettings (ChannelStrip& strip, int section);
     /** Pastes the section clipboard when it holds that section; nothing otherwise. */
     static void pasteSectionSettings (ChannelStrip& strip, int section);
     /** Applies the channel clipboard to target, which keeps its own name, group and links. */
     static void pasteChannel (ChannelStrip& target);
-
-    static juce::var sectionClipboard;
-    /** The section the section clipboard holds; -1 when empty. */
-    static int sectionClipboardSection;
-    static juce::var channelClipboard;
-    /** The type of the channel the channel clipboard was copied from. */
-    static int channelClipboardType;
 };

@@ -85,7 +85,7 @@ juce::PopupMenu StripContextMenu::buildStripMenu() const
     menu.addItem (commandItem (StripMenuIds::deleteChannel, tr ("Delete"), "edit.delete"));
     menu.addItem (StripMenuIds::duplicate, tr ("Duplicate"));
     menu.addItem (StripMenuIds::copy, tr ("Copy"));
-    menu.addItem (commandItem (StripMenuIds::paste, tr ("Paste"), "edit.paste", StripSelection::clipboardHoldsChannel));
+    menu.addItem (commandItem (StripMenuIds::paste, tr ("Paste"), "edit.paste", ChannelClipboard::clipboardHoldsChannel));
     menu.addSeparator();
     menu.addItem (StripMenuIds::rename, tr ("Rename"));
     menu.addItem (StripMenuIds::colour, tr ("Color"));

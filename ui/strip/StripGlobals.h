@@ -1,11 +1,13 @@
 #pragma once
 
 // ui/strip: the strips' program-wide values (the pan slider setting, the strip
-// width, the program's engine, the default Master output) and the free helpers
+// width, the program's engine) and the free helpers
 // the strips and their owners share: a chooser's selected id read without
 // allocating, the maker of a new default channel, the input list filler and
 // the post of a call that runs only while its strip still exists.
 // The values are set on the message thread, which alone reads them.
+
+#include "mixer/ChannelDefaults.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -43,5 +45,4 @@ extern int stripWidth;
 /** The program's engine; null while there is none (strips then stay unregistered). */
 extern AudioEngine* programEngine;
 
-/** The output id a Master's Output reset selects (setting "defaultMasterOut"; 10 until read). */
-extern int defaultMasterOut;
+// The default Master output (defaultMasterOut) is the mixer's: mixer/ChannelDefaults.h.

@@ -3,8 +3,7 @@
 // when every strip's lists must be rebuilt, the mixer-wide count of visible
 // insert and send rows (the send target lists are the sends section's, the
 // input and output lists the routing code's). Also the strips' program-wide
-// counters: the bulk-apply depth, the device's output count and the default
-// Master output. Message thread.
+// count of the device's outputs. Message thread.
 
 #include "ui/strip/StripListQueue.h"
 
@@ -19,9 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
-int ChannelStrip::bulkApplyDepth = 0;
 int deviceOutputCount = 0;
-int defaultMasterOut = 10;
 
 namespace
 {

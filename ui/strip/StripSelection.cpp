@@ -5,6 +5,8 @@
 #include "ui/strip/StripSelection.h"
 #include "ui/strip/ChannelStrip.h"
 
+#include "mixer/ChannelClipboard.h"
+#include "mixer/ChannelDefaults.h"
 #include "mixer/MixerModel.h"
 
 #include "platform/A11y.h"
@@ -17,7 +19,6 @@
 
 #include <algorithm>
 
-bool StripSelection::clipboardHoldsChannel = false;
 juce::Component::SafePointer<ChannelStrip> StripSelection::iconDropTarget;
 
 namespace
@@ -133,7 +134,7 @@ void StripSelection::addChannelMenuItems (juce::PopupMenu& menu)
     menu.addItem (9902, tr ("Delete Channel"));
     menu.addItem (9903, tr ("Duplicate Channel"));
     menu.addItem (9904, tr ("Copy Channel"));
-    menu.addItem (9905, tr ("Paste Channel"), clipboardHoldsChannel);
+    menu.addItem (9905, tr ("Paste Channel"), ChannelClipboard::clipboardHoldsChannel);
     menu.addSeparator();
     menu.addItem (9906, tr ("Reset Channel"));
 }
@@ -201,13 +202,13 @@ void StripSelection::showCopyPartsDialog (ChannelStrip& strip)
 
 void StripSelection::pasteFromClipboard (ChannelStrip& strip)
 {
-    if (clipboardHoldsChannel)
+    if (ChannelClipboard::clipboardHoldsChannel)
         StripClipboard::pasteChannel (strip);
 }
 
 void StripSelection::pasteToSelection (const std::vector<ChannelStrip*>& strips)
 {
-    if (! clipboardHoldsChannel)
+    if (! ChannelClipboard::clipboardHoldsChannel)
         return;
     for (auto* s : strips)
         pasteFromClipboard (*s);
@@ -228,11 +229,7 @@ void StripSelection::resetChannelOrSelection (ChannelStrip& strip)
 
 void StripSelection::resetChannel (ChannelStrip& strip)
 {
-    ChannelSettings defaults;
-    defaults.inputId = strip.channel().identity().type == ChannelStrip::Audio ? 1 : 17;
-    if (strip.channel().identity().type == ChannelStrip::Master)
-        defaults.outputId = defaultMasterOut;
-    strip.resetToDefaults (defaults);
+    strip.resetToDefaults (ChannelDefaults::channelResetSettings (strip.channel().identity().type));
 }
 
 void StripSelection::copyToClipboard (ChannelStrip& strip, unsigned mask)
@@ -242,7 +239,5 @@ void StripSelection::copyToClipboard (ChannelStrip& strip, unsigned mask)
         const ScopedPluginCaptureMode full (true);
         doc = strip.channel().writeIdentity();
     }
-    StripClipboard::channelClipboard = PresetParts::applyMask (doc, mask);
-    StripClipboard::channelClipboardType = strip.channel().identity().type;
-    clipboardHoldsChannel = true;
+    ChannelClipboard::copyChannel (PresetParts::applyMask (doc, mask), strip.channel().identity().type);
 }

@@ -4,8 +4,8 @@
 // and the anchor of a range are the mixer model's (MixerModel::selection); a
 // strip reads and writes them through the mixer it was made in (its place) and
 // finds the strips shown for them through the strip area that made it. The
-// strip an icon is dragged over and whether the channel clipboard holds a
-// channel are view state kept here. Also the channel commands that close most
+// strip an icon is dragged over is view state kept here (the channel
+// clipboard is the mixer's, ChannelClipboard). Also the channel commands that close most
 // of a strip's context menus (add, delete, duplicate, copy, paste, reset),
 // which act on the clicked strip or on the selection it belongs to. A strip
 // made alone (no mixer) is a selection of its own. Message thread.
@@ -27,8 +27,6 @@ public:
     /** The strip a strip area shows for a channel of its mixer; null for none. */
     using StripFinder = std::function<ChannelStrip*(const Channel&)>;
 
-    /** Whether the channel clipboard holds a channel (filled by the copy command). */
-    static bool clipboardHoldsChannel;
     /** The strip an icon is dragged over, which draws itself as the drop target. */
     static juce::Component::SafePointer<ChannelStrip> iconDropTarget;
 

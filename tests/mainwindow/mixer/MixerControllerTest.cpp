@@ -87,7 +87,7 @@ TEST_F (MixerAlone, theDefaultMixerIsMadeForChannelsOfItsOwnEachStripShownOnceTh
     EXPECT_EQ (host.quickLayouts, 1);
 
     // A channel added later is numbered after its type's highest and shown once.
-    auto* audio = mixer->addChannel (ChannelStrip::Audio);
+    auto* audio = mixer->stripFor (mixer->addChannel (ChannelStrip::Audio));
     ASSERT_NE (audio, nullptr);
     EXPECT_EQ (audio->channel().identity().index, 5);
     EXPECT_EQ (host.shown[audio], 1);

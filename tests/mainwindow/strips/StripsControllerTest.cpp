@@ -36,10 +36,13 @@ struct AloneHost : testkit::WindowAndSettingsHost<StripsController::Host>, Strip
         for (int k = 0; k < (int) order.size(); ++k)
             strips->move (strips->indexOf (order[(size_t) k]), k);
     }
-    ChannelStrip* addChannel (ChannelStrip::ChannelType) override { return nullptr; }
+    /** The empty area's Paste is not taken here: a channel that no strip shows stands in. */
+    Channel& addChannel (ChannelType) override { return unshown; }
+    ChannelStrip* stripFor (const Channel&) const override { return nullptr; }
     void showNewTrackWizard() override { ++wizardsOpened; }
 
     juce::OwnedArray<ChannelStrip>* strips = nullptr;
+    Channel unshown { ChannelStrip::Audio, 1 };
     int stripLayouts = 0, undoSteps = 0, wizardsOpened = 0;
 };
 
@@ -134,7 +137,7 @@ TEST_F (StripsAlone, aDragNearTheViewportsEdgesScrollsTheStrips)
 TEST_F (StripsAlone, theEmptyAreaMenuOpensTheNewTrackFlowAndPastesNothingWithoutAChannel)
 {
     ASSERT_NE (stripContainer.onEmptyAreaMenu, nullptr) << "the viewport's set-up wires the menu";
-    StripSelection::clipboardHoldsChannel = false;
+    ChannelClipboard::clipboardHoldsChannel = false;
     control.handleEmptyAreaMenu (6); // Paste Channel with nothing copied
     EXPECT_EQ (strips.size(), 3);
     control.handleEmptyAreaMenu (1); // Add Channel

@@ -127,9 +127,9 @@ TEST_F (CopyParts, theCopyDialogRemembersItsChoiceAndAnEmptyOneCopiesNothing)
     dialog()->exitModalState (1);
     testkit::pumpFor (20);
     EXPECT_EQ (PresetParts::lastMask, 31u);
-    ASSERT_TRUE (StripSelection::clipboardHoldsChannel);
-    EXPECT_FALSE (StripClipboard::channelClipboard.hasProperty ("meterSrc"));
-    const auto copied = juce::JSON::toString (StripClipboard::channelClipboard);
+    ASSERT_TRUE (ChannelClipboard::clipboardHoldsChannel);
+    EXPECT_FALSE (ChannelClipboard::channelClipboard.hasProperty ("meterSrc"));
+    const auto copied = juce::JSON::toString (ChannelClipboard::channelClipboard);
 
     // Everything unticked: remembered, and the clipboard keeps the last copy.
     StripSelection::showCopyPartsDialog (s);
@@ -140,7 +140,7 @@ TEST_F (CopyParts, theCopyDialogRemembersItsChoiceAndAnEmptyOneCopiesNothing)
     dialog()->exitModalState (1);
     testkit::pumpFor (20);
     EXPECT_EQ (PresetParts::lastMask, 0u);
-    EXPECT_EQ (juce::JSON::toString (StripClipboard::channelClipboard), copied);
+    EXPECT_EQ (juce::JSON::toString (ChannelClipboard::channelClipboard), copied);
 
     // A save dialog opened now ticks nothing but still chooses the name part it hides, so
     // the next copy dialog ticks "Name".
@@ -160,7 +160,7 @@ TEST_F (CopyParts, returnInTheCopyDialogCopies)
     // Cancel, the leftmost button, held the focus and took Return: nothing was copied.
     testkit::TempDataFolder temp;
     auto& s = make();
-    StripSelection::clipboardHoldsChannel = false;
+    ChannelClipboard::clipboardHoldsChannel = false;
     StripSelection::showCopyPartsDialog (s);
     auto* window = dialog();
     ASSERT_NE (window, nullptr);
@@ -168,6 +168,6 @@ TEST_F (CopyParts, returnInTheCopyDialogCopies)
                                      { return window->getPeer() != nullptr && window->hasKeyboardFocus (true); }));
     window->getPeer()->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
     EXPECT_TRUE (testkit::pumpUntil ([]
-                                     { return StripSelection::clipboardHoldsChannel; }));
+                                     { return ChannelClipboard::clipboardHoldsChannel; }));
     EXPECT_EQ (dialog(), nullptr);
 }

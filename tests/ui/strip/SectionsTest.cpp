@@ -133,7 +133,7 @@ TEST_F (Sections, anInsertCopyCarriesAPluginsFullState)
     capturePluginStateInFull = false; // as while undo snapshots are taken
     StripClipboard::copySectionSettings (source, 4);
     EXPECT_FALSE (capturePluginStateInFull);
-    EXPECT_FALSE (StripClipboard::sectionClipboard["insertPluginState"][0].toString().startsWith ("#ps:"));
+    EXPECT_FALSE (ChannelClipboard::sectionClipboard["insertPluginState"][0].toString().startsWith ("#ps:"));
 
     auto& holding = make (ChannelStrip::Audio, 2);
     StripInternals::of (holding).insertsSection.ensureInsertSlotItem (0, code, "Fake");
@@ -158,7 +158,7 @@ TEST_F (Sections, channelPasteKeepsTheTargetsIdentityAndTakesTheRest)
     source.channel().model().setFader (-12.0);
     source.channel().setLink (&ChannelModel::Links::stackOf, 3);
     StripSelection::copyToClipboard (source, 63);
-    EXPECT_TRUE (StripSelection::clipboardHoldsChannel);
+    EXPECT_TRUE (ChannelClipboard::clipboardHoldsChannel);
 
     auto& vca = make (ChannelStrip::Aux, 1);
     vca.setChannelName ("VCA 1");

@@ -72,7 +72,7 @@ struct StripFixture : ::testing::Test
         StripHost::install (&stripsHost);
         mixerModel.selection().clear();
         mixerModel.selection().clearAnchor();
-        StripSelection::clipboardHoldsChannel = false;
+        ChannelClipboard::clipboardHoldsChannel = false;
         PresetParts::lastMask = 63;
         panSlider2 = true;
         stripWidth = 100;
@@ -80,9 +80,9 @@ struct StripFixture : ::testing::Test
         ChannelStrip::bulkApplyDepth = 0;
         StripView::mixerInsertRows = StripView::mixerSendRows = 1;
         StripRouting::lastSourceSignature = juce::String();
-        StripClipboard::sectionClipboard = juce::var();
-        StripClipboard::sectionClipboardSection = -1;
-        StripClipboard::channelClipboard = juce::var();
+        ChannelClipboard::sectionClipboard = juce::var();
+        ChannelClipboard::sectionClipboardSection = -1;
+        ChannelClipboard::channelClipboard = juce::var();
         capturePluginStateInFull = true;
         deviceOutputCount = 0;
         defaultMasterOut = 10;

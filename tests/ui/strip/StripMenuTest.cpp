@@ -90,7 +90,7 @@ TEST_F (StripMenu, offersTheChannelCommandsAndWhatTheStripHeadsOrFollows)
     KeyCommands::keyOverrides.erase ("edit.paste");
 
     StripView::insertSendsSplit = 0; // every size at its default
-    StripSelection::clipboardHoldsChannel = true;
+    ChannelClipboard::clipboardHoldsChannel = true;
     EXPECT_EQ (line (StripInternals::of (a).stripMenu.buildStripMenu(), 14), "14|Reset All Section Sizes|off|");
     EXPECT_EQ (line (StripInternals::of (a).stripMenu.buildStripMenu(), 4), "4|Paste|on|");
 

@@ -1,21 +1,21 @@
-// The strip's answers to its follow, sync and document (SectionHosts): whether
+// The strip's answers to its follow, sync and document (StripPartHosts): whether
 // its linked strips are held still, the names of the key sources among the
 // strips beside it, the repaints of its parts, and the renewals of its rows,
 // lists and preset tooltip a restore asks for, read from the strip's own flags,
 // its bounds and its parent's children. Message thread.
 
-#include "ui/strip/SectionHosts.h"
+#include "ui/strip/StripPartHosts.h"
 
 #include "mixer/RouteNames.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripListQueue.h"
 
-bool SectionHosts::linkedStripsHeld() const
+bool StripPartHosts::linkedStripsHeld() const
 {
     return strip.linkGuard;
 }
 
-juce::uint64 SectionHosts::keySourceNameHash (int code) const
+juce::uint64 StripPartHosts::keySourceNameHash (int code) const
 {
     // Another channel's name, as the mixer holds it; a bus or no source hashes as nothing.
     if (const auto* mixer = strip.place.mixer; mixer != nullptr && code >= 1 && code < 5000)
@@ -25,18 +25,18 @@ juce::uint64 SectionHosts::keySourceNameHash (int code) const
     return 0;
 }
 
-void SectionHosts::repaintStripWithin (juce::Rectangle<int> area)
+void StripPartHosts::repaintStripWithin (juce::Rectangle<int> area)
 {
     if (const auto r = area.getIntersection (strip.getLocalBounds()); ! r.isEmpty())
         strip.repaint (r);
 }
 
-void SectionHosts::queueSendListRebuild()
+void StripPartHosts::queueSendListRebuild()
 {
     StripListQueue::queueListRebuild (&strip, true);
 }
 
-void SectionHosts::renewRowsAndSourceLists()
+void StripPartHosts::renewRowsAndSourceLists()
 {
     strip.slotScrollSuppressed = true;
     StripListQueue::updateVisibleInsertSlots (&strip);
@@ -45,7 +45,7 @@ void SectionHosts::renewRowsAndSourceLists()
     StripListQueue::refreshSourceListsIfChanged (&strip);
 }
 
-void SectionHosts::refreshPresetTooltip()
+void StripPartHosts::refreshPresetTooltip()
 {
     StripPresets::refreshPresetTooltip (&strip);
 }

@@ -1,82 +1,82 @@
 // What the strip answers its identity, its learn menus and its own context
-// menu (SectionHosts): the strip as their component, its selection and place,
+// menu (StripPartHosts): the strip as their component, its selection and place,
 // the name and icon repaints, the menus and editors the proxies and the strip
 // menu open, and the titles and help of the strip's own controls beside its
 // sections. Message thread.
 
-#include "ui/strip/SectionHosts.h"
+#include "ui/strip/StripPartHosts.h"
 
 #include "ui/controls/HelpText.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/sections/SectionHelp.h"
 
-juce::Component& SectionHosts::stripComponent()
+juce::Component& StripPartHosts::stripComponent()
 {
     return strip;
 }
 
-bool SectionHosts::isSelected() const
+bool StripPartHosts::isSelected() const
 {
     return strip.selected;
 }
 
-int SectionHosts::stripNumber() const
+int StripPartHosts::stripNumber() const
 {
     return strip.place.stripNumber;
 }
 
-int SectionHosts::stripCount() const
+int StripPartHosts::stripCount() const
 {
     return strip.place.stripCount;
 }
 
-juce::String SectionHosts::stackDescription() const
+juce::String StripPartHosts::stackDescription() const
 {
     return strip.place.stackDescription;
 }
 
-void SectionHosts::keepStackDescription (const juce::String& description)
+void StripPartHosts::keepStackDescription (const juce::String& description)
 {
     strip.place.stackDescription = description;
 }
 
-void SectionHosts::repaintName()
+void StripPartHosts::repaintName()
 {
     strip.repaint (strip.bands.nameArea);
 }
 
-void SectionHosts::repaintIcon()
+void StripPartHosts::repaintIcon()
 {
     strip.repaint (strip.iconArea);
 }
 
-void SectionHosts::showStripMenu (juce::Rectangle<int> screenArea)
+void StripPartHosts::showStripMenu (juce::Rectangle<int> screenArea)
 {
     strip.stripMenu.showStripMenu (screenArea);
 }
 
-void SectionHosts::showNameEditor()
+void StripPartHosts::showNameEditor()
 {
     strip.editors.showNameEditor();
 }
 
-void SectionHosts::showIconPicker()
+void StripPartHosts::showIconPicker()
 {
     strip.editors.showIconPicker();
 }
 
-void SectionHosts::showColourPicker()
+void StripPartHosts::showColourPicker()
 {
     strip.editors.showColourPicker();
 }
 
-void SectionHosts::listenForStripMenuKey (juce::Component& proxy)
+void StripPartHosts::listenForStripMenuKey (juce::Component& proxy)
 {
     proxy.addKeyListener (&strip.stripMenu);
 }
 
-void SectionHosts::titleOwnControls (const juce::String& channelName)
+void StripPartHosts::titleOwnControls (const juce::String& channelName)
 {
     strip.presetBox.setTitle (channelName + tr (" preset"));
     strip.presetPrevButton.setTitle (tr ("Previous preset ") + channelName);
@@ -84,7 +84,7 @@ void SectionHosts::titleOwnControls (const juce::String& channelName)
     strip.latencyLabel.setTitle (channelName + tr (" latency"));
 }
 
-void SectionHosts::helpOwnControls()
+void StripPartHosts::helpOwnControls()
 {
     // The preset chooser's help follows what it shows.
     StripPresets::refreshPresetTooltip (&strip);
@@ -96,33 +96,33 @@ void SectionHosts::helpOwnControls()
     SectionHelp::describeByTooltip (strip.latencyLabel);
 }
 
-void SectionHosts::refreshFilterScLive()
+void StripPartHosts::refreshFilterScLive()
 {
     strip.follow.refreshFilterScLive();
 }
 
-void SectionHosts::forgetShownReadouts()
+void StripPartHosts::forgetShownReadouts()
 {
     strip.sync.readoutKeys.filterLive = { -1, -1 };
     strip.sync.readoutKeys.latency = -1; // the next tick adds the latency figures again
 }
 
-std::vector<ChannelStrip*> SectionHosts::vcaMasters() const
+std::vector<ChannelStrip*> StripPartHosts::vcaMasters() const
 {
     return strip.place.collectVcaMasters();
 }
 
-void SectionHosts::showCopyPartsDialog()
+void StripPartHosts::showCopyPartsDialog()
 {
     StripSelection::showCopyPartsDialog (strip);
 }
 
-void SectionHosts::pasteToSelection()
+void StripPartHosts::pasteToSelection()
 {
     StripSelection::pasteToSelection (StripSelection::selectionOf (strip));
 }
 
-void SectionHosts::resetChannelOrSelection()
+void StripPartHosts::resetChannelOrSelection()
 {
     StripSelection::resetChannelOrSelection (strip);
 }

@@ -1,10 +1,10 @@
 // The strip's answers to its presets, their dialogs and its in-place editors
-// (SectionHosts): the restore a preset load runs and the preset name the sync
+// (StripPartHosts): the restore a preset load runs and the preset name the sync
 // writes, read from the strip's document and sync; the strip itself as the
 // dialogs' and editors' component and icon side; and the strips around it,
 // read from its place and its mixer's selection.
 
-#include "ui/strip/SectionHosts.h"
+#include "ui/strip/StripPartHosts.h"
 
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
@@ -12,13 +12,13 @@
 
 #include <algorithm>
 
-void SectionHosts::applyPreset (const ChannelSettings& settings) { strip.document.applySettings (settings); }
+void StripPartHosts::applyPreset (const ChannelSettings& settings) { strip.document.applySettings (settings); }
 
-void SectionHosts::writePresetToModel() { strip.sync.writePresetToModel(); }
+void StripPartHosts::writePresetToModel() { strip.sync.writePresetToModel(); }
 
-juce::String SectionHosts::presetNameOf (int id) const { return strip.sync.presetNameOf (id); }
+juce::String StripPartHosts::presetNameOf (int id) const { return strip.sync.presetNameOf (id); }
 
-std::vector<StripPresets*> SectionHosts::presetListsInRow()
+std::vector<StripPresets*> StripPartHosts::presetListsInRow()
 {
     // A strip in no parent has no row: only its own list.
     if (strip.getParentComponent() == nullptr)
@@ -29,16 +29,16 @@ std::vector<StripPresets*> SectionHosts::presetListsInRow()
     return lists;
 }
 
-IconStripSide& SectionHosts::iconSide() { return strip; }
+IconStripSide& StripPartHosts::iconSide() { return strip; }
 
-std::vector<ChannelStrip*> SectionHosts::pickTargets()
+std::vector<ChannelStrip*> StripPartHosts::pickTargets()
 {
     const auto selection = StripSelection::selectionOf (strip);
     const auto inSelection = selection.size() > 1 && std::find (selection.begin(), selection.end(), &strip) != selection.end();
     return inSelection ? selection : std::vector<ChannelStrip*> { &strip };
 }
 
-void SectionHosts::renewListsTakingOutputs()
+void StripPartHosts::renewListsTakingOutputs()
 {
     for (auto* s : strip.place.stripsInRow())
         if ((currentIdOf (s->inputSection.inputBox) >> 16) == 0x6000)
