@@ -1,7 +1,7 @@
 #pragma once
 
 // ui/strip: the strips' program-wide values (the pan slider setting, the strip
-// width, the program's engine, the default Master output) and the free helpers
+// width, the default Master output) and the free helpers
 // the strips and their owners share: a chooser's selected id read without
 // allocating, the maker of a new default channel, the input list filler and
 // the post of a call that runs only while its strip still exists.
@@ -12,7 +12,6 @@
 #include <functional>
 #include <memory>
 
-class AudioEngine;
 class Channel;
 class ChannelStrip;
 
@@ -39,9 +38,6 @@ void postToStrip (juce::Component::SafePointer<ChannelStrip> strip, std::functio
 extern bool panSlider2;
 /** The program-wide strip width in pixels (setting "stripWidth"; 100 at start). */
 extern int stripWidth;
-
-/** The program's engine; null while there is none (strips then stay unregistered). */
-extern AudioEngine* programEngine;
 
 /** The output id a Master's Output reset selects (setting "defaultMasterOut"; 10 until read). */
 extern int defaultMasterOut;
