@@ -105,6 +105,29 @@ TEST_F (EngineStrips, withoutAnEngineTheStripStaysUnregistered)
     EXPECT_TRUE (engine.channels.empty());
 }
 
+// A strip is only a view: made alone it joins nothing and installs no plug-in host, and deleted it
+// leaves its channel playing (the channel joins and leaves with the mixer).
+TEST_F (EngineStrips, aStripMadeOrDeletedNeitherJoinsNorLeavesItsChannel)
+{
+    auto channel = newDefaultChannel (ChannelStrip::Audio, 1);
+    auto inEngine = [&]
+    { return std::find (engine.channels.begin(), engine.channels.end(), &channel->engine()) != engine.channels.end(); };
+    {
+        ChannelStrip alone (channel);
+        EXPECT_FALSE (inEngine());
+        EXPECT_EQ (channel->hostedLoading(), nullptr);
+        EXPECT_EQ (channel->inserts().hostedStates, nullptr);
+    }
+    mixerModel.append (channel);
+    ASSERT_TRUE (inEngine());
+    {
+        ChannelStrip shown (channel);
+        shown.setSize (100, 800);
+    }
+    EXPECT_TRUE (inEngine()) << "the strip went, the channel plays on";
+    EXPECT_EQ (channel->playingEngine(), &engine);
+}
+
 TEST_F (EngineStrips, createAndDeleteCyclesWhileTheEngineRendersAreClean)
 {
     make (ChannelStrip::Master, 1);
