@@ -204,7 +204,7 @@ namespace
 {
 /** 64 strips, made as StripFixture makes them (so the memory an idle tick reads lies as it did),
     their channels in a mixer model, and the main window's tick over them: the model runs the
-    channels' tick (MixerModel::runTicks) with the strips' readouts as its view. */
+    tick over its list (MixerModel::runListTick) with the strips' readouts as its view. */
 struct TickFixture
 {
     TickFixture()
@@ -219,14 +219,13 @@ struct TickFixture
         {
             model.append (s->channelHolder);
             stripList.push_back (s.get());
-            channels.push_back (&s->channel());
         }
     }
 
     void tick()
     {
         StripSync::Readouts readouts (stripList);
-        model.runTicks (channels, StripSync::Neighbours (stripList), readouts);
+        model.runListTick (readouts);
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
@@ -234,7 +233,6 @@ struct TickFixture
     MixerModel model;
     std::vector<std::unique_ptr<ChannelStrip>> strips;
     std::vector<ChannelStrip*> stripList;
-    std::vector<Channel*> channels;
 };
 } // namespace
 

@@ -70,8 +70,6 @@ MainComponent::MainComponent()
     // A display without a refresh rate would have the framework dispatch repaints at 100 Hz.
     DisplayRates::fillMissingOnDesktop();
 
-    // This window's engine is the one strips and effects reach.
-    programEngine = &engine;
     // The right column shows the pinned Meter Suites while this window lives.
     meterSuiteInRail = true;
 

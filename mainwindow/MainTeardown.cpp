@@ -156,13 +156,11 @@ MainComponent::~MainComponent()
     step ("windows");
     panels.tearDown (PanelRegistry::Teardown::windows);
 
-    // The strips leave the engine while it is still the program's engine.
+    // The channels leave the engine (and their strips go) while the engine still runs.
     step ("strips");
     stripsControl.cancelStripDrag();
     mixer.channels.clear();
     mixer.retiredStrips.clear();
-    if (programEngine == &engine)
-        programEngine = nullptr;
     if (&juce::LookAndFeel::getDefaultLookAndFeel() == &lookAndFeel)
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     setLookAndFeel (nullptr);

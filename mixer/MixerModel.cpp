@@ -1,6 +1,18 @@
 #include "mixer/MixerModel.h"
 
+#include "effects/core/InsertEffect.h"
+#include "engine/core/AudioEngine.h"
+#include "mixer/HostedPluginLoading.h"
+#include "mixer/HostedPluginStates.h"
+
 #include <algorithm>
+
+MixerModel::~MixerModel()
+{
+    if (playingEngine != nullptr)
+        for (auto& c : list)
+            c->leaveEngine (playingEngine);
+}
 
 int MixerModel::indexOf (const Channel* channel) const noexcept
 {
@@ -16,6 +28,7 @@ int MixerModel::insert (std::shared_ptr<Channel> channel, int position)
     if (position < 0 || position > size())
         position = size();
     auto& added = **list.insert (list.begin() + position, std::move (channel));
+    takeIn (added);
     notify ([&] (Listener& l)
             { l.channelAdded (added, position); });
     return position;
@@ -23,13 +36,38 @@ int MixerModel::insert (std::shared_ptr<Channel> channel, int position)
 
 bool MixerModel::remove (const Channel& channel)
 {
+    return take (channel, false);
+}
+
+bool MixerModel::removeRingingOut (const Channel& channel)
+{
+    return take (channel, true);
+}
+
+bool MixerModel::take (const Channel& channel, bool ringingOut)
+{
     const int position = indexOf (&channel);
     if (position < 0)
         return false;
     const auto kept = list[(size_t) position];
     list.erase (list.begin() + position);
+    auto& leaving = *kept;
+    if (ringingOut && playingEngine != nullptr && leaving.engineRegistered)
+    {
+        // The engine takes the record out and, in the same hold of its lock, puts the ringing
+        // effects in its place.
+        std::vector<std::unique_ptr<InsertEffect>> ringing;
+        for (int k = 0; k < EngineChannel::numInserts; ++k)
+            if (auto& effect = leaving.effects()[(size_t) k];
+                effect != nullptr && Channel::ringsOn (effect->typeCode()) && ! leaving.engine().insertBypassed[(size_t) k].load())
+                ringing.push_back (std::move (effect));
+        playingEngine->removeChannelWithTail (&leaving.engine(), std::move (ringing));
+        leaving.engineRegistered = false;
+    }
+    if (playingEngine != nullptr)
+        leaving.leaveEngine (playingEngine);
     notify ([&] (Listener& l)
-            { l.channelRemoved (*kept, position); });
+            { l.channelRemoved (leaving, position); });
     return true;
 }
 
@@ -142,6 +180,102 @@ void MixerModel::runTicks (std::span<Channel* const> due, const ChannelNeighbour
 {
     JUCE_ASSERT_MESSAGE_THREAD
     Channel::runTick (due, neighbours);
+}
+
+//==================================================================================================
+// The engine.
+
+void MixerModel::playOn (AudioEngine& engine)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    jassert (playingEngine == nullptr || playingEngine == &engine); // handed once
+    playingEngine = &engine;
+    for (auto& c : list)
+        takeIn (*c);
+}
+
+void MixerModel::loadPluginsThrough (const HostedPluginLoading& loading, const HostedPluginStates& states)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    pluginLoading = &loading;
+    pluginStates = &states;
+    for (auto& c : list)
+        takeIn (*c);
+}
+
+void MixerModel::takeIn (Channel& channel) const
+{
+    // What a channel was given already (a test's plug-in host) stays.
+    if (pluginLoading != nullptr && channel.hostedLoading() == nullptr)
+        channel.setPluginLoading (pluginLoading);
+    if (pluginStates != nullptr && channel.inserts().hostedStates == nullptr)
+        channel.inserts().hostedStates = pluginStates;
+    if (playingEngine != nullptr && ! channel.engineRegistered)
+        channel.joinEngine (*playingEngine);
+}
+
+void MixerModel::runListTick() const
+{
+    struct NoView
+    {
+        void aheadOf (size_t) const noexcept {}
+        void channelTicked (size_t) const noexcept {}
+    } none;
+    JUCE_ASSERT_MESSAGE_THREAD
+    runListTick (none);
+}
+
+const Channel* MixerModel::ListNeighbours::headOf (const Channel& channel) const
+{
+    // The heads by number, the last of each in the list, found once a tick; a head that follows
+    // its own number is asked of the list.
+    auto& table = model.tickHeads;
+    if (! tableMade)
+    {
+        table.clear();
+        for (const auto& c : model.list)
+            if (c->links().vcaHead)
+            {
+                const auto found = std::find_if (table.begin(), table.end(), [&c] (const auto& e)
+                                                 { return e.first == c->links().vcaNum; });
+                if (found != table.end())
+                    found->second = c.get();
+                else
+                    table.emplace_back (c->links().vcaNum, c.get());
+            }
+        tableMade = true;
+    }
+    const int of = channel.links().vcaOf;
+    if (of <= 0)
+        return nullptr;
+    const auto found = std::find_if (table.begin(), table.end(), [of] (const auto& e)
+                                     { return e.first == of; });
+    if (found == table.end())
+        return nullptr;
+    return found->second != &channel ? found->second : model.vcaHeadOf (channel);
+}
+
+int MixerModel::ListNeighbours::vcaHeads (size_t at, Heads& heads) const
+{
+    // As vcaHeadsAbove: nearest first, a loop in the links ends the walk.
+    static_assert (maxVcaDepth == ChannelTickState::maxVcaHeads);
+    const Channel& channel = model[(int) at];
+    int n = 0;
+    const Channel* current = &channel;
+    while (n < maxVcaDepth)
+    {
+        const auto* head = headOf (*current);
+        if (head == nullptr || head == &channel || std::find (heads.begin(), heads.begin() + n, head) != heads.begin() + n)
+            break;
+        heads[(size_t) n++] = head;
+        current = head;
+    }
+    return n;
+}
+
+std::vector<Channel*> MixerModel::ListNeighbours::linkedChannels (size_t at) const
+{
+    return model.linkedChannels (model[(int) at]);
 }
 
 void MixerModel::notify (const std::function<void (Listener&)>& tell)

@@ -12,6 +12,14 @@
 // channels a group links to one (and carries a change of one to them), which
 // VCA heads a channel follows, and (ChannelStacks) which channels its stacks
 // hold and which Sum buses are taken. Message thread.
+//
+// It is handed the engine and the plug-in host once (playOn,
+// loadPluginsThrough): a channel added joins the engine and takes the plug-in
+// loading and states, so it plays and loads its plug-ins whether or not a view
+// is made for it; a channel removed leaves the engine before the listeners are
+// told (its ringing effects handed to the engine as its tail when asked). The
+// model runs the 30 Hz tick over its own list (runListTick), the VCA heads and
+// links its own answers; a view may hint which channels can wait a tick.
 
 #include "mixer/Channel.h"
 #include "mixer/ChannelGroupList.h"
@@ -19,10 +27,15 @@
 #include "mixer/ChannelStacks.h"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
 #include <vector>
+
+class AudioEngine;
+class HostedPluginLoading;
+class HostedPluginStates;
 
 class MixerModel
 {
@@ -40,6 +53,8 @@ public:
     };
 
     MixerModel() = default;
+    /** Channels still in the list leave the engine (the listeners are not told). */
+    ~MixerModel();
     MixerModel (const MixerModel&) = delete;
     MixerModel& operator= (const MixerModel&) = delete;
 
@@ -55,10 +70,12 @@ public:
     bool contains (const Channel* channel) const noexcept { return indexOf (channel) >= 0; }
 
     /** Inserts the channel at the position (the end when the position is out of range) and
-        returns the position it took. */
+        returns the position it took; it joins the engine and takes the plug-in host (as far as
+        the model was handed them) before the listeners are told. */
     int insert (std::shared_ptr<Channel> channel, int position);
     int append (std::shared_ptr<Channel> channel) { return insert (std::move (channel), -1); }
-    /** Takes the channel out of the list; false when it was not in it. */
+    /** Takes the channel out of the list; it leaves the engine (the model's) at once, before
+        the listeners are told, its effects staying with it. False when it was not in the list. */
     bool remove (const Channel& channel);
     /** Removes every channel, the last first. */
     void clear();
@@ -107,15 +124,59 @@ public:
         order: every one, or on a tick that spares those out of sight, fewer; neighbours answers
         for position at of due. Message thread. */
     void runTicks (std::span<Channel* const> due, const ChannelNeighbours& neighbours) const;
-    /** The same tick with a view of the channels told of each one: view.aheadOf (at) before the
-        tick of the channel at position at of due (to ask for the lines it will read of the next
-        ones), view.channelTicked (at) right after it, before the next channel's tick, so that
-        what the view reads of a channel is what its tick just read, still at hand (an idle
-        tick's cost is mostly fetching the channels' memory). The loop is compiled with the
-        view's code, which its owner instantiates where that code is. The main window's
-        heartbeat runs it with the strips' readouts as the view. Message thread. */
+
+    // ---- the engine -----------------------------------------------------------------------------
+    /** Hands the model the engine its channels play on, once: the channels in the list join it
+        now and every channel added joins it (Channel::joinEngine, unless it is in an engine's
+        lists already); a channel removed leaves it. The engine outlives the model, or the
+        model is cleared first. */
+    void playOn (AudioEngine& engine);
+    /** The engine the channels play on; nullptr until playOn. */
+    AudioEngine* engine() const noexcept { return playingEngine; }
+    /** Hands the model the plug-in host's making and running of hosted plug-ins and its
+        answers about their states, once: every channel in the list and every one added that has
+        none of its own takes them. Both outlive the channels. */
+    void loadPluginsThrough (const HostedPluginLoading& loading, const HostedPluginStates& states);
+    /** Takes the channel out of the list as remove does, but its ringing effects (those that
+        ring on and are not bypassed) go on as its tail: the engine starts it in its very next
+        block, through the channel's last route and gains, and deletes the effects once it has
+        died away. */
+    bool removeRingingOut (const Channel& channel);
+
+    /** What a tick over the list asks about the channel at a position of it: the VCA heads above
+        it (as vcaHeadsAbove, from a table of the heads by number made on the tick's first
+        question) and the channels linked to it (linkedChannels). Lives for one tick, over which
+        the list does not change. */
+    class ListNeighbours final : public ChannelNeighbours
+    {
+    public:
+        explicit ListNeighbours (const MixerModel& m) : model (m) {}
+        int vcaHeads (size_t at, Heads& heads) const override;
+        std::vector<Channel*> linkedChannels (size_t at) const override;
+
+    private:
+        const Channel* headOf (const Channel& channel) const;
+
+        const MixerModel& model;
+        mutable bool tableMade = false;
+    };
+    /** A view's hint to one tick, per position of the list: nonzero where the channel may wait
+        for a later tick (its view is out of sight); positions past its end are due. */
+    using TickSpares = std::span<const std::uint8_t>;
+    /** The 30 Hz tick of the mixer over its own list: runs the tick of every channel the hint
+        does not spare, in list order (Channel::runTickAt, asked about its neighbours by list
+        position: ListNeighbours), asking for the next channel's tick lines while one runs.
+        view.aheadOf (at) is called before the tick of the channel at list position at (to ask
+        for the lines the view will read of the next ones) and view.channelTicked (at) right
+        after it, before the next channel's tick, so that what the view reads of a channel is
+        what its tick just read, still at hand (an idle tick's cost is mostly fetching the
+        channels' memory). The loop is compiled with the view's code, which its owner
+        instantiates where that code is; the main window's heartbeat runs it with the strips'
+        readouts as the view. Message thread. */
     template <typename View>
-    void runTicks (std::span<Channel* const> due, const ChannelNeighbours& neighbours, View& view) const;
+    void runListTick (View& view, TickSpares spares = {}) const;
+    /** The same tick of every channel, with no view. */
+    void runListTick() const;
 
     void addListener (Listener& listener);
     void removeListener (Listener& listener);
@@ -130,20 +191,37 @@ private:
 
     std::vector<std::shared_ptr<Channel>> list;
     std::vector<Listener*> listeners;
+
+    // The engine.
+    /** Joins the channel to the engine and gives it the plug-in host, as far as it was handed. */
+    void takeIn (Channel& channel) const;
+    /** Takes the channel out of the list, out of the engine (with its tail or without) and
+        tells the listeners. */
+    bool take (const Channel& channel, bool ringingOut);
+    AudioEngine* playingEngine = nullptr;
+    const HostedPluginLoading* pluginLoading = nullptr;
+    const HostedPluginStates* pluginStates = nullptr;
+    /** The VCA heads by number as a tick's ListNeighbours found them (the last of each number in
+        the list); its storage is kept from tick to tick. */
+    mutable std::vector<std::pair<int, Channel*>> tickHeads;
+
     // After the listeners: the selection follows the removals as the first of them.
     ChannelSelection chosen { *this };
 };
 
 template <typename View>
-void MixerModel::runTicks (std::span<Channel* const> due, const ChannelNeighbours& neighbours, View& view) const
+void MixerModel::runListTick (View& view, TickSpares spares) const
 {
-    const size_t n = due.size();
+    const ListNeighbours neighbours (*this);
+    const size_t n = list.size();
     for (size_t i = 0; i < n; ++i)
     {
+        if (i < spares.size() && spares[i] != 0)
+            continue;
         view.aheadOf (i);
         if (i + 1 < n)
-            due[i + 1]->prefetchTickLines();
-        due[i]->runTickAt (i, neighbours);
+            list[i + 1]->prefetchTickLines();
+        list[i]->runTickAt (i, neighbours);
         view.channelTicked (i);
     }
 }

@@ -72,15 +72,29 @@ HeartbeatController::HeartbeatController (Steps stepsIn, FrameClocks& frameClock
 void HeartbeatController::timerCallback()
 {
     // The transposer link, each channel's processing (its insert effects and engine record, the
-    // mixer model's) with its strip's readouts right after it (channels whose strips are off
-    // screen and unselected every second tick), then the engine's order and delay compensation.
+    // mixer model's, over its list) with its strip's readouts right after it (channels whose
+    // strips are off screen and unselected every second tick, as the strips hint), then the
+    // engine's order and delay compensation.
     steps.tempo.syncTransposeLink();
-    collectStripsToSync (tickCount % 2 == 1, tickStrips);
-    tickChannels.clear();
-    for (auto* strip : tickStrips)
-        tickChannels.push_back (&strip->channel());
-    StripSync::Readouts readouts (tickStrips);
-    mixer.runTicks (tickChannels, StripSync::Neighbours (tickStrips), readouts);
+    tickSpares.clear();
+    if (tickCount % 2 == 1)
+    {
+        const auto near = nearView();
+        for (auto* strip : strips)
+            tickSpares.push_back (sparedOnOddTick (*strip, near) ? 1 : 0);
+    }
+    const std::span<ChannelStrip* const> shown (strips.begin(), (size_t) strips.size());
+    if (shown.size() == (size_t) mixer.size())
+    {
+        StripSync::Readouts readouts (shown);
+        mixer.runListTick (readouts, tickSpares);
+    }
+    else
+    {
+        jassertfalse; // the strips follow the list one for one
+        mixer.runListTick();
+        StripSync::syncAll (shown);
+    }
     engine.updateOrder();
     engine.updatePdc();
 
@@ -210,19 +224,23 @@ void HeartbeatController::startAppCapture()
 std::vector<ChannelStrip*> HeartbeatController::stripsToSync (bool oddTick) const
 {
     std::vector<ChannelStrip*> due;
-    collectStripsToSync (oddTick, due);
+    const auto near = nearView();
+    for (auto* strip : strips)
+        if (! oddTick || ! sparedOnOddTick (*strip, near))
+            due.push_back (strip);
     return due;
 }
 
-void HeartbeatController::collectStripsToSync (bool oddTick, std::vector<ChannelStrip*>& due) const
+juce::Rectangle<int> HeartbeatController::nearView() const
 {
-    due.clear();
-    // On odd ticks only what the user sees or works on: the view widened by 240 px each side.
-    auto near = stripViewport.getViewArea();
-    near = near.withX (near.getX() - nearViewMarginPx).withWidth (juce::jmax (0, near.getWidth() + 2 * nearViewMarginPx));
-    for (auto* strip : strips)
-        if (! oddTick || strip->selected || (strip->isVisible() && ! near.isEmpty() && strip->getBounds().intersects (near)))
-            due.push_back (strip);
+    const auto view = stripViewport.getViewArea();
+    return view.withX (view.getX() - nearViewMarginPx).withWidth (juce::jmax (0, view.getWidth() + 2 * nearViewMarginPx));
+}
+
+bool HeartbeatController::sparedOnOddTick (const ChannelStrip& strip, juce::Rectangle<int> near)
+{
+    // On odd ticks only what the user sees or works on.
+    return ! (strip.selected || (strip.isVisible() && ! near.isEmpty() && strip.getBounds().intersects (near)));
 }
 
 void HeartbeatController::runLearnedMidi()

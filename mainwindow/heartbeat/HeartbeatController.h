@@ -25,6 +25,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -96,8 +97,9 @@ public:
     /** The capture pass: one capture per application a strip wants and that plays; saves
         "appInputs" and rebuilds the strips' lists when the application list changed. */
     void startAppCapture();
-    /** The strips whose values go to the engine this tick: all on even ticks; on odd ticks the
-        selected ones and those within 240 px of the strip view. */
+    /** The strips whose channels the tick runs: all on even ticks; on odd ticks the selected ones
+        and those within 240 px of the strip view (the others are the hint that spares their
+        channels; the mixer model walks its own list). */
     std::vector<ChannelStrip*> stripsToSync (bool oddTick) const;
     /** Takes the learned controls' present counts as seen: what they did so far triggers nothing. */
     void copySeenLearnTable();
@@ -120,9 +122,10 @@ private:
     /** What the MIDI activity label was last given (learning, language, activity, top bar
         colour), so an idle tick sets nothing; 0 before the first tick. */
     juce::uint64 ccLabelShownKey = 0;
-    /** The strips a tick syncs and their channels, kept so that the lists' storage is reused. */
-    std::vector<ChannelStrip*> tickStrips;
-    std::vector<Channel*> tickChannels;
+    /** The hint an odd tick gives the mixer model, per position of its list (the strips' order):
+        nonzero for a channel whose strip is out of sight and unselected. Kept so that its
+        storage is reused. */
+    std::vector<std::uint8_t> tickSpares;
     std::array<int, 256> seenLearnCounters {}, seenLearnValues {};
     static constexpr int nearViewMarginPx = 240;
     /** Since when the settings have waited to be saved; said once when they cannot be. */
@@ -131,8 +134,10 @@ private:
     static constexpr int settingsSaveGraceMs = 6000;
 
     void checkSettingsSaved();
-    /** The same as stripsToSync into a list given (emptied first). */
-    void collectStripsToSync (bool oddTick, std::vector<ChannelStrip*>& due) const;
+    /** The strip view widened by nearViewMarginPx each side. */
+    juce::Rectangle<int> nearView() const;
+    /** Whether an odd tick spares the strip's channel: unselected, and hidden or away from near. */
+    static bool sparedOnOddTick (const ChannelStrip& strip, juce::Rectangle<int> near);
     /** Learned controls run their targets; a waiting learn takes the first control that moves. */
     void runLearnedMidi();
     void saveLearnedMaps();

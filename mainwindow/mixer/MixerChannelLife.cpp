@@ -32,21 +32,6 @@ constexpr int menuItemHeight = 30;
 
 using SafeStrip = juce::Component::SafePointer<ChannelStrip>;
 
-/** Takes the channel out of the engine and hands its active ringing effects over as the
-    channel's tail, which the engine starts in the very next block. */
-void handOverTail (Channel& channel)
-{
-    if (programEngine == nullptr || ! channel.engineRegistered)
-        return;
-    std::vector<std::unique_ptr<InsertEffect>> ringing;
-    for (int k = 0; k < EngineChannel::numInserts; ++k)
-        if (auto& effect = channel.effects()[(size_t) k];
-            effect != nullptr && ChannelStrip::ringsOn (effect->typeCode()) && ! channel.engine().insertBypassed[(size_t) k].load())
-            ringing.push_back (std::move (effect));
-    programEngine->removeChannelWithTail (&channel.engine(), std::move (ringing));
-    channel.engineRegistered = false;
-}
-
 struct RemovalJob
 {
     std::vector<SafeStrip> strips;
@@ -72,8 +57,8 @@ void runRemovalStep (juce::WeakReference<MixerController> mixer, std::shared_ptr
             continue;
         if (self->anchorStrip() == s)
             self->setAnchor (nullptr);
-        handOverTail (s->channel());
-        self->channels.remove (s->channel());
+        // Its active ringing effects go on as the channel's tail in the engine's next block.
+        self->channels.removeRingingOut (s->channel());
         ++removed;
     }
     if (MixerController::removalStepHook != nullptr)

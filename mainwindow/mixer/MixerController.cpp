@@ -20,6 +20,7 @@
 #include "mainwindow/StripLayout.h"
 #include "mixer/IoNames.h"
 #include "platform/A11y.h"
+#include "plugins/ui/PluginHostStates.h"
 #include "ui/look/DialogUtil.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/SmoothViewport.h"
@@ -108,6 +109,10 @@ MixerController::MixerController (Host& h, ZantuMixLookAndFeel& look, SceneHost&
                                   juce::OwnedArray<ChannelStrip>& list)
     : strips (list), host (h), lookAndFeel (look), boxes (sceneBoxes), engine (e), stripViewport (viewport), document (d), sceneDocument (s)
 {
+    // Every channel plays on the window's engine and loads its plug-ins through the plug-in
+    // host, with a strip or without.
+    channels.playOn (e);
+    channels.loadPluginsThrough (pluginHostLoading(), pluginHostStates());
     channels.addListener (follower);
 }
 

@@ -48,7 +48,7 @@ TEST_F (MainWindow, firstStartBuildsTheDefaultMixer)
     EXPECT_EQ (main->heartbeat.getTimerInterval(), 33);
     EXPECT_EQ (main->getTitle(), "Mixer");
     EXPECT_EQ (main->tempoControl.currentTempoBpm, 120.0);
-    EXPECT_EQ (programEngine, &main->engine);
+    EXPECT_EQ (main->mixer.channels.engine(), &main->engine);
     EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &main->lookAndFeel);
 
     // The offline device is open and runs the engine.
@@ -69,7 +69,6 @@ TEST_F (MainWindow, firstStartBuildsTheDefaultMixer)
     EXPECT_NE (main->panels[PanelNames::helpBalloons], nullptr); // help balloons are on at a first start
 
     main.reset();
-    EXPECT_EQ (programEngine, nullptr);
     EXPECT_NE (&juce::LookAndFeel::getDefaultLookAndFeel(), nullptr);
 }
 

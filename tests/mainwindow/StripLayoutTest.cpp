@@ -4,6 +4,7 @@
 
 #include "mainwindow/StripLayout.h"
 #include "engine/core/AudioEngine.h"
+#include "mixer/MixerModel.h"
 #include "ui/strip/StripGlobals.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ struct StripList : ::testing::Test
 {
     void SetUp() override
     {
-        programEngine = &engine;
+        model.playOn (engine);
         stripWidth = 100;
         panSlider2 = true;
         StripView::fadersAsKnobs = false;
@@ -30,7 +31,7 @@ struct StripList : ::testing::Test
     void TearDown() override
     {
         owned.clear();
-        programEngine = nullptr;
+        model.clear();
     }
 
     ChannelStrip& add (ChannelStrip::ChannelType type, const juce::String& name = {})
@@ -41,6 +42,7 @@ struct StripList : ::testing::Test
                 ++number;
         owned.push_back (std::make_unique<ChannelStrip> (type, number));
         auto& s = *owned.back();
+        model.append (s.channelHolder);
         parent.addAndMakeVisible (s);
         if (name.isNotEmpty())
             s.setChannelName (name);
@@ -75,6 +77,8 @@ struct StripList : ::testing::Test
     }
 
     AudioEngine engine;
+    /** The strips' channels, playing on the engine (the strips are not told of the model). */
+    MixerModel model;
     juce::Component parent;
     std::vector<std::unique_ptr<ChannelStrip>> owned;
 };

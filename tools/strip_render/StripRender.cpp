@@ -13,7 +13,9 @@
 #include "engine/core/AudioEngine.h"
 #include "engine/core/OfflineAudioDevice.h"
 #include "engine/core/ProgramFlags.h"
+#include "mixer/MixerModel.h"
 #include "mixer/RouteNames.h"
+#include "plugins/ui/PluginHostStates.h"
 #include "tests/support/StripControls.h"
 #include "tools/common/ToolStart.h"
 #include "ui/strip/ChannelStrip.h"
@@ -201,12 +203,16 @@ public:
         ProgramFlags::processing64.store (true);
         ProgramFlags::panLawDb.store ((float) o.panLawDb.value_or (-6.0));
         engine.retro.enabled.store (false);
-        programEngine = &engine;
+        // The strips' channels play on the engine as the program's mixer plays them.
+        channels.playOn (engine);
+        channels.loadPluginsThrough (pluginHostLoading(), pluginHostStates());
         deviceOutputCount = deviceOutputs;
         engine.audioDeviceAboutToStart (&device);
 
         master = std::make_unique<ChannelStrip> (ChannelStrip::Master, 1);
+        channels.append (master->channelHolder);
         audio = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
+        channels.append (audio->channelHolder);
         for (auto* s : { master.get(), audio.get() })
         {
             s->setSize (100, 800);
@@ -217,6 +223,7 @@ public:
         if (o.vcaDb)
         {
             head = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 2);
+            channels.append (head->channelHolder);
             head->setSize (100, 800);
             container.addAndMakeVisible (*head);
             head->channel().setLink (&ChannelModel::Links::vcaHead, true);
@@ -231,10 +238,12 @@ public:
     ~Rig()
     {
         engine.audioDeviceStopped();
+        for (auto* s : { head.get(), audio.get(), master.get() })
+            if (s != nullptr)
+                channels.remove (s->channel());
         head.reset();
         audio.reset();
         master.reset();
-        programEngine = nullptr;
     }
 
     /** Runs the ticks; returns the four outputs' gains against the input in dB (NaN for silence). */
@@ -345,6 +354,8 @@ private:
     const Options& options;
     AudioEngine engine;
     OfflineAudioDevice device;
+    /** The strips' channels (the strips are not told of the model). */
+    MixerModel channels;
     juce::Component container;
     std::unique_ptr<ChannelStrip> master, audio, head;
 };

@@ -9,6 +9,7 @@
 #include "engine/core/ProgramFlags.h"
 #include "mixer/MixerModel.h"
 #include "mixer/RouteNames.h"
+#include "plugins/ui/PluginHostStates.h"
 #include "tests/support/StripControls.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/look/LookVariables.h"
@@ -31,17 +32,19 @@ public:
     {
         stripWidth = 100;
         engine.retro.enabled.store (false);
-        programEngine = &engine;
+        model.playOn (engine);
+        model.loadPluginsThrough (pluginHostLoading(), pluginHostStates());
         deviceOutputCount = 4;
         engine.audioDeviceAboutToStart (&device);
 
         audio = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
+        model.append (audio->channelHolder);
         master = std::make_unique<ChannelStrip> (ChannelStrip::Master, 1);
+        model.append (master->channelHolder);
         audio->setChannelName ("Lead Vocal");
         // The two strips of one mixer, as the strip area makes them.
         for (auto* s : { audio.get(), master.get() })
         {
-            model.append (s->channelHolder);
             s->place.joinMixer (model, [this] (const Channel& channel) -> ChannelStrip*
                                 { return &audio->channel() == &channel ? audio.get() : &master->channel() == &channel ? master.get()
                                                                                                                       : nullptr; });
@@ -78,10 +81,11 @@ public:
 
     ~LiveStrips() override
     {
+        model.remove (audio->channel());
+        model.remove (master->channel());
         audio.reset();
         master.reset();
         engine.audioDeviceStopped();
-        programEngine = nullptr;
         StripView::mixerInsertRows = 1;
     }
 

@@ -1,5 +1,5 @@
 // Construction of a channel strip: the children's defaults, the accessibility
-// proxies, the engine registration and the callbacks the children call.
+// proxies and the callbacks the children call.
 // The menus, dialogs and pickers these callbacks open belong to the strip's
 // later parts; here they are the openers declared in the header.
 
@@ -9,10 +9,9 @@
 
 #include "control/LearnHost.h"
 #include "effects/core/InsertEffect.h"
-#include "engine/core/AudioEngine.h"
+#include "engine/core/RoutingIds.h"
 #include "platform/A11y.h"
 #include "platform/PlatformPaths.h"
-#include "plugins/ui/PluginHostStates.h"
 #include "ui/controls/HelpText.h"
 #include "ui/controls/Mods.h"
 #include "ui/controls/WindowHost.h"
@@ -28,7 +27,6 @@
 
 bool panSlider2 = true;
 int stripWidth = 100;
-AudioEngine* programEngine = nullptr;
 
 void postToStrip (juce::Component::SafePointer<ChannelStrip> strip, std::function<void (ChannelStrip&)> fn)
 {
@@ -58,12 +56,6 @@ ChannelStrip::ChannelStrip (std::shared_ptr<Channel> channelIn)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     jassert (channelHolder != nullptr);
-    // The strip runs the channel's effects, so its captures ask the plug-in host of them, and
-    // the plug-in host makes its plug-ins.
-    if (channel().inserts().hostedStates == nullptr)
-        channel().inserts().hostedStates = &pluginHostStates();
-    if (channel().hostedLoading() == nullptr)
-        channel().setPluginLoading (&pluginHostLoading());
     setBufferedToImage (true);
 
     StripListQueue::installListRebuildHooks();
@@ -74,10 +66,9 @@ ChannelStrip::ChannelStrip (std::shared_ptr<Channel> channelIn)
 
 ChannelStrip::~ChannelStrip()
 {
-    // The order matters: nothing program-wide may reach the strip once it starts going, the
-    // editors close while their effects exist, and the channel leaves the engine (whose audio
-    // callback holds the engine lock for a whole block) before the slot pointers are cleared
-    // and, with the members, the effects and the record are freed.
+    // The order matters: nothing program-wide may reach the strip once it starts going, and the
+    // editors close while their effects exist. The channel lives on with its other owners (it
+    // left the engine when the mixer removed it).
     JUCE_ASSERT_MESSAGE_THREAD
     channel().model().removeListener (this);
     insertsSection.insertViewport.onViewChanged = sends.sendViewport.onViewChanged = nullptr;
@@ -88,7 +79,6 @@ ChannelStrip::~ChannelStrip()
         learnHost.cancelLearnHook();
     for (int n = 0; n < 4; ++n)
         insertsSection.insertWindows[(size_t) n].reset();
-    channel().leaveEngine (programEngine);
     editors.closeNameEditor (false);
     place.leaveMixer();
     if (StripSlots::slotDrag.source == this || StripSlots::slotDrag.target == this)
@@ -110,9 +100,6 @@ void ChannelStrip::buildChildren()
     // every control are written once all exist, below).
     addMouseListener (&presses.childClickSelect, true);
     getProperties().set ("channelStrip", true);
-
-    // The channel joins the engine.
-    registerWithEngine();
 
     // The preset row.
     presets.refreshPresetList ({});
@@ -277,12 +264,6 @@ void StripPaint::styleLatencyReadout (juce::Label& readout, bool onSelectedStrip
 {
     readout.setColour (juce::Label::textColourId, latencyTextColour (onSelectedStrip));
     readout.setColour (juce::Label::backgroundColourId, latencyPlateColour (onSelectedStrip));
-}
-
-void ChannelStrip::registerWithEngine()
-{
-    if (auto* engine = programEngine)
-        channel().joinEngine (*engine);
 }
 
 //==================================================================================================

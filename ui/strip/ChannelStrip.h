@@ -3,8 +3,8 @@
 // ui/strip: the channel strip, the on-screen strip of one mixer channel
 // (preset bar, input row, filters, insert and send slots, output, pan, fader
 // with its meter, mute / solo / safe / arm, name and icon), a view over a
-// Channel (mixer/: the channel's model and its engine record, which the strip
-// registers with the engine). The strip-wide view settings, the selection and
+// Channel (mixer/: the channel's model and its engine record, which the mixer
+// model joins to the engine). The strip-wide view settings, the selection and
 // the clipboards are classes beside it (StripView, StripSelection,
 // StripClipboard). Message thread; the engine record is the only thing the
 // audio thread reaches, through the engine's lists.
@@ -381,7 +381,6 @@ private:
     void wireCallbacks();
     void wirePresetRow();
     void wireInsertSlots();
-    void registerWithEngine();
 
     juce::Component::SafePointer<ChannelStrip> weakSelf { this };
     /** The bypass buttons' hover relays: the pointer over a bypass shows it as over its slot. */

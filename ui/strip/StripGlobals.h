@@ -1,10 +1,10 @@
 #pragma once
 
 // ui/strip: the strips' program-wide values (the pan slider setting, the strip
-// width, the program's engine) and the free helpers
-// the strips and their owners share: a chooser's selected id read without
-// allocating, the maker of a new default channel, the input list filler and
-// the post of a call that runs only while its strip still exists.
+// width) and the free helpers the strips and their owners share: a chooser's
+// selected id read without allocating, the maker of a new default channel, the
+// input list filler and the post of a call that runs only while its strip
+// still exists.
 // The values are set on the message thread, which alone reads them.
 
 #include "mixer/ChannelDefaults.h"
@@ -14,7 +14,6 @@
 #include <functional>
 #include <memory>
 
-class AudioEngine;
 class Channel;
 class ChannelStrip;
 
@@ -41,8 +40,5 @@ void postToStrip (juce::Component::SafePointer<ChannelStrip> strip, std::functio
 extern bool panSlider2;
 /** The program-wide strip width in pixels (setting "stripWidth"; 100 at start). */
 extern int stripWidth;
-
-/** The program's engine; null while there is none (strips then stay unregistered). */
-extern AudioEngine* programEngine;
 
 // The default Master output (defaultMasterOut) is the mixer's: mixer/ChannelDefaults.h.

@@ -282,7 +282,7 @@ void StripDocument::applyInsertSlot (int k, const ChannelSettings& s)
         {
             auto effect = InsertsSection::effectCreator (id);
             if (effect != nullptr)
-                if (auto* engine = programEngine)
+                if (auto* engine = channel.playingEngine())
                     effect->prepare (engine->sampleRate, std::max (1, (int) engine->blockMax));
             inserts.setInsertEffect (k, std::move (effect));
         }

@@ -1,8 +1,8 @@
 // The strip's side of the 30 Hz tick: the mixer model runs the channels'
-// processing (MixerModel::runTicks, Channel::runTickAt, which makes, loads
-// and retires the insert effects and writes the record's fields), with the
-// VCA heads above a channel and the channels linked to it answered from the
-// strips (Neighbours), and right after each channel's tick its strip shows
+// processing (MixerModel::runListTick, Channel::runTickAt, which makes, loads
+// and retires the insert effects and writes the record's fields) over its
+// list, with the VCA heads above a channel and the channels linked to it its
+// own answers, and right after each channel's tick its strip shows
 // what the tick did (the VCA level and the marks after a
 // write of the fields, the filters' live cutoffs while one follows a source)
 // and its readouts (StripReadouts.cpp).
@@ -60,16 +60,6 @@ private:
     const Channel& channel;
 };
 } // namespace
-
-int StripSync::Neighbours::vcaHeads (size_t at, Heads& heads) const
-{
-    return vcaHeadsOf (strips[at]->place, heads);
-}
-
-std::vector<Channel*> StripSync::Neighbours::linkedChannels (size_t at) const
-{
-    return linkedChannelsOf (strips[at]->place, strips[at]->channel());
-}
 
 StripSync::StripSync (Channel& channel, InputSection& input, FilterSection& filters, InsertsSection& inserts, SendsSection& sends,
                       OutputSection& output, FaderSection& fader, StripBands& bands, StripPlace& place, StripFollow& follow,
@@ -175,7 +165,7 @@ void StripSync::syncToEngine()
 
 // The main window's tick: the model's loop with the readouts inlined, each strip's right after
 // its channel's tick, so an idle tick reads each strip's lines once.
-template void MixerModel::runTicks<StripSync::Readouts> (std::span<Channel* const>, const ChannelNeighbours&, StripSync::Readouts&) const;
+template void MixerModel::runListTick<StripSync::Readouts> (StripSync::Readouts&, MixerModel::TickSpares) const;
 
 void StripSync::syncAll (std::span<ChannelStrip* const> strips)
 {

@@ -1,10 +1,10 @@
 #pragma once
 
 // ui/strip: one channel strip's side of the 30 Hz tick. The mixer model runs
-// each channel's own processing (MixerModel::runTicks, Channel::runTickAt:
+// each channel's own processing (MixerModel::runListTick, Channel::runTickAt:
 // the insert effects following the model's ids, the record's fields written
-// when anything they are made of moved), asking the strips for the VCA heads
-// and the linked channels (Neighbours); right after each channel's tick its
+// when anything they are made of moved), the VCA heads and the linked
+// channels its own answers; right after each channel's tick its
 // strip only reads what the tick did and shows it (Readouts; StripReadouts.cpp:
 // the latency readout, the marks on the slots and the solo button, the VCA
 // level, the filters' live cutoffs, the meters) and the slot lists' scroll
@@ -69,25 +69,11 @@ public:
                OutputSection& output, FaderSection& fader, StripBands& bands, StripPlace& place, StripFollow& follow,
                PresetComboBox& presetBox, juce::Label& latencyLabel, Host& host);
 
-    /** What the channels' tick asks of the strips showing them, for position at of strips: the
-        VCA heads above the strip's channel (as its place links them) and the channels of the
-        strips linked to it (the selection, an enabled channel group). */
-    class Neighbours final : public ChannelNeighbours
-    {
-    public:
-        explicit Neighbours (std::span<ChannelStrip* const> s) : strips (s) {}
-        int vcaHeads (size_t at, Heads& heads) const override;
-        std::vector<Channel*> linkedChannels (size_t at) const override;
-
-    private:
-        std::span<ChannelStrip* const> strips;
-    };
-
-    /** The strips' readouts as the view of their channels' tick (MixerModel::runTicks over
-        the strips' channels, in the strips' order): before the channel at position at runs,
-        the lines the next strips' readouts read are asked for; after it has run, strip at
-        shows what its channel's tick did. It writes nothing to a channel. The tick's loop with
-        this view is compiled in StripSync.cpp, where the readouts are. */
+    /** The strips' readouts as the view of their channels' tick (MixerModel::runListTick, the
+        strips given one for each channel of the list, in its order): before the channel at
+        position at runs, the lines the next strips' readouts read are asked for; after it has
+        run, strip at shows what its channel's tick did. It writes nothing to a channel. The
+        tick's loop with this view is compiled in StripSync.cpp, where the readouts are. */
     class Readouts
     {
     public:
@@ -168,4 +154,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE (StripSync)
 };
 
-extern template void MixerModel::runTicks<StripSync::Readouts> (std::span<Channel* const>, const ChannelNeighbours&, StripSync::Readouts&) const;
+extern template void MixerModel::runListTick<StripSync::Readouts> (StripSync::Readouts&, MixerModel::TickSpares) const;

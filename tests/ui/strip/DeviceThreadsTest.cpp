@@ -40,7 +40,7 @@ struct DeviceStrips : StripFixture
         savedPdc = ProgramFlags::pdcEnabled.load();
         ProgramFlags::processing64.store (true);
         engine.retro.enabled.store (false);
-        programEngine = &engine;
+        mixerModel.playOn (engine);
         setenv ("ZANTU_AUDIO_DEVICES", "offline", 1);
         addAudioDeviceTypes (manager);
         ASSERT_EQ (manager.initialise (8, 8, nullptr, true), juce::String());

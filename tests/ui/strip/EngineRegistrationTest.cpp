@@ -1,4 +1,4 @@
-// A strip registers its record with the program's engine: one order update
+// A strip's channel is registered with the mixer's engine: one order update
 // for a burst of new strips, Masters after every other channel, and clean
 // create/delete cycles while the engine renders on another thread (run this
 // binary under ASan and TSan builds for the last one).
@@ -32,7 +32,7 @@ struct EngineStrips : StripFixture
     void SetUp() override
     {
         StripFixture::SetUp();
-        programEngine = &engine;
+        mixerModel.playOn (engine);
     }
 
     void TearDown() override
@@ -91,17 +91,41 @@ TEST_F (EngineStrips, aLaterAudioStripIsOrderedBeforeAnEarlierMaster)
     EXPECT_EQ (engine.nonMasterCount, 2);
     EXPECT_EQ (master.channel().engine().type.load(), 4);
 
-    strips.erase (strips.begin() + 1); // the Audio strip's destructor removes its record
+    forget (audio); // the Audio channel's removal takes its record out
     EXPECT_EQ (engine.channels.size(), 2u);
     EXPECT_EQ (std::find (engine.channels.begin(), engine.channels.end(), &aux.channel().engine()) != engine.channels.end(), true);
 }
 
 TEST_F (EngineStrips, withoutAnEngineTheStripStaysUnregistered)
 {
-    programEngine = nullptr;
-    auto& s = make();
+    MixerModel withoutEngine;
+    auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1));
+    withoutEngine.append (s.channelHolder);
     EXPECT_FALSE (s.channel().engine().ready.load());
     EXPECT_TRUE (engine.channels.empty());
+}
+
+// A strip is only a view: made alone it joins nothing and installs no plug-in host, and deleted it
+// leaves its channel playing (the channel joins and leaves with the mixer).
+TEST_F (EngineStrips, aStripMadeOrDeletedNeitherJoinsNorLeavesItsChannel)
+{
+    auto channel = newDefaultChannel (ChannelStrip::Audio, 1);
+    auto inEngine = [&]
+    { return std::find (engine.channels.begin(), engine.channels.end(), &channel->engine()) != engine.channels.end(); };
+    {
+        ChannelStrip alone (channel);
+        EXPECT_FALSE (inEngine());
+        EXPECT_EQ (channel->hostedLoading(), nullptr);
+        EXPECT_EQ (channel->inserts().hostedStates, nullptr);
+    }
+    mixerModel.append (channel);
+    ASSERT_TRUE (inEngine());
+    {
+        ChannelStrip shown (channel);
+        shown.setSize (100, 800);
+    }
+    EXPECT_TRUE (inEngine()) << "the strip went, the channel plays on";
+    EXPECT_EQ (channel->playingEngine(), &engine);
 }
 
 TEST_F (EngineStrips, createAndDeleteCyclesWhileTheEngineRendersAreClean)
@@ -119,9 +143,11 @@ TEST_F (EngineStrips, createAndDeleteCyclesWhileTheEngineRendersAreClean)
     for (int cycle = 0; cycle < 200; ++cycle)
     {
         auto s = std::make_unique<ChannelStrip> ((ChannelStrip::ChannelType) (cycle % 4), cycle + 1);
+        mixerModel.append (s->channelHolder);
         s->setSize (100, 800);
         if (cycle % 7 == 0)
             std::this_thread::sleep_for (std::chrono::microseconds (200));
+        mixerModel.remove (s->channel());
     }
     running.store (false);
     audio.join();

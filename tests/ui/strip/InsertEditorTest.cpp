@@ -250,7 +250,7 @@ TEST_F (InsertEditors, aStripDeletedWithEditorsOpenAndALearnWaitingLeavesNothing
     ProgramFlags::processing64.store (true);
     engine.retro.enabled.store (false);
     engine.audioDeviceAboutToStart (&device);
-    programEngine = &engine;
+    mixerModel.playOn (engine);
 
     juce::Component mixer;
     auto& three = add (mixer, ChannelStrip::Instrument, 3, 17, 1);
@@ -272,12 +272,6 @@ TEST_F (InsertEditors, aStripDeletedWithEditorsOpenAndALearnWaitingLeavesNothing
     FakeLearnHost learnHost;
     learnHost.waitingTarget = "1:30/bypass1";
     const auto& cancelled = learnHost.cancelled;
-    auto forget = [this] (ChannelStrip& s)
-    {
-        strips.erase (std::remove_if (strips.begin(), strips.end(), [&s] (const auto& p)
-                                      { return p.get() == &s; }),
-                      strips.end());
-    };
     forget (three);
     EXPECT_TRUE (cancelled.isEmpty());
     EXPECT_EQ (openEffectWindows().size(), windowsBefore - 2);
@@ -293,7 +287,7 @@ TEST_F (InsertEditors, aStripDeletedWithEditorsOpenAndALearnWaitingLeavesNothing
     EXPECT_EQ (openEffectWindows().size(), windowsBefore - 4);
     (void) effect;
     testkit::pumpFor (20); // the name editor's deferred deletion and the order update find nothing
-    programEngine = nullptr;
+    mixerModel.clear(); // before the engine goes
 }
 
 TEST_F (InsertEditors, closingTheNameEditorLetsGoOfItAndRenewsTheSourceLists)

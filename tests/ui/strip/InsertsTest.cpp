@@ -42,7 +42,7 @@ struct InsertStrips : StripFixture
     void SetUp() override
     {
         StripFixture::SetUp();
-        programEngine = &engine;
+        mixerModel.playOn (engine);
         savedCreator = InsertsSection::pluginCreator;
         InsertsSection::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
         { pending.push_back ({ code, std::move (done) }); };

@@ -46,7 +46,7 @@ struct SlotOps : RoutingFixture
     void SetUp() override
     {
         RoutingFixture::SetUp();
-        programEngine = &engine;
+        mixerModel.playOn (engine);
         savedCreator = InsertsSection::pluginCreator;
         savedEffectCreator = InsertsSection::effectCreator;
         InsertsSection::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)

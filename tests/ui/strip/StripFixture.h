@@ -5,13 +5,17 @@
 // area's host shows its own), the selection and clipboard, the settings the layout reads, the
 // language, the look variables, the announcement sink (a recording one) and
 // the routing lists' name source (a fake); and closes the menus and modal
-// windows a test left open.
+// windows a test left open. The strips' channels are in a mixer model that
+// loads plug-ins through the plug-in host, as the program's does; a test that
+// plays them hands it an engine (mixerModel.playOn), and the channels leave it
+// in TearDown, before the test's own members go.
 
 #include "FakeRouteNames.h"
 
 #include "mixer/MixerModel.h"
 #include "mixer/RouteNames.h"
 #include "platform/A11y.h"
+#include "plugins/ui/PluginHostStates.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/GlassPopup.h"
 #include "ui/look/LookVariables.h"
@@ -29,12 +33,15 @@
 
 struct StripFixture : ::testing::Test
 {
+    StripFixture() { mixerModel.loadPluginsThrough (pluginHostLoading(), pluginHostStates()); }
+
     void SetUp() override { resetStatics(); }
 
     void TearDown() override
     {
         closeMenusAndModals();
         strips.clear();
+        mixerModel.clear();
         resetStatics();
         StripHost::install (nullptr);
         A11y::setSink (nullptr);
@@ -76,7 +83,6 @@ struct StripFixture : ::testing::Test
         PresetParts::lastMask = 63;
         panSlider2 = true;
         stripWidth = 100;
-        programEngine = nullptr;
         ChannelStrip::bulkApplyDepth = 0;
         StripView::mixerInsertRows = StripView::mixerSendRows = 1;
         StripRouting::lastSourceSignature = juce::String();
@@ -122,6 +128,14 @@ struct StripFixture : ::testing::Test
             return nullptr; });
         s.setSize (width, height);
         return s;
+    }
+
+    /** Removes the strip's channel from the mixer (it leaves the engine) and deletes the strip. */
+    void forget (ChannelStrip& s)
+    {
+        mixerModel.remove (s.channel());
+        std::erase_if (strips, [&s] (const auto& p)
+                       { return p.get() == &s; });
     }
 
     /** The strips of the mixer's selected channels, in the order selected. */

@@ -38,7 +38,7 @@ struct SyncStrips : StripFixture
     void SetUp() override
     {
         StripFixture::SetUp();
-        programEngine = &engine;
+        mixerModel.playOn (engine);
         ProgramFlags::panLawDb.store (-6.0f);
         StripSync::peakHoldSec = 0;
         mixerModel.groups.list.clear();
@@ -207,8 +207,14 @@ TEST_F (SyncStrips, aTickOverAListSyncsEveryStripOnItAndNoOther)
         std::vector<Channel*> channels;
         for (auto* s : list)
             channels.push_back (&s->channel());
+        // The listed channels follow no VCA head and link none.
+        struct Apart final : ChannelNeighbours
+        {
+            int vcaHeads (size_t, Heads&) const override { return 0; }
+            std::vector<Channel*> linkedChannels (size_t) const override { return {}; }
+        };
         MixerModel model;
-        model.runTicks (channels, StripSync::Neighbours (list));
+        model.runTicks (channels, Apart());
         StripSync::syncAll (list);
         for (size_t i = 0; i < count; ++i)
         {
