@@ -2,6 +2,13 @@
 
 #include <algorithm>
 
+MixerModel::~MixerModel()
+{
+    // The channels may outlive the list (their views share them).
+    for (const auto& c : list)
+        c->model().removeListener (&keyWatch);
+}
+
 int MixerModel::indexOf (const Channel* channel) const noexcept
 {
     for (size_t k = 0; k < list.size(); ++k)
@@ -16,6 +23,8 @@ int MixerModel::insert (std::shared_ptr<Channel> channel, int position)
     if (position < 0 || position > size())
         position = size();
     auto& added = **list.insert (list.begin() + position, std::move (channel));
+    added.model().addListener (&keyWatch);
+    keysStale = true;
     notify ([&] (Listener& l)
             { l.channelAdded (added, position); });
     return position;
@@ -28,6 +37,8 @@ bool MixerModel::remove (const Channel& channel)
         return false;
     const auto kept = list[(size_t) position];
     list.erase (list.begin() + position);
+    kept->model().removeListener (&keyWatch);
+    keysStale = true;
     notify ([&] (Listener& l)
             { l.channelRemoved (*kept, position); });
     return true;
@@ -50,6 +61,7 @@ void MixerModel::move (int from, int to)
     auto moving = std::move (list[(size_t) from]);
     list.erase (list.begin() + from);
     auto& moved = **list.insert (list.begin() + to, std::move (moving));
+    keysStale = true; // the first of a shared key may have changed
     notify ([&] (Listener& l)
             { l.channelMoved (moved, from, to); });
 }
@@ -151,4 +163,47 @@ void MixerModel::addListener (Listener& listener)
 void MixerModel::removeListener (Listener& listener)
 {
     std::erase (listeners, &listener);
+}
+
+//==================================================================================================
+// The edit path.
+
+void MixerModel::KeyWatch::channelModelChanged (ChannelModel&, int aspects)
+{
+    if ((aspects & ChannelModel::identityAspect) != 0)
+        owner.keysStale = true;
+}
+
+Channel* MixerModel::find (const ChannelKey& key) const
+{
+    if (keysStale)
+    {
+        channelOfKey.clear();
+        for (const auto& c : list)
+            channelOfKey.try_emplace (ChannelKey::of (c->identity()), c.get());
+        keysStale = false;
+    }
+    const auto found = channelOfKey.find (key);
+    return found != channelOfKey.end() ? found->second : nullptr;
+}
+
+bool MixerModel::apply (const ChannelKey& key, const ChannelEdit& edit) const
+{
+    auto* channel = find (key);
+    if (channel == nullptr)
+        return false;
+    apply (*channel, edit);
+    return true;
+}
+
+void MixerModel::apply (Channel& channel, const ChannelEdit& edit) const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    jassert (contains (&channel));
+    const auto before = channel.runEdit (edit);
+    if (! before)
+        return;
+    const auto change = edit.linkedChange (channel.model(), before->settings, before->switches);
+    for (auto* linked : linkedChannels (channel))
+        linked->model().followLinkedChange (change);
 }

@@ -389,3 +389,67 @@ TEST (MixerModel, aChangeSpreadToAGroupLeavesTheSelectedChannelsOutsideItAlone)
     EXPECT_DOUBLE_EQ (c[2]->settings().fader, 0.0) << "selected, not in the group";
     EXPECT_DOUBLE_EQ (c[0]->settings().fader, 0.0);
 }
+
+TEST (MixerModel, aKeyFindsItsChannelAsChannelsComeGoAndAreRenumbered)
+{
+    MixerModel mixer;
+    auto a = std::make_shared<Channel> (0, 1), b = std::make_shared<Channel> (0, 2), bus = std::make_shared<Channel> (2, 1);
+    for (auto& c : { a, b, bus })
+        mixer.append (c);
+    EXPECT_EQ (mixer.find ({ 0, 2 }), b.get());
+    EXPECT_EQ (mixer.find ({ 2, 1 }), bus.get()) << "the type is part of the key";
+    EXPECT_EQ (mixer.find ({ 1, 1 }), nullptr);
+
+    b->setIdentityField (&ChannelModel::Identity::index, 7);
+    EXPECT_EQ (mixer.find ({ 0, 2 }), nullptr) << "a renumbered channel leaves its old key";
+    EXPECT_EQ (mixer.find ({ 0, 7 }), b.get());
+    a->setIdentityField (&ChannelModel::Identity::index, 7);
+    EXPECT_EQ (mixer.find ({ 0, 7 }), a.get()) << "of two with one key, the first in the list";
+    mixer.move (0, 2);
+    EXPECT_EQ (mixer.find ({ 0, 7 }), b.get()) << "the first after a move";
+    mixer.remove (*b);
+    EXPECT_EQ (mixer.find ({ 0, 7 }), a.get()) << "a removed channel is never found";
+    b->setIdentityField (&ChannelModel::Identity::index, 9);
+    EXPECT_EQ (mixer.find ({ 0, 9 }), nullptr) << "nor a change of one that left";
+
+    // The key's text is the learn paths' prefix; only its own form names a key.
+    EXPECT_EQ ((ChannelKey { 4, 1 }).text(), "4:1");
+    for (const char* text : { "0:01", "+0:1", "0:", ":1", "0:1x", "0 :1", "01:1", "" })
+        EXPECT_FALSE (ChannelKey::fromText (text).has_value()) << text;
+    EXPECT_EQ (ChannelKey::fromText ("2:13"), (ChannelKey { 2, 13 }));
+    EXPECT_EQ (ChannelKey::fromText ("-1:3"), (ChannelKey { -1, 3 }));
+}
+
+TEST (MixerModel, anEditReachesItsChannelByKeyAndSpreadsToTheSelectionThenTheGroupOnce)
+{
+    // Audio 1..4; 1 and 2 selected; 1, 3 in an enabled group; 4 in neither.
+    MixerModel mixer;
+    std::vector<Channel*> c;
+    for (int k = 1; k <= 4; ++k)
+        c.push_back (&mixer[mixer.append (std::make_shared<Channel> (0, k))]);
+    mixer.groups.list = { { 1, "Drums", ChannelGroupList::colourOf (1), false } };
+    for (int k : { 0, 1, 2 })
+        c[(size_t) k]->setIdentityField (&ChannelModel::Identity::group, 1);
+    mixer.selection().add (mixer.holder (0));
+    mixer.selection().add (mixer.holder (1));
+    c[2]->model().setFader (-3.0);
+
+    ASSERT_TRUE (mixer.apply ({ 0, 1 }, ChannelEdit::remoteFader (-6.5)));
+    EXPECT_DOUBLE_EQ (c[0]->settings().fader, -6.5);
+    EXPECT_DOUBLE_EQ (c[1]->settings().fader, -6.5) << "selected and grouped: moved once, not twice";
+    EXPECT_DOUBLE_EQ (c[2]->settings().fader, -9.5) << "the group's rest by the same step";
+    EXPECT_DOUBLE_EQ (c[3]->settings().fader, 0.0);
+
+    mixer.apply (*c[0], ChannelEdit::learned ("fader", 127, false));
+    EXPECT_DOUBLE_EQ (c[0]->settings().fader, 6.0);
+    EXPECT_DOUBLE_EQ (c[1]->settings().fader, -6.5) << "a learned fader moves alone";
+    mixer.apply (*c[0], ChannelEdit::learned ("mute", 127, true));
+    for (int k : { 0, 1, 2 })
+        EXPECT_TRUE (c[(size_t) k]->model().switches().mute) << k;
+    EXPECT_FALSE (c[3]->model().switches().mute);
+
+    EXPECT_FALSE (mixer.apply ({ 0, 9 }, ChannelEdit::remoteFader (-1.0))) << "no such channel";
+    mixer.apply (*c[0], ChannelEdit::remoteFader (std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_DOUBLE_EQ (c[1]->settings().fader, -6.5) << "a value the setter refuses spreads nothing";
+    EXPECT_FALSE (c[0]->editInFlight());
+}

@@ -76,37 +76,12 @@ juce::var StripRemote::writeRemoteState() const
     return juce::var (o);
 }
 
-template <typename Write>
-void StripRemote::writeModel (ModelWrite how, Write&& write)
+void StripRemote::apply (const ChannelEdit& edit)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-    // Nested writes (a listener reaching another remote setter of this channel) run as plain ones.
-    if (modelWriteInFlight)
-    {
-        write (channel.model());
-        return;
-    }
-    modelWriteInFlight = ModelWriteInFlight { how, channel.model().settings(), channel.model().switches() };
-    write (channel.model());
-    const auto before = std::move (*modelWriteInFlight);
-    modelWriteInFlight.reset();
-    // With no strip, the mixer model carries the change to the channel's group, as a strip
-    // carries it to its linked strips (StripFollow::followModel): a learned fader moves alone.
-    if (mixer != nullptr && how != ModelWrite::linked)
-    {
-        auto change = channel.model().linkedChangeSince (before.settings, before.switches);
-        if (how == ModelWrite::learned)
-            change.faderStep = 0.0;
-        mixer->spreadToGroup (channel, change);
-    }
-}
-
-StripRemote::ModelWriteInFlight StripRemote::advanceWriteInFlight()
-{
-    jassert (modelWriteInFlight.has_value());
-    const auto before = std::move (*modelWriteInFlight);
-    modelWriteInFlight = ModelWriteInFlight { before.how, channel.model().settings(), channel.model().switches() };
-    return before;
+    if (mixer != nullptr)
+        mixer->apply (channel, edit);
+    else
+        channel.runEdit (edit);
 }
 
 int StripRemote::insertChoice (int slot) const
@@ -117,26 +92,22 @@ int StripRemote::insertChoice (int slot) const
 
 void StripRemote::setFaderFromRemote (double db)
 {
-    writeModel (ModelWrite::remote, [db] (ChannelModel& m)
-                { m.setFaderFromRemote (db); });
+    apply (ChannelEdit::remoteFader (db));
 }
 
 void StripRemote::setPanFromRemote (double pan)
 {
-    writeModel (ModelWrite::remote, [pan] (ChannelModel& m)
-                { m.setPanFromRemote (pan); });
+    apply (ChannelEdit::remotePan (pan));
 }
 
 void StripRemote::setInputGainFromRemote (double db)
 {
-    writeModel (ModelWrite::remote, [db] (ChannelModel& m)
-                { m.setInputGainFromRemote (db); });
+    apply (ChannelEdit::remoteInputGain (db));
 }
 
 void StripRemote::setSendLevelFromRemote (int send, double db)
 {
-    writeModel (ModelWrite::remote, [send, db] (ChannelModel& m)
-                { m.setSendLevelFromRemote (send, db); });
+    apply (ChannelEdit::remoteSendLevel (send, db));
 }
 
 void StripRemote::setInsertParamFromRemote (int slot, int param, double value)
@@ -153,8 +124,7 @@ void StripRemote::setInsertParamFromRemote (int slot, int param, double value)
 
 void StripRemote::setToggleFromRemote (const juce::String& word, bool on)
 {
-    writeModel (ModelWrite::remote, [&word, on] (ChannelModel& m)
-                { m.setToggleFromRemote (word, on); });
+    apply (ChannelEdit::remoteToggle (word, on));
 }
 
 void StripRemote::applyLearnTarget (const juce::String& path, int value, bool press)
@@ -162,8 +132,7 @@ void StripRemote::applyLearnTarget (const juce::String& path, int value, bool pr
     // The channel's own controls are the model's; "fxN/..." names a parameter of an effect.
     if (! path.startsWith ("fx"))
     {
-        writeModel (ModelWrite::learned, [&path, value, press] (ChannelModel& m)
-                    { m.applyLearnTarget (path, value, press); });
+        apply (ChannelEdit::learned (path, value, press));
         return;
     }
     const double p = std::clamp (value, 0, 127) / 127.0;
@@ -180,8 +149,7 @@ void StripRemote::applyLearnTarget (const juce::String& path, int value, bool pr
         {
             // The slot's bypass, as the model flips it for "bypassN".
             if (press)
-                writeModel (ModelWrite::learned, [k = *n] (ChannelModel& m)
-                            { m.applyLearnTarget ("bypass" + juce::String (k), 127, true); });
+                apply (ChannelEdit::learned ("bypass" + juce::String (*n), 127, true));
             return;
         }
         for (int i = 0; i < effect->numParams(); ++i)
