@@ -288,6 +288,8 @@ public:
     std::optional<ChannelEditInFlight> runEdit (const ChannelEdit& edit);
     /** True while an edit runs on the model. */
     bool editInFlight() const noexcept { return editRunning.has_value(); }
+    /** How the edit running came; nothing between edits. */
+    std::optional<ChannelEdit::Came> editCame() const noexcept { return editRunning ? std::optional (editRunning->how) : std::nullopt; }
     /** For a view hearing the model change during an edit: the edit in flight as it was, which
         then holds the model's values as they are now. Only while editInFlight(). */
     ChannelEditInFlight advanceEditInFlight();

@@ -43,12 +43,17 @@ void ChannelEdit::writeTo (ChannelModel& model) const
         case Kind::learned:
             model.applyLearnTarget (word, (int) value, on);
             break;
+        case Kind::linkedChange:
+            model.followLinkedChange (carried);
+            break;
     }
 }
 
 ChannelModel::LinkedChange ChannelEdit::linkedChange (const ChannelModel& model, const ChannelSettings& before,
                                                       const ChannelModel::Switches& switchesBefore) const
 {
+    if (kind == Kind::linkedChange)
+        return carried;
     auto change = model.linkedChangeSince (before, switchesBefore);
     if (how == Came::learned)
         change.faderStep = 0.0;

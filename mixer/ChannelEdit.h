@@ -42,7 +42,10 @@ public:
     enum class Came
     {
         remote,
-        learned
+        learned,
+        /** A gesture or key on one of the channel's controls: the views follow the model as
+            they follow any change (the gesture's own handlers did what it moves beside). */
+        gesture
     };
 
     /** The web remote's setters (ChannelModel::setFaderFromRemote and the others). */
@@ -52,6 +55,16 @@ public:
     static ChannelEdit remoteSendLevel (int send, double db) { return { Kind::sendLevel, Came::remote, {}, db, send }; }
     /** A switch word ("mute", "solo", "safe", "arm", "inv", "bypassN") to the state given. */
     static ChannelEdit remoteToggle (const juce::String& word, bool on) { return { Kind::toggle, Came::remote, word, 0.0, 0, on }; }
+    /** A gesture or key setting a switch word ("mute", "solo", "safe", "arm", "inv") to a state. */
+    static ChannelEdit switchTo (const juce::String& word, bool on) { return { Kind::toggle, Came::gesture, word, 0.0, 0, on }; }
+    /** A gesture or key giving the channel and those linked to it what change carries to them
+        (ChannelModel::followLinkedChange): a pan reset or mode operation. */
+    static ChannelEdit linked (const ChannelModel::LinkedChange& change)
+    {
+        ChannelEdit edit { Kind::linkedChange, Came::gesture, {}, 0.0 };
+        edit.carried = change;
+        return edit;
+    }
     /** A learned control's value 0..127 on a channel control's path word (ChannelModel::applyLearnTarget). */
     static ChannelEdit learned (const juce::String& path, int value, bool press)
     {
@@ -63,7 +76,8 @@ public:
     void writeTo (ChannelModel& model) const;
     /** What the change that moved model from before and switchesBefore carries to the channels
         linked to it (ChannelModel::followLinkedChange): the fader's step, the switches, the
-        phase and the shown sends' mutes that moved; no fader step for a learned edit. */
+        phase and the shown sends' mutes that moved, no fader step for a learned edit; for a
+        linked edit, what it carries. */
     ChannelModel::LinkedChange linkedChange (const ChannelModel& model, const ChannelSettings& before,
                                              const ChannelModel::Switches& switchesBefore) const;
 
@@ -75,7 +89,8 @@ private:
         inputGain,
         sendLevel,
         toggle,
-        learned
+        learned,
+        linkedChange
     };
     ChannelEdit (Kind kind, Came how, juce::String word, double value, int slot = 0, bool on = false)
         : kind (kind), how (how), word (std::move (word)), value (value), slot (slot), on (on)
@@ -88,6 +103,7 @@ private:
     double value;
     int slot;
     bool on;
+    ChannelModel::LinkedChange carried;
 };
 
 /** An edit running on a channel's model: how it came and what the model held before it, which

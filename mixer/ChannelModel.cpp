@@ -705,6 +705,17 @@ bool ChannelModel::followLinkedChange (const LinkedChange& change)
     };
     stepWhole (s.panValue, change.panStep, -100.0f, 100.0f);
     stepWhole (s.panWidth, change.widthStep, 0.0f, 100.0f);
+    // A reset or mode operation's values, as the pan control holds them.
+    if (change.panTo && std::isfinite (*change.panTo))
+        s.panValue = std::clamp ((float) std::round (*change.panTo), -100.0f, 100.0f);
+    if (change.stereoTo && *change.stereoTo != (s.panMode > 0))
+    {
+        s.panMode = *change.stereoTo ? 1 : 0;
+        if (*change.stereoTo)
+            s.panWidth = 100.0f;
+    }
+    if (change.widthTo && std::isfinite (*change.widthTo) && s.panMode > 0)
+        s.panWidth = std::clamp ((float) std::round (*change.widthTo), 0.0f, 100.0f);
     const auto take = [] (bool& field, const std::optional<bool>& value)
     {
         if (value)

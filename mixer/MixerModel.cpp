@@ -203,7 +203,11 @@ void MixerModel::apply (Channel& channel, const ChannelEdit& edit) const
     const auto before = channel.runEdit (edit);
     if (! before)
         return;
-    const auto change = edit.linkedChange (channel.model(), before->settings, before->switches);
+    spreadLinked (channel, edit.linkedChange (channel.model(), before->settings, before->switches));
+}
+
+void MixerModel::spreadLinked (const Channel& channel, const ChannelModel::LinkedChange& change) const
+{
     for (auto* linked : linkedChannels (channel))
         linked->model().followLinkedChange (change);
 }

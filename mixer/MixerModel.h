@@ -123,6 +123,10 @@ public:
         learned fader excepted (ChannelEdit::linkedChange), and nothing spreads on from them.
         The channel is one of this list's. */
     void apply (Channel& channel, const ChannelEdit& edit) const;
+    /** Carries a change of the channel to linkedChannels on the linked law: each takes it
+        (ChannelModel::followLinkedChange) and tells its views; nothing spreads on from them.
+        The one law of apply, for a gesture that has changed its own channel. */
+    void spreadLinked (const Channel& channel, const ChannelModel::LinkedChange& change) const;
 
     void addListener (Listener& listener);
     void removeListener (Listener& listener);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 namespace
 {
@@ -452,4 +453,54 @@ TEST (MixerModel, anEditReachesItsChannelByKeyAndSpreadsToTheSelectionThenTheGro
     mixer.apply (*c[0], ChannelEdit::remoteFader (std::numeric_limits<double>::quiet_NaN()));
     EXPECT_DOUBLE_EQ (c[1]->settings().fader, -6.5) << "a value the setter refuses spreads nothing";
     EXPECT_FALSE (c[0]->editInFlight());
+}
+
+TEST (MixerModel, aPanResetOrModeOperationGivesTheLinkedChannelsItsValuesByTheirMode)
+{
+    // Audio 1 makes the change; Audio 2 in Balance, Audio 3 in Stereo Pan, both selected with it.
+    struct Case
+    {
+        const char* what;
+        std::optional<float> panTo, widthTo;
+        std::optional<bool> stereoTo;
+        float pan2, width2, pan3, width3;
+        int mode2, mode3;
+    };
+    for (const auto& c : {
+             Case { "reset with width", 0.0f, 100.0f, {}, 0.0f, 40.0f, 0.0f, 100.0f, 0, 1 },
+             Case { "reset of the pan alone", 0.0f, {}, {}, 0.0f, 40.0f, 0.0f, 30.0f, 0, 1 },
+             Case { "to Stereo Pan", {}, {}, true, -20.0f, 100.0f, 60.0f, 30.0f, 1, 1 },
+             Case { "to Balance", {}, {}, false, -20.0f, 40.0f, 60.0f, 30.0f, 0, 0 },
+             Case { "full width", {}, 100.0f, {}, -20.0f, 40.0f, 60.0f, 100.0f, 0, 1 },
+         })
+    {
+        MixerModel mixer;
+        for (int k = 1; k <= 3; ++k)
+            mixer.append (std::make_shared<Channel> (0, k));
+        for (int k = 0; k < 3; ++k)
+            mixer.selection().add (mixer.holder (k));
+        const auto pan = [&mixer] (int at, float value, float width, int mode)
+        {
+            auto s = mixer[at].settings();
+            s.panValue = value;
+            s.panWidth = width;
+            s.panMode = mode;
+            mixer[at].model().setSettings (s);
+        };
+        pan (0, 50.0f, 50.0f, 0);
+        pan (1, -20.0f, 40.0f, 0);
+        pan (2, 60.0f, 30.0f, 1);
+        ChannelModel::LinkedChange change;
+        change.panTo = c.panTo;
+        change.widthTo = c.widthTo;
+        change.stereoTo = c.stereoTo;
+        mixer.spreadLinked (mixer[0], change);
+        EXPECT_FLOAT_EQ ((float) mixer[1].settings().panValue, c.pan2) << c.what;
+        EXPECT_FLOAT_EQ ((float) mixer[1].settings().panWidth, c.width2) << c.what;
+        EXPECT_EQ (mixer[1].settings().panMode, c.mode2) << c.what;
+        EXPECT_FLOAT_EQ ((float) mixer[2].settings().panValue, c.pan3) << c.what;
+        EXPECT_FLOAT_EQ ((float) mixer[2].settings().panWidth, c.width3) << c.what;
+        EXPECT_EQ (mixer[2].settings().panMode, c.mode3) << c.what;
+        EXPECT_FLOAT_EQ ((float) mixer[0].settings().panValue, 50.0f) << c.what << ": the channel made its own change";
+    }
 }

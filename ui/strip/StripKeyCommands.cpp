@@ -1,6 +1,7 @@
 // The strips' key commands (StripKeyCommands): the word after "channel." or "master." of a key,
 // learned key or remote command, carried out on a list of strips. Switches
-// take their new state from the first strip (the lead) and are announced;
+// take their new state from the first strip's channel (the lead), go to each
+// channel through the mixer model (which spreads them) and are announced;
 // fader, pan, input gain and send levels step each strip from its own value
 // and are not passed on to linked strips (the list already names them).
 // Message thread.
@@ -13,36 +14,33 @@
 
 namespace
 {
-/** The switch a plain word names on a strip; null for a word that names none. */
-juce::Button* switchOf (ChannelStrip& s, const juce::String& word)
+/** The channel model's word of the switch a key word names ("phase" is the model's "inv");
+    empty for a word that names none. */
+juce::String switchWordOf (const juce::String& word)
 {
-    const auto parts = StripInternals::of (s);
-    if (word == "mute")
-        return &parts.faderSection.muteButton;
-    if (word == "solo")
-        return &parts.faderSection.soloButton;
-    if (word == "safe")
-        return &parts.faderSection.safeButton;
-    if (word == "arm")
-        return &parts.faderSection.armButton;
-    if (word == "phase")
-        return &parts.inputSection.invButton;
-    return nullptr;
+    if (word == "mute" || word == "solo" || word == "safe" || word == "arm")
+        return word;
+    return word == "phase" ? "inv" : juce::String();
+}
+
+bool switchOn (const Channel& channel, const juce::String& switchWord)
+{
+    const auto& sw = channel.model().switches();
+    return switchWord == "mute" ? sw.mute : switchWord == "solo" ? sw.solo
+                                        : switchWord == "safe"   ? sw.safe
+                                        : switchWord == "arm"    ? sw.arm
+                                                                 : channel.settings().phase;
 }
 
 bool applySwitch (const std::vector<ChannelStrip*>& targets, const juce::String& word)
 {
-    const bool v = switchOf (*targets.front(), word)->getToggleState();
+    // The lead's state decides; each target still in it takes the other, as a click would: the
+    // mixer model carries it to the target's linked channels, and the switches follow.
+    const auto switchWord = switchWordOf (word);
+    const bool v = switchOn (targets.front()->channel(), switchWord);
     for (auto* s : targets)
-    {
-        auto* button = switchOf (*s, word);
-        if (button->getToggleState() != v)
-            continue;
-        // As a click would: the button's action carries the state to the strip's linked strips.
-        button->setToggleState (! v, juce::dontSendNotification);
-        if (button->onClick != nullptr)
-            button->onClick();
-    }
+        if (switchOn (s->channel(), switchWord) == v)
+            s->remote().apply (ChannelEdit::switchTo (switchWord, ! v));
     A11y::announce (word + (v ? " off" : " on"));
     return true;
 }
@@ -96,7 +94,7 @@ bool StripKeyCommands::apply (const std::vector<ChannelStrip*>& targetList, cons
     if (targets.empty())
         return false;
 
-    if (switchOf (*targets.front(), word) != nullptr)
+    if (switchWordOf (word).isNotEmpty())
         return applySwitch (targets, word);
     if (word == "faderUp" || word == "faderDown" || word == "faderZero")
     {

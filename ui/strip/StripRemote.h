@@ -72,13 +72,17 @@ public:
     /** A learned control's value 0..127 (press: a note's or key's rising edge, a controller
         crossing 64) on the control a path word names ("fader", "pan", "send2", "fx1/Gain"...). */
     void applyLearnTarget (const juce::String& path, int value, bool press);
+    /** Hands an edit to the mixer model the channel is in (MixerModel::apply), or, in none, to
+        the channel alone. */
+    void apply (const ChannelEdit& edit);
 
     /** How a change handed to the model came (ChannelEdit::Came). */
     using ModelWrite = ChannelEdit::Came;
     /** The change in flight: how it came, and the model's settings and switches before it. */
     using ModelWriteInFlight = ChannelEditInFlight;
-    /** True while a change handed to the model runs. */
-    bool writeInFlight() const noexcept { return channel.editInFlight(); }
+    /** True while a change from outside the channel's widgets (a remote or learned one) runs
+        on the model; a gesture's edit is followed as any change is. */
+    bool writeInFlight() const noexcept { return channel.editInFlight() && channel.editCame() != ChannelEdit::Came::gesture; }
     /** For the host hearing its model change during a write: the change in flight as it was,
         which then holds the model's values as they are now. Only while writeInFlight(). */
     ModelWriteInFlight advanceWriteInFlight() { return channel.advanceEditInFlight(); }
@@ -88,7 +92,5 @@ private:
     const Host* const host;
     const MixerModel* mixer = nullptr;
 
-    /** Hands an edit to the mixer model (or, in none, to the channel alone). */
-    void apply (const ChannelEdit& edit);
     int insertChoice (int slot) const;
 };
