@@ -18,6 +18,7 @@
 #include "effects/core/BuiltInEffects.h"
 #include "engine/core/ProgramFlags.h"
 #include "mainwindow/KeyBindings.h"
+#include "mixer/ChannelControls.h"
 #include "pads/PadPalette.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/StripGlobals.h"
@@ -463,7 +464,7 @@ void WebRemoteController::runCommand (const juce::var& command)
     else if (word == "set")
     {
         const auto p = textMember (command, "p");
-        if (p == "mute" || p == "solo" || p == "safe" || p == "inv" || p.startsWith ("bypass"))
+        if (ChannelControls::byRemoteSwitchWord (p) != nullptr)
             edit = ChannelEdit::remoteToggle (p, intMember (command, "v", 0) != 0);
     }
     if (edit)

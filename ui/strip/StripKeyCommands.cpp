@@ -7,6 +7,7 @@
 // Message thread.
 
 #include "ui/strip/StripKeyCommands.h"
+#include "mixer/ChannelControls.h"
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -14,33 +15,25 @@
 
 namespace
 {
-/** The channel model's word of the switch a key word names ("phase" is the model's "inv");
-    empty for a word that names none. */
-juce::String switchWordOf (const juce::String& word)
+/** The single switch a key word names (its id: "phase" is the phase invert); nullptr for a
+    word that names none. */
+const ChannelControl* switchOf (const juce::String& word)
 {
-    if (word == "mute" || word == "solo" || word == "safe" || word == "arm")
-        return word;
-    return word == "phase" ? "inv" : juce::String();
-}
-
-bool switchOn (const Channel& channel, const juce::String& switchWord)
-{
-    const auto& sw = channel.model().switches();
-    return switchWord == "mute" ? sw.mute : switchWord == "solo" ? sw.solo
-                                        : switchWord == "safe"   ? sw.safe
-                                        : switchWord == "arm"    ? sw.arm
-                                                                 : channel.settings().phase;
+    const auto* control = ChannelControls::byId (word);
+    return control != nullptr && control->isToggle() && ! control->perSlot && *control->learnWord != 0 ? control : nullptr;
 }
 
 bool applySwitch (const std::vector<ChannelStrip*>& targets, const juce::String& word)
 {
     // The lead's state decides; each target still in it takes the other, as a click would: the
     // mixer model carries it to the target's linked channels, and the switches follow.
-    const auto switchWord = switchWordOf (word);
-    const bool v = switchOn (targets.front()->channel(), switchWord);
+    const auto& control = *switchOf (word);
+    const auto isOn = [&control] (const ChannelStrip& s)
+    { return control.valueIn (s.channel().model()) != 0.0; };
+    const bool v = isOn (*targets.front());
     for (auto* s : targets)
-        if (switchOn (s->channel(), switchWord) == v)
-            s->remote().apply (ChannelEdit::switchTo (switchWord, ! v));
+        if (isOn (*s) == v)
+            s->remote().apply (ChannelEdit::switchTo (control.learnWord, ! v));
     A11y::announce (word + (v ? " off" : " on"));
     return true;
 }
@@ -94,7 +87,7 @@ bool StripKeyCommands::apply (const std::vector<ChannelStrip*>& targetList, cons
     if (targets.empty())
         return false;
 
-    if (switchWordOf (word).isNotEmpty())
+    if (switchOf (word) != nullptr)
         return applySwitch (targets, word);
     if (word == "faderUp" || word == "faderDown" || word == "faderZero")
     {

@@ -7,6 +7,7 @@
 #include "ui/strip/StripRemote.h"
 #include "effects/core/BuiltInEffects.h"
 #include "effects/core/InsertEffect.h"
+#include "mixer/ChannelControls.h"
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -35,13 +36,32 @@ juce::var StripRemote::writeRemoteState() const
     o->setProperty ("t", identity.type);
     o->setProperty ("i", identity.index);
     o->setProperty ("n", identity.name);
-    o->setProperty ("mute", channel.model().liveOn (ChannelModel::Live::mute));
-    o->setProperty ("solo", channel.model().liveOn (ChannelModel::Live::solo));
-    o->setProperty ("fader", channel.model().live (ChannelModel::Live::fader));
-    o->setProperty ("pan", (int) std::nearbyint (channel.model().live (ChannelModel::Live::pan)));
-    o->setProperty ("gn", toTenthEven (channel.model().live (ChannelModel::Live::inputGain)));
-    o->setProperty ("sf", channel.model().liveOn (ChannelModel::Live::safe));
-    o->setProperty ("ph", channel.model().liveOn (ChannelModel::Live::inv));
+    // The single controls the table gives a state key, in its order.
+    for (const auto& control : ChannelControls::all())
+    {
+        if (control.perSlot || *control.remoteStateKey == 0)
+            continue;
+        const double v = control.valueIn (channel.model());
+        using State = ChannelControl::RemoteState;
+        const auto key = control.remoteStateKey;
+        switch (control.remoteState)
+        {
+            case State::flag:
+                o->setProperty (key, v != 0.0);
+                break;
+            case State::asHeld:
+                o->setProperty (key, v);
+                break;
+            case State::whole:
+                o->setProperty (key, (int) std::nearbyint (v));
+                break;
+            case State::tenths:
+                o->setProperty (key, toTenthEven (v));
+                break;
+            case State::none:
+                break;
+        }
+    }
     // With no strip there is no meter: it reads silence.
     const auto meter = host != nullptr ? host->remoteMeterLevels() : std::array<float, 2> { -100.0f, -100.0f };
     o->setProperty ("m0", toTenthEven (meter[0]));
