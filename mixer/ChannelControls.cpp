@@ -17,10 +17,14 @@ size_t shown (int slot) { return (size_t) std::clamp (slot, 0, 3); }
 const std::array<ChannelControl, 24> table { {
     { "mute", "mute", Law::toggle, 0, 1, 0, "mute", "mute", "mute", "mute", RemoteState::flag, Spread::state, "muted", true, false,
       [] (const M& m, int)
-      { return flag (m.switches().mute); } },
+      { return flag (m.switches().mute); },
+      true, [] (M& m, bool on)
+      { m.setSwitch (&M::Switches::mute, on); } },
     { "solo", "solo", Law::toggle, 0, 1, 0, "solo", "solo", "solo", "solo", RemoteState::flag, Spread::state, "solo", true, false,
       [] (const M& m, int)
-      { return flag (m.switches().solo); } },
+      { return flag (m.switches().solo); },
+      true, [] (M& m, bool on)
+      { m.setSwitch (&M::Switches::solo, on); } },
     { "fader", "fader", Law::faderDb, M::faderMinDb, M::faderMaxDb, 0, "fader", "fader", "fader", "fader", RemoteState::asHeld,
       Spread::step, "faderGain", true, false, [] (const M& m, int)
       { return m.settings().fader; } },
@@ -32,14 +36,19 @@ const std::array<ChannelControl, 24> table { {
       { return (double) m.settings().inputGain; } },
     { "safe", "safe", Law::toggle, 0, 1, 0, "safe", "safe", "safe", "sf", RemoteState::flag, Spread::state, "soloSafe", true, false,
       [] (const M& m, int)
-      { return flag (m.switches().safe); } },
+      { return flag (m.switches().safe); },
+      true, [] (M& m, bool on)
+      { m.setSwitch (&M::Switches::safe, on); } },
     { "phase", "phase", Law::toggle, 0, 1, 0, "inv", "phase invert", "inv", "ph", RemoteState::flag, Spread::state, "phaseInvert",
       true, false, [] (const M& m, int)
-      { return flag (m.settings().phase); } },
+      { return flag (m.settings().phase); },
+      true, [] (M& m, bool on)
+      { m.setPhase (on); } },
     { "arm", "arm", Law::toggle, 0, 1, 0, "arm", "arm", "", "", RemoteState::none, Spread::state, "", false, false,
       [] (const M& m, int)
       { return flag (m.switches().arm); },
-      false },
+      false, [] (M& m, bool on)
+      { m.setSwitch (&M::Switches::arm, on); } },
     { "panWidth", "panWidth", Law::percent, 0, 100, 100, "", "width", "", "", RemoteState::none, Spread::step, "panMatrix", true,
       false, [] (const M& m, int)
       { return (double) m.settings().panWidth; } },
@@ -125,4 +134,10 @@ const ChannelControl* ChannelControls::byRemoteSwitchWord (const juce::String& w
         if (c.isToggle() && *c.remoteWord != 0 && (c.perSlot ? word.startsWith (c.remoteWord) : word == c.remoteWord))
             return &c;
     return nullptr;
+}
+
+const ChannelControl* ChannelControls::singleSwitch (const juce::String& word)
+{
+    const auto* control = byLearnWord (word);
+    return control != nullptr && ! control->perSlot && control->writeSwitch != nullptr ? control : nullptr;
 }

@@ -94,6 +94,9 @@ struct ChannelControl
     /** A switch a learned press flips (a toggle target of learning: its keys are kept with their
         modifiers). The record arm is learned as a plain target, as the saved key maps hold it. */
     bool learnFlips = true;
+    /** Sets a single switch through the model's setter (a learned press or the remote's switch
+        word flips it there); null for the other controls, which their own setters take. */
+    void (*writeSwitch) (ChannelModel& model, bool on) = nullptr;
 
     bool isToggle() const noexcept { return law == Law::toggle; }
     double valueIn (const ChannelModel& model, int slot = 0) const { return read (model, slot); }
@@ -109,6 +112,9 @@ const ChannelControl* byId (const juce::String& id);
     followed by the rest of the word (the slot's digits, which the caller reads); the longest
     word wins ("sendmute2" is a send's mute, not a send). nullptr for none. */
 const ChannelControl* byLearnWord (const juce::String& word);
+/** The single switch a learned path word names ("mute", "inv"...), which writeSwitch sets;
+    nullptr for any other word. */
+const ChannelControl* singleSwitch (const juce::String& word);
 /** The single switch control the remote sets by word, or the slot switch whose word starts
     it ("bypass2"); nullptr for none. */
 const ChannelControl* byRemoteSwitchWord (const juce::String& word);

@@ -1,5 +1,6 @@
 #include "mixer/ChannelModel.h"
 
+#include "mixer/ChannelControls.h"
 #include "mixer/MeterLaw.h"
 
 #include <juce_events/juce_events.h>
@@ -841,16 +842,8 @@ void ChannelModel::setSendLevelFromRemote (int send, double db)
 void ChannelModel::setToggleFromRemote (const juce::String& word, bool on)
 {
     std::optional<bool> current;
-    if (word == "mute")
-        current = switchesState.mute;
-    else if (word == "safe")
-        current = switchesState.safe;
-    else if (word == "arm")
-        current = switchesState.arm;
-    else if (word == "inv")
-        current = settingsState.phase;
-    else if (word == "solo")
-        current = switchesState.solo;
+    if (const auto* control = ChannelControls::singleSwitch (word))
+        current = control->valueIn (*this) != 0.0;
     else if (word.startsWith ("bypass"))
     {
         const auto n = slotNumber (word.substring (6));
@@ -875,25 +868,11 @@ void ChannelModel::applyLearnTarget (const juce::String& path, int value, bool p
         }
         return;
     }
-    if (path == "mute" || path == "solo" || path == "safe" || path == "arm")
-    {
-        if (! press)
-            return;
-        auto sw = switchesState;
-        bool& on = path == "mute" ? sw.mute : path == "solo" ? sw.solo
-                                          : path == "safe"   ? sw.safe
-                                                             : sw.arm;
-        on = ! on;
-        setSwitches (sw);
-        return;
-    }
-    if (path == "inv")
+    // The single switches (the controls' table's): a press flips one.
+    if (const auto* control = ChannelControls::singleSwitch (path))
     {
         if (press)
-        {
-            s.phase = ! s.phase;
-            setSettings (s);
-        }
+            control->writeSwitch (*this, control->valueIn (*this) == 0.0);
         return;
     }
     if (path == "pan")

@@ -92,3 +92,21 @@ TEST (ChannelControls, eachRowReadsItsOwnFieldOfTheModel)
         EXPECT_DOUBLE_EQ (control->valueIn (model, c.slot), c.value) << c.id << " " << c.slot;
     }
 }
+
+TEST (ChannelControls, eachSwitchSetsItsOwnStateAlone)
+{
+    for (const auto& control : ChannelControls::all())
+    {
+        if (control.writeSwitch == nullptr)
+            continue;
+        ChannelModel model (0, 1);
+        control.writeSwitch (model, true);
+        for (const auto& other : ChannelControls::all())
+        {
+            if (! other.isToggle() || other.perSlot)
+                continue;
+            EXPECT_EQ (other.valueIn (model), &other == &control ? 1.0 : 0.0) << control.id << " set, " << other.id << " read";
+        }
+        EXPECT_EQ (ChannelControls::singleSwitch (control.learnWord), &control) << control.id;
+    }
+}

@@ -423,31 +423,33 @@ TEST (MixerModel, aKeyFindsItsChannelAsChannelsComeGoAndAreRenumbered)
 
 TEST (MixerModel, anEditReachesItsChannelByKeyAndSpreadsToTheSelectionThenTheGroupOnce)
 {
-    // Audio 1..4; 1 and 2 selected; 1, 3 in an enabled group; 4 in neither.
+    // Audio 1 selected and grouped; 2 selected; 3 grouped; 4 both; 5 neither.
     MixerModel mixer;
     std::vector<Channel*> c;
-    for (int k = 1; k <= 4; ++k)
+    for (int k = 1; k <= 5; ++k)
         c.push_back (&mixer[mixer.append (std::make_shared<Channel> (0, k))]);
     mixer.groups.list = { { 1, "Drums", ChannelGroupList::colourOf (1), false } };
-    for (int k : { 0, 1, 2 })
+    for (int k : { 0, 2, 3 })
         c[(size_t) k]->setIdentityField (&ChannelModel::Identity::group, 1);
-    mixer.selection().add (mixer.holder (0));
-    mixer.selection().add (mixer.holder (1));
+    for (int k : { 0, 1, 3 })
+        mixer.selection().add (mixer.holder (k));
     c[2]->model().setFader (-3.0);
+    c[3]->model().setFader (-1.0);
 
     ASSERT_TRUE (mixer.apply ({ 0, 1 }, ChannelEdit::remoteFader (-6.5)));
     EXPECT_DOUBLE_EQ (c[0]->settings().fader, -6.5);
-    EXPECT_DOUBLE_EQ (c[1]->settings().fader, -6.5) << "selected and grouped: moved once, not twice";
-    EXPECT_DOUBLE_EQ (c[2]->settings().fader, -9.5) << "the group's rest by the same step";
-    EXPECT_DOUBLE_EQ (c[3]->settings().fader, 0.0);
+    EXPECT_DOUBLE_EQ (c[1]->settings().fader, -6.5) << "selected";
+    EXPECT_DOUBLE_EQ (c[2]->settings().fader, -9.5) << "grouped: by the same step";
+    EXPECT_DOUBLE_EQ (c[3]->settings().fader, -7.5) << "selected and grouped: moved once, not twice";
+    EXPECT_DOUBLE_EQ (c[4]->settings().fader, 0.0);
 
     mixer.apply (*c[0], ChannelEdit::learned ("fader", 127, false));
     EXPECT_DOUBLE_EQ (c[0]->settings().fader, 6.0);
     EXPECT_DOUBLE_EQ (c[1]->settings().fader, -6.5) << "a learned fader moves alone";
     mixer.apply (*c[0], ChannelEdit::learned ("mute", 127, true));
-    for (int k : { 0, 1, 2 })
+    for (int k : { 0, 1, 2, 3 })
         EXPECT_TRUE (c[(size_t) k]->model().switches().mute) << k;
-    EXPECT_FALSE (c[3]->model().switches().mute);
+    EXPECT_FALSE (c[4]->model().switches().mute);
 
     EXPECT_FALSE (mixer.apply ({ 0, 9 }, ChannelEdit::remoteFader (-1.0))) << "no such channel";
     mixer.apply (*c[0], ChannelEdit::remoteFader (std::numeric_limits<double>::quiet_NaN()));
