@@ -68,6 +68,8 @@ juce::var StripRemote::writeRemoteState() const
     o->setProperty ("m1", toTenthEven (meter[1]));
 
     juce::Array<juce::var> ins, sends;
+    const auto& bypassControl = *ChannelControls::byId ("bypass");
+    const auto& sendLevelControl = *ChannelControls::byId ("sendLevel");
     for (int k = 0; k < 4; ++k)
     {
         if (insertChoice (k) < 2)
@@ -78,7 +80,7 @@ juce::var StripRemote::writeRemoteState() const
         slot->setProperty ("n", effect != nullptr ? effect->name() : host != nullptr ? host->remoteInsertText (k)
                                                                                      : juce::String());
         slot->setProperty ("id", effect != nullptr ? effect->typeCode() : 0);
-        slot->setProperty ("by", channel.model().liveOn (ChannelModel::Live::bypass, k));
+        slot->setProperty (bypassControl.remoteStateKey, bypassControl.valueIn (channel.model(), k) != 0.0);
         ins.add (juce::var (slot));
     }
     for (int s = 0; s < 4; ++s)
@@ -88,7 +90,7 @@ juce::var StripRemote::writeRemoteState() const
         auto* send = new juce::DynamicObject();
         send->setProperty ("s", s);
         send->setProperty ("n", host != nullptr ? host->remoteSendText (s) : juce::String());
-        send->setProperty ("db", toTenthEven (channel.model().live (ChannelModel::Live::sendLevel, s)));
+        send->setProperty (sendLevelControl.remoteStateKey, toTenthEven (sendLevelControl.valueIn (channel.model(), s)));
         sends.add (juce::var (send));
     }
     o->setProperty ("ins", ins);
