@@ -727,7 +727,15 @@ bool ChannelModel::followLinkedChange (const LinkedChange& change)
     take (sw.safe, change.safe);
     take (sw.arm, change.arm);
     if (identityState.type == 0 || identityState.type == 2)
+    {
         take (s.phase, change.phase);
+        // The gain knob's law: single precision within its range.
+        const auto lo = (float) inputGainMinDb, hi = (float) inputGainMaxDb;
+        if (change.gainTo && std::isfinite (*change.gainTo))
+            s.inputGain = std::clamp (*change.gainTo, lo, hi);
+        if (change.gainStep != 0.0f && std::isfinite (change.gainStep))
+            s.inputGain = std::clamp ((float) s.inputGain + change.gainStep, lo, hi);
+    }
     for (size_t i = 0; i < change.sendMuted.size(); ++i)
         take (s.sendMuted[i], change.sendMuted[i]);
     return setState (identityState, linksState, sw, s, extrasState);

@@ -418,6 +418,9 @@ public:
             the width of a channel in Stereo Pan mode. */
         std::optional<float> panTo, widthTo;
         std::optional<bool> stereoTo;
+        /** The input gain's step, and the level a reset gives (Audio and Aux channels only). */
+        float gainStep = 0.0f;
+        std::optional<float> gainTo;
     };
     /** The linked change a change of this model from before and switchesBefore makes: the
         fader's step, each switch, the phase and each shown send's mute that moved (the pan and

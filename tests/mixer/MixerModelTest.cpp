@@ -506,3 +506,29 @@ TEST (MixerModel, aPanResetOrModeOperationGivesTheLinkedChannelsItsValuesByTheir
         EXPECT_FLOAT_EQ ((float) mixer[0].settings().panValue, 50.0f) << c.what << ": the channel made its own change";
     }
 }
+
+TEST (MixerModel, aGainStepResetOrPhaseReachesOnlyTheLinkedChannelsWithAnInput)
+{
+    // Audio 1 makes the change; Aux 1 and Group 1 are selected with it.
+    MixerModel mixer;
+    for (auto [type, index] : { std::pair { 0, 1 }, { 2, 1 }, { 3, 1 } })
+        mixer.append (std::make_shared<Channel> (type, index));
+    for (int k = 0; k < 3; ++k)
+        mixer.selection().add (mixer.holder (k));
+    mixer[1].model().setInputGain (3.5);
+
+    ChannelModel::LinkedChange step;
+    step.gainStep = 4.0f;
+    step.phase = true;
+    mixer.spreadLinked (mixer[0], step);
+    EXPECT_DOUBLE_EQ (mixer[1].settings().inputGain, 6.0) << "within the knob's range";
+    EXPECT_TRUE (mixer[1].settings().phase);
+    EXPECT_DOUBLE_EQ (mixer[2].settings().inputGain, 0.0) << "a Group has no input";
+    EXPECT_FALSE (mixer[2].settings().phase);
+
+    ChannelModel::LinkedChange reset;
+    reset.gainTo = 0.0f;
+    mixer.spreadLinked (mixer[0], reset);
+    EXPECT_DOUBLE_EQ (mixer[1].settings().inputGain, 0.0);
+    EXPECT_TRUE (mixer[1].settings().phase) << "a reset of the gain leaves the phase";
+}
