@@ -301,7 +301,7 @@ public:
     SetupController setupControl { { *this, appProperties, settingsLock, widgets.helpBalloonsButton, channelStrips, appCaptureManager, midiPorts, learnHost, sceneHost, sceneDocument, update, online }, hardwareHost, engine, deviceManager, panels, commands };
     /** The web remote's server, state, commands and pairing window; made with the window, its
         server set up with the key commands and stopped before the hooks are emptied. */
-    WebRemoteController webRemoteControl { channelStrips, *sceneDocument, engine.pads, widgets.undoButton, widgets.redoButton, [this] (const juce::String& id)
+    WebRemoteController webRemoteControl { *sceneDocument, engine.pads, widgets.undoButton, widgets.redoButton, [this] (const juce::String& id)
                                            { return commands.perform (id); } };
     SmoothViewport stripViewport;
     StripContainer stripContainer;

@@ -5,6 +5,8 @@
 #include "mainwindow/MainComponent.h"
 #include "plugins/HostedPluginEffect.h"
 #include "ui/look/text/Translation.h"
+#include "ui/strip/StripIdentity.h"
+#include "ui/strip/StripRemote.h"
 
 MainLearnHost::MainLearnHost (MainComponent& m) : main (m) {}
 
@@ -32,9 +34,9 @@ juce::String MainLearnHost::nameResolver (const juce::String& path)
     const int slash = path.indexOfChar ('/');
     const auto prefix = slash >= 0 ? path.substring (0, slash) : juce::String();
     const auto rest = slash >= 0 ? path.substring (slash + 1) : path;
-    for (auto* strip : main.mixer.strips)
-        if (strip->channelKey() == prefix)
-            return strip->channel().identity().name + " - " + rest;
+    if (const auto key = ChannelKey::fromText (prefix))
+        if (const auto* channel = main.mixer.channels.find (*key))
+            return channel->identity().name + " - " + rest;
     return path;
 }
 
@@ -102,14 +104,12 @@ bool MainLearnHost::keyTakenHook (const LearnKeyPress& pressed)
 //==================================================================================================
 juce::String MainLearnHost::pathResolver (void* effect, const juce::String& paramId)
 {
-    for (auto* strip : main.mixer.strips)
+    if (effect == nullptr)
+        return juce::String();
+    for (const auto& channel : main.mixer.channels.all())
         for (int k = 0; k < 4; ++k)
-            if (effect != nullptr && strip->channel().effects()[(size_t) k].get() == effect)
-            {
-                if (const auto path = strip->learnPath ("fx" + juce::String (k) + "/" + paramId); path.isNotEmpty())
-                    return path;
-                break;
-            }
+            if (channel->effects()[(size_t) k].get() == effect)
+                return StripIdentity::learnPathOf (*channel, "fx" + juce::String (k) + "/" + paramId);
     return juce::String();
 }
 
@@ -140,11 +140,11 @@ void MainLearnHost::saveDisabledHook()
 void MainLearnHost::midiPanic()
 {
     const double stamp = juce::Time::getMillisecondCounterHiRes() / 1000.0;
-    for (auto* strip : main.mixer.strips)
+    for (const auto& channel : main.mixer.channels.all())
     {
-        if (strip->channel().identity().type != ChannelStrip::Instrument)
+        if (channel->identity().type != ChannelStrip::Instrument)
             continue;
-        auto* hosted = dynamic_cast<HostedPluginEffect*> (strip->channel().effects()[0].get());
+        auto* hosted = dynamic_cast<HostedPluginEffect*> (channel->effects()[0].get());
         if (hosted == nullptr || ! hosted->isInstrument || hosted->midiCollector == nullptr)
             continue;
         for (auto message : Toolbar::panicMessages())
@@ -221,10 +221,8 @@ void MainLearnHost::applyLearnedValue (const juce::String& target, int value, bo
         return;
     }
 
-    for (auto* strip : main.mixer.strips)
-        if (strip->channelKey() == head)
-        {
-            strip->remote().applyLearnTarget (rest, value, pressed);
-            return;
-        }
+    // A channel's control, found by its key in the mixer model, which carries the change.
+    if (const auto key = ChannelKey::fromText (head))
+        if (auto* channel = main.mixer.channels.find (*key))
+            StripRemote (*channel, main.mixer.channels).applyLearnTarget (rest, value, pressed);
 }

@@ -28,6 +28,7 @@
 // Message thread, apart from the record's fields, which the audio thread reads.
 
 #include "engine/core/EngineChannel.h"
+#include "mixer/ChannelEdit.h"
 #include "mixer/ChannelModel.h"
 #include "mixer/ChannelTick.h"
 
@@ -289,6 +290,20 @@ public:
         added to the channel document must be folded here too. Message thread. */
     std::uint64_t documentStamp() const;
 
+    // ---- the edit path (MixerModel::apply) ------------------------------------------------------
+    /** Writes edit into the model (ChannelEdit::writeTo) with it in flight, so that a view hearing
+        the model change reads how it came and what the model held before (editInFlight);
+        returns that. An edit that arrives while another runs (a listener reaching this channel
+        again) is written plain, and nothing is returned for it: it spreads nothing of its own. */
+    std::optional<ChannelEditInFlight> runEdit (const ChannelEdit& edit);
+    /** True while an edit runs on the model. */
+    bool editInFlight() const noexcept { return editRunning.has_value(); }
+    /** How the edit running came; nothing between edits. */
+    std::optional<ChannelEdit::Came> editCame() const noexcept { return editRunning ? std::optional (editRunning->how) : std::nullopt; }
+    /** For a view hearing the model change during an edit: the edit in flight as it was, which
+        then holds the model's values as they are now. Only while editInFlight(). */
+    ChannelEditInFlight advanceEditInFlight();
+
 private:
     static_assert (ChannelInserts::numSlots == EngineChannel::numInserts);
 
@@ -302,6 +317,8 @@ private:
     /** A plug-in load's completion; drops results of an older request (generation). */
     void pluginLoadFinished (int k, int code, int generation, bool openEditor, std::unique_ptr<InsertEffect> effect);
 
+    /** The edit running on the model (runEdit); none between edits. */
+    std::optional<ChannelEditInFlight> editRunning;
     bool leftEngine = false;
     InsertSlotsView* slotsView = nullptr;
     const HostedPluginLoading* pluginLoading = nullptr;

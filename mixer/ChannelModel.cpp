@@ -1,5 +1,6 @@
 #include "mixer/ChannelModel.h"
 
+#include "mixer/ChannelControls.h"
 #include "mixer/MeterLaw.h"
 
 #include <juce_events/juce_events.h>
@@ -705,6 +706,17 @@ bool ChannelModel::followLinkedChange (const LinkedChange& change)
     };
     stepWhole (s.panValue, change.panStep, -100.0f, 100.0f);
     stepWhole (s.panWidth, change.widthStep, 0.0f, 100.0f);
+    // A reset or mode operation's values, as the pan control holds them.
+    if (change.panTo && std::isfinite (*change.panTo))
+        s.panValue = std::clamp ((float) std::round (*change.panTo), -100.0f, 100.0f);
+    if (change.stereoTo && *change.stereoTo != (s.panMode > 0))
+    {
+        s.panMode = *change.stereoTo ? 1 : 0;
+        if (*change.stereoTo)
+            s.panWidth = 100.0f;
+    }
+    if (change.widthTo && std::isfinite (*change.widthTo) && s.panMode > 0)
+        s.panWidth = std::clamp ((float) std::round (*change.widthTo), 0.0f, 100.0f);
     const auto take = [] (bool& field, const std::optional<bool>& value)
     {
         if (value)
@@ -715,7 +727,15 @@ bool ChannelModel::followLinkedChange (const LinkedChange& change)
     take (sw.safe, change.safe);
     take (sw.arm, change.arm);
     if (identityState.type == ChannelTypes::Audio || identityState.type == ChannelTypes::Aux)
+    {
         take (s.phase, change.phase);
+        // The gain knob's law: single precision within its range.
+        const auto lo = (float) inputGainMinDb, hi = (float) inputGainMaxDb;
+        if (change.gainTo && std::isfinite (*change.gainTo))
+            s.inputGain = std::clamp (*change.gainTo, lo, hi);
+        if (change.gainStep != 0.0f && std::isfinite (change.gainStep))
+            s.inputGain = std::clamp ((float) s.inputGain + change.gainStep, lo, hi);
+    }
     for (size_t i = 0; i < change.sendMuted.size(); ++i)
         take (s.sendMuted[i], change.sendMuted[i]);
     return setState (identityState, linksState, sw, s, extrasState);
@@ -830,16 +850,8 @@ void ChannelModel::setSendLevelFromRemote (int send, double db)
 void ChannelModel::setToggleFromRemote (const juce::String& word, bool on)
 {
     std::optional<bool> current;
-    if (word == "mute")
-        current = switchesState.mute;
-    else if (word == "safe")
-        current = switchesState.safe;
-    else if (word == "arm")
-        current = switchesState.arm;
-    else if (word == "inv")
-        current = settingsState.phase;
-    else if (word == "solo")
-        current = switchesState.solo;
+    if (const auto* control = ChannelControls::singleSwitch (word))
+        current = control->valueIn (*this) != 0.0;
     else if (word.startsWith ("bypass"))
     {
         const auto n = slotNumber (word.substring (6));
@@ -864,25 +876,11 @@ void ChannelModel::applyLearnTarget (const juce::String& path, int value, bool p
         }
         return;
     }
-    if (path == "mute" || path == "solo" || path == "safe" || path == "arm")
-    {
-        if (! press)
-            return;
-        auto sw = switchesState;
-        bool& on = path == "mute" ? sw.mute : path == "solo" ? sw.solo
-                                          : path == "safe"   ? sw.safe
-                                                             : sw.arm;
-        on = ! on;
-        setSwitches (sw);
-        return;
-    }
-    if (path == "inv")
+    // The single switches (the controls' table's): a press flips one.
+    if (const auto* control = ChannelControls::singleSwitch (path))
     {
         if (press)
-        {
-            s.phase = ! s.phase;
-            setSettings (s);
-        }
+            control->writeSwitch (*this, control->valueIn (*this) == 0.0);
         return;
     }
     if (path == "pan")

@@ -414,6 +414,14 @@ public:
         float panStep = 0.0f, widthStep = 0.0f;
         std::optional<bool> mute, solo, safe, arm, phase;
         std::array<std::optional<bool>, 4> sendMuted;
+        /** What a pan reset or mode operation gives each linked channel (none: as it is): the
+            pan, the pan mode (Stereo Pan taken with full width by a channel not in it), and
+            the width of a channel in Stereo Pan mode. */
+        std::optional<float> panTo, widthTo;
+        std::optional<bool> stereoTo;
+        /** The input gain's step, and the level a reset gives (Audio and Aux channels only). */
+        float gainStep = 0.0f;
+        std::optional<float> gainTo;
     };
     /** The linked change a change of this model from before and switchesBefore makes: the
         fader's step, each switch, the phase and each shown send's mute that moved (the pan and

@@ -9,6 +9,9 @@
 
 MixerModel::~MixerModel()
 {
+    // The channels may outlive the list (their views share them).
+    for (const auto& c : list)
+        c->model().removeListener (&keyWatch);
     if (playingEngine != nullptr)
         for (auto& c : list)
             c->leaveEngine (playingEngine);
@@ -28,6 +31,8 @@ int MixerModel::insert (std::shared_ptr<Channel> channel, int position)
     if (position < 0 || position > size())
         position = size();
     auto& added = **list.insert (list.begin() + position, std::move (channel));
+    added.model().addListener (&keyWatch);
+    keysStale = true;
     takeIn (added);
     notify ([&] (Listener& l)
             { l.channelAdded (added, position); });
@@ -51,6 +56,8 @@ bool MixerModel::take (const Channel& channel, bool ringingOut)
         return false;
     const auto kept = list[(size_t) position];
     list.erase (list.begin() + position);
+    kept->model().removeListener (&keyWatch);
+    keysStale = true;
     auto& leaving = *kept;
     if (ringingOut && playingEngine != nullptr && leaving.engineRegistered)
     {
@@ -88,6 +95,7 @@ void MixerModel::move (int from, int to)
     auto moving = std::move (list[(size_t) from]);
     list.erase (list.begin() + from);
     auto& moved = **list.insert (list.begin() + to, std::move (moving));
+    keysStale = true; // the first of a shared key may have changed
     notify ([&] (Listener& l)
             { l.channelMoved (moved, from, to); });
 }
@@ -296,4 +304,51 @@ void MixerModel::addListener (Listener& listener)
 void MixerModel::removeListener (Listener& listener)
 {
     std::erase (listeners, &listener);
+}
+
+//==================================================================================================
+// The edit path.
+
+void MixerModel::KeyWatch::channelModelChanged (ChannelModel&, int aspects)
+{
+    if ((aspects & ChannelModel::identityAspect) != 0)
+        owner.keysStale = true;
+}
+
+Channel* MixerModel::find (const ChannelKey& key) const
+{
+    if (keysStale)
+    {
+        channelOfKey.clear();
+        for (const auto& c : list)
+            channelOfKey.try_emplace (ChannelKey::of (c->identity()), c.get());
+        keysStale = false;
+    }
+    const auto found = channelOfKey.find (key);
+    return found != channelOfKey.end() ? found->second : nullptr;
+}
+
+bool MixerModel::apply (const ChannelKey& key, const ChannelEdit& edit) const
+{
+    auto* channel = find (key);
+    if (channel == nullptr)
+        return false;
+    apply (*channel, edit);
+    return true;
+}
+
+void MixerModel::apply (Channel& channel, const ChannelEdit& edit) const
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    jassert (contains (&channel));
+    const auto before = channel.runEdit (edit);
+    if (! before)
+        return;
+    spreadLinked (channel, edit.linkedChange (channel.model(), before->settings, before->switches));
+}
+
+void MixerModel::spreadLinked (const Channel& channel, const ChannelModel::LinkedChange& change) const
+{
+    for (auto* linked : linkedChannels (channel))
+        linked->model().followLinkedChange (change);
 }

@@ -22,6 +22,7 @@
 // links its own answers; a view may hint which channels can wait a tick.
 
 #include "mixer/Channel.h"
+#include "mixer/ChannelEdit.h"
 #include "mixer/ChannelGroupList.h"
 #include "mixer/ChannelSelection.h"
 #include "mixer/ChannelStacks.h"
@@ -29,6 +30,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <vector>
@@ -178,6 +180,23 @@ public:
     /** The same tick of every channel, with no view. */
     void runListTick() const;
 
+    // ---- the edit path ---------------------------------------------------------------------------
+    /** The channel of key (the first in list order when two share it); nullptr when none. Found
+        in a map kept as channels come, go and change their identity. */
+    Channel* find (const ChannelKey& key) const;
+    /** Carries edit to the channel of key (apply (Channel&, ...)); false when no channel has it. */
+    bool apply (const ChannelKey& key, const ChannelEdit& edit) const;
+    /** Writes edit into the channel's model (Channel::runEdit) and spreads what moved by the
+        linked law to linkedChannels (the other selected channels while it is one of two or
+        more selected, then its group's): each takes it on ChannelModel::followLinkedChange, a
+        learned fader excepted (ChannelEdit::linkedChange), and nothing spreads on from them.
+        The channel is one of this list's. */
+    void apply (Channel& channel, const ChannelEdit& edit) const;
+    /** Carries a change of the channel to linkedChannels on the linked law: each takes it
+        (ChannelModel::followLinkedChange) and tells its views; nothing spreads on from them.
+        The one law of apply, for a gesture that has changed its own channel. */
+    void spreadLinked (const Channel& channel, const ChannelModel::LinkedChange& change) const;
+
     void addListener (Listener& listener);
     void removeListener (Listener& listener);
 
@@ -188,6 +207,17 @@ public:
 
 private:
     void notify (const std::function<void (Listener&)>& tell);
+
+    /** Marks the key map stale when a channel's identity changes. */
+    struct KeyWatch : ChannelModel::Listener
+    {
+        explicit KeyWatch (MixerModel& owner) : owner (owner) {}
+        void channelModelChanged (ChannelModel&, int aspects) override;
+        MixerModel& owner;
+    };
+    KeyWatch keyWatch { *this };
+    mutable std::map<ChannelKey, Channel*> channelOfKey;
+    mutable bool keysStale = true;
 
     std::vector<std::shared_ptr<Channel>> list;
     std::vector<Listener*> listeners;

@@ -4,7 +4,8 @@
 //
 // Both texts are built from scratch on the message thread and written as one
 // line of JSON; the server only stores and serves them. A command arrives here
-// from WebRemote::dispatchCommand, finds its strip, scene or pad and goes
+// from WebRemote::dispatchCommand, finds its channel (by key in the mixer
+// model, which carries the change and spreads it), scene or pad and goes
 // through the same setters a hand on the control would use; nothing is ever
 // answered, and the state is republished after every command whatever it did.
 // Every number a phone sends is checked: an int is taken only from a finite
@@ -17,6 +18,7 @@
 #include "effects/core/BuiltInEffects.h"
 #include "engine/core/ProgramFlags.h"
 #include "mainwindow/KeyBindings.h"
+#include "mixer/ChannelControls.h"
 #include "pads/PadPalette.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/StripGlobals.h"
@@ -161,11 +163,16 @@ juce::var paramObject (const InsertEffect& effect, int index)
 } // namespace
 
 //==================================================================================================
-WebRemoteController::WebRemoteController (const juce::OwnedArray<ChannelStrip>& stripsIn, SceneDocument& sceneDocumentIn, SamplePads& padsIn,
-                                          const juce::Button& undo, const juce::Button& redo,
-                                          std::function<bool (const juce::String&)> performCommandIn)
-    : strips (stripsIn), sceneDocument (sceneDocumentIn), samplePads (padsIn), undoButton (undo), redoButton (redo), performCommand (std::move (performCommandIn))
+WebRemoteController::WebRemoteController (SceneDocument& sceneDocumentIn, SamplePads& padsIn, const juce::Button& undo,
+                                          const juce::Button& redo, std::function<bool (const juce::String&)> performCommandIn)
+    : sceneDocument (sceneDocumentIn), samplePads (padsIn), undoButton (undo), redoButton (redo), performCommand (std::move (performCommandIn))
 {
+}
+
+void WebRemoteController::joinMixer (const MixerModel& channels, ViewOf viewOfChannel)
+{
+    mixer = &channels;
+    viewOf = std::move (viewOfChannel);
 }
 
 void WebRemoteController::setUp()
@@ -227,28 +234,31 @@ juce::String WebRemoteController::padColourText (int colour, int pad)
     return "#" + juce::String::toHexString ((int) (argb & 0xffffffu)).paddedLeft ('0', 6).toUpperCase();
 }
 
-ChannelStrip* WebRemoteController::remoteStrip (int type, int index) const
+Channel* WebRemoteController::remoteChannel (int type, int index) const
 {
-    for (auto* strip : strips)
-        if ((int) strip->channel().identity().type == type && strip->channel().identity().index == index)
-            return strip;
-    return nullptr;
+    return mixer != nullptr ? mixer->find ({ type, index }) : nullptr;
+}
+
+StripRemote WebRemoteController::remoteOf (Channel& channel) const
+{
+    return StripRemote (channel, *mixer, viewOf != nullptr ? viewOf (channel) : nullptr);
 }
 
 juce::var WebRemoteController::watchedInsertState() const
 {
-    auto* strip = remoteWatch.type >= 0 ? remoteStrip (remoteWatch.type, remoteWatch.index) : nullptr;
-    if (strip == nullptr)
+    const auto* channel = remoteWatch.type >= 0 ? remoteChannel (remoteWatch.type, remoteWatch.index) : nullptr;
+    if (channel == nullptr)
         return {};
     auto* o = new juce::DynamicObject();
     const int s = remoteWatch.slot;
+    // The slot's choice and bypass as the channel's model holds them (its strip shows the same).
     if (s >= 0 && s < numSlots)
-        if (const auto* effect = strip->channel().effects()[(size_t) s].get();
-            effect != nullptr && strip->insertChoice (s) < BuiltInEffects::firstHostedCode)
+        if (const auto* effect = channel->effects()[(size_t) s].get();
+            effect != nullptr && channel->settings().insertId[(size_t) s] < BuiltInEffects::firstHostedCode)
         {
             o->setProperty ("n", effect->name());
             o->setProperty ("id", effect->typeCode());
-            o->setProperty ("by", strip->insertBypassed (s));
+            o->setProperty ("by", channel->model().liveOn (ChannelModel::Live::bypass, s));
             const int count = effect->numParams();
             if (count <= maxListedParams)
             {
@@ -274,8 +284,9 @@ juce::String WebRemoteController::buildState() const
         state->setProperty ("fxw", watched);
 
     juce::Array<juce::var> channels;
-    for (auto* strip : strips)
-        channels.add (strip->remote().writeRemoteState());
+    if (mixer != nullptr)
+        for (const auto& channel : mixer->all())
+            channels.add (remoteOf (*channel).writeRemoteState());
     state->setProperty ("ch", channels);
 
     juce::Array<juce::var> sceneNames;
@@ -333,9 +344,9 @@ juce::var WebRemoteController::makeTarget (const juce::String& kind, int type, i
 juce::String WebRemoteController::buildControlList() const
 {
     juce::Array<juce::var> groups;
-    for (auto* strip : strips)
+    for (const auto& channel : mixer != nullptr ? mixer->all() : std::vector<std::shared_ptr<Channel>>())
     {
-        const auto s = strip->remote().writeRemoteState();
+        const auto s = remoteOf (*channel).writeRemoteState();
         const int t = s["t"], i = s["i"];
         juce::Array<juce::var> items;
         items.add (makeItem (tr ("Mute"), makeTarget ("ch", t, i, "p", "mute")));
@@ -432,25 +443,32 @@ void WebRemoteController::runCommand (const juce::var& command)
         return;
     }
 
-    auto* strip = remoteStrip (intMember (command, "t", -1), intMember (command, "i", -1));
-    if (strip == nullptr)
+    auto* channel = remoteChannel (intMember (command, "t", -1), intMember (command, "i", -1));
+    if (channel == nullptr)
         return;
+    if (word == "fxp")
+    {
+        // An effect's parameter is the effect's own: set on it, not through the model.
+        remoteOf (*channel).setInsertParamFromRemote (intMember (command, "s", -1), intMember (command, "p", -1), doubleMember (command, "v", 0.0));
+        return;
+    }
+    std::optional<ChannelEdit> edit;
     if (word == "pan")
-        strip->remote().setPanFromRemote (doubleMember (command, "v", 0.0));
+        edit = ChannelEdit::remotePan (doubleMember (command, "v", 0.0));
     else if (word == "gain")
-        strip->remote().setInputGainFromRemote (doubleMember (command, "db", 0.0));
-    else if (word == "fxp")
-        strip->remote().setInsertParamFromRemote (intMember (command, "s", -1), intMember (command, "p", -1), doubleMember (command, "v", 0.0));
+        edit = ChannelEdit::remoteInputGain (doubleMember (command, "db", 0.0));
     else if (word == "send")
-        strip->remote().setSendLevelFromRemote (intMember (command, "s", -1), doubleMember (command, "db", -96.0));
+        edit = ChannelEdit::remoteSendLevel (intMember (command, "s", -1), doubleMember (command, "db", -96.0));
     else if (word == "fader")
-        strip->remote().setFaderFromRemote (doubleMember (command, "db", 0.0));
+        edit = ChannelEdit::remoteFader (doubleMember (command, "db", 0.0));
     else if (word == "set")
     {
         const auto p = textMember (command, "p");
-        if (p == "mute" || p == "solo" || p == "safe" || p == "inv" || p.startsWith ("bypass"))
-            strip->remote().setToggleFromRemote (p, intMember (command, "v", 0) != 0);
+        if (ChannelControls::byRemoteSwitchWord (p) != nullptr)
+            edit = ChannelEdit::remoteToggle (p, intMember (command, "v", 0) != 0);
     }
+    if (edit)
+        mixer->apply (*channel, *edit);
 }
 
 void WebRemoteController::runPadKey (int pad, const juce::String& key)

@@ -3,16 +3,20 @@
 // The main window's web remote: the server, made from its settings at
 // start-up and stopped at the teardown; the state and the control list it
 // publishes; the commands phones send; and the window that pairs a phone.
-// It reads the mixer's strips, the scene list and the pads it is given and
-// runs key commands through the callback it is given, so it never holds the
-// window itself. Message thread.
+// It reaches the channels through the mixer model it joins (a command finds
+// its channel by key there and hands the change to the model, which spreads
+// it), reads what only a channel's strip shows (its meter and choosers' texts)
+// through the view lookup it is given, reads the scene list and the pads it
+// is given, and runs key commands through the callback it is given, so it
+// never holds the window itself. Message thread.
 
 #include "control/WebRemote.h"
 #include "document/SceneDocument.h"
 #include "engine/media/SamplePads.h"
 #include "mainwindow/commands/MenuParts.h"
 #include "mainwindow/heartbeat/HeartbeatSteps.h"
-#include "ui/strip/ChannelStrip.h"
+#include "mixer/MixerModel.h"
+#include "ui/strip/StripRemote.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,12 +27,18 @@ class WebRemoteController : public MenuParts::WebRemoteItem,
                             public HeartbeatSteps::Remote
 {
 public:
-    /** The strips in the mixer's order, the scene list, the engine's pads, the toolbar's undo
-        and redo buttons (the state reports whether they are enabled) and the command runner
-        (keys, menus and the web remote share it). The references outlive the controller. */
-    WebRemoteController (const juce::OwnedArray<ChannelStrip>& strips, SceneDocument& sceneDocument, SamplePads& pads,
-                         const juce::Button& undoButton, const juce::Button& redoButton,
-                         std::function<bool (const juce::String& id)> performCommand);
+    /** The scene list, the engine's pads, the toolbar's undo and redo buttons (the state
+        reports whether they are enabled) and the command runner (keys, menus and the web remote
+        share it). The references outlive the controller. */
+    WebRemoteController (SceneDocument& sceneDocument, SamplePads& pads, const juce::Button& undoButton,
+                         const juce::Button& redoButton, std::function<bool (const juce::String& id)> performCommand);
+
+    /** What a channel's strip shows beside its model (StripRemote::Host); null for a channel
+        with no strip. */
+    using ViewOf = std::function<const StripRemote::Host*(const Channel&)>;
+    /** The mixer model whose channels the remote reaches and shows, and the lookup of their
+        views; given before setUp, both outlive the controller's use. */
+    void joinMixer (const MixerModel& channels, ViewOf viewOf);
 
     /** Makes the server from its settings and starts it when it is enabled. */
     void setUp();
@@ -60,8 +70,8 @@ public:
     /** The main timer's turn: every third tick while a client listens or polled lately, the
         state; the control list at 5 of 60. msCounter is the tick's millisecond clock. */
     void publishState (juce::uint32 tickCount, const std::function<juce::uint32()>& msCounter) override;
-    /** The first strip of that type and index in the mixer's order, or null. */
-    ChannelStrip* remoteStrip (int type, int index) const;
+    /** The mixer's channel of that type and index (the first in its order), or null. */
+    Channel* remoteChannel (int type, int index) const;
     /** "#" and six hex digits: palette colours 0..7, others the pad's default by place. */
     static juce::String padColourText (int colour, int pad);
 
@@ -87,7 +97,11 @@ private:
     static juce::var makeItem (const juce::String& label, const juce::var& command);
     static juce::var makeTarget (const juce::String& kind, int type, int index, const char* member, const juce::var& value);
 
-    const juce::OwnedArray<ChannelStrip>& strips;
+    /** The remote entry of a channel of the mixer (with its strip's view). */
+    StripRemote remoteOf (Channel& channel) const;
+
+    const MixerModel* mixer = nullptr;
+    ViewOf viewOf;
     SceneDocument& sceneDocument;
     SamplePads& samplePads;
     const juce::Button &undoButton, &redoButton;

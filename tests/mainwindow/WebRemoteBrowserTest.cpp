@@ -139,7 +139,7 @@ TEST_F (WebRemoteBrowser, aPhonePairsMovesAFaderFollowsTheMixerAndSaysWhyItIsCut
     const int firstType = (int) first->channel().identity().type, firstIndex = first->channel().identity().index;
     auto strip = [&]
     {
-        return main->webRemoteControl.remoteStrip (firstType, firstIndex);
+        return main->mixer.stripFor (*main->webRemoteControl.remoteChannel (firstType, firstIndex));
     };
 
     const std::vector<std::string> command { "/usr/bin/python3", script.getFullPathName().toStdString() };

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <optional>
 
 namespace
 {
@@ -388,4 +389,146 @@ TEST (MixerModel, aChangeSpreadToAGroupLeavesTheSelectedChannelsOutsideItAlone)
     EXPECT_DOUBLE_EQ (c[1]->settings().fader, -6.0) << "the group's member";
     EXPECT_DOUBLE_EQ (c[2]->settings().fader, 0.0) << "selected, not in the group";
     EXPECT_DOUBLE_EQ (c[0]->settings().fader, 0.0);
+}
+
+TEST (MixerModel, aKeyFindsItsChannelAsChannelsComeGoAndAreRenumbered)
+{
+    MixerModel mixer;
+    auto a = std::make_shared<Channel> (0, 1), b = std::make_shared<Channel> (0, 2), bus = std::make_shared<Channel> (2, 1);
+    for (auto& c : { a, b, bus })
+        mixer.append (c);
+    EXPECT_EQ (mixer.find ({ 0, 2 }), b.get());
+    EXPECT_EQ (mixer.find ({ 2, 1 }), bus.get()) << "the type is part of the key";
+    EXPECT_EQ (mixer.find ({ 1, 1 }), nullptr);
+
+    b->setIdentityField (&ChannelModel::Identity::index, 7);
+    EXPECT_EQ (mixer.find ({ 0, 2 }), nullptr) << "a renumbered channel leaves its old key";
+    EXPECT_EQ (mixer.find ({ 0, 7 }), b.get());
+    a->setIdentityField (&ChannelModel::Identity::index, 7);
+    EXPECT_EQ (mixer.find ({ 0, 7 }), a.get()) << "of two with one key, the first in the list";
+    mixer.move (0, 2);
+    EXPECT_EQ (mixer.find ({ 0, 7 }), b.get()) << "the first after a move";
+    mixer.remove (*b);
+    EXPECT_EQ (mixer.find ({ 0, 7 }), a.get()) << "a removed channel is never found";
+    b->setIdentityField (&ChannelModel::Identity::index, 9);
+    EXPECT_EQ (mixer.find ({ 0, 9 }), nullptr) << "nor a change of one that left";
+
+    // The key's text is the learn paths' prefix; only its own form names a key.
+    EXPECT_EQ ((ChannelKey { 4, 1 }).text(), "4:1");
+    for (const char* text : { "0:01", "+0:1", "0:", ":1", "0:1x", "0 :1", "01:1", "" })
+        EXPECT_FALSE (ChannelKey::fromText (text).has_value()) << text;
+    EXPECT_EQ (ChannelKey::fromText ("2:13"), (ChannelKey { 2, 13 }));
+    EXPECT_EQ (ChannelKey::fromText ("-1:3"), (ChannelKey { -1, 3 }));
+}
+
+TEST (MixerModel, anEditReachesItsChannelByKeyAndSpreadsToTheSelectionThenTheGroupOnce)
+{
+    // Audio 1 selected and grouped; 2 selected; 3 grouped; 4 both; 5 neither.
+    MixerModel mixer;
+    std::vector<Channel*> c;
+    for (int k = 1; k <= 5; ++k)
+        c.push_back (&mixer[mixer.append (std::make_shared<Channel> (0, k))]);
+    mixer.groups.list = { { 1, "Drums", ChannelGroupList::colourOf (1), false } };
+    for (int k : { 0, 2, 3 })
+        c[(size_t) k]->setIdentityField (&ChannelModel::Identity::group, 1);
+    for (int k : { 0, 1, 3 })
+        mixer.selection().add (mixer.holder (k));
+    c[2]->model().setFader (-3.0);
+    c[3]->model().setFader (-1.0);
+
+    ASSERT_TRUE (mixer.apply ({ 0, 1 }, ChannelEdit::remoteFader (-6.5)));
+    EXPECT_DOUBLE_EQ (c[0]->settings().fader, -6.5);
+    EXPECT_DOUBLE_EQ (c[1]->settings().fader, -6.5) << "selected";
+    EXPECT_DOUBLE_EQ (c[2]->settings().fader, -9.5) << "grouped: by the same step";
+    EXPECT_DOUBLE_EQ (c[3]->settings().fader, -7.5) << "selected and grouped: moved once, not twice";
+    EXPECT_DOUBLE_EQ (c[4]->settings().fader, 0.0);
+
+    mixer.apply (*c[0], ChannelEdit::learned ("fader", 127, false));
+    EXPECT_DOUBLE_EQ (c[0]->settings().fader, 6.0);
+    EXPECT_DOUBLE_EQ (c[1]->settings().fader, -6.5) << "a learned fader moves alone";
+    mixer.apply (*c[0], ChannelEdit::learned ("mute", 127, true));
+    for (int k : { 0, 1, 2, 3 })
+        EXPECT_TRUE (c[(size_t) k]->model().switches().mute) << k;
+    EXPECT_FALSE (c[4]->model().switches().mute);
+
+    EXPECT_FALSE (mixer.apply ({ 0, 9 }, ChannelEdit::remoteFader (-1.0))) << "no such channel";
+    mixer.apply (*c[0], ChannelEdit::remoteFader (std::numeric_limits<double>::quiet_NaN()));
+    EXPECT_DOUBLE_EQ (c[1]->settings().fader, -6.5) << "a value the setter refuses spreads nothing";
+    EXPECT_FALSE (c[0]->editInFlight());
+}
+
+TEST (MixerModel, aPanResetOrModeOperationGivesTheLinkedChannelsItsValuesByTheirMode)
+{
+    // Audio 1 makes the change; Audio 2 in Balance, Audio 3 in Stereo Pan, both selected with it.
+    struct Case
+    {
+        const char* what;
+        std::optional<float> panTo, widthTo;
+        std::optional<bool> stereoTo;
+        float pan2, width2, pan3, width3;
+        int mode2, mode3;
+    };
+    for (const auto& c : {
+             Case { "reset with width", 0.0f, 100.0f, {}, 0.0f, 40.0f, 0.0f, 100.0f, 0, 1 },
+             Case { "reset of the pan alone", 0.0f, {}, {}, 0.0f, 40.0f, 0.0f, 30.0f, 0, 1 },
+             Case { "to Stereo Pan", {}, {}, true, -20.0f, 100.0f, 60.0f, 30.0f, 1, 1 },
+             Case { "to Balance", {}, {}, false, -20.0f, 40.0f, 60.0f, 30.0f, 0, 0 },
+             Case { "full width", {}, 100.0f, {}, -20.0f, 40.0f, 60.0f, 100.0f, 0, 1 },
+         })
+    {
+        MixerModel mixer;
+        for (int k = 1; k <= 3; ++k)
+            mixer.append (std::make_shared<Channel> (0, k));
+        for (int k = 0; k < 3; ++k)
+            mixer.selection().add (mixer.holder (k));
+        const auto pan = [&mixer] (int at, float value, float width, int mode)
+        {
+            auto s = mixer[at].settings();
+            s.panValue = value;
+            s.panWidth = width;
+            s.panMode = mode;
+            mixer[at].model().setSettings (s);
+        };
+        pan (0, 50.0f, 50.0f, 0);
+        pan (1, -20.0f, 40.0f, 0);
+        pan (2, 60.0f, 30.0f, 1);
+        ChannelModel::LinkedChange change;
+        change.panTo = c.panTo;
+        change.widthTo = c.widthTo;
+        change.stereoTo = c.stereoTo;
+        mixer.spreadLinked (mixer[0], change);
+        EXPECT_FLOAT_EQ ((float) mixer[1].settings().panValue, c.pan2) << c.what;
+        EXPECT_FLOAT_EQ ((float) mixer[1].settings().panWidth, c.width2) << c.what;
+        EXPECT_EQ (mixer[1].settings().panMode, c.mode2) << c.what;
+        EXPECT_FLOAT_EQ ((float) mixer[2].settings().panValue, c.pan3) << c.what;
+        EXPECT_FLOAT_EQ ((float) mixer[2].settings().panWidth, c.width3) << c.what;
+        EXPECT_EQ (mixer[2].settings().panMode, c.mode3) << c.what;
+        EXPECT_FLOAT_EQ ((float) mixer[0].settings().panValue, 50.0f) << c.what << ": the channel made its own change";
+    }
+}
+
+TEST (MixerModel, aGainStepResetOrPhaseReachesOnlyTheLinkedChannelsWithAnInput)
+{
+    // Audio 1 makes the change; Aux 1 and Group 1 are selected with it.
+    MixerModel mixer;
+    for (auto [type, index] : { std::pair { 0, 1 }, { 2, 1 }, { 3, 1 } })
+        mixer.append (std::make_shared<Channel> (type, index));
+    for (int k = 0; k < 3; ++k)
+        mixer.selection().add (mixer.holder (k));
+    mixer[1].model().setInputGain (3.5);
+
+    ChannelModel::LinkedChange step;
+    step.gainStep = 4.0f;
+    step.phase = true;
+    mixer.spreadLinked (mixer[0], step);
+    EXPECT_DOUBLE_EQ (mixer[1].settings().inputGain, 6.0) << "within the knob's range";
+    EXPECT_TRUE (mixer[1].settings().phase);
+    EXPECT_DOUBLE_EQ (mixer[2].settings().inputGain, 0.0) << "a Group has no input";
+    EXPECT_FALSE (mixer[2].settings().phase);
+
+    ChannelModel::LinkedChange reset;
+    reset.gainTo = 0.0f;
+    mixer.spreadLinked (mixer[0], reset);
+    EXPECT_DOUBLE_EQ (mixer[1].settings().inputGain, 0.0);
+    EXPECT_TRUE (mixer[1].settings().phase) << "a reset of the gain leaves the phase";
 }

@@ -2,6 +2,7 @@
 
 #include "control/LearnHost.h"
 #include "control/MidiRouter.h"
+#include "mixer/ChannelControls.h"
 #include "platform/A11y.h"
 #include "ui/controls/Mods.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
@@ -113,13 +114,14 @@ bool isToggleTarget (const juce::String& path)
     auto rest = afterFirstSlash (path);
     if (rest.startsWith ("fx") && afterFirstSlash (rest) == "__bypass")
         rest = "__bypass";
-    for (const char* exact : { "mute", "solo", "safe", "inv", "__bypass", "ducking", "transposeUp", "transposeDown", "padStop" })
+    for (const char* exact : { "__bypass", "ducking", "transposeUp", "transposeDown", "padStop" })
         if (rest == exact)
             return true;
-    for (const char* prefix : { "scene", "sendmute", "bypass" })
-        if (rest.startsWith (prefix))
-            return true;
-    return false;
+    if (rest.startsWith ("scene"))
+        return true;
+    // A channel's switches, as the channel controls' table says.
+    const auto* control = ChannelControls::byLearnWord (rest);
+    return control != nullptr && control->isToggle() && control->learnFlips;
 }
 
 juce::String targetName (const juce::String& path)
@@ -165,24 +167,17 @@ juce::String channelTargetName (const juce::String& rest)
         const auto param = afterFirstSlash (rest);
         return "insert " + slot + " " + (param == "__bypass" ? juce::String ("bypass") : param);
     }
-    if (rest.startsWith ("sendmute"))
-        return "send " + rest.substring (8) + " mute";
-    if (rest.startsWith ("send"))
-        return "send " + rest.substring (4);
-    if (rest.startsWith ("bypass"))
-        return "insert " + rest.substring (6) + " bypass";
-    static const std::pair<const char*, const char*> words[] = {
-        { "hpf", "high pass" },
-        { "lpf", "low pass" },
-        { "hpfsc", "high pass sidechain amount" },
-        { "lpfsc", "low pass sidechain amount" },
-        { "inv", "phase invert" },
-        { "gain", "input gain" },
-    };
-    for (const auto& [word, text] : words)
-        if (rest == word)
-            return text;
-    return rest;
+    // A channel control's name from the table; a slot control's number follows its first word
+    // ("send 2 mute", "insert 1 bypass").
+    const auto* control = ChannelControls::byLearnWord (rest);
+    if (control == nullptr)
+        return rest;
+    const juce::String name (control->learnName);
+    if (! control->perSlot)
+        return name;
+    const auto number = rest.substring (juce::String (control->learnWord).length());
+    const auto first = name.upToFirstOccurrenceOf (" ", false, false), after = name.fromFirstOccurrenceOf (" ", true, false);
+    return first + " " + number + after;
 }
 
 juce::String mappingText (int code)

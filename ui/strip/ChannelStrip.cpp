@@ -10,6 +10,7 @@
 #include "control/LearnHost.h"
 #include "effects/core/InsertEffect.h"
 #include "engine/core/RoutingIds.h"
+#include "mixer/ChannelControls.h"
 #include "platform/A11y.h"
 #include "platform/PlatformPaths.h"
 #include "ui/controls/HelpText.h"
@@ -130,7 +131,7 @@ void ChannelStrip::buildChildren()
         auto& bypass = insertsSection.bypassButtons[(size_t) i];
         bypass.addMouseListener (&hoverRelays[(size_t) i], false);
         // Learn names stay English: a mapping learned in one language must match in the other.
-        identity.registerLearnable (bypass, "bypass" + juce::String (i));
+        identity.registerLearnable (bypass, ChannelControls::byId ("bypass")->learnWord + juce::String (i));
     }
 
     // The send viewport and the dividers: inserts against sends, and the six section heights.
@@ -189,7 +190,7 @@ void ChannelStrip::buildChildren()
     // The send area: four sends, each a destination, a level knob, pre/post and mute.
     sends.makeControls();
     for (int i = 0; i < 4; ++i)
-        identity.registerLearnable (sends.sendMuteButtons[(size_t) i], "sendmute" + juce::String (i));
+        identity.registerLearnable (sends.sendMuteButtons[(size_t) i], ChannelControls::byId ("sendMute")->learnWord + juce::String (i));
 
     // The output, Master 1 until the channel is routed.
     outputSection.outputBox.addItem ("Master 1", RoutingIds::masterOneOutput);
@@ -199,17 +200,20 @@ void ChannelStrip::buildChildren()
     // The pan knob, the fader and its value box and steps, the peak readout and the switches.
     faderSection.addControlsTo (*this, StripView::fadersAsKnobs);
 
-    // The learn names of the buttons and filters (never translated).
-    identity.registerLearnable (faderSection.muteButton, "mute");
-    identity.registerLearnable (faderSection.soloButton, "solo");
-    identity.registerLearnable (faderSection.safeButton, "safe");
-    identity.registerLearnable (faderSection.armButton, "arm");
-    identity.registerLearnable (inputSection.invButton, "inv");
-    identity.registerLearnable (filterSection.hpfKnob, "hpf");
-    identity.registerLearnable (filterSection.lpfKnob, "lpf");
-
-    // The gain knob's learn name.
-    identity.registerLearnable (inputSection.gainKnob, "gain");
+    // The learn names of the buttons, filters and gain knob: their controls' words in the table
+    // (never translated).
+    const std::pair<juce::Component*, const char*> learnable[] = {
+        { &faderSection.muteButton, "mute" },
+        { &faderSection.soloButton, "solo" },
+        { &faderSection.safeButton, "safe" },
+        { &faderSection.armButton, "arm" },
+        { &inputSection.invButton, "phase" },
+        { &filterSection.hpfKnob, "hpf" },
+        { &filterSection.lpfKnob, "lpf" },
+        { &inputSection.gainKnob, "inputGain" },
+    };
+    for (const auto& [control, id] : learnable)
+        identity.registerLearnable (*control, ChannelControls::byId (id)->learnWord);
 
     // The latency readout.
     latencyLabel.setText ("0.0 ms", juce::dontSendNotification);

@@ -369,7 +369,7 @@ private:
     StripFollow follow { channel(), remoteEntry, document, sync, place, inputSection, filterSection, insertsSection, sends, outputSection, faderSection, routingLists, routingGraph, partHosts };
     void channelModelChanged (ChannelModel& changed, int aspects) override { follow.modelChanged (changed, aspects); }
     /** The routing-loop test and the names of sidechain sources. */
-    StripRoutingGraph routingGraph { channel(), inputSection, outputSection, sends, place };
+    StripRoutingGraph routingGraph { channel(), place };
     /** The input, output and MIDI lists, their rebuilds and corrections, and the device's channels. */
     StripRoutingLists routingLists { channel(), inputSection, outputSection, routingGraph, place, follow, hosts };
     /** The output setters, the lists' rebuilds, the source signature and the carry-over. */

@@ -136,8 +136,8 @@ std::vector<FaderSection*> SectionHosts::linkedFaders() const { return linkedPar
 
 void SectionHosts::moveLinked (const ChannelModel::LinkedChange& change)
 {
-    for (auto* s : strip.place.linkedStrips())
-        s->channel().model().followLinkedChange (change);
+    if (const auto* mixer = strip.place.mixer)
+        mixer->spreadLinked (strip.channel(), change);
 }
 
 void SectionHosts::faderChanged (double db) { strip.channel().model().setFader (db); }

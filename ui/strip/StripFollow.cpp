@@ -2,8 +2,8 @@
 // badges, meter and send controls a change of the model's MIDI input,
 // sidechain following, meter source and sends moves, and the controls a
 // change the strip handed to its model moves, set without their notifications
-// (a remote fader spreads to the linked strips' models, a learned one moves
-// alone; a switch spreads and is announced). The filters' sidechain following
+// (the mixer model spreads it to the linked channels; a switch is
+// announced). The filters' sidechain following
 // is in StripSidechain.cpp. Message thread.
 
 #include "ui/strip/StripFollow.h"
@@ -96,24 +96,14 @@ void StripFollow::showModelChoices()
 void StripFollow::followModel (const StripRemote::ModelWriteInFlight& before)
 {
     // The model holds the change and the controls show it (showModelSettings has shown the
-    // slots' bypass and the sends): what a gesture's handlers would move beside them (the linked
-    // strips, the engine's bypass and key followers, the labels' hold) is moved here. A change
-    // that follows a linked strip moves this one alone, and a learned fader moves alone too.
-    using How = StripRemote::ModelWrite;
+    // slots' bypass and the sends): what a gesture's handlers would move beside them (the
+    // engine's bypass and key followers, the labels' hold) is moved here. The mixer model
+    // spreads the change to the linked channels (MixerModel::apply), whose strips follow them.
     const auto& s = channel.model().settings();
     const auto& sw = channel.model().switches();
     const auto& b = before.settings;
-    const auto step = s.fader - fader.lastFaderDb;
     showModelControls();
 
-    // What spreads, the linked channels' models take on the linked law (followLinkedChange), and
-    // their strips follow them: the fader by this one's change for a remote change, a switch
-    // or the phase this one flipped, a send's mute.
-    auto change = channel.model().linkedChangeSince (b, before.switches);
-    change.faderStep = before.how == How::remote && s.fader != b.fader ? step : 0.0;
-    if (before.how != How::linked && ! host.linkedStripsHeld())
-        for (auto* other : place.linkedStrips())
-            other->channel().model().followLinkedChange (change);
     for (int f = 0; f < 2; ++f)
         if ((f == 0 ? s.hpf != b.hpf : s.lpf != b.lpf))
             document.showFilterSet (f);
@@ -125,11 +115,8 @@ void StripFollow::followModel (const StripRemote::ModelWriteInFlight& before)
 
     // A switch the change flipped is announced, and a slot's bypass reaches the engine at once,
     // and the linked strips holding the same effect.
-    if (before.how != How::linked)
-    {
-        input.announcePhaseFlip (b.phase);
-        fader.announceSwitchFlips (before.switches, sw);
-    }
+    input.announcePhaseFlip (b.phase);
+    fader.announceSwitchFlips (before.switches, sw);
     inserts.followBypass (b);
 }
 

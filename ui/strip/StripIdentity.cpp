@@ -227,7 +227,7 @@ juce::String StripIdentity::learnNameOf (juce::Component& control) const
 
 juce::String StripIdentity::channelKeyOf (const Channel& channel)
 {
-    return juce::String (channel.identity().type) + ":" + juce::String (channel.identity().index);
+    return ChannelKey::of (channel.identity()).text();
 }
 
 juce::String StripIdentity::learnPathOf (const Channel& channel, const juce::String& controlName)

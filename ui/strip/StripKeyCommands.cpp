@@ -1,11 +1,13 @@
 // The strips' key commands (StripKeyCommands): the word after "channel." or "master." of a key,
 // learned key or remote command, carried out on a list of strips. Switches
-// take their new state from the first strip (the lead) and are announced;
+// take their new state from the first strip's channel (the lead), go to each
+// channel through the mixer model (which spreads them) and are announced;
 // fader, pan, input gain and send levels step each strip from its own value
 // and are not passed on to linked strips (the list already names them).
 // Message thread.
 
 #include "ui/strip/StripKeyCommands.h"
+#include "mixer/ChannelControls.h"
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -13,36 +15,25 @@
 
 namespace
 {
-/** The switch a plain word names on a strip; null for a word that names none. */
-juce::Button* switchOf (ChannelStrip& s, const juce::String& word)
+/** The single switch a key word names (its id: "phase" is the phase invert); nullptr for a
+    word that names none. */
+const ChannelControl* switchOf (const juce::String& word)
 {
-    const auto parts = StripInternals::of (s);
-    if (word == "mute")
-        return &parts.faderSection.muteButton;
-    if (word == "solo")
-        return &parts.faderSection.soloButton;
-    if (word == "safe")
-        return &parts.faderSection.safeButton;
-    if (word == "arm")
-        return &parts.faderSection.armButton;
-    if (word == "phase")
-        return &parts.inputSection.invButton;
-    return nullptr;
+    const auto* control = ChannelControls::byId (word);
+    return control != nullptr && control->isToggle() && ! control->perSlot && *control->learnWord != 0 ? control : nullptr;
 }
 
 bool applySwitch (const std::vector<ChannelStrip*>& targets, const juce::String& word)
 {
-    const bool v = switchOf (*targets.front(), word)->getToggleState();
+    // The lead's state decides; each target still in it takes the other, as a click would: the
+    // mixer model carries it to the target's linked channels, and the switches follow.
+    const auto& control = *switchOf (word);
+    const auto isOn = [&control] (const ChannelStrip& s)
+    { return control.valueIn (s.channel().model()) != 0.0; };
+    const bool v = isOn (*targets.front());
     for (auto* s : targets)
-    {
-        auto* button = switchOf (*s, word);
-        if (button->getToggleState() != v)
-            continue;
-        // As a click would: the button's action carries the state to the strip's linked strips.
-        button->setToggleState (! v, juce::dontSendNotification);
-        if (button->onClick != nullptr)
-            button->onClick();
-    }
+        if (isOn (*s) == v)
+            s->remote().apply (ChannelEdit::switchTo (control.learnWord, ! v));
     A11y::announce (word + (v ? " off" : " on"));
     return true;
 }
@@ -96,7 +87,7 @@ bool StripKeyCommands::apply (const std::vector<ChannelStrip*>& targetList, cons
     if (targets.empty())
         return false;
 
-    if (switchOf (*targets.front(), word) != nullptr)
+    if (switchOf (word) != nullptr)
         return applySwitch (targets, word);
     if (word == "faderUp" || word == "faderDown" || word == "faderZero")
     {

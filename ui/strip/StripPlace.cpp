@@ -37,6 +37,7 @@ void StripPlace::joinMixer (MixerModel& model, std::function<ChannelStrip*(const
     leaveMixer();
     mixer = &model;
     stripFor = std::move (finder);
+    strip.remote().joinMixer (&model);
     model.selection().addListener (*this);
     if (const bool chosen = model.selection().contains (strip.channel()); chosen != strip.selected)
         strip.showSelected (chosen);
@@ -46,6 +47,7 @@ void StripPlace::leaveMixer()
 {
     if (mixer != nullptr)
         mixer->selection().removeListener (*this);
+    strip.remote().joinMixer (nullptr);
     mixer = nullptr;
     stripFor = nullptr;
 }

@@ -7,6 +7,7 @@
 #include "ui/strip/StripRemote.h"
 #include "effects/core/BuiltInEffects.h"
 #include "effects/core/InsertEffect.h"
+#include "mixer/ChannelControls.h"
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -35,19 +36,40 @@ juce::var StripRemote::writeRemoteState() const
     o->setProperty ("t", identity.type);
     o->setProperty ("i", identity.index);
     o->setProperty ("n", identity.name);
-    o->setProperty ("mute", channel.model().liveOn (ChannelModel::Live::mute));
-    o->setProperty ("solo", channel.model().liveOn (ChannelModel::Live::solo));
-    o->setProperty ("fader", channel.model().live (ChannelModel::Live::fader));
-    o->setProperty ("pan", (int) std::nearbyint (channel.model().live (ChannelModel::Live::pan)));
-    o->setProperty ("gn", toTenthEven (channel.model().live (ChannelModel::Live::inputGain)));
-    o->setProperty ("sf", channel.model().liveOn (ChannelModel::Live::safe));
-    o->setProperty ("ph", channel.model().liveOn (ChannelModel::Live::inv));
+    // The single controls the table gives a state key, in its order.
+    for (const auto& control : ChannelControls::all())
+    {
+        if (control.perSlot || *control.remoteStateKey == 0)
+            continue;
+        const double v = control.valueIn (channel.model());
+        using State = ChannelControl::RemoteState;
+        const auto key = control.remoteStateKey;
+        switch (control.remoteState)
+        {
+            case State::flag:
+                o->setProperty (key, v != 0.0);
+                break;
+            case State::asHeld:
+                o->setProperty (key, v);
+                break;
+            case State::whole:
+                o->setProperty (key, (int) std::nearbyint (v));
+                break;
+            case State::tenths:
+                o->setProperty (key, toTenthEven (v));
+                break;
+            case State::none:
+                break;
+        }
+    }
     // With no strip there is no meter: it reads silence.
     const auto meter = host != nullptr ? host->remoteMeterLevels() : std::array<float, 2> { -100.0f, -100.0f };
     o->setProperty ("m0", toTenthEven (meter[0]));
     o->setProperty ("m1", toTenthEven (meter[1]));
 
     juce::Array<juce::var> ins, sends;
+    const auto& bypassControl = *ChannelControls::byId ("bypass");
+    const auto& sendLevelControl = *ChannelControls::byId ("sendLevel");
     for (int k = 0; k < 4; ++k)
     {
         if (insertChoice (k) < 2)
@@ -58,7 +80,7 @@ juce::var StripRemote::writeRemoteState() const
         slot->setProperty ("n", effect != nullptr ? effect->name() : host != nullptr ? host->remoteInsertText (k)
                                                                                      : juce::String());
         slot->setProperty ("id", effect != nullptr ? effect->typeCode() : 0);
-        slot->setProperty ("by", channel.model().liveOn (ChannelModel::Live::bypass, k));
+        slot->setProperty (bypassControl.remoteStateKey, bypassControl.valueIn (channel.model(), k) != 0.0);
         ins.add (juce::var (slot));
     }
     for (int s = 0; s < 4; ++s)
@@ -68,7 +90,7 @@ juce::var StripRemote::writeRemoteState() const
         auto* send = new juce::DynamicObject();
         send->setProperty ("s", s);
         send->setProperty ("n", host != nullptr ? host->remoteSendText (s) : juce::String());
-        send->setProperty ("db", toTenthEven (channel.model().live (ChannelModel::Live::sendLevel, s)));
+        send->setProperty (sendLevelControl.remoteStateKey, toTenthEven (sendLevelControl.valueIn (channel.model(), s)));
         sends.add (juce::var (send));
     }
     o->setProperty ("ins", ins);
@@ -76,37 +98,12 @@ juce::var StripRemote::writeRemoteState() const
     return juce::var (o);
 }
 
-template <typename Write>
-void StripRemote::writeModel (ModelWrite how, Write&& write)
+void StripRemote::apply (const ChannelEdit& edit)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-    // Nested writes (a listener reaching another remote setter of this channel) run as plain ones.
-    if (modelWriteInFlight)
-    {
-        write (channel.model());
-        return;
-    }
-    modelWriteInFlight = ModelWriteInFlight { how, channel.model().settings(), channel.model().switches() };
-    write (channel.model());
-    const auto before = std::move (*modelWriteInFlight);
-    modelWriteInFlight.reset();
-    // With no strip, the mixer model carries the change to the channel's group, as a strip
-    // carries it to its linked strips (StripFollow::followModel): a learned fader moves alone.
-    if (mixer != nullptr && how != ModelWrite::linked)
-    {
-        auto change = channel.model().linkedChangeSince (before.settings, before.switches);
-        if (how == ModelWrite::learned)
-            change.faderStep = 0.0;
-        mixer->spreadToGroup (channel, change);
-    }
-}
-
-StripRemote::ModelWriteInFlight StripRemote::advanceWriteInFlight()
-{
-    jassert (modelWriteInFlight.has_value());
-    const auto before = std::move (*modelWriteInFlight);
-    modelWriteInFlight = ModelWriteInFlight { before.how, channel.model().settings(), channel.model().switches() };
-    return before;
+    if (mixer != nullptr)
+        mixer->apply (channel, edit);
+    else
+        channel.runEdit (edit);
 }
 
 int StripRemote::insertChoice (int slot) const
@@ -117,26 +114,22 @@ int StripRemote::insertChoice (int slot) const
 
 void StripRemote::setFaderFromRemote (double db)
 {
-    writeModel (ModelWrite::remote, [db] (ChannelModel& m)
-                { m.setFaderFromRemote (db); });
+    apply (ChannelEdit::remoteFader (db));
 }
 
 void StripRemote::setPanFromRemote (double pan)
 {
-    writeModel (ModelWrite::remote, [pan] (ChannelModel& m)
-                { m.setPanFromRemote (pan); });
+    apply (ChannelEdit::remotePan (pan));
 }
 
 void StripRemote::setInputGainFromRemote (double db)
 {
-    writeModel (ModelWrite::remote, [db] (ChannelModel& m)
-                { m.setInputGainFromRemote (db); });
+    apply (ChannelEdit::remoteInputGain (db));
 }
 
 void StripRemote::setSendLevelFromRemote (int send, double db)
 {
-    writeModel (ModelWrite::remote, [send, db] (ChannelModel& m)
-                { m.setSendLevelFromRemote (send, db); });
+    apply (ChannelEdit::remoteSendLevel (send, db));
 }
 
 void StripRemote::setInsertParamFromRemote (int slot, int param, double value)
@@ -153,8 +146,7 @@ void StripRemote::setInsertParamFromRemote (int slot, int param, double value)
 
 void StripRemote::setToggleFromRemote (const juce::String& word, bool on)
 {
-    writeModel (ModelWrite::remote, [&word, on] (ChannelModel& m)
-                { m.setToggleFromRemote (word, on); });
+    apply (ChannelEdit::remoteToggle (word, on));
 }
 
 void StripRemote::applyLearnTarget (const juce::String& path, int value, bool press)
@@ -162,8 +154,7 @@ void StripRemote::applyLearnTarget (const juce::String& path, int value, bool pr
     // The channel's own controls are the model's; "fxN/..." names a parameter of an effect.
     if (! path.startsWith ("fx"))
     {
-        writeModel (ModelWrite::learned, [&path, value, press] (ChannelModel& m)
-                    { m.applyLearnTarget (path, value, press); });
+        apply (ChannelEdit::learned (path, value, press));
         return;
     }
     const double p = std::clamp (value, 0, 127) / 127.0;
@@ -180,8 +171,7 @@ void StripRemote::applyLearnTarget (const juce::String& path, int value, bool pr
         {
             // The slot's bypass, as the model flips it for "bypassN".
             if (press)
-                writeModel (ModelWrite::learned, [k = *n] (ChannelModel& m)
-                            { m.applyLearnTarget ("bypass" + juce::String (k), 127, true); });
+                apply (ChannelEdit::learned ("bypass" + juce::String (*n), 127, true));
             return;
         }
         for (int i = 0; i < effect->numParams(); ++i)

@@ -6,20 +6,22 @@
 // checked: numbers that are not finite are ignored, slot and send numbers are
 // taken only as plain digits 0..3 (a sign makes the word unknown).
 //
-// A change goes to the channel model (ChannelModel), whose setters hold the
-// value laws and the checks, and is written there once. Over a strip (its
-// Host), the strip, listening, brings the controls that changed to the model's
-// values without their notifications, and moves what the change moves beside
-// them (the linked strips, the engine's bypass and key followers); the change
-// in flight tells it how the change came and what the model held before. Over
-// a channel with no strip, the setter changes the model, and over a channel of
-// a mixer model the change spreads to the channel's group there as a strip
-// spreads it (a remote fader, the switches, the phase and the sends' mutes; a
-// learned fader moves alone). The insert
+// A change of the channel's own controls is an edit (ChannelEdit) handed to
+// the mixer model the channel is in (MixerModel::apply), which writes it into
+// the channel's model once, through the setters that hold the value laws and
+// the checks, and spreads what moved by the linked law to the other selected
+// channels and the channel's group (a remote fader, the switches, the phase
+// and the sends' mutes; a learned fader moves alone), with strips or without.
+// Over a channel in no mixer model the edit changes the channel alone. A strip
+// over the channel, listening, brings the controls that changed to the
+// model's values and moves what the change moves beside them (the engine's
+// bypass and key followers, the announcements); the channel's edit in flight
+// tells it how the change came and what the model held before. The insert
 // effects' parameters are the effects' own and are set on them directly.
 // Message thread.
 
 #include "mixer/Channel.h"
+#include "mixer/ChannelEdit.h"
 #include "mixer/ChannelModel.h"
 #include "mixer/ChannelSettings.h"
 #include "mixer/MixerModel.h"
@@ -27,7 +29,6 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
-#include <optional>
 
 class StripRemote
 {
@@ -48,10 +49,14 @@ public:
 
     /** Over channel; host is the strip showing it, or none. Both outlive this. */
     explicit StripRemote (Channel& channel, Host* host = nullptr) : channel (channel), host (host) {}
-    /** Over a channel of mixer with no strip: a change spreads to the channel's group in the
-        model (MixerModel::spreadToGroup) as a strip spreads it to its linked strips. Both
-        outlive this. */
-    StripRemote (Channel& channel, const MixerModel& mixer) : channel (channel), host (nullptr), mixer (&mixer) {}
+    /** Over a channel of mixer, shown by host (the strip's) or none: a change goes through the
+        mixer model (MixerModel::apply). All outlive this. */
+    StripRemote (Channel& channel, const MixerModel& mixer, const Host* host = nullptr) : channel (channel), host (host), mixer (&mixer) {}
+    /** The mixer model the channel is in from now on (nullptr: none); it outlives this, or is
+        replaced first. */
+    void joinMixer (const MixerModel* model) noexcept { mixer = model; }
+    /** The strip's controls this reads beside the model; null for a channel with no strip. */
+    const Host* view() const noexcept { return host; }
 
     /** The web remote's object of this channel: t, i, n, mute, solo, fader, pan, gn, sf, ph, m0,
         m1, ins (slots in use: s, n, id, by) and sd (sends with a target: s, n, db). */
@@ -67,39 +72,25 @@ public:
     /** A learned control's value 0..127 (press: a note's or key's rising edge, a controller
         crossing 64) on the control a path word names ("fader", "pan", "send2", "fx1/Gain"...). */
     void applyLearnTarget (const juce::String& path, int value, bool press);
+    /** Hands an edit to the mixer model the channel is in (MixerModel::apply), or, in none, to
+        the channel alone. */
+    void apply (const ChannelEdit& edit);
 
-    /** How a change handed to the model came: a remote one spreads to the linked strips as a
-        gesture does, a learned one too but for the fader, which moves alone; one that follows a
-        linked strip moves this channel alone, unannounced. */
-    enum class ModelWrite
-    {
-        remote,
-        learned,
-        linked
-    };
+    /** How a change handed to the model came (ChannelEdit::Came). */
+    using ModelWrite = ChannelEdit::Came;
     /** The change in flight: how it came, and the model's settings and switches before it. */
-    struct ModelWriteInFlight
-    {
-        ModelWrite how = ModelWrite::remote;
-        ChannelSettings settings;
-        ChannelModel::Switches switches;
-    };
-    /** True while a change handed to the model runs. */
-    bool writeInFlight() const noexcept { return modelWriteInFlight.has_value(); }
+    using ModelWriteInFlight = ChannelEditInFlight;
+    /** True while a change from outside the channel's widgets (a remote or learned one) runs
+        on the model; a gesture's edit is followed as any change is. */
+    bool writeInFlight() const noexcept { return channel.editInFlight() && channel.editCame() != ChannelEdit::Came::gesture; }
     /** For the host hearing its model change during a write: the change in flight as it was,
         which then holds the model's values as they are now. Only while writeInFlight(). */
-    ModelWriteInFlight advanceWriteInFlight();
+    ModelWriteInFlight advanceWriteInFlight() { return channel.advanceEditInFlight(); }
 
 private:
     Channel& channel;
-    Host* const host;
-    const MixerModel* const mixer = nullptr;
-    std::optional<ModelWriteInFlight> modelWriteInFlight;
+    const Host* const host;
+    const MixerModel* mixer = nullptr;
 
-    /** Hands a change to the model: write runs on it, with the change in flight set, so that
-        the host (the model's listener) brings the controls that write changed to the model's
-        values. */
-    template <typename Write>
-    void writeModel (ModelWrite how, Write&& write);
     int insertChoice (int slot) const;
 };

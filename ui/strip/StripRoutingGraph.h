@@ -1,12 +1,12 @@
 #pragma once
 
-// ui/strip: the routing-loop test of one channel strip: the strip as a node
-// of the graph its mixer's strips make, and whether a proposed routing or
-// key-source change would make the strip's signal reach itself; and the names
-// of sidechain sources. The strip holds one, built over its channel (effects,
-// filters and routing extras), the choosers of its input, output and send
-// sections and its place (the mixer model and the strips shown for it).
-// Message thread.
+// ui/strip: the routing-loop test of one channel strip, asked of its mixer
+// model's channels as their models route them (RoutingLoops): whether a
+// proposed routing or key-source change would make the channel's signal reach
+// itself; and the names of sidechain sources. The strip holds one, built over
+// its channel and its place (the mixer model it is in). Message thread.
+
+#include "mixer/RoutingLoops.h"
 
 #include <juce_core/juce_core.h>
 
@@ -14,37 +14,19 @@
 #include <vector>
 
 class Channel;
-class InputSection;
 class MixerModel;
-class OutputSection;
-class SendsSection;
 class StripPlace;
 
 class StripRoutingGraph
 {
 public:
-    /** Over the strip's channel, sections and place, which all outlive it. */
-    StripRoutingGraph (Channel& channel, const InputSection& input, const OutputSection& output,
-                       const SendsSection& sends, const StripPlace& place)
-        : channel (channel), input (input), output (output), sends (sends), place (place)
-    {
-    }
+    /** Over the strip's channel and place, which both outlive it. */
+    StripRoutingGraph (Channel& channel, const StripPlace& place) : channel (channel), place (place) {}
 
-    /** One strip as the loop test sees it. */
-    struct RoutingNode
-    {
-        int type = 0, index = 0, inBus = 0, outBus = 0;
-        std::array<int, 4> sendBus {};
-        std::vector<int> keySources;
-        int groupOut = 0, auxIn = 0;
-        std::vector<int> extraInBuses, extraInAux, extraOutGroups, extraOutBuses;
-    };
-    struct RoutingGraph
-    {
-        std::vector<RoutingNode> nodes;
-        int self = -1;
-        bool built = false;
-    };
+    /** One channel as the loop test sees it, and the graph of the mixer's channels. */
+    using RoutingNode = RoutingLoops::Node;
+    using RoutingGraph = RoutingLoops::Graph;
+
     /** Installed by a caller that tests many candidates in a row; null otherwise. */
     RoutingGraph* routingGraphCache = nullptr;
     RoutingNode routingNode() const;
@@ -62,9 +44,6 @@ public:
 
 private:
     Channel& channel;
-    const InputSection& input;
-    const OutputSection& output;
-    const SendsSection& sends;
     const StripPlace& place;
 
     JUCE_DECLARE_NON_COPYABLE (StripRoutingGraph)

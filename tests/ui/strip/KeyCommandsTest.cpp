@@ -35,8 +35,9 @@ struct KeyCommands : StripFixture
 TEST_F (KeyCommands, aSwitchTakesItsNewStateFromTheLeadAndIsAnnouncedOnce)
 {
     auto& [a, b, c] = row;
-    StripControls::muteButton (*a).setToggleState (true, juce::dontSendNotification);
-    StripControls::muteButton (*c).setToggleState (true, juce::dontSendNotification);
+    // The switches are the channels' (the buttons show them).
+    a->channel().model().setSwitch (&ChannelModel::Switches::mute, true);
+    c->channel().model().setSwitch (&ChannelModel::Switches::mute, true);
     EXPECT_TRUE (StripKeyCommands::apply (all(), "mute"));
     for (auto* s : row)
         EXPECT_FALSE (StripControls::muteButton (*s).getToggleState());

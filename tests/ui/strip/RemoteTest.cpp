@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -286,4 +287,57 @@ TEST_F (Remote, overAChannelWithNoStripTheEntryPointsChangeTheModelAndTheStateRe
     EXPECT_DOUBLE_EQ ((double) state["m0"], -100.0);
     EXPECT_EQ (state["ins"].size(), 0);
     EXPECT_EQ (state["sd"].size(), 0);
+}
+
+TEST_F (Remote, aChangeFromOutsideSpreadsByOneLawWithAndWithoutStrips)
+{
+    // Audio 1 and 2 selected, Audio 3 beside them: the same entry points over strips and over
+    // a mixer model with no strip. A remote fader and a remote switch reach the selection; a
+    // learned fader moves alone (its step would be the controller's, not the fader's).
+    struct Case
+    {
+        const char* what;
+        std::function<void (StripRemote&)> change;
+        double secondFader;
+        bool secondMuted;
+    };
+    const Case cases[] = {
+        { "remote fader", [] (StripRemote& r)
+          { r.setFaderFromRemote (-6.5); },
+          -6.5, false },
+        { "remote mute", [] (StripRemote& r)
+          { r.setToggleFromRemote ("mute", true); },
+          0.0, true },
+        { "learned fader", [] (StripRemote& r)
+          { r.applyLearnTarget ("fader", 64, false); },
+          0.0, false },
+    };
+    for (const auto& c : cases)
+    {
+        strips.clear();
+        mixerModel.clear();
+        auto& first = make (ChannelStrip::Audio, 1);
+        auto& second = make (ChannelStrip::Audio, 2);
+        auto& third = make (ChannelStrip::Audio, 3);
+        mixerModel.selection().add (first.channelHolder);
+        mixerModel.selection().add (second.channelHolder);
+        c.change (first.remote());
+
+        MixerModel alone;
+        for (int i = 1; i <= 3; ++i)
+            alone.append (std::make_shared<Channel> (0, i));
+        alone.selection().add (alone.holder (0));
+        alone.selection().add (alone.holder (1));
+        StripRemote remote (alone[0], alone);
+        c.change (remote);
+
+        EXPECT_DOUBLE_EQ (alone[0].settings().fader, first.channel().settings().fader) << c.what;
+        EXPECT_DOUBLE_EQ (second.channel().settings().fader, c.secondFader) << c.what << ", with strips";
+        EXPECT_DOUBLE_EQ (StripControls::fader (second).getValue(), c.secondFader) << c.what << ", the second strip's fader";
+        EXPECT_DOUBLE_EQ (alone[1].settings().fader, c.secondFader) << c.what << ", with no strip";
+        EXPECT_EQ (second.channel().model().switches().mute, c.secondMuted) << c.what << ", with strips";
+        EXPECT_EQ (alone[1].model().switches().mute, c.secondMuted) << c.what << ", with no strip";
+        EXPECT_DOUBLE_EQ (third.channel().settings().fader, 0.0) << c.what;
+        EXPECT_DOUBLE_EQ (alone[2].settings().fader, 0.0) << c.what;
+    }
 }

@@ -229,7 +229,7 @@ TEST_F (Row, gainAndPanChangesReachTheLinkedStrips)
 {
     for (auto* s : row)
         s->setSelected (true);
-    StripControls::gainKnob (*row[1]).setLevel (5.0f);
+    row[1]->channel().model().setInputGain (5.0); // the knob shows its channel's gain
     StripControls::gainKnob (*row[0]).setLevelFromUser (2.0f);
     EXPECT_EQ (StripControls::gainKnob (*row[1]).getLevel(), 6.0f);
     EXPECT_EQ (StripControls::gainKnob (*row[2]).getLevel(), 2.0f);

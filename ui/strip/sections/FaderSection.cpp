@@ -117,59 +117,28 @@ void FaderSection::wireControls (Host& hostIn, ChannelModel& modelIn)
         change.widthStep = d;
         h->moveLinked (change);
     };
+    // A reset or mode operation the control made on itself reaches the linked channels through
+    // the mixer model's linked law (their controls follow their models).
     panKnob.onReset = [h] (bool withWidth)
     {
-        for (auto* s : h->linkedFaders())
-        {
-            auto& k = s->panKnob;
-            if (k.pan != 0.0f)
-            {
-                s->setPan (0.0f);
-                if (k.onPanChange != nullptr)
-                    k.onPanChange();
-            }
-            if (withWidth && k.widthMode && k.width != 100.0f)
-            {
-                s->setPanWidth (100.0f);
-                if (k.onWidthChange != nullptr)
-                    k.onWidthChange();
-            }
-            k.repaint();
-        }
+        ChannelModel::LinkedChange change;
+        change.panTo = 0.0f;
+        if (withWidth)
+            change.widthTo = 100.0f;
+        h->moveLinked (change);
     };
     panKnob.onModeOperation = [h] (int operation)
     {
-        for (auto* s : h->linkedFaders())
-        {
-            auto& k = s->panKnob;
-            std::function<void()>* changed = nullptr;
-            if (operation == 1 && k.widthMode)
-            {
-                s->setPanMode (false);
-                changed = &k.onModeChange;
-            }
-            else if (operation == 2 && ! k.widthMode)
-            {
-                s->setPanMode (true);
-                s->setPanWidth (100.0f);
-                changed = &k.onModeChange;
-            }
-            else if (operation == 3 && k.pan != 0.0f)
-            {
-                s->setPan (0.0f);
-                changed = &k.onPanChange;
-            }
-            else if (operation == 4 && k.widthMode && k.width != 100.0f)
-            {
-                s->setPanWidth (100.0f);
-                changed = &k.onWidthChange;
-            }
-            if (changed == nullptr)
-                continue;
-            k.repaint();
-            if (*changed != nullptr)
-                (*changed)();
-        }
+        ChannelModel::LinkedChange change;
+        if (operation == 1 || operation == 2)
+            change.stereoTo = operation == 2;
+        else if (operation == 3)
+            change.panTo = 0.0f;
+        else if (operation == 4)
+            change.widthTo = 100.0f;
+        else
+            return;
+        h->moveLinked (change);
     };
     fader.onValueChange = [this, h]
     {

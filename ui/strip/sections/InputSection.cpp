@@ -3,6 +3,7 @@
 #include "ui/strip/sections/ControlIds.h"
 
 #include "engine/core/RoutingIds.h"
+#include "mixer/ChannelControls.h"
 #include "ui/controls/HelpText.h"
 #include "ui/controls/Mods.h"
 #include "ui/look/LookVariables.h"
@@ -87,8 +88,6 @@ void InputSection::wireControls()
 {
     const auto optionHeld = []
     { return Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()); };
-    const auto takesGain = [] (const InputSection& s)
-    { return s.model.identity().type == audioType || s.model.identity().type == auxType; };
     inputBox.onChange = [this, optionHeld]
     { host.inputChosen (optionHeld()); };
     inputBox.openHook = [this]
@@ -113,27 +112,29 @@ void InputSection::wireControls()
     { host.repaintStrip(); };
     gainKnob.onUserChange = [this] (float db)
     { model.setInputGain (db); };
-    gainKnob.onResetToDefault = [this, takesGain]
+    // A gain reset or step and a phase click reach the linked channels through the mixer
+    // model's linked law (Audio and Aux channels take them); their controls follow their models.
+    gainKnob.onResetToDefault = [this]
     {
-        for (auto* s : host.linkedInputs())
-            if (takesGain (*s))
-                s->setInputGain (s->gainKnob.getDefault());
+        ChannelModel::LinkedChange change;
+        change.gainTo = (float) ChannelControls::byId ("inputGain")->defaultValue;
+        host.moveLinked (change);
     };
-    gainKnob.onUserDelta = [this, takesGain] (float d)
+    gainKnob.onUserDelta = [this] (float d)
     {
-        for (auto* s : host.linkedInputs())
-            if (takesGain (*s))
-                s->setInputGain (std::clamp (s->gainKnob.getLevel() + d, s->gainKnob.getMinimum(), s->gainKnob.getMaximum()));
+        ChannelModel::LinkedChange change;
+        change.gainStep = d;
+        host.moveLinked (change);
     };
-    // The phase and the mono monitor are the model's: a click sets this channel's (and the phase
-    // of the linked Audio and Aux channels), and the buttons follow their models.
-    invButton.onClick = [this, takesGain]
+    // The phase and the mono monitor are the model's: a click sets this channel's, and the
+    // buttons follow their models.
+    invButton.onClick = [this]
     {
         const bool on = invButton.getToggleState();
         model.setPhase (on);
-        for (auto* s : host.linkedInputs())
-            if (takesGain (*s))
-                s->model.setPhase (on);
+        ChannelModel::LinkedChange change;
+        change.phase = on;
+        host.moveLinked (change);
     };
     monoButton.onClick = [this]
     {

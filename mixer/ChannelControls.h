@@ -1,0 +1,121 @@
+#pragma once
+
+// ChannelControls: each per-channel control described once, in one table: its
+// id (the key command's and the strip widget's name), its key in the channel
+// document, its law and range, the word a learned MIDI control and the web
+// remote name it by, the key of the remote's state, how a change of it spreads
+// to the linked channels, the field of the engine record it feeds and whether
+// the engine sync reads it on every tick (a ChannelModel::Live value). The
+// entry points that name controls by word read it: the edit path's toggle
+// words and learned ranges (ChannelModel), the remote's switch words and state
+// (WebRemoteController, StripRemote), the learn targets' toggles and names
+// (FaderMidi) and the key commands' switches (StripKeyCommands). Adding a
+// control is a row here, a setter of its value in the model, the record's
+// field if it sounds, and its strip widget. Pure data and functions.
+
+#include "mixer/ChannelModel.h"
+
+#include <juce_core/juce_core.h>
+
+#include <span>
+
+struct ChannelControl
+{
+    /** How the control's values run. */
+    enum class Law
+    {
+        /** The fader's dB on its curve (tenths). */
+        faderDb,
+        /** A level in dB (tenths). */
+        levelDb,
+        /** -100..+100 in whole steps. */
+        bipolar,
+        /** 0..100 in whole steps. */
+        percent,
+        /** A cutoff in Hz on the filters' skewed range. */
+        filterHz,
+        /** On or off; a learned press flips it. */
+        toggle,
+        /** A choice among ids (a routing id, an effect code, a mode). */
+        choice
+    };
+
+    /** How a change of the control reaches the channels linked to it. */
+    enum class Spread
+    {
+        /** By the change's step, on each channel's own value. */
+        step,
+        /** To the same state. */
+        state,
+        /** To the same value. */
+        value,
+        /** Not at all. */
+        none
+    };
+
+    /** How the remote's state object writes the value. */
+    enum class RemoteState
+    {
+        none,
+        /** true or false. */
+        flag,
+        /** The value as held. */
+        asHeld,
+        /** The nearest whole number. */
+        whole,
+        /** Tenths, halves to even. */
+        tenths
+    };
+
+    const char* id;
+    /** The settings object's key (the channel document's for a switch); empty for none. */
+    const char* documentKey;
+    Law law;
+    double minValue, maxValue, defaultValue;
+    /** The path word of a learned control (a slot control takes its slot 0..3 after it); empty:
+        not learnable. */
+    const char* learnWord;
+    /** What learn menus and lists call it (a slot control's number follows its first word). */
+    const char* learnName;
+    /** The word the web remote sets it by; empty: the remote does not set it. */
+    const char* remoteWord;
+    /** The key of the remote's state object; empty: not in it. */
+    const char* remoteStateKey;
+    RemoteState remoteState;
+    Spread spread;
+    /** The field of the engine record the value feeds; empty for none. */
+    const char* recordField;
+    /** The engine sync reads it on every tick (ChannelModel::Live). */
+    bool live;
+    /** One per shown slot or send (0..3). */
+    bool perSlot;
+    /** The value as the model holds it (a switch as 1 or 0), of slot for a slot control. */
+    double (*read) (const ChannelModel& model, int slot);
+    /** A switch a learned press flips (a toggle target of learning: its keys are kept with their
+        modifiers). The record arm is learned as a plain target, as the saved key maps hold it. */
+    bool learnFlips = true;
+    /** Sets a single switch through the model's setter (a learned press or the remote's switch
+        word flips it there); null for the other controls, which their own setters take. */
+    void (*writeSwitch) (ChannelModel& model, bool on) = nullptr;
+
+    bool isToggle() const noexcept { return law == Law::toggle; }
+    double valueIn (const ChannelModel& model, int slot = 0) const { return read (model, slot); }
+};
+
+namespace ChannelControls
+{
+/** Every control, single controls first, in the order the remote's state lists them. */
+std::span<const ChannelControl> all();
+/** The control of an id; nullptr for none. */
+const ChannelControl* byId (const juce::String& id);
+/** The control a learned path word names: a single control's word, or a slot control's word
+    followed by the rest of the word (the slot's digits, which the caller reads); the longest
+    word wins ("sendmute2" is a send's mute, not a send). nullptr for none. */
+const ChannelControl* byLearnWord (const juce::String& word);
+/** The single switch a learned path word names ("mute", "inv"...), which writeSwitch sets;
+    nullptr for any other word. */
+const ChannelControl* singleSwitch (const juce::String& word);
+/** The single switch control the remote sets by word, or the slot switch whose word starts
+    it ("bypass2"); nullptr for none. */
+const ChannelControl* byRemoteSwitchWord (const juce::String& word);
+} // namespace ChannelControls

@@ -1,0 +1,88 @@
+#include "mixer/ChannelEdit.h"
+
+#include "mixer/Channel.h"
+
+#include <juce_events/juce_events.h>
+
+juce::String ChannelKey::text() const
+{
+    return juce::String (type) + ":" + juce::String (index);
+}
+
+std::optional<ChannelKey> ChannelKey::fromText (const juce::String& text)
+{
+    const int colon = text.indexOfChar (':');
+    if (colon <= 0 || text.length() > 24)
+        return std::nullopt;
+    const ChannelKey key { text.substring (0, colon).getIntValue(), text.substring (colon + 1).getIntValue() };
+    // Only the canonical form names a key, as the paths compared with text() did.
+    if (key.text() != text)
+        return std::nullopt;
+    return key;
+}
+
+void ChannelEdit::writeTo (ChannelModel& model) const
+{
+    switch (kind)
+    {
+        case Kind::fader:
+            model.setFaderFromRemote (value);
+            break;
+        case Kind::pan:
+            model.setPanFromRemote (value);
+            break;
+        case Kind::inputGain:
+            model.setInputGainFromRemote (value);
+            break;
+        case Kind::sendLevel:
+            model.setSendLevelFromRemote (slot, value);
+            break;
+        case Kind::toggle:
+            model.setToggleFromRemote (word, on);
+            break;
+        case Kind::learned:
+            model.applyLearnTarget (word, (int) value, on);
+            break;
+        case Kind::linkedChange:
+            model.followLinkedChange (carried);
+            break;
+    }
+}
+
+ChannelModel::LinkedChange ChannelEdit::linkedChange (const ChannelModel& model, const ChannelSettings& before,
+                                                      const ChannelModel::Switches& switchesBefore) const
+{
+    if (kind == Kind::linkedChange)
+        return carried;
+    auto change = model.linkedChangeSince (before, switchesBefore);
+    if (how == Came::learned)
+        change.faderStep = 0.0;
+    return change;
+}
+
+//==================================================================================================
+// The channel's side of the edit path.
+
+std::optional<ChannelEditInFlight> Channel::runEdit (const ChannelEdit& edit)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (editRunning)
+    {
+        edit.writeTo (channelModel);
+        return std::nullopt;
+    }
+    // What a view is handed moves on as it follows; what spreads is the change from the start.
+    ChannelEditInFlight before { edit.came(), channelModel.settings(), channelModel.switches() };
+    editRunning = before;
+    edit.writeTo (channelModel);
+    editRunning.reset();
+    return before;
+}
+
+ChannelEditInFlight Channel::advanceEditInFlight()
+{
+    jassert (editRunning.has_value());
+    auto before = std::move (*editRunning);
+    editRunning = ChannelEditInFlight { before.how, channelModel.settings(), channelModel.switches() };
+    return before;
+}
