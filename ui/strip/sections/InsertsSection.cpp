@@ -181,6 +181,34 @@ void InsertsSection::hostedFailureChanged (int k, bool failed, const juce::Strin
     StripHost::current().showStatusNotice (notice);
 }
 
+void InsertsSection::slotContentArriving (int k, int id, const juce::String& name)
+{
+    closeInsertEditor (k);
+    if (id > 1 && insertBoxes[(size_t) k].indexOfItemId (id) < 0)
+        ensureInsertSlotItem (k, id, name);
+}
+
+void InsertsSection::slotContentPlaced (int k)
+{
+    const auto slot = (size_t) k;
+    const int id = channel().insertSlotId (k);
+    insertBoxes[slot].setSelectedId (id, juce::dontSendNotification);
+    bypassButtons[slot].setToggleState (channel().insertSlotBypassed (k), juce::dontSendNotification);
+    if (channel().inserts().pluginLoadId[slot] == 0 && insertBoxes[slot].getAlpha() != 1.0f)
+    {
+        insertBoxes[slot].setAlpha (1.0f); // no load under way here any more
+        insertBoxes[slot].setTooltip (helpText ("h.s.insert"));
+    }
+    // A built-in id without an effect object gets a fresh one on the next tick, unseen.
+    if (id > 1 && id < firstHostedCode && channel().effects()[slot] == nullptr)
+        suppressEditorOpen[slot] = true;
+}
+
+void InsertsSection::slotsRearranged()
+{
+    host.updateInsertRows();
+}
+
 //==================================================================================================
 void InsertsSection::setInsertSlotChoice (int k, int id, bool bypassed)
 {

@@ -185,6 +185,9 @@ private:
     void openEditor (int k) override;
     void pluginLoadFailed (int k, const juce::String& hostName) override;
     void hostedFailureChanged (int k, bool failed, const juce::String& pluginName) override;
+    void slotContentArriving (int k, int id, const juce::String& name) override;
+    void slotContentPlaced (int k) override;
+    void slotsRearranged() override;
 
     Channel& channelRef;
     Host& host;
