@@ -212,9 +212,19 @@ public:
     void moveInsert (int from, int to);
     /** Empties shown slot n, retiring its effect; the slots below move up. */
     void removeInsert (int n);
+    /** Slot k (0..7) forgets the hosted plug-in that did not load there (its slot was emptied). */
+    void forgetMissingPlugin (int k);
     /** Moves shown slot from onto target's shown slot to (as copyInsertFrom, no lower than the
         used span), emptying it here; within this channel as moveInsert. */
     void moveInsertTo (Channel& target, int from, int to);
+
+    /** Marks the channel as going (its input fades out and its effects ring on through its own
+        fader and route until it leaves), or takes the mark back; the record hears at once. */
+    void setRemoving (bool going) noexcept { record.removing.store (going); }
+    bool isRemoving() const noexcept { return record.removing.load(); }
+    /** The gain the record ramps the channel's output to (1 normally; a project load fades
+        through it); the record hears at once. */
+    void setFadeTarget (float target) noexcept { record.loadGainTarget.store (target); }
 
     /** The master's type (ChannelModel::Identity::type). */
     static constexpr int masterType = 4;

@@ -148,6 +148,12 @@ void Channel::restoreInsertEffect (int k, const ChannelSettings& s)
     }
 }
 
+void Channel::forgetMissingPlugin (int k)
+{
+    if (k >= 0 && k < ChannelSettings::numInserts)
+        inserts().absentPluginId[(size_t) k] = 0;
+}
+
 //==================================================================================================
 // Slot records: copying, moving and removing inserts.
 

@@ -253,7 +253,7 @@ std::optional<std::uint64_t> MainMixerHost::workingFormStamp()
 void MainMixerHost::setFadeTarget (ChannelKey key, float target)
 {
     if (auto* channel = findChannel (main, key))
-        channel->engine().loadGainTarget.store (target);
+        channel->setFadeTarget (target);
 }
 
 //==================================================================================================

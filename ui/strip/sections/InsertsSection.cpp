@@ -255,7 +255,7 @@ void InsertsSection::insertSlotChanged (int slot)
         channel().model().setInsertBypassed (slot, false);
         bypassButtons[(size_t) slot].setToggleState (false, juce::dontSendNotification);
         channel().model().setEditorSize (slot, { 0, 0 });
-        channel().inserts().absentPluginId[(size_t) slot] = 0;
+        channel().forgetMissingPlugin (slot);
     }
     updateVisibleInsertRowsFromSlots();
     if (! insertChosenByUser[(size_t) slot])
@@ -303,11 +303,11 @@ void InsertsSection::setInsertBypass (int row, bool bypassed)
         s.repaint();
     };
     apply (host.thisStrip());
-    const int id = currentIdOf (insertBoxes[r]);
+    const int id = channel().insertSlotId (row);
     if (id < 2)
         return;
     // Only where the same effect sits in that row: another effect's bypass means something else.
     for (auto* s : host.linkedStrips())
-        if (currentIdOf (StripInternals::of (*s).insertsSection.insertBoxes[r]) == id)
+        if (s->channel().insertSlotId (row) == id)
             apply (*s);
 }

@@ -64,6 +64,9 @@ public:
     InsertsSection (Channel& channel, Host& host);
     ~InsertsSection() override;
 
+    /** The channel whose slots the section shows (it answers what the slots hold). */
+    const Channel& shownChannel() const noexcept { return channelRef; }
+
     /** Sets the controls up, the viewport (the strip's child) over the content that holds the
         OUTS button and each slot's chooser and bypass switch, in that order; the strip adds the
         bypass switches' hover relays and learn names. */
