@@ -184,6 +184,12 @@ public:
         nothing, and a plug-in that is not there keeps its name, state and preset name. */
     void restoreInsertEffect (int k, const ChannelSettings& settings);
 
+    /** The code of what insert slot k (0..7) holds: its effect's, else that of the hosted plug-in
+        being loaded there, else that of the one that did not load; 0 for nothing. */
+    int heldInsertCode (int k) const;
+    /** The name of what insert slot k holds: its effect's, else the remembered plug-in's. */
+    juce::String heldInsertName (int k) const;
+
     /** One shown insert slot's content as a copy, move or removal carries it between slots: the
         effect id, the bypass, the owned effect, and what travels with it (a plug-in being
         loaded or not loaded, with its state, name and values, and the editor's size). */

@@ -148,6 +148,26 @@ void Channel::restoreInsertEffect (int k, const ChannelSettings& s)
     }
 }
 
+int Channel::heldInsertCode (int k) const
+{
+    if (k < 0 || k >= ChannelSettings::numInserts)
+        return 0;
+    const auto slot = (size_t) k;
+    const auto& held = inserts();
+    if (const auto* effect = held.effects[slot].get())
+        return effect->typeCode();
+    return held.pluginLoadId[slot] != 0 ? held.pluginLoadId[slot] : held.absentPluginId[slot];
+}
+
+juce::String Channel::heldInsertName (int k) const
+{
+    if (k < 0 || k >= ChannelSettings::numInserts)
+        return {};
+    const auto slot = (size_t) k;
+    const auto* effect = effects()[slot].get();
+    return effect != nullptr ? effect->name() : inserts().absentPluginName[slot];
+}
+
 void Channel::forgetMissingPlugin (int k)
 {
     if (k >= 0 && k < ChannelSettings::numInserts)

@@ -44,14 +44,10 @@ bool StripSlots::handleInsertMenuCommand (int k, int id)
         return false;
     const auto slot = (size_t) k;
     auto& box = insertsSection.insertBoxes[slot];
-    int restore = 1;
-    if (auto* effect = channel.effects()[slot].get())
-        restore = effect->typeCode();
-    else if (channel.inserts().pluginLoadId[slot] != 0)
-        restore = channel.inserts().pluginLoadId[slot];
-    else if (channel.inserts().absentPluginId[slot] != 0)
-        restore = channel.inserts().absentPluginId[slot];
-    if (restore != 0 && box.indexOfItemId (restore) >= 0)
+    // What the slot holds: its effect, a plug-in loading there, or one that did not load.
+    const int held = channel.heldInsertCode (k);
+    const int restore = held != 0 ? held : 1;
+    if (box.indexOfItemId (restore) >= 0)
     {
         // A search or view entry chooses no effect: the slot keeps what it holds.
         channel.model().setInsertChoice (k, restore);
