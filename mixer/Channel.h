@@ -13,7 +13,10 @@
 // The channel captures its settings and writes its document from its model
 // alone (captureSettings, writeIdentity), so whoever owns the channels saves
 // them without a view; restoring a document into a strip's controls is the
-// strip's (StripDocument).
+// strip's (StripDocument), and the insert effects a document names are the
+// channel's to make, prepare and load (restoreDocument, restoreInsertEffect),
+// as copying, moving and removing its slots' contents is (copyInsertFrom,
+// moveInsert, removeInsert; ChannelSlotTransfer.cpp).
 // The channel runs its own processing on the 30 Hz tick (runTick,
 // ChannelTick.cpp): its insert slots follow the ids the model holds (it makes
 // the built-in effects, loads hosted plug-ins through the plug-in host's
