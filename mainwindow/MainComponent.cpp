@@ -343,7 +343,7 @@ void MainComponent::applyDeveloperInput()
         if (strip->channel().identity().type == ChannelStrip::Audio)
         {
             strip->chooseInputQuietly (id);
-            strip->channel().engine().inputId.store (id);
+            strip->channel().setInput (id);
             engine.requestOrderUpdate();
             return;
         }

@@ -60,7 +60,7 @@ void routeOutput (ChannelStrip& s, int id)
     s.refreshRoutingChoices (-1, out, ChannelStrip::bulkApplyDepth > 0);
     if (s.shownOutputChoice() != out)
         s.setOutputId (out); // a bus the lists do not show yet
-    s.channel().engine().outputId.store (s.outputIds()[0]);
+    s.channel().setOutput (s.outputIds()[0]);
     routingChanged (s);
 }
 

@@ -13,7 +13,10 @@
 // The channel captures its settings and writes its document from its model
 // alone (captureSettings, writeIdentity), so whoever owns the channels saves
 // them without a view; restoring a document into a strip's controls is the
-// strip's (StripDocument).
+// strip's (StripDocument), and the insert effects a document names are the
+// channel's to make, prepare and load (restoreDocument, restoreInsertEffect),
+// as copying, moving and removing its slots' contents is (copyInsertFrom,
+// moveInsert, removeInsert; ChannelSlotTransfer.cpp).
 // The channel runs its own processing on the 30 Hz tick (runTick,
 // ChannelTick.cpp): its insert slots follow the ids the model holds (it makes
 // the built-in effects, loads hosted plug-ins through the plug-in host's
@@ -38,6 +41,7 @@
 #include <optional>
 #include <span>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 class AudioEngine;
@@ -167,6 +171,74 @@ public:
     /** Restores a hosted plug-in's key parameter and key sources (limit values from np, or the
         parameter count when np is 0). */
     static void restoreHostedKeyValues (InsertEffect& effect, const std::vector<double>& values, int np);
+
+    // ---- restores and slot transfers (ChannelSlotTransfer.cpp) ------------------------------------
+    /** An instrument's type (ChannelModel::Identity::type): the one channel that takes a MIDI input. */
+    static constexpr int instrumentType = ChannelTypes::Instrument;
+    /** The whole channel from a document, window or not: the model reads it
+        (ChannelModel::restoreDocument) with the rules a restore keeps (only an instrument takes a
+        MIDI input from it; a channel without an input keeps no further inputs, captured
+        applications or application mono; a shown slot or send that names nothing holds "none"),
+        the record takes the slots' bypass at once, then every insert slot takes its effect from
+        the settings read (restoreInsertEffect), the editor sizes the document gives surviving an
+        effect that changed. */
+    ChannelModel::Restored restoreDocument (const juce::var& document, int iconCount);
+    /** Insert slot k (0..7) takes its effect from settings, whose id and bypass for it the model
+        holds already: an empty slot loses its effect and what it remembered of a plug-in; a
+        built-in effect of another code is made, prepared for the engine the channel plays on and
+        placed, and the effect takes the preset name and values; a hosted plug-in the slot does
+        not hold is asked for (a load of its code under way takes the state and values instead),
+        and one the slot holds takes them. A pooled state the pool no longer holds applies
+        nothing, and a plug-in that is not there keeps its name, state and preset name. */
+    void restoreInsertEffect (int k, const ChannelSettings& settings);
+
+    /** The code of what insert slot k (0..7) holds: its effect's, else that of the hosted plug-in
+        being loaded there, else that of the one that did not load; 0 for nothing. */
+    int heldInsertCode (int k) const;
+    /** The name of what insert slot k holds: its effect's, else the remembered plug-in's. */
+    juce::String heldInsertName (int k) const;
+
+    /** One shown insert slot's content as a copy, move or removal carries it between slots: the
+        effect id, the bypass, the owned effect, and what travels with it (a plug-in being
+        loaded or not loaded, with its state, name and values, and the editor's size). */
+    struct InsertSlotRecord
+    {
+        int id = 1;
+        bool bypassed = false;
+        std::unique_ptr<InsertEffect> effect;
+        /** The slot it was taken from; -1 for new content. */
+        int origin = -1;
+        int loadingCode = 0, failedCode = 0;
+        juce::String loadState, keptState, pluginName, presetName;
+        std::vector<double> loadParams;
+        std::pair<int, int> editorSize {};
+    };
+    using InsertSlotRecords = std::array<InsertSlotRecord, ChannelSettings::numShownSlots>;
+    /** One more than the last shown slot (0..3) holding an effect id; 0 when none does. */
+    int usedInsertSpan() const;
+    /** Inserts a copy of source's shown slot from (source may be this channel) at shown slot to,
+        pushing the slots below down (slot 3's content leaves); without exact the copy goes no
+        lower than the used span. A built-in effect is copied with its values and prepared for
+        this channel's engine (one its slot has not made yet is made by the next tick); a hosted
+        plug-in is asked for again with its state. The bypass goes with it. */
+    void copyInsertFrom (const Channel& source, int from, int to, bool exact);
+    /** Moves a shown slot's content within the channel; nothing is retired. */
+    void moveInsert (int from, int to);
+    /** Empties shown slot n, retiring its effect; the slots below move up. */
+    void removeInsert (int n);
+    /** Slot k (0..7) forgets the hosted plug-in that did not load there (its slot was emptied). */
+    void forgetMissingPlugin (int k);
+    /** Moves shown slot from onto target's shown slot to (as copyInsertFrom, no lower than the
+        used span), emptying it here; within this channel as moveInsert. */
+    void moveInsertTo (Channel& target, int from, int to);
+
+    /** Marks the channel as going (its input fades out and its effects ring on through its own
+        fader and route until it leaves), or takes the mark back; the record hears at once. */
+    void setRemoving (bool going) noexcept { record.removing.store (going); }
+    bool isRemoving() const noexcept { return record.removing.load(); }
+    /** The gain the record ramps the channel's output to (1 normally; a project load fades
+        through it); the record hears at once. */
+    void setFadeTarget (float target) noexcept { record.loadGainTarget.store (target); }
 
     /** The master's type (ChannelModel::Identity::type). */
     static constexpr ChannelType masterType = ChannelTypes::Master;
@@ -314,6 +386,14 @@ private:
     void runSlots (bool removing, size_t at, const ChannelNeighbours& neighbours);
     void carryLinkedInsertParams (size_t at, const ChannelNeighbours& neighbours);
     void followHostedFailure (int k);
+    /** The shown slots' contents taken out (the engine keeps the old pointers until each slot
+        is published again), and four records put back into them; what left (retired) is retired
+        once no slot points at it. */
+    InsertSlotRecords takeShownSlots();
+    void placeShownSlots (InsertSlotRecords records, std::unique_ptr<InsertEffect> retired = {}, bool retiredBypassed = false);
+    /** A plug-in state as a restore applies it: a pooled reference resolved (one the pool no
+        longer holds, or any without the plug-in host, is no state: resolved is false). */
+    juce::String resolvedPluginState (const juce::String& text, bool& resolved) const;
     /** A plug-in load's completion; drops results of an older request (generation). */
     void pluginLoadFinished (int k, int code, int generation, bool openEditor, std::unique_ptr<InsertEffect> effect);
 

@@ -9,7 +9,7 @@
 // holds its effects and captures them.
 //
 // The channel makes, loads and retires them (Channel::setInsertEffect,
-// startPluginLoad and its tick): it publishes each one to the engine and hands
+// startPluginLoad, its tick, a restore and a slot copy or move): it publishes each one to the engine and hands
 // a retired one to the engine's deferred deletion, since audio may still run
 // it; a load's completion finds the slot through a weak reference to the
 // channel and the generation here, never through a pointer kept across the

@@ -36,7 +36,7 @@
 // whoever changed it (a shown slot's effect and a shown send's destination
 // are chosen in their choosers only). The insert slots' effects and what the
 // channel remembers of a hosted plug-in that is not there are the model's too
-// (ChannelInserts): the strip makes, loads and retires the effects there, and
+// (ChannelInserts): the channel makes, loads and retires the effects there, and
 // a capture reads their values, preset names and plug-in states. The
 // switches and the document's extras are the model's as well: the strip's
 // switch buttons call the setters, its preset chooser's picks name the preset,

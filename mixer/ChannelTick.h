@@ -112,4 +112,14 @@ public:
     virtual void pluginLoadFailed (int k, const juce::String& hostName) = 0;
     /** Slot k's hosted plug-in failed and is switched off (with its name), or runs again. */
     virtual void hostedFailureChanged (int k, bool failed, const juce::String& pluginName) = 0;
+
+    // A copy, move or removal of shown slots (Channel::copyInsertFrom, moveInsert, removeInsert)
+    // tells of each shown slot in turn; nothing is done by default.
+    /** Shown slot k is about to take content of id (name: its effect's or plug-in's): what shows
+        the slot's old content (its editor) goes, and the slot can show id from now on. */
+    virtual void slotContentArriving (int /*k*/, int /*id*/, const juce::String& /*name*/) {}
+    /** Shown slot k holds its new content (id, bypass, effect and plug-in bookkeeping). */
+    virtual void slotContentPlaced (int /*k*/) {}
+    /** Every shown slot holds its new content. */
+    virtual void slotsRearranged() {}
 };

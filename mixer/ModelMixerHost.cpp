@@ -1,111 +1,12 @@
 #include "mixer/ModelMixerHost.h"
 
-#include "effects/core/BuiltInEffects.h"
 #include "engine/core/RoutingIds.h"
-#include "mixer/HostedPluginLoading.h"
 #include "platform/ChangeStamp.h"
 
 #include <utility>
 
 namespace
 {
-/** The channel types with an input: audio and aux. */
-bool hasInput (int type) noexcept { return type == 0 || type == 2; }
-
-/** The instrument channel type. */
-constexpr int instrumentType = 1;
-
-/** Whether a state text is a pooled reference the pool no longer holds (no state at all). */
-bool lostFromPool (const juce::String& text, const juce::String& resolved)
-{
-    return text.startsWith ("#ps:") && resolved.isEmpty();
-}
-
-/** Insert slot k (0..7) of the channel takes what the restored settings give it: no effect for an
-    empty slot; a built-in effect of the slot's id (made and prepared for the channel's engine
-    unless one of that id is there) with its preset name and values; for a hosted plug-in, its
-    state, preset name and key values when it is loaded, else a load asked for (or the one under
-    way given what it will apply), and what the slot remembers of it meanwhile. */
-void restoreInsertSlot (Channel& channel, int k, const ChannelSettings& s)
-{
-    const auto slot = (size_t) k;
-    const int id = s.insertId[slot];
-    const auto& values = s.insertParams[slot];
-    const int np = s.insertNp[slot];
-    auto& held = channel.inserts();
-    const auto forgetAbsent = [&held, slot]
-    {
-        held.absentPluginId[slot] = 0;
-        held.absentPluginState[slot].clear();
-        held.absentPluginName[slot].clear();
-        held.absentPresetName[slot].clear();
-    };
-
-    if (id <= 1)
-    {
-        channel.setInsertEffect (k, nullptr);
-        forgetAbsent();
-        return;
-    }
-
-    if (id < BuiltInEffects::firstHostedCode)
-    {
-        if (channel.effects()[slot] == nullptr || channel.effects()[slot]->typeCode() != id)
-            channel.setInsertEffect (k, channel.makeInsertEffect (id));
-        if (auto* effect = channel.effects()[slot].get())
-        {
-            effect->presetName = s.insertPresetName[slot];
-            Channel::restoreEffectValues (*effect, values, np);
-        }
-        return;
-    }
-
-    // A pooled reference the pool no longer holds is no state: nothing is applied and the text
-    // the slot already has stays.
-    const auto& text = s.insertPluginState[slot];
-    const auto state = held.hostedStates != nullptr ? held.hostedStates->resolvePooled (text) : text;
-    const bool resolved = ! lostFromPool (text, state);
-    auto* effect = channel.effects()[slot].get();
-    if (effect == nullptr || effect->typeCode() != id)
-    {
-        if (held.pluginLoadId[slot] == id)
-        {
-            if (resolved)
-            {
-                held.queuedPluginState[slot] = state;
-                held.absentPluginState[slot] = state;
-            }
-            held.queuedPluginParams[slot] = values;
-            held.absentPresetName[slot] = s.insertPresetName[slot];
-        }
-        else if (held.absentPluginId[slot] != id)
-        {
-            channel.startPluginLoad (k, id, s.insertPluginName[slot], state, values, false);
-            held.absentPresetName[slot] = s.insertPresetName[slot];
-        }
-    }
-
-    effect = channel.effects()[slot].get();
-    const auto* loading = channel.hostedLoading();
-    if (effect != nullptr && loading != nullptr && loading->isHosted (*effect))
-    {
-        if (state.isNotEmpty() && state != loading->stateText (*effect))
-            loading->restoreState (*effect, state);
-        effect->presetName = s.insertPresetName[slot];
-        if (effect->keyParamIndex() >= 0)
-            Channel::restoreHostedKeyValues (*effect, values, np);
-        forgetAbsent();
-    }
-    else if (held.pluginLoadId[slot] != id)
-    {
-        held.absentPluginId[slot] = id;
-        held.absentPluginName[slot] = s.insertPluginName[slot];
-        held.absentPresetName[slot] = s.insertPresetName[slot];
-        if (state.isNotEmpty())
-            held.absentPluginState[slot] = state;
-    }
-}
-
 /** The insert slots of a settings record as the document compares them. */
 std::vector<InsertSlotState> slotsOf (const ChannelSettings& settings)
 {
@@ -144,44 +45,7 @@ ChannelModel::Restored ModelMixerHost::restoreChannel (Channel& channel, const j
     JUCE_ASSERT_MESSAGE_THREAD
     if (! document.isObject() || document.getDynamicObject() == nullptr)
         return {};
-    const auto midiKept = std::make_pair (channel.settings().midiPort, channel.settings().midiChannel);
-    const auto restored = channel.model().restoreDocument (document, iconCount);
-    const int type = channel.identity().type;
-    if (type != instrumentType)
-        channel.model().setMidiInput (midiKept.first, midiKept.second);
-    if (! hasInput (type))
-        channel.editIoExtras ([] (ChannelModel::IoExtras& x)
-                              {
-            x.extraAppHashes.fill (-1);
-            x.extraInputIds.fill (0);
-            x.appMono = false; });
-
-    // A shown slot or send that names nothing holds "none"; the engine takes the slots' bypass
-    // at once.
-    for (int k = 0; k < ChannelSettings::numShownSlots; ++k)
-    {
-        if (channel.settings().insertId[(size_t) k] < 1)
-            channel.model().setInsertChoice (k, 1);
-    }
-    for (int k = ChannelSettings::numShownSlots; k < ChannelSettings::numSends; ++k)
-        if (auto send = channel.model().send (k); send.target < 1)
-        {
-            send.target = 1;
-            channel.model().setSend (k, send);
-        }
-    for (int k = 0; k < ChannelInserts::numSlots; ++k)
-        channel.storeInsertBypass (k, channel.settings().insertBypassed[(size_t) k]);
-
-    // The slots' effects; an effect that changes clears its editor's size, which the document
-    // gives again.
-    const auto sizes = channel.model().extras().editorSizes;
-    const auto settings = channel.settings();
-    for (int k = 0; k < ChannelInserts::numSlots; ++k)
-        restoreInsertSlot (channel, k, settings);
-    if (restored.editorSizes)
-        for (int k = 0; k < (int) sizes.size(); ++k)
-            channel.model().setEditorSize (k, sizes[(size_t) k]);
-    return restored;
+    return channel.restoreDocument (document, iconCount);
 }
 
 void ModelMixerHost::foldChannels (ChangeStamp& stamp) const
@@ -318,7 +182,7 @@ void ModelMixerHost::refreshStripRows (ChannelKey) {}
 void ModelMixerHost::setFadeTarget (ChannelKey key, float target)
 {
     if (auto* channel = find (key))
-        channel->engine().loadGainTarget.store (target);
+        channel->setFadeTarget (target);
 }
 
 int ModelMixerHost::channelInput (ChannelKey key)

@@ -109,7 +109,7 @@ Channel& MixerController::addChannel (ChannelType type)
         strip->refreshRoutingChoices (-1, output, batch);
         if (strip->shownOutputChoice() != output)
             strip->setOutputId (output);
-        strip->channel().engine().outputId.store (strip->outputIds()[0]);
+        strip->channel().setOutput (strip->outputIds()[0]);
         strip->repaint();
         if (batch)
             StripListQueue::queueListRebuild (strip, false);
@@ -210,7 +210,7 @@ void MixerController::fadeOutThenRemove (const juce::Array<ChannelStrip*>& list,
     {
         // The channel's input fades out and its effects ring on through its own fader and
         // route; when the strip goes, its ringing effects carry on as the channel's tail.
-        s->channel().engine().removing.store (true);
+        s->channel().setRemoving (true);
         job->counts.push_back (++s->removalCount);
         s->setSelected (false);
         s->setVisible (false);
@@ -222,10 +222,10 @@ void MixerController::fadeOutThenRemove (const juce::Array<ChannelStrip*>& list,
 
 void MixerController::takeBackStrip (ChannelStrip& strip)
 {
-    if (strip.channel().engine().removing.load())
+    if (strip.channel().isRemoving())
     {
         ++strip.removalCount;
-        strip.channel().engine().removing.store (false);
+        strip.channel().setRemoving (false);
     }
     strip.setVisible (true);
 }
@@ -342,8 +342,8 @@ ChannelStrip* MixerController::createAuxForVstiOutputs (ChannelStrip* instrument
         return nullptr;
     const int id = StripLayout::instrumentOutputId (index, output, stereo);
     aux->refreshRoutingChoices (id, 1, ChannelStrip::bulkApplyDepth > 0);
-    aux->channel().engine().inputId.store (id);
-    aux->channel().engine().outputId.store (aux->outputIds()[0]);
+    aux->channel().setInput (id);
+    aux->channel().setOutput (aux->outputIds()[0]);
     StripListQueue::refreshSourceListsIfChanged (aux);
     aux->setChannelName (StripLayout::vstiOutputName (instrument->channel().identity().name, output, stereo));
 

@@ -129,7 +129,7 @@ TEST_F (ChannelLife, theSamplePadsChannelIsMadeOnceAndNotWhileAMixerIsApplied)
 TEST_F (ChannelLife, deletingAnInstrumentTakesItsAuxStripsAfterAsking)
 {
     auto& inst = at (4);
-    StripInternals::of (inst).insertsSection.setInsertEffect (0, effectOf (5));
+    inst.channel().setInsertEffect (0, effectOf (5));
     const auto askTheEffect = MixerController::extraOutputPairsQuery();
     MixerController::extraOutputPairsQuery() = [] (const InsertEffect&)
     { return 3; };
@@ -154,10 +154,10 @@ TEST_F (ChannelLife, deletingAnInstrumentTakesItsAuxStripsAfterAsking)
 TEST_F (ChannelLife, onlyRingingEffectsInActiveSlotsReachTheEngine)
 {
     auto& s = at (0);
-    StripInternals::of (s).insertsSection.setInsertEffect (1, effectOf (6)); // Delay, active
-    StripInternals::of (s).insertsSection.setInsertEffect (2, effectOf (5)); // Reverb, bypassed
+    s.channel().setInsertEffect (1, effectOf (6)); // Delay, active
+    s.channel().setInsertEffect (2, effectOf (5)); // Reverb, bypassed
     s.channel().engine().insertBypassed[2].store (true);
-    StripInternals::of (s).insertsSection.setInsertEffect (6, effectOf (6)); // a hidden slot counts too
+    s.channel().setInsertEffect (6, effectOf (6)); // a hidden slot counts too
     ASSERT_NE (s.channel().effects()[1], nullptr);
     auto& deletion = main->engine.deletion;
     const auto tailsBefore = [&]
@@ -273,7 +273,7 @@ TEST_F (ChannelLife, instrumentOutputsGetAuxStripsOfTheirOwn)
 {
     auto& inst = at (4);
     inst.setChannelName ("Keys");
-    StripInternals::of (inst).insertsSection.setInsertEffect (0, effectOf (5));
+    inst.channel().setInsertEffect (0, effectOf (5));
     const auto askTheEffect = MixerController::extraOutputPairsQuery();
     MixerController::extraOutputPairsQuery() = [] (const InsertEffect&)
     { return 3; };
@@ -337,7 +337,7 @@ TEST_F (ChannelLife, anInstrumentWithThreeOutputPairsGetsTwoAuxStripsThatHearThe
     effect->allocateMeteringBuffers();
     StripControls::insertBox (inst, 0).addItem ("Six Outputs", SixOutputs::code);
     inst.channel().model().setInsertChoice (0, SixOutputs::code);
-    StripInternals::of (inst).insertsSection.setInsertEffect (0, std::move (effect));
+    inst.channel().setInsertEffect (0, std::move (effect));
 
     // The menu opens on the effect's own answer; creating all stereo Aux strips makes two.
     main->mixer.showVstiOutsMenu (&inst);

@@ -96,7 +96,7 @@ TEST_F (LanguageWalk, theWindowsOpenedFromAWindowStartedInIndonesianShowNoEnglis
     {
         StripInternals::of (strip).insertMenus.refreshInsertSlotMenu (k);
         StripInternals::of (strip).insertsSection.setInsertSlotChoice (k, code, false);
-        StripInternals::of (strip).insertsSection.setInsertEffect (k, InsertsSection::effectCreator (code));
+        strip.channel().setInsertEffect (k, Channel::effectCreator (code));
     };
     constexpr int eq = 3, compressor = 4, fxChain = 37;
     auto wizardOn = [this] (int type) -> juce::Component*

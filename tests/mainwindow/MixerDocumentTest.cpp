@@ -70,7 +70,7 @@ InsertEffect& place (ChannelStrip& s, int k, int code, std::unique_ptr<InsertEff
 {
     StripInternals::of (s).insertsSection.ensureInsertSlotItem (k, code, "Effect");
     StripInternals::of (s).insertsSection.setInsertSlotChoice (k, code, false);
-    StripInternals::of (s).insertsSection.setInsertEffect (k, std::move (effect));
+    s.channel().setInsertEffect (k, std::move (effect));
     return *s.channel().effects()[(size_t) k];
 }
 
@@ -462,7 +462,7 @@ TEST_F (MainDocument, everyEditMovesTheStampAndBecomesAStepWhileIdleChecksCaptur
     main = std::make_unique<MainComponent>();
     auto& document = *main->document;
     auto& strip = *findStrip (*main, 0, 2);
-    auto& eq = place (strip, 0, eqCode, InsertsSection::effectCreator (eqCode));
+    auto& eq = place (strip, 0, eqCode, Channel::effectCreator (eqCode));
     constexpr int chainCode = 37, hostedCode = 0x40000101;
     auto& chain = place (strip, 1, chainCode, fxchainui::makeChainWithGate());
     auto& hosted = dynamic_cast<HostedPluginEffect&> (
@@ -470,7 +470,7 @@ TEST_F (MainDocument, everyEditMovesTheStampAndBecomesAStepWhileIdleChecksCaptur
                std::make_unique<HostedPluginEffect> (std::make_unique<fakeplugins::FakeInstance> (fakeplugins::Script::parse ("fake:Fake")),
                                                      hostedCode, false)));
     auto& plugin = dynamic_cast<fakeplugins::FakeInstance&> (*hosted.instance);
-    auto& keyed = place (strip, 3, compressorCode, InsertsSection::effectCreator (compressorCode));
+    auto& keyed = place (strip, 3, compressorCode, Channel::effectCreator (compressorCode));
     ASSERT_GE (keyed.keyParamIndex(), 0) << "a capture carries the extra key sources of an effect with a key input";
     const auto groupsBefore = main->mixer.channels.groups.list;
     main->mixer.channels.groups.list.push_back ({ 41, "Drums", 0xff336699, false });

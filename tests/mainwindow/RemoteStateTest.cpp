@@ -82,7 +82,7 @@ struct RemoteState : MainFixture
     {
         StripInternals::of (s).insertsSection.ensureInsertSlotItem (k, selectorId, "Effect");
         StripInternals::of (s).insertsSection.setInsertSlotChoice (k, selectorId, false);
-        StripInternals::of (s).insertsSection.setInsertEffect (k, std::move (effect));
+        s.channel().setInsertEffect (k, std::move (effect));
         return *s.channel().effects()[(size_t) k];
     }
 
@@ -238,7 +238,7 @@ TEST_F (RemoteState, theWatchedInsertListsItsParametersOrOnlyWhereItIs)
     send ("{\"c\":\"watchfx\",\"t\":0,\"i\":2,\"s\":3}");
     EXPECT_TRUE ((bool) state()["fxw"]["big"]) << "91 parameters are not listed";
     EXPECT_FALSE (state()["fxw"].hasProperty ("ps"));
-    StripInternals::of (s).insertsSection.setInsertEffect (3, fakeWith (90));
+    s.channel().setInsertEffect (3, fakeWith (90));
     EXPECT_EQ (state()["fxw"]["ps"].size(), 90);
 
     main->mixer.retireStrip (&s);
@@ -627,7 +627,7 @@ TEST_F (RemoteState, stripMenusCarryTheLearnItemsAndEffectsTheirSlotPath)
     // A right-click in an effect's window learns the parameter of the slot that holds it.
     auto& fx = place (s, 1, 4, fakeWith (2));
     EXPECT_EQ (main->learnHost.pathResolver (&fx, "Level"), "0:3/fx1/Level");
-    StripInternals::of (s).insertsSection.setInsertEffect (6, fakeWith (2));
+    s.channel().setInsertEffect (6, fakeWith (2));
     EXPECT_EQ (main->learnHost.pathResolver (s.channel().effects()[6].get(), "Level"), "") << "slots past 3 learn nothing";
 }
 

@@ -185,7 +185,7 @@ TEST_F (StripMenuWindow, theFoldMarkOfAnInstrumentFoldsItsAuxStrips)
     auto& inst = *find ("Inst 1");
     std::unique_ptr<InsertEffect> synth;
     createInsertEffect (synth, 5);
-    StripInternals::of (inst).insertsSection.setInsertEffect (0, std::move (synth));
+    inst.channel().setInsertEffect (0, std::move (synth));
     const auto askTheEffect = MixerController::extraOutputPairsQuery();
     MixerController::extraOutputPairsQuery() = [] (const InsertEffect&)
     { return 2; };

@@ -126,7 +126,7 @@ TEST_F (Toolbar, keyButtonsMoveLinkedTransposersAndTheReadout)
     const int code = transposer->typeCode();
     StripInternals::of (*strip).insertsSection.ensureInsertSlotItem (1, code, {});
     StripInternals::of (*strip).insertsSection.setInsertSlotChoice (1, code, false);
-    StripInternals::of (*strip).insertsSection.setInsertEffect (1, std::move (transposer));
+    strip->channel().setInsertEffect (1, std::move (transposer));
     slot->setParamClamped (4, 1.0f);
     EXPECT_EQ (main->widgets.keyButton.getButtonText(), "Key 0");
     click (main->widgets.keyUpButton);

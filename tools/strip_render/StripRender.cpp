@@ -383,7 +383,7 @@ int main (int argc, char** argv)
     {
         Rig rig (options);
         for (const auto& insert : options.inserts)
-            if (InsertsSection::effectCreator (insert.code) == nullptr)
+            if (Channel::effectCreator (insert.code) == nullptr)
             {
                 std::fprintf (stderr, "strip_render: no built-in effect has code %d\n", insert.code);
                 return 2;

@@ -146,7 +146,7 @@ private:
         {
             std::unique_ptr<InsertEffect> instrument;
             createInsertEffect (instrument, 5);
-            StripInternals::of (*inst).insertsSection.setInsertEffect (0, std::move (instrument));
+            inst->channel().setInsertEffect (0, std::move (instrument));
             main->mixer.createAuxForVstiOutputs (inst, 3, true);
             main->mixer.createAuxForVstiOutputs (inst, 5, true);
             if (folded)

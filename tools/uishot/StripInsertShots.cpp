@@ -56,13 +56,13 @@ std::unique_ptr<juce::Component> insertEditorShot()
     strip.setChannelName ("Vocals");
     StripInternals::of (strip).insertsSection.ensureInsertSlotItem (1, 4, {});
     StripInternals::of (strip).insertsSection.setInsertSlotChoice (1, 4, false);
-    auto compressor = InsertsSection::effectCreator (4);
+    auto compressor = Channel::effectCreator (4);
     if (compressor == nullptr)
         return pictureOf ({});
     for (int i = 0; i < compressor->numParams(); ++i)
         if (const auto* info = compressor->paramInfo (i); info != nullptr && juce::String (info->name).containsIgnoreCase ("thresh"))
             compressor->setParamClamped (i, -24.0f);
-    StripInternals::of (strip).insertsSection.setInsertEffect (1, std::move (compressor));
+    strip.channel().setInsertEffect (1, std::move (compressor));
     StripInternals::of (strip).insertsSection.openInsertEditor (1);
     juce::Image image;
     for (int i = 0; i < 20; ++i)

@@ -18,7 +18,7 @@ public:
     RestoredStrip()
     {
         // The plug-in never arrives here: the slot keeps its loading look.
-        InsertsSection::pluginCreator = [] (int, std::function<void (std::unique_ptr<InsertEffect>, juce::String)>) {};
+        Channel::pluginCreator = [] (int, std::function<void (std::unique_ptr<InsertEffect>, juce::String)>) {};
         InsertsSection::warningBox = nullptr;
         deviceOutputCount = 4;
         strip = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);

@@ -137,7 +137,7 @@ public:
     /** Makes id the main input, refilling the lists when they lack it (the Media channel's). */
     void setMainInput (int id);
     int shownOutputChoice() const;
-    /** An insert slot's chooser id, and its bypass switch. */
+    /** An insert slot's effect id and its bypass, as the channel holds them. */
     int insertChoice (int slot);
     bool insertBypassed (int slot) const;
     // The routing (StripRouting, StripRoutingLists), the identity's and document's entry points.

@@ -32,9 +32,9 @@ void ChannelStrip::chooseInputQuietly (int id)
 
 int ChannelStrip::shownOutputChoice() const { return outputSection.outputBox.getSelectedId(); }
 
-int ChannelStrip::insertChoice (int slot) { return currentIdOf (insertsSection.insertBoxes[(size_t) slot]); }
+int ChannelStrip::insertChoice (int slot) { return channel().insertSlotId (slot); }
 
-bool ChannelStrip::insertBypassed (int slot) const { return insertsSection.bypassButtons[(size_t) slot].getToggleState(); }
+bool ChannelStrip::insertBypassed (int slot) const { return channel().insertSlotBypassed (slot); }
 
 void ChannelStrip::setMainInput (int id) { routingMenus.setMainInput (id); }
 

@@ -96,7 +96,7 @@ void StripInsertMenus::refreshInsertSlotMenu (int slot)
     auto& host = PluginHost::instance();
     if (id >= BuiltInEffects::firstHostedCode && host.effectCodes.count (id) == 0 && host.instrumentCodes.count (id) == 0)
     {
-        auto name = channel.effects()[k] != nullptr ? channel.effects()[k]->name() : channel.inserts().absentPluginName[k];
+        auto name = channel.heldInsertName ((int) k);
         if (name.isEmpty())
             name = "plug-in";
         box.addItem (host.nameForCode (id).isNotEmpty() ? name : tr ("(missing) ") + name, id);

@@ -2,16 +2,12 @@
 // (StripDocument::restoreState), and a settings record into the strip's
 // widgets, effects and plug-ins (applySettings). Widgets are set without their
 // change notifications; the engine learns the values on the next sync tick,
-// except insert effects, which setInsertEffect hands over at once. Hosted plug-ins
-// are only requested here: a restore never waits for one, and restoring again
-// while a load runs only replaces what that load will apply.
+// except insert effects, which the channel restores and hands over at once
+// (Channel::restoreInsertEffect): a restore never waits for a hosted plug-in.
 // Message thread.
 
 #include "document/plist/Plist.h"
-#include "effects/core/BuiltInEffects.h"
-#include "engine/core/AudioEngine.h"
 #include "mixer/ModelMixerHost.h"
-#include "plugins/HostedPluginEffect.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
@@ -257,87 +253,14 @@ void StripDocument::showFilterSet (int filter)
 
 void StripDocument::applyInsertSlot (int k, const ChannelSettings& s)
 {
+    // The chooser shows the slot's id (with an item for it) and the model takes it with the
+    // bypass; the channel makes, prepares, loads and fills the effect.
     const auto slot = (size_t) k;
     const int id = s.insertId[slot];
-    const auto& values = s.insertParams[slot];
-    const int np = s.insertNp[slot];
-
     if (id >= 2)
         inserts.ensureInsertSlotItem (k, id, s.insertPluginName[slot]);
     inserts.setInsertSlotChoice (k, std::max (id, 1), s.insertBypassed[slot]);
-
-    if (id <= 1)
-    {
-        inserts.setInsertEffect (k, nullptr);
-        channel.inserts().absentPluginId[slot] = 0;
-        channel.inserts().absentPluginState[slot].clear();
-        channel.inserts().absentPluginName[slot].clear();
-        channel.inserts().absentPresetName[slot].clear();
-        return;
-    }
-
-    if (id < BuiltInEffects::firstHostedCode)
-    {
-        if (channel.effects()[slot] == nullptr || channel.effects()[slot]->typeCode() != id)
-        {
-            auto effect = InsertsSection::effectCreator (id);
-            if (effect != nullptr)
-                if (auto* engine = channel.playingEngine())
-                    effect->prepare (engine->sampleRate, std::max (1, (int) engine->blockMax));
-            inserts.setInsertEffect (k, std::move (effect));
-        }
-        if (auto* effect = channel.effects()[slot].get())
-        {
-            effect->presetName = s.insertPresetName[slot];
-            InsertsSection::restoreEffectValues (*effect, values, np);
-        }
-        return;
-    }
-
-    // A pooled reference the pool no longer holds is no state: nothing is applied
-    // and the text the slot already has stays.
-    bool resolved = true;
-    const auto state = HostedPluginEffect::resolveParamString (s.insertPluginState[slot], &resolved);
-    const bool holdsIt = channel.effects()[slot] != nullptr && channel.effects()[slot]->typeCode() == id;
-    if (! holdsIt)
-    {
-        if (channel.inserts().pluginLoadId[slot] == id)
-        {
-            if (resolved)
-            {
-                channel.inserts().queuedPluginState[slot] = state;
-                channel.inserts().absentPluginState[slot] = state;
-            }
-            channel.inserts().queuedPluginParams[slot] = values;
-            channel.inserts().absentPresetName[slot] = s.insertPresetName[slot];
-        }
-        else if (channel.inserts().absentPluginId[slot] != id)
-        {
-            inserts.startPluginLoad (k, id, s.insertPluginName[slot], state, values, false);
-            channel.inserts().absentPresetName[slot] = s.insertPresetName[slot];
-        }
-    }
-
-    if (auto* hosted = dynamic_cast<HostedPluginEffect*> (channel.effects()[slot].get()))
-    {
-        if (state.isNotEmpty() && state != hosted->getStateString())
-            hosted->setStateString (state);
-        hosted->presetName = s.insertPresetName[slot];
-        if (hosted->keyParamIndex() >= 0)
-            InsertsSection::restoreHostedKeyValues (*hosted, values, np);
-        channel.inserts().absentPluginId[slot] = 0;
-        channel.inserts().absentPluginState[slot].clear();
-        channel.inserts().absentPluginName[slot].clear();
-        channel.inserts().absentPresetName[slot].clear();
-    }
-    else if (channel.inserts().pluginLoadId[slot] != id)
-    {
-        channel.inserts().absentPluginId[slot] = id;
-        channel.inserts().absentPluginName[slot] = s.insertPluginName[slot];
-        channel.inserts().absentPresetName[slot] = s.insertPresetName[slot];
-        if (state.isNotEmpty())
-            channel.inserts().absentPluginState[slot] = state;
-    }
+    channel.restoreInsertEffect (k, s);
 }
 
 //==================================================================================================

@@ -5,8 +5,8 @@
 //
 // A choice in a chooser is carried out by the channel's tick, which makes,
 // loads and retires the effects (Channel::runTick); a copy, move or removal
-// rearranges the slots' contents at once (the slot records below), the
-// channel placing, making and retiring the effects. A command picked in a
+// is the channel's too, which rearranges the slots' contents at once
+// (Channel::copyInsertFrom, moveInsert, removeInsert). A command picked in a
 // slot's menu is no choice: the chooser goes back to what the slot held, a
 // plug-in that is still loading included, so the load is not dropped.
 // Message thread.
@@ -31,7 +31,6 @@ constexpr int viewByMaker = 0x3FFFFF01;
 constexpr int viewByCategory = 0x3FFFFF02;
 constexpr int flipGroupBuiltIn = 0x3FFFFF03;
 constexpr int searchVst3 = 0x3FFFFF06;
-constexpr int firstPluginTypeCode = BuiltInEffects::firstHostedCode;
 /** Height of one insert row in the slot list. */
 constexpr int slotRowHeight = 22;
 
@@ -45,14 +44,10 @@ bool StripSlots::handleInsertMenuCommand (int k, int id)
         return false;
     const auto slot = (size_t) k;
     auto& box = insertsSection.insertBoxes[slot];
-    int restore = 1;
-    if (auto* effect = channel.effects()[slot].get())
-        restore = effect->typeCode();
-    else if (channel.inserts().pluginLoadId[slot] != 0)
-        restore = channel.inserts().pluginLoadId[slot];
-    else if (channel.inserts().absentPluginId[slot] != 0)
-        restore = channel.inserts().absentPluginId[slot];
-    if (restore != 0 && box.indexOfItemId (restore) >= 0)
+    // What the slot holds: its effect, a plug-in loading there, or one that did not load.
+    const int held = channel.heldInsertCode (k);
+    const int restore = held != 0 ? held : 1;
+    if (box.indexOfItemId (restore) >= 0)
     {
         // A search or view entry chooses no effect: the slot keeps what it holds.
         channel.model().setInsertChoice (k, restore);
@@ -113,195 +108,22 @@ void StripSlots::refreshSlotSelectionMarks()
 }
 
 //==================================================================================================
-// Slot records: copying, moving and removing insertsSection.
-//
-// An operation gathers the four slots' contents, rearranges them and publishes them again; an
-// effect that leaves the strip is retired only once no slot points at it. A plug-in that is
-// loading or failed to load travels with its record (state text, name, failed mark), so a move
-// loses nothing: a load under way in a moved slot is started again where the record lands.
-
-int StripSlots::usedInsertSpan()
-{
-    for (int n = 3; n >= 0; --n)
-        if (currentIdOf (insertsSection.insertBoxes[(size_t) n]) >= 2)
-            return n + 1;
-    return 0;
-}
-
-StripSlots::InsertSlotRecords StripSlots::gatherInsertSlots()
-{
-    InsertSlotRecords records;
-    for (int n = 0; n < 4; ++n)
-    {
-        const auto k = (size_t) n;
-        auto& r = records[k];
-        r.id = std::max (1, currentIdOf (insertsSection.insertBoxes[k]));
-        r.bypassed = insertsSection.bypassButtons[k].getToggleState();
-        r.effect = std::move (channel.effects()[k]);
-        r.origin = n;
-        r.loadingCode = channel.inserts().pluginLoadId[k];
-        r.failedCode = channel.inserts().absentPluginId[k];
-        r.loadState = channel.inserts().queuedPluginState[k];
-        r.keptState = channel.inserts().absentPluginState[k];
-        r.pluginName = channel.inserts().absentPluginName[k];
-        r.presetName = channel.inserts().absentPresetName[k];
-        r.loadParams = channel.inserts().queuedPluginParams[k];
-        r.editorSize = insertsSection.insertEditorSize ((int) k);
-    }
-    return records;
-}
-
-void StripSlots::applyInsertSlots (InsertSlotRecords records, std::unique_ptr<InsertEffect> retired, bool retiredBypassed)
-{
-    JUCE_ASSERT_MESSAGE_THREAD
-    std::vector<int> restartLoads;
-    for (int n = 0; n < 4; ++n)
-    {
-        const auto k = (size_t) n;
-        auto& r = records[k];
-        insertsSection.closeInsertEditor (n);
-        const int id = r.id >= 2 ? r.id : 1;
-        if (id > 1 && insertsSection.insertBoxes[k].indexOfItemId (id) < 0)
-            insertsSection.ensureInsertSlotItem (n, id, r.effect != nullptr ? r.effect->name() : r.pluginName);
-        insertsSection.setInsertSlotChoice (n, id, id > 1 && r.bypassed);
-
-        // The slot's entry is empty since the gathering; the engine still runs the old pointer
-        // until this publishes the record's effect.
-        auto* previous = channel.engine().inserts[k].load();
-        const bool sameEffect = previous != nullptr && previous == r.effect.get();
-        insertsSection.setInsertEffect (n, std::move (r.effect));
-        if (sameEffect)
-            channel.model().setEditorSize (n, r.editorSize);
-
-        const bool stays = r.origin == n;
-        if (! stays)
-            ++channel.inserts().pluginLoadGeneration[k]; // a load of what the slot held before lands nowhere
-        channel.inserts().pluginLoadId[k] = stays && id > 1 ? r.loadingCode : 0;
-        channel.inserts().absentPluginId[k] = id > 1 ? r.failedCode : 0;
-        channel.inserts().queuedPluginState[k] = id > 1 ? r.loadState : juce::String();
-        channel.inserts().queuedPluginParams[k] = id > 1 ? r.loadParams : std::vector<double>();
-        channel.inserts().absentPluginState[k] = id > 1 ? r.keptState : juce::String();
-        channel.inserts().absentPluginName[k] = id > 1 ? r.pluginName : juce::String();
-        channel.inserts().absentPresetName[k] = id > 1 ? r.presetName : juce::String();
-        if (! stays && id > 1 && r.loadingCode == id)
-            restartLoads.push_back (n);
-        if (channel.inserts().pluginLoadId[k] == 0 && insertsSection.insertBoxes[k].getAlpha() != 1.0f)
-        {
-            insertsSection.insertBoxes[k].setAlpha (1.0f); // no load under way here any more
-            insertsSection.insertBoxes[k].setTooltip (helpText ("h.s.insert"));
-        }
-        // A built-in record without an effect object gets a fresh one on the next tick, unseen.
-        if (id > 1 && id < firstPluginTypeCode && channel.effects()[k] == nullptr)
-            insertsSection.suppressEditorOpen[k] = true;
-    }
-    insertsSection.lastSeenInserts.fill (nullptr);
-    host.updateInsertRows();
-    channel.retireInsertEffect (std::move (retired), retiredBypassed);
-    for (const int n : restartLoads)
-    {
-        const auto k = (size_t) n;
-        const auto presetName = channel.inserts().absentPresetName[k];
-        insertsSection.startPluginLoad (n, currentIdOf (insertsSection.insertBoxes[k]), channel.inserts().absentPluginName[k], channel.inserts().queuedPluginState[k], channel.inserts().queuedPluginParams[k], false);
-        channel.inserts().absentPresetName[k] = presetName;
-    }
-}
+// Copying, moving and removing inserts: the channel's (Channel::copyInsertFrom, moveInsert,
+// removeInsert), which tells the insert section of each slot it rearranges.
 
 void StripSlots::copyInsertFrom (ChannelStrip& source, int from, int to, bool exact)
 {
-    copyInsertFrom (StripInternals::of (source).slots, from, to, exact);
-}
-
-void StripSlots::copyInsertFrom (const StripSlots& source, int from, int to, bool exact)
-{
-    if (from < 0 || from > 3 || to < 0 || to > 3)
-        return;
-    const auto a = (size_t) from;
-    const int c = currentIdOf (source.insertsSection.insertBoxes[a]);
-    if (c < 2)
-        return;
-    const bool bypassed = source.insertsSection.bypassButtons[a].getToggleState();
-    auto* e = source.channel.effects()[a].get();
-
-    // Everything is read from the source before this strip's slots are gathered: source may
-    // be this strip.
-    std::unique_ptr<InsertEffect> copy;
-    juce::String state, pluginName;
-    if (c < firstPluginTypeCode)
-    {
-        // An effect object that does not match the chooser yet (the tick has not made it) is not
-        // copied: the next tick makes a fresh one for the id.
-        if (e != nullptr && e->typeCode() == c)
-            copy = channel.copyBuiltInEffect (*e);
-    }
-    else if (auto hostedState = source.channel.hostedStateText (from))
-    {
-        state = *hostedState;
-        pluginName = e->name();
-    }
-    else
-    {
-        state = source.channel.inserts().queuedPluginState[a].isNotEmpty() ? source.channel.inserts().queuedPluginState[a] : source.channel.inserts().absentPluginState[a];
-        pluginName = source.channel.inserts().absentPluginName[a];
-    }
-
-    auto records = gatherInsertSlots();
-    const int t = exact ? to : std::min (to, usedInsertSpan());
-    // Slot 3's content is replaced or pushed out: it leaves the strip.
-    auto retired = std::move (records[3].effect);
-    const bool retiredBypassed = records[3].bypassed;
-    for (int j = 3; j > t; --j)
-        records[(size_t) j] = std::move (records[(size_t) (j - 1)]);
-    auto& placed = records[(size_t) t];
-    placed = {};
-    placed.id = c;
-    placed.bypassed = bypassed;
-    placed.effect = std::move (copy);
-    placed.pluginName = pluginName;
-    placed.keptState = state;
-    applyInsertSlots (std::move (records), std::move (retired), retiredBypassed);
-
-    if (c >= firstPluginTypeCode)
-        insertsSection.startPluginLoad (t, c, pluginName, state, {}, false);
+    channel.copyInsertFrom (source.channel(), from, to, exact);
 }
 
 void StripSlots::moveInsert (int from, int to)
 {
-    if (from < 0 || from > 3 || to < 0 || to > 3 || from == to)
-        return;
-    auto records = gatherInsertSlots();
-    int last = -1;
-    for (int n = 0; n < 4; ++n)
-        if (records[(size_t) n].id >= 2)
-            last = n;
-    auto moved = std::move (records[(size_t) from]);
-    for (int j = from; j < 3; ++j)
-        records[(size_t) j] = std::move (records[(size_t) (j + 1)]);
-    records[3] = {};
-    int span = 0;
-    for (int n = 0; n < 3; ++n)
-        if (records[(size_t) n].id >= 2)
-            span = n + 1;
-    int t = std::min (to, span);
-    // The last insert moved one slot down may leave a gap; an empty slot goes where it is put.
-    if ((from == last && to == last + 1) || moved.id < 2)
-        t = to;
-    for (int j = 3; j > t; --j)
-        records[(size_t) j] = std::move (records[(size_t) (j - 1)]);
-    records[(size_t) t] = std::move (moved);
-    applyInsertSlots (std::move (records));
+    channel.moveInsert (from, to);
 }
 
 void StripSlots::removeInsert (int n)
 {
-    if (n < 0 || n > 3)
-        return;
-    auto records = gatherInsertSlots();
-    auto retired = std::move (records[(size_t) n].effect);
-    const bool retiredBypassed = records[(size_t) n].bypassed;
-    for (int j = n; j < 3; ++j)
-        records[(size_t) j] = std::move (records[(size_t) (j + 1)]);
-    records[3] = {};
-    applyInsertSlots (std::move (records), std::move (retired), retiredBypassed);
+    channel.removeInsert (n);
 }
 
 std::vector<int> StripSlots::dropInsertRows (ChannelStrip& source, int sourceSlot, ChannelStrip& target, int targetSlot, bool copy)
@@ -310,7 +132,7 @@ std::vector<int> StripSlots::dropInsertRows (ChannelStrip& source, int sourceSlo
     const auto from = StripInternals::of (source);
     if (from.slots.slotSelected[(size_t) sourceSlot])
         for (int j = 0; j < 4; ++j)
-            if (from.slots.slotSelected[(size_t) j] && currentIdOf (from.insertsSection.insertBoxes[(size_t) j]) > 1)
+            if (from.slots.slotSelected[(size_t) j] && source.channel().insertSlotId (j) > 1)
                 rows.push_back (j);
     if (rows.empty())
         rows = { sourceSlot };
@@ -325,12 +147,12 @@ std::vector<int> StripSlots::dropInsertRows (ChannelStrip& source, int sourceSlo
         if (taken[(size_t) to])
             continue;
         taken[(size_t) to] = true;
-        StripInternals::of (target).slots.copyInsertFrom (source, row, to, rows.size() > 1);
+        target.channel().copyInsertFrom (source.channel(), row, to, rows.size() > 1);
         placed.push_back (row);
     }
     if (! copy)
         for (auto it = placed.rbegin(); it != placed.rend(); ++it)
-            from.slots.removeInsert (*it);
+            source.channel().removeInsert (*it);
     if (placed.size() >= 2)
         A11y::announce (juce::String ((int) placed.size()) + (copy ? tr (" inserts copied") : tr (" inserts moved")));
     return placed;
@@ -348,7 +170,7 @@ std::pair<ChannelStrip*, int> StripSlots::slotTargetAt (juce::Point<int> screenP
             continue;
         int lastFilled = -1;
         for (int j = 0; j < 4; ++j)
-            if (currentIdOf (theirs.insertBoxes[(size_t) j]) > 1)
+            if (s->channel().insertSlotId (j) > 1)
                 lastFilled = j;
         const int y = theirs.insertContent.getLocalPoint (nullptr, screenPos).y;
         return { s, std::clamp (y / slotRowHeight, 0, std::min (3, lastFilled + 1)) };
@@ -360,7 +182,7 @@ void StripSlots::beginInsertSlotDrag (int k, const juce::MouseEvent& e)
 {
     if (! slotSelected[(size_t) k])
         clearSlotSelection();
-    if (currentIdOf (insertsSection.insertBoxes[(size_t) k]) < 2)
+    if (channel.insertSlotId (k) < 2)
         return;
     auto& self = host.thisStrip();
     slotDrag = { true, &self, &self, k, k };
@@ -402,9 +224,9 @@ void StripSlots::dropInsertSlots (int k, const juce::MouseEvent& e)
     if (target == source)
     {
         if (copy)
-            theirs.copyInsertFrom (*source, from, to, false);
+            source->channel().copyInsertFrom (source->channel(), from, to, false);
         else
-            theirs.moveInsert (from, to);
+            source->channel().moveInsert (from, to);
     }
     else
     {

@@ -8,7 +8,8 @@
 // The insert bypass setter and the failed plug-in's follower are the insert
 // section's (ui/strip/sections/InsertsSection.cpp); the row setter of either kind, the all-rows setter and the swipe
 // are StripSlotSwitches'. Rows are 0..3 here and 1..4 in what is announced.
-// A row is used when its chooser's id is 2 or more; an unused row keeps its
+// A row is used when its id is 2 or more (an insert row's as its channel holds it,
+// a send row's chooser's); an unused row keeps its
 // switch. The engine reads the switches on the next sync tick; the bypass is
 // also stored at once.
 // Message thread.
@@ -29,11 +30,16 @@ bool rowInRange (int row)
 }
 } // namespace
 
+const Channel& StripSlotSwitches::channel() const noexcept
+{
+    return insertsSection.shownChannel();
+}
+
 bool StripSlotSwitches::slotSwitchState (bool isSend, int row) const
 {
     if (! rowInRange (row))
         return false;
-    return isSend ? sends.sendMuted (row) : insertsSection.bypassButtons[(size_t) row].getToggleState();
+    return isSend ? sends.sendMuted (row) : channel().insertSlotBypassed (row);
 }
 
 void StripSlotSwitches::setRowSwitch (bool isSend, int row, bool state)
@@ -41,7 +47,7 @@ void StripSlotSwitches::setRowSwitch (bool isSend, int row, bool state)
     if (! rowInRange (row))
         return;
     const auto r = (size_t) row;
-    if (currentIdOf (isSend ? sends.sendBoxes[r] : insertsSection.insertBoxes[r]) < 2 || slotSwitchState (isSend, row) == state)
+    if ((isSend ? currentIdOf (sends.sendBoxes[r]) : channel().insertSlotId (row)) < 2 || slotSwitchState (isSend, row) == state)
         return;
     if (! isSend)
     {
@@ -74,7 +80,7 @@ int StripSlotSwitches::slotRowAt (bool isSend, juce::Point<int> screenPos) const
 
 void StripSlotSwitches::beginToggleSwipe (bool isSend, int row, const juce::MouseEvent& e)
 {
-    if (! rowInRange (row) || currentIdOf (isSend ? sends.sendBoxes[(size_t) row] : insertsSection.insertBoxes[(size_t) row]) < 2)
+    if (! rowInRange (row) || (isSend ? currentIdOf (sends.sendBoxes[(size_t) row]) : channel().insertSlotId (row)) < 2)
         return;
     const bool s = slotSwitchState (isSend, row);
     if (e.getNumberOfClicks() >= 2)

@@ -13,6 +13,7 @@
 #include <array>
 #include <vector>
 
+class Channel;
 class ChannelStrip;
 class InsertsSection;
 class SendsSection;
@@ -61,6 +62,8 @@ public:
     } toggleSwipe;
 
 private:
+    /** The channel whose insert rows these are (what the rows hold and their bypass). */
+    const Channel& channel() const noexcept;
     /** Whether the screen point is over this strip's insert or send rows as shown. */
     bool rowsShownAt (bool isSend, juce::Point<int> screenPos) const;
 

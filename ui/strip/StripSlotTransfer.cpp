@@ -32,7 +32,7 @@ int StripSlots::transferSlots (ChannelStrip& target, int kind, bool copy)
             const int targetFirst = target.channel().identity().type == ChannelStrip::Instrument ? 1 : 0;
             std::vector<int> rows;
             for (int r = first; r < 4; ++r)
-                if (currentIdOf (insertsSection.insertBoxes[(size_t) r]) >= 2)
+                if (channel.insertSlotId (r) >= 2)
                     rows.push_back (r);
             std::vector<int> placed;
             std::array<bool, 4> taken {};
@@ -42,12 +42,12 @@ int StripSlots::transferSlots (ChannelStrip& target, int kind, bool copy)
                 if (taken[(size_t) to])
                     continue;
                 taken[(size_t) to] = true;
-                theirs.slots.copyInsertFrom (*this, r, to, rows.size() > 1);
+                target.channel().copyInsertFrom (channel, r, to, rows.size() > 1);
                 placed.push_back (r);
             }
             if (! copy)
                 for (auto it = placed.rbegin(); it != placed.rend(); ++it)
-                    removeInsert (*it);
+                    channel.removeInsert (*it);
             count = (int) placed.size();
         }
         else

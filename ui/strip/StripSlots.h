@@ -2,8 +2,8 @@
 
 // ui/strip: the actions on one channel strip's insert slots: the menu commands
 // a slot chooser reports, the selection marks of the insert and send slots,
-// copying, moving and removing inserts through the slot records (an effect
-// that leaves a slot is handed to the engine once no slot points at it),
+// copying, moving and removing inserts (the channel's: an effect that leaves a
+// slot is handed to the engine once no slot points at it),
 // moving or copying a section's slots onto another strip, and the insert-slot
 // drag within a strip and onto another. The strip holds one, built over its
 // channel, its insert and send sections, its insert menus and a Host the
@@ -58,31 +58,9 @@ public:
     void toggleSlotSelected (bool sends, int slot);
     void clearSlotSelection();
     void refreshSlotSelectionMarks();
-    /** One insert slot's content as it moves between slots: the chooser's id, the bypass, the
-        owned effect, and the plug-in bookkeeping that travels with it. */
-    struct InsertSlotRecord
-    {
-        int id = 1;
-        bool bypassed = false;
-        std::unique_ptr<InsertEffect> effect;
-        /** The slot it was gathered from; -1 for new content. */
-        int origin = -1;
-        int loadingCode = 0, failedCode = 0;
-        juce::String loadState, keptState, pluginName, presetName;
-        std::vector<double> loadParams;
-        std::pair<int, int> editorSize {};
-    };
-    using InsertSlotRecords = std::array<InsertSlotRecord, 4>;
-    /** Takes the four slots' contents out (the engine keeps the old pointers until each slot is
-        published again). */
-    InsertSlotRecords gatherInsertSlots();
-    /** Publishes four records into slots 0..3, closing every editor window of the strip, then
-        retires what left (after the slots no longer point at it). */
-    void applyInsertSlots (InsertSlotRecords records, std::unique_ptr<InsertEffect> retired = {}, bool retiredBypassed = false);
-    /** One more than the last used slot of 0..3; 0 when none is used. */
-    int usedInsertSpan();
     /** Inserts a copy of source's slot from (source may be this strip) at slot to, pushing the
-        slots below down; without exact the copy goes no lower than the used span. */
+        slots below down; without exact the copy goes no lower than the used span (the
+        channel's Channel::copyInsertFrom, as moveInsert and removeInsert are). */
     void copyInsertFrom (ChannelStrip& source, int from, int to, bool exact);
     /** Moves an insert within this strip; no effect is retired. */
     void moveInsert (int from, int to);
@@ -115,9 +93,6 @@ public:
     void dropSectionSlotsAt (int kind, juce::Point<int> screenPos, bool copy);
 
 private:
-    /** As the public copyInsertFrom, from the slots of source (this one included). */
-    void copyInsertFrom (const StripSlots& source, int from, int to, bool exact);
-
     Channel& channel;
     InsertsSection& insertsSection;
     SendsSection& sends;

@@ -248,18 +248,18 @@ TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
 
     StripInternals::of (strip).insertsSection.ensureInsertSlotItem (0, 4, {});
     StripInternals::of (strip).insertsSection.setInsertSlotChoice (0, 4, false);
-    StripInternals::of (strip).insertsSection.setInsertEffect (0, InsertsSection::effectCreator (4));
+    strip.channel().setInsertEffect (0, Channel::effectCreator (4));
     strip.channel().effects()[0]->setParamClamped (0, -18.0f);
     StripInternals::of (strip).insertsSection.ensureInsertSlotItem (1, 26, {});
     StripInternals::of (strip).insertsSection.setInsertSlotChoice (1, 26, true);
-    StripInternals::of (strip).insertsSection.setInsertEffect (1, InsertsSection::effectCreator (26));
+    strip.channel().setInsertEffect (1, Channel::effectCreator (26));
     strip.channel().effects()[1]->presetName = "Slow";
     const int pluginCode = 0x40001234;
     StripInternals::of (strip).insertsSection.ensureInsertSlotItem (2, pluginCode, "Fake");
     StripInternals::of (strip).insertsSection.setInsertSlotChoice (2, pluginCode, false);
     auto plugin = fakePlugin ("fake:Fake", pluginCode);
     plugin->setStateString (juce::MemoryBlock ("warm", 4).toBase64Encoding());
-    StripInternals::of (strip).insertsSection.setInsertEffect (2, std::move (plugin));
+    strip.channel().setInsertEffect (2, std::move (plugin));
 
     const int sends[] = { 3, 10, 1, 1 };
     StripInternals::of (strip).sends.refreshSendChoices (sends, false);
@@ -308,7 +308,7 @@ TEST_F (SettingsStrip, aPooledCaptureRefersToThePoolAndAFullOneNeverDoes)
     StripInternals::of (strip).insertsSection.setInsertSlotChoice (0, code, false);
     auto plugin = fakePlugin ("fake:Fake", code);
     plugin->setStateString (juce::MemoryBlock ("abc", 3).toBase64Encoding());
-    StripInternals::of (strip).insertsSection.setInsertEffect (0, std::move (plugin));
+    strip.channel().setInsertEffect (0, std::move (plugin));
 
     capturePluginStateInFull = false;
     const auto pooled = strip.channel().captureSettings().insertPluginState[0];
@@ -318,7 +318,7 @@ TEST_F (SettingsStrip, aPooledCaptureRefersToThePoolAndAFullOneNeverDoes)
 
     // A plug-in that is not loaded keeps what the strip remembers, in the capture's form;
     // a reference the pool lost is no state.
-    StripInternals::of (strip).insertsSection.setInsertEffect (0, nullptr);
+    strip.channel().setInsertEffect (0, nullptr);
     strip.channel().inserts().absentPluginName[0] = "Fake";
     strip.channel().inserts().absentPluginState[0] = "#ps:notinthepool";
     EXPECT_EQ (strip.channel().captureSettings().insertPluginState[0], "");

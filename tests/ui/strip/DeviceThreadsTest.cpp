@@ -188,7 +188,7 @@ TEST_F (MeterPublishingThreads, theMeterValuesReadOnTheMessageThreadWhileTheDevi
     tickAll();
     // The engine's monitor analyser on the Master, installed as the meter window installs it.
     {
-        auto suite = InsertsSection::effectCreator (meterSuiteCode);
+        auto suite = Channel::effectCreator (meterSuiteCode);
         ASSERT_NE (dynamic_cast<MeterSuiteEffect*> (suite.get()), nullptr);
         suite->prepare (engine.currentRate.load(), engine.currentBlockMax.load());
         AudioEngine::ScopedEngineLock lock (engine, "setMonitorEffect");

@@ -55,7 +55,7 @@ struct InsertEditors : RoutingFixture
     {
         StripInternals::of (s).insertMenus.refreshInsertSlotMenu (k);
         StripInternals::of (s).insertsSection.setInsertSlotChoice (k, code, false);
-        StripInternals::of (s).insertsSection.setInsertEffect (k, InsertsSection::effectCreator (code));
+        s.channel().setInsertEffect (k, Channel::effectCreator (code));
     }
 
     static EffectWindow* windowOf (ChannelStrip& s, int k) { return dynamic_cast<EffectWindow*> (StripInternals::of (s).insertsSection.insertWindows[(size_t) k].get()); }
@@ -216,9 +216,9 @@ TEST_F (InsertEditors, aPlugInsEditorGoesWhileItsInstanceLivesWhenClosedAndWhenT
     auto& s = make();
     StripInternals::of (s).insertsSection.ensureInsertSlotItem (0, hosted, "Fake");
     StripInternals::of (s).insertsSection.setInsertSlotChoice (0, hosted, false);
-    StripInternals::of (s).insertsSection.setInsertEffect (0, std::make_unique<HostedPluginEffect> (
-                                                                  std::make_unique<fakeplugins::FakeInstance> (fakeplugins::Script::parse ("fake:Fake;editor=300x200")),
-                                                                  hosted, false));
+    s.channel().setInsertEffect (0, std::make_unique<HostedPluginEffect> (
+                                        std::make_unique<fakeplugins::FakeInstance> (fakeplugins::Script::parse ("fake:Fake;editor=300x200")),
+                                        hosted, false));
     auto* effect = dynamic_cast<HostedPluginEffect*> (s.channel().effects()[0].get());
     ASSERT_NE (effect, nullptr);
     const auto windowsBefore = openEffectWindows().size();
@@ -235,7 +235,7 @@ TEST_F (InsertEditors, aPlugInsEditorGoesWhileItsInstanceLivesWhenClosedAndWhenT
     // Open again, then the effect removed: the window goes with it, nothing left to run.
     ASSERT_TRUE (StripInternals::of (s).insertsSection.openInsertEditor (0));
     EXPECT_NE (effect->instance->getActiveEditor(), nullptr);
-    StripInternals::of (s).insertsSection.setInsertEffect (0, nullptr);
+    s.channel().setInsertEffect (0, nullptr);
     EXPECT_EQ (s.channel().effects()[0], nullptr);
     EXPECT_EQ (StripInternals::of (s).insertsSection.insertWindows[0], nullptr);
     EXPECT_FALSE (StripControls::insertBox (s, 0).getProperties().contains ("fxOpen"));

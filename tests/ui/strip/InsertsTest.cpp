@@ -43,8 +43,8 @@ struct InsertStrips : StripFixture
     {
         StripFixture::SetUp();
         mixerModel.playOn (engine);
-        savedCreator = InsertsSection::pluginCreator;
-        InsertsSection::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
+        savedCreator = Channel::pluginCreator;
+        Channel::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
         { pending.push_back ({ code, std::move (done) }); };
     }
 
@@ -52,7 +52,7 @@ struct InsertStrips : StripFixture
     {
         pending.clear();
         strips.clear();
-        InsertsSection::pluginCreator = savedCreator;
+        Channel::pluginCreator = savedCreator;
         StripFixture::TearDown();
     }
 
@@ -73,7 +73,7 @@ struct InsertStrips : StripFixture
     {
         StripInternals::of (s).insertsSection.ensureInsertSlotItem (k, code, {});
         StripInternals::of (s).insertsSection.setInsertSlotChoice (k, code, false);
-        StripInternals::of (s).insertsSection.setInsertEffect (k, InsertsSection::effectCreator (code));
+        s.channel().setInsertEffect (k, Channel::effectCreator (code));
     }
 
     AudioEngine engine;
@@ -114,7 +114,7 @@ TEST_F (InsertStrips, aReplacedTailEffectRingsOutAtTheChannelsGainOthersAreDefer
 
         const auto fadingBefore = engine.deletion.fadeQueue.size();
         const auto buriedBefore = engine.deletion.graveyardSize();
-        StripInternals::of (s).insertsSection.setInsertEffect (0, InsertsSection::effectCreator (9));
+        s.channel().setInsertEffect (0, Channel::effectCreator (9));
         EXPECT_EQ (s.channel().engine().inserts[0].load(), s.channel().effects()[0].get());
         EXPECT_EQ (StripInternals::of (s).insertsSection.insertEditorSize (0), std::make_pair (0, 0));
         if (c.ringsOut)
@@ -130,7 +130,7 @@ TEST_F (InsertStrips, aReplacedTailEffectRingsOutAtTheChannelsGainOthersAreDefer
     }
     // Nothing in and nothing out: no change at all.
     auto& empty = make();
-    StripInternals::of (empty).insertsSection.setInsertEffect (1, nullptr);
+    empty.channel().setInsertEffect (1, nullptr);
     EXPECT_EQ (empty.channel().effects()[1], nullptr);
 }
 
@@ -157,8 +157,8 @@ TEST_F (InsertStrips, aRestoredChannelMakesItsBuiltInEffectsPreparedForTheEngine
         double rate = 0.0;
         int block = 0;
     };
-    const auto savedEffects = InsertsSection::effectCreator;
-    InsertsSection::effectCreator = [] (int code)
+    const auto savedEffects = Channel::effectCreator;
+    Channel::effectCreator = [] (int code)
     { return std::make_unique<Probe> (code); };
 
     auto& from = make();
@@ -178,7 +178,7 @@ TEST_F (InsertStrips, aRestoredChannelMakesItsBuiltInEffectsPreparedForTheEngine
         EXPECT_EQ (made->rate, 48000.0);
         EXPECT_GE (made->block, 256);
     }
-    InsertsSection::effectCreator = savedEffects;
+    Channel::effectCreator = savedEffects;
 }
 
 TEST_F (InsertStrips, ofTwoQuickLoadsOnlyTheSecondInstallsWhicheverCompletesLast)
@@ -191,11 +191,11 @@ TEST_F (InsertStrips, ofTwoQuickLoadsOnlyTheSecondInstallsWhicheverCompletesLast
         const int a = 0x40000010, b = 0x40000020;
         StripInternals::of (s).insertsSection.ensureInsertSlotItem (0, a, "A");
         StripInternals::of (s).insertsSection.setInsertSlotChoice (0, a, false);
-        StripInternals::of (s).insertsSection.startPluginLoad (0, a, "A", {}, {}, false);
+        s.channel().startPluginLoad (0, a, "A", {}, {}, false);
         EXPECT_NEAR (StripControls::insertBox (s, 0).getAlpha(), 0.55f, 0.01f);
         StripInternals::of (s).insertsSection.ensureInsertSlotItem (0, b, "B");
         StripInternals::of (s).insertsSection.setInsertSlotChoice (0, b, false);
-        StripInternals::of (s).insertsSection.startPluginLoad (0, b, "B", juce::MemoryBlock ("bee", 3).toBase64Encoding(), {}, false);
+        s.channel().startPluginLoad (0, b, "B", juce::MemoryBlock ("bee", 3).toBase64Encoding(), {}, false);
         ASSERT_EQ (pending.size(), 2u);
 
         auto finish = [this] (int i)
@@ -227,7 +227,7 @@ TEST_F (InsertStrips, choosingEmptyBeforeTheLoadEndsDropsThePlugin)
     const int code = 0x40000030;
     StripInternals::of (s).insertsSection.ensureInsertSlotItem (0, code, "P");
     StripInternals::of (s).insertsSection.setInsertSlotChoice (0, code, false);
-    StripInternals::of (s).insertsSection.startPluginLoad (0, code, "P", {}, {}, false);
+    s.channel().startPluginLoad (0, code, "P", {}, {}, false);
     StripInternals::of (s).insertsSection.setInsertSlotChoice (0, 1, false);
     ASSERT_EQ (pending.size(), 1u);
     const auto before = fakeplugins::FakeInstance::liveInstances.load();
@@ -239,7 +239,7 @@ TEST_F (InsertStrips, choosingEmptyBeforeTheLoadEndsDropsThePlugin)
     auto& gone = make (ChannelStrip::Audio, 2);
     StripInternals::of (gone).insertsSection.ensureInsertSlotItem (1, code, "P");
     StripInternals::of (gone).insertsSection.setInsertSlotChoice (1, code, false);
-    StripInternals::of (gone).insertsSection.startPluginLoad (1, code, "P", {}, {}, false);
+    gone.channel().startPluginLoad (1, code, "P", {}, {}, false);
     strips.pop_back();
     pending.back().done (fake (code), {});
     EXPECT_TRUE (warnings.empty());
@@ -248,7 +248,7 @@ TEST_F (InsertStrips, choosingEmptyBeforeTheLoadEndsDropsThePlugin)
 TEST_F (InsertStrips, anUnknownCodeEndsAbsentBeforeTheRequestReturnsAndIsNotRetried)
 {
     // The real host: the code is not in its known list, so its completion runs at once.
-    InsertsSection::pluginCreator = savedCreator;
+    Channel::pluginCreator = savedCreator;
     auto& s = make();
     ChannelSettings settings;
     settings.insertId[0] = 0x4ABCDEF1;
@@ -302,7 +302,7 @@ TEST_F (InsertStripThreads, replacingEffectsWhileAudioRunsIsClean)
     for (int i = 0; i < 1000; ++i)
     {
         s.channel().engine().insertBypassed[0].store (i % 3 == 0);
-        StripInternals::of (s).insertsSection.setInsertEffect (0, InsertsSection::effectCreator (i % 2 == 0 ? 5 : 4));
+        s.channel().setInsertEffect (0, Channel::effectCreator (i % 2 == 0 ? 5 : 4));
     }
     const bool renderedAfter = waitForBlocks (blocks.load() + 2);
     stop.store (true);
@@ -317,7 +317,7 @@ TEST_F (InsertStripThreads, replacingEffectsWhileAudioRunsIsClean)
     for (int k = 1; k < EngineChannel::numInserts; ++k)
         EXPECT_EQ (s.channel().engine().inserts[(size_t) k].load(), nullptr) << k;
 
-    StripInternals::of (s).insertsSection.setInsertEffect (0, nullptr);
+    s.channel().setInsertEffect (0, nullptr);
     EXPECT_EQ (s.channel().effects()[0], nullptr);
     EXPECT_EQ (s.channel().engine().inserts[0].load(), nullptr);
 }
@@ -336,7 +336,7 @@ TEST_F (InsertStrips, aPluginWhoseRecoveriesKeepFailingIsShownSwitchedOffAndTrie
     const int code = 0x40000050;
     StripInternals::of (s).insertsSection.ensureInsertSlotItem (0, code, "Poison");
     StripInternals::of (s).insertsSection.setInsertSlotChoice (0, code, false);
-    StripInternals::of (s).insertsSection.startPluginLoad (0, code, "Poison", {}, {}, false);
+    s.channel().startPluginLoad (0, code, "Poison", {}, {}, false);
     ASSERT_EQ (pending.size(), 1u);
     pending[0].done (fake (code, "fake:Poison;output=nan"), {});
     auto* hosted = dynamic_cast<HostedPluginEffect*> (s.channel().effects()[0].get());

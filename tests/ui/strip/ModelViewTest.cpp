@@ -477,7 +477,7 @@ TEST_F (ModelView, aRemoteOrLearnedChangeWritesTheModelOnceAndTheControlsFollowI
     s.restoreState (savedChannel());
     StripInternals::of (s).insertsSection.ensureInsertSlotItem (1, 4, {});
     StripInternals::of (s).insertsSection.setInsertSlotChoice (1, 4, false);
-    StripInternals::of (s).insertsSection.setInsertEffect (1, InsertsSection::effectCreator (4));
+    s.channel().setInsertEffect (1, Channel::effectCreator (4));
 
     struct Case
     {

@@ -24,7 +24,7 @@ struct Remote : StripFixture
     {
         StripInternals::of (s).insertsSection.ensureInsertSlotItem (k, 4, {});
         StripInternals::of (s).insertsSection.setInsertSlotChoice (k, 4, false);
-        StripInternals::of (s).insertsSection.setInsertEffect (k, InsertsSection::effectCreator (4));
+        s.channel().setInsertEffect (k, Channel::effectCreator (4));
         return *s.channel().effects()[(size_t) k];
     }
 

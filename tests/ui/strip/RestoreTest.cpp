@@ -56,11 +56,11 @@ struct Restore : StripFixture
     void SetUp() override
     {
         StripFixture::SetUp();
-        savedCreator = InsertsSection::pluginCreator;
-        savedEffects = InsertsSection::effectCreator;
-        InsertsSection::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
+        savedCreator = Channel::pluginCreator;
+        savedEffects = Channel::effectCreator;
+        Channel::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
         { pending.push_back ({ code, std::move (done) }); };
-        InsertsSection::effectCreator = [this] (int code) -> std::unique_ptr<InsertEffect>
+        Channel::effectCreator = [this] (int code) -> std::unique_ptr<InsertEffect>
         {
             if (code == 99)
             {
@@ -75,8 +75,8 @@ struct Restore : StripFixture
     {
         pending.clear();
         strips.clear();
-        InsertsSection::pluginCreator = savedCreator;
-        InsertsSection::effectCreator = savedEffects;
+        Channel::pluginCreator = savedCreator;
+        Channel::effectCreator = savedEffects;
         StripFixture::TearDown();
     }
 
@@ -275,7 +275,7 @@ TEST_F (Restore, aHostedPluginsPresetNameOutlastsItsLoadWhetherItArrivesOrNot)
     // The name moves with its slot; a plug-in chosen afresh has no preset name of the one before.
     StripInternals::of (fails).slots.moveInsert (0, 1);
     EXPECT_EQ (fails.channel().captureSettings().insertPresetName[1], "Lush");
-    StripInternals::of (fails).insertsSection.startPluginLoad (1, code, "Fake", {}, {}, false);
+    fails.channel().startPluginLoad (1, code, "Fake", {}, {}, false);
     EXPECT_EQ (fails.channel().captureSettings().insertPresetName[1], "");
 }
 

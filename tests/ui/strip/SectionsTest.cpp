@@ -19,15 +19,15 @@ struct Sections : StripFixture
     void SetUp() override
     {
         StripFixture::SetUp();
-        savedCreator = InsertsSection::pluginCreator;
-        InsertsSection::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
+        savedCreator = Channel::pluginCreator;
+        Channel::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
         { pending.push_back ({ code, std::move (done) }); };
     }
     void TearDown() override
     {
         pending.clear();
         strips.clear();
-        InsertsSection::pluginCreator = savedCreator;
+        Channel::pluginCreator = savedCreator;
         StripFixture::TearDown();
     }
 
@@ -129,7 +129,7 @@ TEST_F (Sections, anInsertCopyCarriesAPluginsFullState)
     const int code = 0x40000999;
     StripInternals::of (source).insertsSection.ensureInsertSlotItem (0, code, "Fake");
     StripInternals::of (source).insertsSection.setInsertSlotChoice (0, code, false);
-    StripInternals::of (source).insertsSection.setInsertEffect (0, fake (code, "tone"));
+    source.channel().setInsertEffect (0, fake (code, "tone"));
     capturePluginStateInFull = false; // as while undo snapshots are taken
     StripClipboard::copySectionSettings (source, 4);
     EXPECT_FALSE (capturePluginStateInFull);
@@ -138,7 +138,7 @@ TEST_F (Sections, anInsertCopyCarriesAPluginsFullState)
     auto& holding = make (ChannelStrip::Audio, 2);
     StripInternals::of (holding).insertsSection.ensureInsertSlotItem (0, code, "Fake");
     StripInternals::of (holding).insertsSection.setInsertSlotChoice (0, code, false);
-    StripInternals::of (holding).insertsSection.setInsertEffect (0, fake (code, "other"));
+    holding.channel().setInsertEffect (0, fake (code, "other"));
     StripClipboard::pasteSectionSettings (holding, 4);
     EXPECT_EQ (stateOf (holding, 0), "tone"); // given at once
     EXPECT_TRUE (pending.empty());
@@ -315,7 +315,7 @@ TEST_F (Sections, aStripSavedCopiedPastedResetAndRestoredEndsAsItWas)
     const int code = 0x40000321;
     StripInternals::of (s).insertsSection.ensureInsertSlotItem (1, code, "Fake");
     StripInternals::of (s).insertsSection.setInsertSlotChoice (1, code, false);
-    StripInternals::of (s).insertsSection.setInsertEffect (1, fake (code, "plugged"));
+    s.channel().setInsertEffect (1, fake (code, "plugged"));
     const auto document = s.channel().writeIdentity();
     const auto before = s.channel().captureSettings();
 

@@ -125,7 +125,7 @@ TEST_F (Selection, resetChannelPutsEverySettingBackEmptiesTheSlotsAndNamesNoPres
         model.setSend (1, { 6, -10.0, true, true });
         model.setSend (5, { 7, -3.0, false, false });
         model.setInsertSlot (0, 4, true);
-        s.channel().setInsertEffect (0, InsertsSection::effectCreator (4));
+        s.channel().setInsertEffect (0, Channel::effectCreator (4));
         model.setPresetName ("Vocals");
         ASSERT_NE (s.channel().effects()[0], nullptr);
 

@@ -19,8 +19,8 @@ struct SlotActions : StripFixture
     void SetUp() override
     {
         StripFixture::SetUp();
-        savedCreator = InsertsSection::pluginCreator;
-        InsertsSection::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
+        savedCreator = Channel::pluginCreator;
+        Channel::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
         { pending.push_back ({ code, std::move (done) }); };
         placeRowOfThree (parent, row, RowPlacement::offDesktop);
     }
@@ -29,7 +29,7 @@ struct SlotActions : StripFixture
     {
         pending.clear();
         strips.clear();
-        InsertsSection::pluginCreator = savedCreator;
+        Channel::pluginCreator = savedCreator;
         StripFixture::TearDown();
     }
 

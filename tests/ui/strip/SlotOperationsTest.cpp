@@ -47,9 +47,9 @@ struct SlotOps : RoutingFixture
     {
         RoutingFixture::SetUp();
         mixerModel.playOn (engine);
-        savedCreator = InsertsSection::pluginCreator;
-        savedEffectCreator = InsertsSection::effectCreator;
-        InsertsSection::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
+        savedCreator = Channel::pluginCreator;
+        savedEffectCreator = Channel::effectCreator;
+        Channel::pluginCreator = [this] (int code, std::function<void (std::unique_ptr<InsertEffect>, juce::String)> done)
         { pending.push_back ({ code, std::move (done) }); };
         placeRowOfThree (parent, row, RowPlacement::offDesktop);
     }
@@ -58,8 +58,8 @@ struct SlotOps : RoutingFixture
     {
         pending.clear();
         strips.clear();
-        InsertsSection::pluginCreator = savedCreator;
-        InsertsSection::effectCreator = savedEffectCreator;
+        Channel::pluginCreator = savedCreator;
+        Channel::effectCreator = savedEffectCreator;
         RoutingFixture::TearDown();
     }
 
@@ -72,12 +72,12 @@ struct SlotOps : RoutingFixture
             if (code == 0)
             {
                 StripInternals::of (s).insertsSection.setInsertSlotChoice (k, 1, false);
-                StripInternals::of (s).insertsSection.setInsertEffect (k, nullptr);
+                s.channel().setInsertEffect (k, nullptr);
                 continue;
             }
             StripInternals::of (s).insertsSection.ensureInsertSlotItem (k, code, {});
             StripInternals::of (s).insertsSection.setInsertSlotChoice (k, code, false);
-            StripInternals::of (s).insertsSection.setInsertEffect (k, InsertsSection::effectCreator (code));
+            s.channel().setInsertEffect (k, Channel::effectCreator (code));
         }
     }
 
@@ -360,7 +360,7 @@ TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
     auto& c = *row[2];
     StripInternals::of (c).insertsSection.ensureInsertSlotItem (0, hosted, "Verb");
     StripInternals::of (c).insertsSection.setInsertSlotChoice (0, hosted, false);
-    StripInternals::of (c).insertsSection.startPluginLoad (0, hosted, "Verb", "U1RBVEU=", {}, true);
+    c.channel().startPluginLoad (0, hosted, "Verb", "U1RBVEU=", {}, true);
     ASSERT_EQ (pending.size(), 2u);
     arrange (c, { 0, eq, 0, 0 });
     StripInternals::of (c).insertsSection.ensureInsertSlotItem (0, hosted, "Verb");
@@ -634,7 +634,7 @@ uint64_t fakeTickSource() noexcept
 TEST_F (SlotOps, everyRingingEffectTypeRingsOutWhenRemovedAndNoOtherDoes)
 {
     // Type 41 (the strip effect's Studio Vocal Reverb kind) used to be cut off at once.
-    InsertsSection::effectCreator = [] (int code) -> std::unique_ptr<InsertEffect>
+    Channel::effectCreator = [] (int code) -> std::unique_ptr<InsertEffect>
     { return std::make_unique<CountedEffect> (code); };
     auto& s = *row[0];
     for (const int code : { 5, 6, 38, 39, 40, 41, 2, 37, 42 })
@@ -652,7 +652,7 @@ TEST_F (SlotOps, everyRingingEffectTypeRingsOutWhenRemovedAndNoOtherDoes)
 
 TEST_F (SlotOps, manyOperationsWhileAnotherThreadReadsTheSlotsFreeEachEffectOnce)
 {
-    InsertsSection::effectCreator = [] (int code) -> std::unique_ptr<InsertEffect>
+    Channel::effectCreator = [] (int code) -> std::unique_ptr<InsertEffect>
     { return std::make_unique<CountedEffect> (code); };
     engine.setTickSource (&fakeTickSource);
     auto& a = *row[0];

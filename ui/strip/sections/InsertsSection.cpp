@@ -181,6 +181,34 @@ void InsertsSection::hostedFailureChanged (int k, bool failed, const juce::Strin
     StripHost::current().showStatusNotice (notice);
 }
 
+void InsertsSection::slotContentArriving (int k, int id, const juce::String& name)
+{
+    closeInsertEditor (k);
+    if (id > 1 && insertBoxes[(size_t) k].indexOfItemId (id) < 0)
+        ensureInsertSlotItem (k, id, name);
+}
+
+void InsertsSection::slotContentPlaced (int k)
+{
+    const auto slot = (size_t) k;
+    const int id = channel().insertSlotId (k);
+    insertBoxes[slot].setSelectedId (id, juce::dontSendNotification);
+    bypassButtons[slot].setToggleState (channel().insertSlotBypassed (k), juce::dontSendNotification);
+    if (channel().inserts().pluginLoadId[slot] == 0 && insertBoxes[slot].getAlpha() != 1.0f)
+    {
+        insertBoxes[slot].setAlpha (1.0f); // no load under way here any more
+        insertBoxes[slot].setTooltip (helpText ("h.s.insert"));
+    }
+    // A built-in id without an effect object gets a fresh one on the next tick, unseen.
+    if (id > 1 && id < firstHostedCode && channel().effects()[slot] == nullptr)
+        suppressEditorOpen[slot] = true;
+}
+
+void InsertsSection::slotsRearranged()
+{
+    host.updateInsertRows();
+}
+
 //==================================================================================================
 void InsertsSection::setInsertSlotChoice (int k, int id, bool bypassed)
 {
@@ -227,7 +255,7 @@ void InsertsSection::insertSlotChanged (int slot)
         channel().model().setInsertBypassed (slot, false);
         bypassButtons[(size_t) slot].setToggleState (false, juce::dontSendNotification);
         channel().model().setEditorSize (slot, { 0, 0 });
-        channel().inserts().absentPluginId[(size_t) slot] = 0;
+        channel().forgetMissingPlugin (slot);
     }
     updateVisibleInsertRowsFromSlots();
     if (! insertChosenByUser[(size_t) slot])
@@ -275,11 +303,11 @@ void InsertsSection::setInsertBypass (int row, bool bypassed)
         s.repaint();
     };
     apply (host.thisStrip());
-    const int id = currentIdOf (insertBoxes[r]);
+    const int id = channel().insertSlotId (row);
     if (id < 2)
         return;
     // Only where the same effect sits in that row: another effect's bypass means something else.
     for (auto* s : host.linkedStrips())
-        if (currentIdOf (StripInternals::of (*s).insertsSection.insertBoxes[r]) == id)
+        if (s->channel().insertSlotId (row) == id)
             apply (*s);
 }

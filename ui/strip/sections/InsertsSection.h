@@ -64,6 +64,9 @@ public:
     InsertsSection (Channel& channel, Host& host);
     ~InsertsSection() override;
 
+    /** The channel whose slots the section shows (it answers what the slots hold). */
+    const Channel& shownChannel() const noexcept { return channelRef; }
+
     /** Sets the controls up, the viewport (the strip's child) over the content that holds the
         OUTS button and each slot's chooser and bypass switch, in that order; the strip adds the
         bypass switches' hover relays and learn names. */
@@ -79,22 +82,9 @@ public:
     /** The shown slots' rows in the strip's coordinates, as the last layout placed them. */
     std::array<juce::Rectangle<int>, 4> insertSlotAreas;
 
-    // ---- insert effects and plug-in loading (the channel's) ----------------------------------------
-    /** Puts an effect (or nothing) into insert slot k (0..7) (Channel::setInsertEffect). */
-    void setInsertEffect (int k, std::unique_ptr<InsertEffect> effect) { channel().setInsertEffect (k, std::move (effect)); }
-    /** Asks for a hosted plug-in for slot k without waiting (Channel::startPluginLoad). */
-    void startPluginLoad (int k, int code, const juce::String& pluginName, const juce::String& state,
-                          std::vector<double> values, bool openEditor)
-    {
-        channel().startPluginLoad (k, code, pluginName, state, std::move (values), openEditor);
-    }
-    /** The channel's makers of built-in effects and hosted plug-ins, which tests replace. */
-    static inline auto& pluginCreator = Channel::pluginCreator;
-    static inline auto& effectCreator = Channel::effectCreator;
+    // ---- the slots' choices (the channel makes, loads and places their effects) ---------------------
     /** Shows the warning of a plug-in that did not load; DialogUtil's box by default. */
     static std::function<void (const juce::String& title, const juce::String& message)> warningBox;
-    static void restoreEffectValues (InsertEffect& effect, const std::vector<double>& values, int np) { Channel::restoreEffectValues (effect, values, np); }
-    static void restoreHostedKeyValues (InsertEffect& effect, const std::vector<double>& values, int np) { Channel::restoreHostedKeyValues (effect, values, np); }
     /** Selects id in insert slot k's chooser (the stored id for 5..8) and sets its bypass, no notifications. */
     void setInsertSlotChoice (int k, int id, bool bypassed);
     /** Adds an item for id (with the plug-in's name when known) to slot k's chooser when it lacks one. */
@@ -185,6 +175,9 @@ private:
     void openEditor (int k) override;
     void pluginLoadFailed (int k, const juce::String& hostName) override;
     void hostedFailureChanged (int k, bool failed, const juce::String& pluginName) override;
+    void slotContentArriving (int k, int id, const juce::String& name) override;
+    void slotContentPlaced (int k) override;
+    void slotsRearranged() override;
 
     Channel& channelRef;
     Host& host;

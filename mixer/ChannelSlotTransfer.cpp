@@ -1,0 +1,396 @@
+// The channel's insert slots restored from a document, and copied, moved and
+// removed between slots and channels.
+//
+// A restore makes each built-in effect for the engine the channel plays on
+// (prepared at its rate before the audio thread can reach it) and asks for
+// each hosted plug-in without waiting; restoring again while a load runs only
+// replaces what that load applies.
+// A copy, move or removal takes the four shown slots' contents out as
+// records, rearranges them and puts them back: each effect is published
+// again as its slot takes it, and one that leaves the channel is retired only
+// once no slot points at it. A plug-in that is loading or failed to load
+// travels with its record (state text, name, failed mark), so a move loses
+// nothing: a load under way in a moved slot is started again where the
+// record lands. The slots' view is told of each slot as it takes its record.
+// Message thread.
+
+#include "mixer/Channel.h"
+
+#include "effects/core/BuiltInEffects.h"
+#include "engine/core/AudioEngine.h"
+#include "mixer/HostedPluginLoading.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+
+namespace
+{
+constexpr int firstHostedCode = BuiltInEffects::firstHostedCode;
+constexpr int numShown = ChannelSettings::numShownSlots;
+} // namespace
+
+//==================================================================================================
+// Restores.
+
+ChannelModel::Restored Channel::restoreDocument (const juce::var& document, int iconCount)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto midiKept = std::make_pair (channelModel.settings().midiPort, channelModel.settings().midiChannel);
+    const auto restored = channelModel.restoreDocument (document, iconCount);
+    const int type = channelModel.identity().type;
+    // Only an instrument takes a MIDI input from a document; a channel without an input keeps
+    // no further inputs, captured applications or application mono.
+    if (type != instrumentType)
+        channelModel.setMidiInput (midiKept.first, midiKept.second);
+    if (type != ChannelTypes::Audio && type != ChannelTypes::Aux)
+        editIoExtras ([] (ChannelModel::IoExtras& x)
+                      {
+            x.extraAppHashes.fill (-1);
+            x.extraInputIds.fill (0);
+            x.appMono = false; });
+
+    // A shown slot or send that names nothing holds "none"; the engine takes the slots' bypass
+    // at once.
+    for (int k = 0; k < ChannelSettings::numShownSlots; ++k)
+        if (channelModel.settings().insertId[(size_t) k] < 1)
+            channelModel.setInsertChoice (k, 1);
+    for (int k = ChannelSettings::numShownSlots; k < ChannelSettings::numSends; ++k)
+        if (auto send = channelModel.send (k); send.target < 1)
+        {
+            send.target = 1;
+            channelModel.setSend (k, send);
+        }
+    for (int k = 0; k < ChannelInserts::numSlots; ++k)
+        storeInsertBypass (k, channelModel.settings().insertBypassed[(size_t) k]);
+
+    // The slots' effects (a copy of the settings: placing an effect may clear an editor's size
+    // in the model, which the document gives again).
+    const auto sizes = channelModel.extras().editorSizes;
+    const auto settings = channelModel.settings();
+    for (int k = 0; k < ChannelInserts::numSlots; ++k)
+        restoreInsertEffect (k, settings);
+    if (restored.editorSizes)
+        for (int k = 0; k < (int) sizes.size(); ++k)
+            channelModel.setEditorSize (k, sizes[(size_t) k]);
+    tickState.lastSeen.fill (nullptr);
+    return restored;
+}
+
+juce::String Channel::resolvedPluginState (const juce::String& text, bool& resolved) const
+{
+    resolved = true;
+    if (! text.startsWith ("#ps:"))
+        return text;
+    const auto* states = inserts().hostedStates;
+    auto full = states != nullptr ? states->resolvePooled (text) : juce::String();
+    resolved = full.isNotEmpty(); // the pool keeps no empty text
+    return full;
+}
+
+void Channel::restoreInsertEffect (int k, const ChannelSettings& s)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (k < 0 || k >= ChannelSettings::numInserts)
+        return;
+    const auto slot = (size_t) k;
+    const int id = s.insertId[slot];
+    const auto& values = s.insertParams[slot];
+    const int np = s.insertNp[slot];
+    auto& held = inserts();
+
+    if (id <= 1)
+    {
+        setInsertEffect (k, nullptr);
+        held.absentPluginId[slot] = 0;
+        held.absentPluginState[slot].clear();
+        held.absentPluginName[slot].clear();
+        held.absentPresetName[slot].clear();
+        return;
+    }
+
+    if (id < firstHostedCode)
+    {
+        if (effects()[slot] == nullptr || effects()[slot]->typeCode() != id)
+        {
+            auto effect = effectCreator (id);
+            if (effect != nullptr)
+                if (auto* engine = playingEngine())
+                    effect->prepare (engine->sampleRate, std::max (1, (int) engine->blockMax));
+            setInsertEffect (k, std::move (effect));
+        }
+        if (auto* effect = effects()[slot].get())
+        {
+            effect->presetName = s.insertPresetName[slot];
+            restoreEffectValues (*effect, values, np);
+        }
+        return;
+    }
+
+    // A pooled reference the pool no longer holds is no state: nothing is applied and the text
+    // the slot already has stays.
+    bool resolved = true;
+    const auto state = resolvedPluginState (s.insertPluginState[slot], resolved);
+    const bool holdsIt = effects()[slot] != nullptr && effects()[slot]->typeCode() == id;
+    if (! holdsIt)
+    {
+        if (held.pluginLoadId[slot] == id)
+        {
+            if (resolved)
+            {
+                held.queuedPluginState[slot] = state;
+                held.absentPluginState[slot] = state;
+            }
+            held.queuedPluginParams[slot] = values;
+            held.absentPresetName[slot] = s.insertPresetName[slot];
+        }
+        else if (held.absentPluginId[slot] != id)
+        {
+            startPluginLoad (k, id, s.insertPluginName[slot], state, values, false);
+            held.absentPresetName[slot] = s.insertPresetName[slot];
+        }
+    }
+
+    auto* effect = effects()[slot].get();
+    if (effect != nullptr && pluginLoading != nullptr && pluginLoading->isHosted (*effect))
+    {
+        if (state.isNotEmpty() && state != pluginLoading->stateText (*effect))
+            pluginLoading->restoreState (*effect, state);
+        effect->presetName = s.insertPresetName[slot];
+        if (effect->keyParamIndex() >= 0)
+            restoreHostedKeyValues (*effect, values, np);
+        held.absentPluginId[slot] = 0;
+        held.absentPluginState[slot].clear();
+        held.absentPluginName[slot].clear();
+        held.absentPresetName[slot].clear();
+    }
+    else if (held.pluginLoadId[slot] != id)
+    {
+        held.absentPluginId[slot] = id;
+        held.absentPluginName[slot] = s.insertPluginName[slot];
+        held.absentPresetName[slot] = s.insertPresetName[slot];
+        if (state.isNotEmpty())
+            held.absentPluginState[slot] = state;
+    }
+}
+
+int Channel::heldInsertCode (int k) const
+{
+    if (k < 0 || k >= ChannelSettings::numInserts)
+        return 0;
+    const auto slot = (size_t) k;
+    const auto& held = inserts();
+    if (const auto* effect = held.effects[slot].get())
+        return effect->typeCode();
+    return held.pluginLoadId[slot] != 0 ? held.pluginLoadId[slot] : held.absentPluginId[slot];
+}
+
+juce::String Channel::heldInsertName (int k) const
+{
+    if (k < 0 || k >= ChannelSettings::numInserts)
+        return {};
+    const auto slot = (size_t) k;
+    const auto* effect = effects()[slot].get();
+    return effect != nullptr ? effect->name() : inserts().absentPluginName[slot];
+}
+
+void Channel::forgetMissingPlugin (int k)
+{
+    if (k >= 0 && k < ChannelSettings::numInserts)
+        inserts().absentPluginId[(size_t) k] = 0;
+}
+
+//==================================================================================================
+// Slot records: copying, moving and removing inserts.
+
+int Channel::usedInsertSpan() const
+{
+    for (int n = numShown - 1; n >= 0; --n)
+        if (insertSlotId (n) >= 2)
+            return n + 1;
+    return 0;
+}
+
+Channel::InsertSlotRecords Channel::takeShownSlots()
+{
+    InsertSlotRecords records;
+    auto& held = inserts();
+    for (int n = 0; n < numShown; ++n)
+    {
+        const auto k = (size_t) n;
+        auto& r = records[k];
+        r.id = std::max (1, insertSlotId (n));
+        r.bypassed = insertSlotBypassed (n);
+        r.effect = std::move (held.effects[k]);
+        r.origin = n;
+        r.loadingCode = held.pluginLoadId[k];
+        r.failedCode = held.absentPluginId[k];
+        r.loadState = held.queuedPluginState[k];
+        r.keptState = held.absentPluginState[k];
+        r.pluginName = held.absentPluginName[k];
+        r.presetName = held.absentPresetName[k];
+        r.loadParams = held.queuedPluginParams[k];
+        r.editorSize = channelModel.extras().editorSizes[k];
+    }
+    return records;
+}
+
+void Channel::placeShownSlots (InsertSlotRecords records, std::unique_ptr<InsertEffect> retired, bool retiredBypassed)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    auto& held = inserts();
+    std::vector<int> restartLoads;
+    for (int n = 0; n < numShown; ++n)
+    {
+        const auto k = (size_t) n;
+        auto& r = records[k];
+        const int id = r.id >= 2 ? r.id : 1;
+        if (slotsView != nullptr)
+            slotsView->slotContentArriving (n, id, r.effect != nullptr ? r.effect->name() : r.pluginName);
+        const bool bypassed = id > 1 && r.bypassed;
+        channelModel.setInsertChoice (n, id);
+        channelModel.setInsertBypassed (n, bypassed);
+        storeInsertBypass (n, bypassed);
+
+        // The slot's entry is empty since the taking; the engine still runs the old pointer
+        // until this publishes the record's effect.
+        auto* previous = record.inserts[k].load();
+        const bool sameEffect = previous != nullptr && previous == r.effect.get();
+        setInsertEffect (n, std::move (r.effect));
+        if (sameEffect)
+            channelModel.setEditorSize (n, r.editorSize);
+
+        const bool stays = r.origin == n;
+        if (! stays)
+            ++held.pluginLoadGeneration[k]; // a load of what the slot held before lands nowhere
+        held.pluginLoadId[k] = stays && id > 1 ? r.loadingCode : 0;
+        held.absentPluginId[k] = id > 1 ? r.failedCode : 0;
+        held.queuedPluginState[k] = id > 1 ? r.loadState : juce::String();
+        held.queuedPluginParams[k] = id > 1 ? r.loadParams : std::vector<double>();
+        held.absentPluginState[k] = id > 1 ? r.keptState : juce::String();
+        held.absentPluginName[k] = id > 1 ? r.pluginName : juce::String();
+        held.absentPresetName[k] = id > 1 ? r.presetName : juce::String();
+        if (! stays && id > 1 && r.loadingCode == id)
+            restartLoads.push_back (n);
+        if (slotsView != nullptr)
+            slotsView->slotContentPlaced (n);
+    }
+    tickState.lastSeen.fill (nullptr);
+    if (slotsView != nullptr)
+        slotsView->slotsRearranged();
+    retireInsertEffect (std::move (retired), retiredBypassed);
+    for (const int n : restartLoads)
+    {
+        const auto k = (size_t) n;
+        const auto presetName = held.absentPresetName[k];
+        startPluginLoad (n, insertSlotId (n), held.absentPluginName[k], held.queuedPluginState[k], held.queuedPluginParams[k], false);
+        held.absentPresetName[k] = presetName;
+    }
+}
+
+void Channel::copyInsertFrom (const Channel& source, int from, int to, bool exact)
+{
+    if (from < 0 || from >= numShown || to < 0 || to >= numShown)
+        return;
+    const auto a = (size_t) from;
+    const int c = source.insertSlotId (from);
+    if (c < 2)
+        return;
+    const bool bypassed = source.insertSlotBypassed (from);
+    const auto* e = source.effects()[a].get();
+
+    // Everything is read from the source before this channel's slots are taken: source may be
+    // this channel.
+    std::unique_ptr<InsertEffect> copy;
+    juce::String state, pluginName;
+    if (c < firstHostedCode)
+    {
+        // An effect object that does not match the slot's id yet (the tick has not made it) is
+        // not copied: the next tick makes a fresh one for the id.
+        if (e != nullptr && e->typeCode() == c)
+            copy = copyBuiltInEffect (*e);
+    }
+    else if (auto hostedState = source.hostedStateText (from))
+    {
+        state = *hostedState;
+        pluginName = e->name();
+    }
+    else
+    {
+        const auto& theirs = source.inserts();
+        state = theirs.queuedPluginState[a].isNotEmpty() ? theirs.queuedPluginState[a] : theirs.absentPluginState[a];
+        pluginName = theirs.absentPluginName[a];
+    }
+
+    auto records = takeShownSlots();
+    const int t = exact ? to : std::min (to, usedInsertSpan());
+    // Slot 3's content is replaced or pushed out: it leaves the channel.
+    auto retired = std::move (records[numShown - 1].effect);
+    const bool retiredBypassed = records[numShown - 1].bypassed;
+    for (int j = numShown - 1; j > t; --j)
+        records[(size_t) j] = std::move (records[(size_t) (j - 1)]);
+    auto& placed = records[(size_t) t];
+    placed = {};
+    placed.id = c;
+    placed.bypassed = bypassed;
+    placed.effect = std::move (copy);
+    placed.pluginName = pluginName;
+    placed.keptState = state;
+    placeShownSlots (std::move (records), std::move (retired), retiredBypassed);
+
+    if (c >= firstHostedCode)
+        startPluginLoad (t, c, pluginName, state, {}, false);
+}
+
+void Channel::moveInsert (int from, int to)
+{
+    if (from < 0 || from >= numShown || to < 0 || to >= numShown || from == to)
+        return;
+    auto records = takeShownSlots();
+    int last = -1;
+    for (int n = 0; n < numShown; ++n)
+        if (records[(size_t) n].id >= 2)
+            last = n;
+    auto moved = std::move (records[(size_t) from]);
+    for (int j = from; j < numShown - 1; ++j)
+        records[(size_t) j] = std::move (records[(size_t) (j + 1)]);
+    records[numShown - 1] = {};
+    int span = 0;
+    for (int n = 0; n < numShown - 1; ++n)
+        if (records[(size_t) n].id >= 2)
+            span = n + 1;
+    int t = std::min (to, span);
+    // The last insert moved one slot down may leave a gap; an empty slot goes where it is put.
+    if ((from == last && to == last + 1) || moved.id < 2)
+        t = to;
+    for (int j = numShown - 1; j > t; --j)
+        records[(size_t) j] = std::move (records[(size_t) (j - 1)]);
+    records[(size_t) t] = std::move (moved);
+    placeShownSlots (std::move (records));
+}
+
+void Channel::removeInsert (int n)
+{
+    if (n < 0 || n >= numShown)
+        return;
+    auto records = takeShownSlots();
+    auto retired = std::move (records[(size_t) n].effect);
+    const bool retiredBypassed = records[(size_t) n].bypassed;
+    for (int j = n; j < numShown - 1; ++j)
+        records[(size_t) j] = std::move (records[(size_t) (j + 1)]);
+    records[numShown - 1] = {};
+    placeShownSlots (std::move (records), std::move (retired), retiredBypassed);
+}
+
+void Channel::moveInsertTo (Channel& target, int from, int to)
+{
+    if (&target == this)
+    {
+        moveInsert (from, to);
+        return;
+    }
+    if (from < 0 || from >= numShown || to < 0 || to >= numShown || insertSlotId (from) < 2)
+        return;
+    target.copyInsertFrom (*this, from, to, false);
+    removeInsert (from);
+}
