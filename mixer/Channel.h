@@ -391,8 +391,9 @@ private:
         once no slot points at it. */
     InsertSlotRecords takeShownSlots();
     void placeShownSlots (InsertSlotRecords records, std::unique_ptr<InsertEffect> retired = {}, bool retiredBypassed = false);
+
     /** A plug-in state as a restore applies it: a pooled reference resolved (one the pool no
-        longer holds, or any without the plug-in host, is no state: resolved is false). */
+        longer holds is no state: resolved is false); without the plug-in host the text as it is. */
     juce::String resolvedPluginState (const juce::String& text, bool& resolved) const;
     /** A plug-in load's completion; drops results of an older request (generation). */
     void pluginLoadFinished (int k, int code, int generation, bool openEditor, std::unique_ptr<InsertEffect> effect);

@@ -82,8 +82,12 @@ juce::String Channel::resolvedPluginState (const juce::String& text, bool& resol
     resolved = true;
     if (! text.startsWith ("#ps:"))
         return text;
+    // Without the plug-in host there is no pool to ask: the reference is kept as it is, so a
+    // channel with no host writes back what it read.
     const auto* states = inserts().hostedStates;
-    auto full = states != nullptr ? states->resolvePooled (text) : juce::String();
+    if (states == nullptr)
+        return text;
+    auto full = states->resolvePooled (text);
     resolved = full.isNotEmpty(); // the pool keeps no empty text
     return full;
 }
