@@ -340,7 +340,7 @@ void MainComponent::applyDeveloperInput()
     if (RoutingIds::decodeInput (id).kind == RoutingIds::InputKind::none)
         return;
     for (auto* strip : mixer.strips)
-        if (strip->channel().identity().type == ChannelStrip::Audio)
+        if (strip->channel().identity().type == ChannelTypes::Audio)
         {
             strip->chooseInputQuietly (id);
             strip->channel().setInput (id);

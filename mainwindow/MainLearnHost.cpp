@@ -142,7 +142,7 @@ void MainLearnHost::midiPanic()
     const double stamp = juce::Time::getMillisecondCounterHiRes() / 1000.0;
     for (const auto& channel : main.mixer.channels.all())
     {
-        if (channel->identity().type != ChannelStrip::Instrument)
+        if (channel->identity().type != ChannelTypes::Instrument)
             continue;
         auto* hosted = dynamic_cast<HostedPluginEffect*> (channel->effects()[0].get());
         if (hosted == nullptr || ! hosted->isInstrument || hosted->midiCollector == nullptr)

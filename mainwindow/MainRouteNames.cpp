@@ -110,7 +110,7 @@ void MainRouteNames::ioNamesChanged()
 juce::String auxChannelName (const std::vector<ChannelStrip*>& strips, int auxNumber)
 {
     for (auto* s : strips)
-        if (s != nullptr && s->channel().identity().type == ChannelStrip::Aux && s->channel().identity().index == auxNumber)
+        if (s != nullptr && s->channel().identity().type == ChannelTypes::Aux && s->channel().identity().index == auxNumber)
             return s->channel().identity().name;
     return tr ("Aux ") + juce::String (auxNumber);
 }
@@ -118,7 +118,7 @@ juce::String auxChannelName (const std::vector<ChannelStrip*>& strips, int auxNu
 juce::String masterChannelName (const std::vector<ChannelStrip*>& strips, int masterNumber)
 {
     for (auto* s : strips)
-        if (s != nullptr && s->channel().identity().type == ChannelStrip::Master && s->channel().identity().index == masterNumber)
+        if (s != nullptr && s->channel().identity().type == ChannelTypes::Master && s->channel().identity().index == masterNumber)
             return s->channel().identity().name;
     return {};
 }

@@ -200,7 +200,7 @@ void MainSceneHost::replaceWithDefaultChannels()
 void MainSceneHost::replaceWithMasterChannel()
 {
     removeEveryStrip (main);
-    main.mixer.addChannel (ChannelStrip::Master);
+    main.mixer.addChannel (ChannelTypes::Master);
     deselectAll (main);
     main.layoutStrips (true);
 }

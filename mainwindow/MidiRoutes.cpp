@@ -8,7 +8,7 @@ std::vector<MidiRouter::Route> buildMidiRoutes (const std::vector<ChannelStrip*>
     std::vector<MidiRouter::Route> routes;
     for (auto* strip : strips)
     {
-        if (strip == nullptr || strip->channel().identity().type != ChannelStrip::Instrument || strip->midiPort().isEmpty())
+        if (strip == nullptr || strip->channel().identity().type != ChannelTypes::Instrument || strip->midiPort().isEmpty())
             continue;
         auto* hosted = dynamic_cast<HostedPluginEffect*> (strip->channel().effects()[0].get());
         if (hosted == nullptr || ! hosted->isInstrument || hosted->midiCollector == nullptr)

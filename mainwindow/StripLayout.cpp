@@ -303,7 +303,7 @@ ChannelStrip* findAuxForVstiOutput (const List& strips, int instrumentIndex, int
 {
     const int id = instrumentOutputId (instrumentIndex, output, stereo);
     for (auto* s : strips)
-        if (s->channel().identity().type == ChannelStrip::Aux && inputIdOf (*s) == id)
+        if (s->channel().identity().type == ChannelTypes::Aux && inputIdOf (*s) == id)
             return s;
     return nullptr;
 }
@@ -330,11 +330,11 @@ void groupInstrumentOutputs (const List& strips)
     }
     for (auto* inst : strips)
     {
-        if (inst->channel().identity().type != ChannelStrip::Instrument)
+        if (inst->channel().identity().type != ChannelTypes::Instrument)
             continue;
         List auxes;
         for (auto* s : strips)
-            if (s->channel().identity().type == ChannelStrip::Aux && instrumentOfInput (inputIdOf (*s)) == inst->channel().identity().index)
+            if (s->channel().identity().type == ChannelTypes::Aux && instrumentOfInput (inputIdOf (*s)) == inst->channel().identity().index)
                 auxes.push_back (s);
         if (auxes.empty())
         {
@@ -364,18 +364,18 @@ int nextNumber (const List& strips, int type)
 int placementFor (const List& strips, int type)
 {
     const int n = (int) strips.size();
-    if (type == ChannelStrip::Master)
+    if (type == ChannelTypes::Master)
         return n;
     for (int i = n; --i >= 0;)
         if (strips[(size_t) i]->selected)
-            return strips[(size_t) i]->channel().identity().type == ChannelStrip::Master ? i : i + 1;
+            return strips[(size_t) i]->channel().identity().type == ChannelTypes::Master ? i : i + 1;
     return placementAtEnd (strips);
 }
 
 int placementAtEnd (const List& strips)
 {
     const int n = (int) strips.size();
-    return n > 0 && strips.back()->channel().identity().type == ChannelStrip::Master ? n - 1 : n;
+    return n > 0 && strips.back()->channel().identity().type == ChannelTypes::Master ? n - 1 : n;
 }
 
 int freeMasterOutput (const List& otherMasters, int deviceOutputs)
@@ -416,7 +416,7 @@ void applyFolds (const List& strips)
             folded = folded || m->channel().links().vcaCollapsed;
         if (s->place.outsGroupOwner >= 1)
             for (auto* inst : strips)
-                folded = folded || (inst->channel().identity().type == ChannelStrip::Instrument && inst->channel().identity().index == s->place.outsGroupOwner && inst->channel().links().vstiCollapsed);
+                folded = folded || (inst->channel().identity().type == ChannelTypes::Instrument && inst->channel().identity().index == s->place.outsGroupOwner && inst->channel().links().vstiCollapsed);
         if (folded)
         {
             if (s->isVisible())

@@ -118,7 +118,7 @@ void MixerCommands::addStripAreaCommands()
                     {
                         std::vector<ChannelStrip*> masters;
                         for (auto* strip : mixer.strips)
-                            if (strip->channel().identity().type == ChannelStrip::Master)
+                            if (strip->channel().identity().type == ChannelTypes::Master)
                                 masters.push_back (strip);
                         return StripKeyCommands::apply (masters, word); });
 }

@@ -364,7 +364,7 @@ MeterSuiteEffect* DocksController::monitorMeterSuite()
                     candidate = s;
         if (candidate == nullptr)
             for (auto* s : strips)
-                if (s->channel().identity().type == ChannelStrip::Master)
+                if (s->channel().identity().type == ChannelTypes::Master)
                     candidate = s;
         if (candidate != nullptr)
             engine.setMonitorChannel (&candidate->channel().engine());

@@ -275,7 +275,7 @@ juce::PopupMenu MediaController::fillPlayerOutMenu()
             list.push_back (v);
     int highestGroup = 0;
     for (const auto* strip : strips)
-        if (strip->channel().identity().type == ChannelStrip::Group)
+        if (strip->channel().identity().type == ChannelTypes::Group)
             highestGroup = std::max (highestGroup, strip->channel().identity().index);
 
     juce::PopupMenu menu;

@@ -64,7 +64,7 @@ void MixerController::importChannels (const std::vector<ChannelImport::Item>& it
         if (! juce::isPositiveAndBelow (row, (int) order.size()) || ! juce::isPositiveAndBelow (order[(size_t) row], (int) items.size()))
             continue;
         const auto& item = items[(size_t) order[(size_t) row]];
-        if (auto* strip = stripFor (addChannel ((ChannelStrip::ChannelType) item.type)))
+        if (auto* strip = stripFor (addChannel ((ChannelType) item.type)))
         {
             map[{ item.type, item.index }] = strip->channel().identity().index;
             made.emplace_back (strip->channelHolder, &item);
@@ -98,7 +98,7 @@ void MixerController::importChannels (const std::vector<ChannelImport::Item>& it
             saved.sends[s] = settings.sendId[s];
         const auto routing = ChannelImport::remapRouting (map, saved);
         const int type = channel->identity().type;
-        const bool inputCapable = type == ChannelStrip::Audio || type == ChannelStrip::Aux;
+        const bool inputCapable = type == ChannelTypes::Audio || type == ChannelTypes::Aux;
         const int in = inputCapable ? (routing.input < 2 ? 1 : routing.input) : RoutingIds::noInputId;
         const int out = routing.output < 2 ? 1 : routing.output;
         channel->model().setInputChoice (in);

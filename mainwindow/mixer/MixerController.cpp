@@ -32,15 +32,15 @@
 namespace
 {
 /** The default set of a new mixer, in order. */
-constexpr std::pair<ChannelStrip::ChannelType, int> defaultChannels[] = {
-    { ChannelStrip::Audio, 1 },
-    { ChannelStrip::Audio, 2 },
-    { ChannelStrip::Audio, 3 },
-    { ChannelStrip::Audio, 4 },
-    { ChannelStrip::Instrument, 1 },
-    { ChannelStrip::Aux, 1 },
-    { ChannelStrip::Group, 1 },
-    { ChannelStrip::Master, 1 },
+constexpr std::pair<ChannelType, int> defaultChannels[] = {
+    { ChannelTypes::Audio, 1 },
+    { ChannelTypes::Audio, 2 },
+    { ChannelTypes::Audio, 3 },
+    { ChannelTypes::Audio, 4 },
+    { ChannelTypes::Instrument, 1 },
+    { ChannelTypes::Aux, 1 },
+    { ChannelTypes::Group, 1 },
+    { ChannelTypes::Master, 1 },
 };
 
 constexpr int lastStackBus = 384;
@@ -78,7 +78,7 @@ std::array<int, 8> outputsOf (const Channel& c)
 bool isStackCandidate (const Channel& c)
 {
     const int type = c.identity().type;
-    return type == ChannelStrip::Audio || type == ChannelStrip::Instrument || type == ChannelStrip::Aux;
+    return type == ChannelTypes::Audio || type == ChannelTypes::Instrument || type == ChannelTypes::Aux;
 }
 
 /** The refusals of the stack command reach the screen reader and, near the mouse, everyone else. */
@@ -219,7 +219,7 @@ void MixerController::addDefaultChannels (int defaultMasterOut)
         host.showStrip (*strip);
         // The Master takes its output now, as an added one does: left to the next rebuild of its
         // lists, the choice would arrive as a change after File > New had reset the history.
-        if (type == ChannelStrip::Master)
+        if (type == ChannelTypes::Master)
             strip->setOutputId (defaultMasterOut);
     }
     host.layoutStrips (false);
@@ -388,12 +388,12 @@ void MixerController::createAuxForSumBus (int bus)
     int highest = 0, lastMaster = -1;
     for (int i = 0; i < channels.size(); ++i)
     {
-        if (channels[i].identity().type == ChannelStrip::Aux)
+        if (channels[i].identity().type == ChannelTypes::Aux)
             highest = juce::jmax (highest, channels[i].identity().index);
-        if (channels[i].identity().type == ChannelStrip::Master)
+        if (channels[i].identity().type == ChannelTypes::Master)
             lastMaster = i;
     }
-    auto* strip = insertChannel (newChannel (ChannelStrip::Aux, highest + 1), lastMaster >= 0 ? lastMaster : channels.size());
+    auto* strip = insertChannel (newChannel (ChannelTypes::Aux, highest + 1), lastMaster >= 0 ? lastMaster : channels.size());
     const auto userName = IoNames::names()["b:" + juce::String (bus)];
     strip->setChannelName (userName.isNotEmpty() ? userName : tr ("Aux ") + juce::String (bus));
     listInputSources (*strip, input, -1);
@@ -408,12 +408,12 @@ void MixerController::createGroupForBus (int g)
     int firstMaster = -1;
     for (int i = 0; i < channels.size(); ++i)
     {
-        if (channels[i].identity().type == ChannelStrip::Group && channels[i].identity().index == g)
+        if (channels[i].identity().type == ChannelTypes::Group && channels[i].identity().index == g)
             return;
-        if (firstMaster < 0 && channels[i].identity().type == ChannelStrip::Master)
+        if (firstMaster < 0 && channels[i].identity().type == ChannelTypes::Master)
             firstMaster = i;
     }
-    auto* strip = insertChannel (newChannel (ChannelStrip::Group, g), firstMaster >= 0 ? firstMaster : channels.size());
+    auto* strip = insertChannel (newChannel (ChannelTypes::Group, g), firstMaster >= 0 ? firstMaster : channels.size());
     const auto userName = IoNames::names()["g:" + juce::String (g)];
     strip->setChannelName (userName.isNotEmpty() ? userName : tr ("Group ") + juce::String (g));
     host.layoutStrips (true);
@@ -450,7 +450,7 @@ void MixerController::duplicateSelected()
         const int createdOutput = copy->channel().settings().outputId;
         copy->restoreState (state);
         copyInsertEffects (*original, *copy);
-        if (copy->channel().identity().type == ChannelStrip::Master)
+        if (copy->channel().identity().type == ChannelTypes::Master)
         {
             listInputSources (*copy, -1, createdOutput);
             copy->setChannelName (tr ("Master ") + juce::String (copy->channel().identity().index));
@@ -527,7 +527,7 @@ void MixerController::makeStack()
         same = same && ChannelStacks::stackNumberOf (*m) == v;
     if (same)
         for (auto& c : channels.all())
-            if (c->identity().type == ChannelStrip::Aux && c->links().stackHead && c->links().stackOf == v && c->engine().inputId.load() == sumBusInputId (v))
+            if (c->identity().type == ChannelTypes::Aux && c->links().stackHead && c->links().stackOf == v && c->engine().inputId.load() == sumBusInputId (v))
                 parent = c.get();
 
     const int bus = stacks.firstFreeStackBus();
@@ -552,7 +552,7 @@ void MixerController::makeStack()
         if (std::find (moving.begin(), moving.end(), c.get()) != moving.end())
             block.push_back (c.get());
 
-    auto* head = stripFor (addChannel (ChannelStrip::Aux));
+    auto* head = stripFor (addChannel (ChannelTypes::Aux));
     listInputSources (*head, sumBusInputId (bus), -1);
     head->setChannelName (tr ("Sum ") + juce::String (ordinal));
     head->channel().setLink (&ChannelModel::Links::stackHead, true);
@@ -649,7 +649,7 @@ void MixerController::repairBeforeDeleting (const juce::Array<ChannelStrip*>& li
     // Outputs to a deleted Group go; the rest move up, Master 1 when none is left.
     for (auto* g : going)
     {
-        if (g->identity().type != ChannelStrip::Group)
+        if (g->identity().type != ChannelTypes::Group)
             continue;
         const int groupId = groupOutputId (g->identity().index);
         for (auto& c : channels.all())

@@ -35,9 +35,9 @@ int MixerController::channelCapacity (int type) const
     for (auto& c : channels.all())
         if (c->identity().type == type)
             ++count;
-    if (type == ChannelStrip::Group)
+    if (type == ChannelTypes::Group)
         return juce::jmax (0, RoutingIds::numGroups - count);
-    if (type == ChannelStrip::Master)
+    if (type == ChannelTypes::Master)
         return juce::jmax (0, RoutingIds::numMasters - count);
     return perRequest;
 }
@@ -97,10 +97,10 @@ void MixerController::newTrackStep (juce::WeakReference<MixerController> safe, s
             break;
         const auto& r = run->requests[run->request];
         const int type = juce::jlimit (0, 4, r.type);
-        auto* strip = self->stripFor (self->addChannel ((ChannelStrip::ChannelType) type));
+        auto* strip = self->stripFor (self->addChannel ((ChannelType) type));
         // Later channels of a run stand after the earlier ones, in the order they were made.
         for (auto it = run->created.rbegin(); it != run->created.rend(); ++it)
-            if (auto* previous = it->getComponent(); previous != nullptr && previous->channel().identity().type == type && type != ChannelStrip::Master)
+            if (auto* previous = it->getComponent(); previous != nullptr && previous->channel().identity().type == type && type != ChannelTypes::Master)
             {
                 const int from = self->channels.indexOf (&strip->channel());
                 const int after = self->channels.indexOf (&previous->channel());
@@ -108,10 +108,10 @@ void MixerController::newTrackStep (juce::WeakReference<MixerController> safe, s
                 break;
             }
         run->created.emplace_back (strip);
-        if (type != ChannelStrip::Master)
+        if (type != ChannelTypes::Master)
         {
             int input = r.inputAscending ? consecutiveInput (r.input, run->made, inputs) : r.input;
-            if (type == ChannelStrip::Aux)
+            if (type == ChannelTypes::Aux)
                 input = NewTrack::auxInput (input);
             listInputSources (*strip, input, -1);
             const int output = r.outputAscending ? consecutiveOutput (r.output, run->made, outputs) : r.output;

@@ -29,7 +29,7 @@ void MixerController::ensureSamplePadsChannel()
         }
     if (pads == nullptr)
     {
-        pads = stripFor (addChannel (ChannelStrip::Audio));
+        pads = stripFor (addChannel (ChannelTypes::Audio));
         pads->channel().setLink (&ChannelModel::Links::padsChannel, true);
         listInputSources (*pads, RoutingIds::padsInput, 0); // the chooser, which the sync writes
         pads->setChannelName (tr ("Sample Pad"));
@@ -49,7 +49,7 @@ void MixerController::ensureMediaChannel()
         if (RoutingIds::decodeInput (c->engine().inputId.load()).kind == RoutingIds::InputKind::media)
             return;
     addingMediaChannel = true;
-    auto* strip = stripFor (addChannel (ChannelStrip::Audio));
+    auto* strip = stripFor (addChannel (ChannelTypes::Audio));
     addingMediaChannel = false;
     strip->setChannelName ("Media");
     listInputSources (*strip, RoutingIds::mediaInput, 0); // the chooser, which the sync writes
@@ -76,7 +76,7 @@ ChannelStrip* MixerController::ensureMediaChannel (bool select)
     if (media == nullptr)
     {
         addingMediaChannel = true;
-        media = stripFor (addChannel (ChannelStrip::Audio));
+        media = stripFor (addChannel (ChannelTypes::Audio));
         addingMediaChannel = false;
         if (media == nullptr)
             return nullptr;

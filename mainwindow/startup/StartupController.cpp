@@ -182,7 +182,7 @@ void StartupController::restoreStartupSettings()
     stripWidth = startup.stripWidth;
     defaultMasterOut = startup.defaultMasterOut;
     for (auto* strip : strips)
-        if (strip->channel().identity().type == ChannelStrip::Master && strip->channel().identity().index <= 1)
+        if (strip->channel().identity().type == ChannelTypes::Master && strip->channel().identity().index <= 1)
         {
             strip->setOutputId (startup.defaultMasterOut); // the chooser, which the sync writes
             strip->repaint();

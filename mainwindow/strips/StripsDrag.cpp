@@ -123,9 +123,9 @@ void StripsController::beginStripDrag (ChannelStrip* source)
         if (! keep)
             for (auto* m : x->place.collectVcaMasters())
                 keep = keep || (m->channel().links().vcaHead && m->channel().links().vcaFolder && holds (set, m));
-        if (! keep && x->channel().identity().type == ChannelStrip::Aux && x->place.outsGroupOwner > 0)
+        if (! keep && x->channel().identity().type == ChannelTypes::Aux && x->place.outsGroupOwner > 0)
             for (auto* s : set)
-                keep = keep || (s->channel().identity().type == ChannelStrip::Instrument && s->channel().identity().index == x->place.outsGroupOwner);
+                keep = keep || (s->channel().identity().type == ChannelTypes::Instrument && s->channel().identity().index == x->place.outsGroupOwner);
         if (keep)
         {
             stripDragList.emplace_back (x);
@@ -281,7 +281,7 @@ void StripsController::updateFolderMembershipAfterMove (const std::vector<Channe
     for (auto* m : moved)
     {
         const auto masters = m->place.collectVcaMasters();
-        if (m->channel().identity().type == ChannelStrip::Master
+        if (m->channel().identity().type == ChannelTypes::Master
             || std::any_of (masters.begin(), masters.end(), [&moved] (ChannelStrip* x)
                             { return holds (moved, x); }))
             continue;

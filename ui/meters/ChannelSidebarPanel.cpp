@@ -62,15 +62,15 @@ juce::String typeHeaderName (int type)
 {
     switch (type)
     {
-        case ChannelStrip::Audio:
+        case ChannelTypes::Audio:
             return "AUDIO";
-        case ChannelStrip::Instrument:
+        case ChannelTypes::Instrument:
             return "INSTRUMENT";
-        case ChannelStrip::Aux:
+        case ChannelTypes::Aux:
             return "AUX";
-        case ChannelStrip::Group:
+        case ChannelTypes::Group:
             return "GROUP";
-        case ChannelStrip::Master:
+        case ChannelTypes::Master:
             return "MASTER";
         default:
             return {};
