@@ -222,18 +222,37 @@ void Channel::joinEngine (AudioEngine& engine)
     // the one order update that a burst of new channels shares. It skips the
     // record until the first write of its fields has set it ready.
     engine.addChannel (&record);
-    engineRegistered = true;
-    tickState.tick.engine = &engine;
+    inEngine = true;
+    ticks.tick.engine = &engine;
     leftEngine = false;
 }
 
 void Channel::leaveEngine (AudioEngine* engine)
 {
-    if (engine != nullptr && engineRegistered)
+    if (engine != nullptr && inEngine)
         engine->removeChannel (&record);
-    engineRegistered = false;
-    tickState.tick.engine = nullptr;
+    inEngine = false;
+    ticks.tick.engine = nullptr;
     leftEngine = true;
     for (auto& slot : record.inserts)
         slot.exchange (nullptr);
+}
+
+void Channel::leaveEngineRingingOut (AudioEngine& engine)
+{
+    if (! inEngine)
+    {
+        leaveEngine (&engine);
+        return;
+    }
+    // The engine takes the record out and, in the same hold of its lock, puts the ringing
+    // effects in its place.
+    std::vector<std::unique_ptr<InsertEffect>> ringing;
+    for (int k = 0; k < EngineChannel::numInserts; ++k)
+        if (auto& effect = effects()[(size_t) k];
+            effect != nullptr && ringsOn (effect->typeCode()) && ! record.insertBypassed[(size_t) k].load())
+            ringing.push_back (std::move (effect));
+    engine.removeChannelWithTail (&record, std::move (ringing));
+    inEngine = false;
+    leaveEngine (&engine);
 }

@@ -79,7 +79,7 @@ public:
     const decltype (ChannelInserts::effects)& effects() const noexcept { return channelModel.inserts().effects; }
 
     /** The record is in the engine's lists (it plays from the first sync on). */
-    bool engineRegistered = false;
+    bool engineRegistered() const noexcept { return inEngine; }
     /** Puts the record in the engine's lists, with the model's type and number: the engine
         sizes the record's block buffers under its lock and skips it until the first
         writeRecordFields has marked it ready. The channel plays on engine from then on: its
@@ -90,8 +90,14 @@ public:
         clears the slot pointers the record holds, so the slots' effects may go. The channel
         plays on no engine afterwards, and a plug-in load that arrives later is dropped. */
     void leaveEngine (AudioEngine* engine);
+    /** Leaves the engine as leaveEngine does, but hands it the ringing insert effects (those that
+        ring on and are not bypassed) as the channel's tail, which the engine starts in its very
+        next block through the channel's last route and gains and deletes once it has died away;
+        the slots that held them are empty afterwards. A record not in engine's lists leaves as
+        leaveEngine has it. */
+    void leaveEngineRingingOut (AudioEngine& engine);
     /** The engine the channel plays on (the one it joined); nullptr before and after. */
-    AudioEngine* playingEngine() const noexcept { return tickState.tick.engine; }
+    AudioEngine* playingEngine() const noexcept { return ticks.tick.engine; }
 
     // ---- the tick and the insert slots' effects (ChannelTick.cpp, ChannelSlots.cpp) -------------
     /** Runs the tick's processing of every channel given, in order (the first first): the insert
@@ -109,13 +115,16 @@ public:
         next ones while it runs one. */
     void prefetchTickLines() const noexcept
     {
-        __builtin_prefetch (&tickState.tick);
+        __builtin_prefetch (&ticks.tick);
         channelModel.prefetchTickLines();
         __builtin_prefetch (&record.removing);
     }
     /** What the last ticks found and did (the record's inputs as last written, the slots'
-        followers); the views read what the tick did. */
-    ChannelTickState tickState;
+        followers), for the views and tests to read; only the channel writes it. */
+    const ChannelTickState& tickState { ticks };
+    /** Forgets which effects the linked insert parameters' carry last saw, so that the next tick
+        takes every slot's values as new (after the slots' effects were put back). */
+    void forgetLastSeenInserts() noexcept { ticks.lastSeen.fill (nullptr); }
     /** Raised whenever a channel is made or goes, so that a VCA head at the address of one that
         went is not taken for it. */
     static inline juce::uint64 channelsMadeOrGone = 0;
@@ -398,8 +407,12 @@ private:
     /** A plug-in load's completion; drops results of an older request (generation). */
     void pluginLoadFinished (int k, int code, int generation, bool openEditor, std::unique_ptr<InsertEffect> effect);
 
+    /** What the last ticks found and did (tickState). */
+    ChannelTickState ticks;
     /** The edit running on the model (runEdit); none between edits. */
     std::optional<ChannelEditInFlight> editRunning;
+    /** The record is in the engine's lists (engineRegistered). */
+    bool inEngine = false;
     bool leftEngine = false;
     InsertSlotsView* slotsView = nullptr;
     const HostedPluginLoading* pluginLoading = nullptr;

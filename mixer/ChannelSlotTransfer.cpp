@@ -73,7 +73,7 @@ ChannelModel::Restored Channel::restoreDocument (const juce::var& document, int 
     if (restored.editorSizes)
         for (int k = 0; k < (int) sizes.size(); ++k)
             channelModel.setEditorSize (k, sizes[(size_t) k]);
-    tickState.lastSeen.fill (nullptr);
+    ticks.lastSeen.fill (nullptr);
     return restored;
 }
 
@@ -279,7 +279,7 @@ void Channel::placeShownSlots (InsertSlotRecords records, std::unique_ptr<Insert
         if (slotsView != nullptr)
             slotsView->slotContentPlaced (n);
     }
-    tickState.lastSeen.fill (nullptr);
+    ticks.lastSeen.fill (nullptr);
     if (slotsView != nullptr)
         slotsView->slotsRearranged();
     retireInsertEffect (std::move (retired), retiredBypassed);

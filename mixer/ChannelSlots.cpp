@@ -229,7 +229,7 @@ void Channel::pluginLoadFinished (int k, int code, int generation, bool openEdit
         held.absentPluginName[slot].clear();
         held.absentPresetName[slot].clear();
         setInsertEffect (k, std::move (effect));
-        tickState.lastSeen.fill (nullptr);
+        ticks.lastSeen.fill (nullptr);
         if (openEditor && k < 4 && slotsView != nullptr)
             slotsView->openEditor (k);
         return;

@@ -12,7 +12,7 @@
 // number, the VCA heads above it (which channels, their models' change
 // counts, whether each is a folder), the pan law, the language and the
 // fade-out before removal are kept from the last write and compared
-// (tickState.tick and tickState.heads); channels made or gone count too, so a
+// (ticks.tick and ticks.heads); channels made or gone count too, so a
 // head made where one went is not taken for it. The slots are run while any
 // holds a choice or an effect, and after a change. An idle channel's tick then
 // reads one line of its own state, its model's change count and its record's
@@ -67,25 +67,25 @@ void Channel::runTickAt (size_t at, const ChannelNeighbours& neighbours)
 
     // The slots and their effects, unless nothing moved since a tick that found every slot
     // empty and no effect has arrived since.
-    if (moved || ! tickState.tick.slotsEmpty || std::any_of (effects().begin(), effects().end(), [] (const auto& e)
-                                                             { return e != nullptr; }))
+    if (moved || ! ticks.tick.slotsEmpty || std::any_of (effects().begin(), effects().end(), [] (const auto& e)
+                                                         { return e != nullptr; }))
         runSlots (removing, at, neighbours);
 
     // The fields the channel's own state makes.
-    if (tickState.tick.wroteFields != moved) // an idle tick stores nothing
-        tickState.tick.wroteFields = moved;
+    if (ticks.tick.wroteFields != moved) // an idle tick stores nothing
+        ticks.tick.wroteFields = moved;
     if (! moved)
         return;
     std::array<const ChannelModel*, ChannelTickState::maxVcaHeads> headModels {};
     for (int i = 0; i < numHeads; ++i)
         headModels[(size_t) i] = &heads[(size_t) i]->model();
-    tickState.vcaLevelDb = writeRecordFields (removing, std::span (headModels.data(), (size_t) numHeads));
-    tickState.tick.filtersFollow = filterSc (0).src >= 1 || filterSc (1).src >= 1;
+    ticks.vcaLevelDb = writeRecordFields (removing, std::span (headModels.data(), (size_t) numHeads));
+    ticks.tick.filtersFollow = filterSc (0).src >= 1 || filterSc (1).src >= 1;
 }
 
 bool Channel::recordInputsMoved (bool removing, size_t at, const ChannelNeighbours& neighbours, ChannelNeighbours::Heads& heads, int& numHeads)
 {
-    auto& seen = tickState.tick;
+    auto& seen = ticks.tick;
     ChannelTickState::Inputs now;
     now.model = channelModel.changeCount();
     now.channels = channelsMadeOrGone;
@@ -98,12 +98,12 @@ bool Channel::recordInputsMoved (bool removing, size_t at, const ChannelNeighbou
     numHeads = links().vcaOf > 0 ? neighbours.vcaHeads (at, heads) : 0;
     now.numHeads = numHeads;
     bool moved = ! seen.valid || --seen.ticksToRewrite <= 0 || ! (now == seen.inputs);
-    for (size_t i = 0; i < tickState.heads.size() && i < (size_t) numHeads; ++i)
+    for (size_t i = 0; i < ticks.heads.size() && i < (size_t) numHeads; ++i)
     {
         const auto* m = heads[i];
         const ChannelTickState::Head head { m, m->model().changeCount(), m->links().vcaHead && m->links().vcaFolder };
-        moved = moved || ! (head == tickState.heads[i]);
-        tickState.heads[i] = head;
+        moved = moved || ! (head == ticks.heads[i]);
+        ticks.heads[i] = head;
     }
     if (! moved)
         return false;
@@ -175,7 +175,7 @@ void Channel::runSlots (bool removing, size_t at, const ChannelNeighbours& neigh
     bool empty = ! removing;
     for (int k = 0; empty && k < EngineChannel::numInserts; ++k)
         empty = insertSlotId (k) <= 1 && effects()[(size_t) k] == nullptr;
-    tickState.tick.slotsEmpty = empty;
+    ticks.tick.slotsEmpty = empty;
 }
 
 void Channel::followHostedFailure (int k)
@@ -183,9 +183,9 @@ void Channel::followHostedFailure (int k)
     const auto slot = (size_t) k;
     auto* effect = effects()[slot].get();
     const bool failedNow = effect != nullptr && pluginLoading != nullptr && pluginLoading->hasFailed (*effect);
-    if (failedNow == tickState.failureShown[slot])
+    if (failedNow == ticks.failureShown[slot])
         return;
-    tickState.failureShown[slot] = failedNow;
+    ticks.failureShown[slot] = failedNow;
     // A failed plug-in is switched off: a shown slot through its view's bypass switch, which
     // writes the model; a hidden slot, or a channel no view shows, in the model here.
     if (failedNow && (k >= 4 || slotsView == nullptr))
@@ -203,18 +203,18 @@ void Channel::carryLinkedInsertParams (size_t at, const ChannelNeighbours& neigh
         auto* effect = effects()[k].get();
         if (effect == nullptr)
         {
-            tickState.lastSeen[k] = nullptr;
+            ticks.lastSeen[k] = nullptr;
             continue;
         }
         const int n = std::min (effect->numParams(), maxLinkedParams);
-        auto& cache = tickState.paramCache[k];
-        if (tickState.lastSeen[k] != effect)
+        auto& cache = ticks.paramCache[k];
+        if (ticks.lastSeen[k] != effect)
         {
             // A new effect: remember its values, carry nothing this tick.
             cache.resize ((size_t) n);
             for (int i = 0; i < n; ++i)
                 cache[(size_t) i] = effect->getParam (i);
-            tickState.lastSeen[k] = effect;
+            ticks.lastSeen[k] = effect;
             continue;
         }
         if (cache.size() < (size_t) n)
@@ -238,7 +238,7 @@ void Channel::carryLinkedInsertParams (size_t at, const ChannelNeighbours& neigh
                     continue;
                 other->setParamClamped (i, v);
                 // The follower must not send the change back on its own tick.
-                auto& theirs = c->tickState;
+                auto& theirs = c->ticks;
                 if (theirs.lastSeen[k] == other && (size_t) i < theirs.paramCache[k].size())
                     theirs.paramCache[k][(size_t) i] = other->getParam (i);
             }

@@ -59,20 +59,13 @@ bool MixerModel::take (const Channel& channel, bool ringingOut)
     kept->model().removeListener (&keyWatch);
     keysStale = true;
     auto& leaving = *kept;
-    if (ringingOut && playingEngine != nullptr && leaving.engineRegistered)
-    {
-        // The engine takes the record out and, in the same hold of its lock, puts the ringing
-        // effects in its place.
-        std::vector<std::unique_ptr<InsertEffect>> ringing;
-        for (int k = 0; k < EngineChannel::numInserts; ++k)
-            if (auto& effect = leaving.effects()[(size_t) k];
-                effect != nullptr && Channel::ringsOn (effect->typeCode()) && ! leaving.engine().insertBypassed[(size_t) k].load())
-                ringing.push_back (std::move (effect));
-        playingEngine->removeChannelWithTail (&leaving.engine(), std::move (ringing));
-        leaving.engineRegistered = false;
-    }
     if (playingEngine != nullptr)
-        leaving.leaveEngine (playingEngine);
+    {
+        if (ringingOut)
+            leaving.leaveEngineRingingOut (*playingEngine);
+        else
+            leaving.leaveEngine (playingEngine);
+    }
     notify ([&] (Listener& l)
             { l.channelRemoved (leaving, position); });
     return true;
@@ -218,7 +211,7 @@ void MixerModel::takeIn (Channel& channel) const
         channel.setPluginLoading (pluginLoading);
     if (pluginStates != nullptr && channel.inserts().hostedStates == nullptr)
         channel.inserts().hostedStates = pluginStates;
-    if (playingEngine != nullptr && ! channel.engineRegistered)
+    if (playingEngine != nullptr && ! channel.engineRegistered())
         channel.joinEngine (*playingEngine);
 }
 

@@ -175,7 +175,7 @@ void StripDocument::applySettings (const ChannelSettings& given)
     }
 
     // The restored values are the sync's new reference, not edits to spread.
-    inserts.lastSeenInserts.fill (nullptr);
+    channel.forgetLastSeenInserts();
     host.repaintStrip();
 }
 
@@ -242,7 +242,7 @@ void StripDocument::showSettings()
         host.renewRowsAndSourceLists();
 
     // The restored values are the sync's new reference, not edits to spread.
-    inserts.lastSeenInserts.fill (nullptr);
+    channel.forgetLastSeenInserts();
     host.repaintStrip();
 }
 

@@ -33,7 +33,7 @@ bool rowInRange (int row)
 } // namespace
 
 InsertsSection::InsertsSection (Channel& channel, Host& host)
-    : lastSeenInserts (channel.tickState.lastSeen), channelRef (channel), host (host)
+    : channelRef (channel), host (host)
 {
     channel.setSlotsView (this);
 }

@@ -116,9 +116,6 @@ public:
     std::array<bool, 4> insertChosenByUser {};
     /** Slots whose next made effect opens no editor (a choice copied from a linked strip). */
     std::array<bool, EngineChannel::numInserts> suppressEditorOpen {};
-    /** The effects the channel's parameter carry last saw (Channel's tickState); cleared
-        whenever the slots' effects change under it. */
-    std::array<InsertEffect*, EngineChannel::numInserts>& lastSeenInserts;
     /** Insert rows shown; each strip counts its own boxes. */
     int visibleInsertRows = 1;
     int lastUsedInsertSlot = -1;
