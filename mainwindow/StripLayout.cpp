@@ -291,12 +291,12 @@ std::set<ChannelStrip*> followedVcas (const ChannelStrip& s)
 //==================================================================================================
 int instrumentOutputId (int instrumentIndex, int output, bool stereo)
 {
-    return instrumentOutputBase + instrumentIndex * 128 + output + (stereo ? 64 : 0);
+    return InstrumentOutputs::outputId (instrumentIndex, output, stereo);
 }
 
 int instrumentOfInput (int id)
 {
-    return (id >> 16) == (instrumentOutputBase >> 16) ? (id - instrumentOutputBase) / 128 : 0;
+    return InstrumentOutputs::instrumentOfInput (id);
 }
 
 ChannelStrip* findAuxForVstiOutput (const List& strips, int instrumentIndex, int output, bool stereo)

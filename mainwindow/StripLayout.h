@@ -8,6 +8,7 @@
 // channels' (mixer/ChannelStacks.h), asked here of the strips' channels.
 // Message thread.
 
+#include "mixer/InstrumentOutputs.h"
 #include "ui/strip/ChannelStrip.h"
 
 #include <set>
@@ -22,9 +23,9 @@ constexpr int maxStackLevels = 384;
 /** The Sum buses stacks take. */
 constexpr int firstStackBus = 257, lastStackBus = 384;
 /** Instrument outputs as input ids: base + instrument index x 128 + output, +64 for a pair. */
-constexpr int instrumentOutputBase = 0x60000000;
+constexpr int instrumentOutputBase = InstrumentOutputs::outputBase;
 /** Outputs an Aux strip can take (the instrument's main pair is 1/2). */
-constexpr int firstExtraOutput = 3, lastExtraOutput = 32;
+constexpr int firstExtraOutput = InstrumentOutputs::firstOutput, lastExtraOutput = InstrumentOutputs::lastOutput;
 /** The container's height when there are no strips. */
 constexpr int emptyHeight = 880;
 /** What the fader section gives up on a short screen, below its usual minimum of 150. */

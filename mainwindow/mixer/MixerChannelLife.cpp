@@ -4,8 +4,11 @@
 // Aux channels of instrument outputs with their menu.
 //
 // The removal keeps its strips by SafePointer across the message box and its
-// timer steps and acts only on strips still in the list: a scene recall, an
-// undo, the web remote or a second Delete may remove them meanwhile.
+// timer steps and acts only on strips still shown for a channel of the mixer:
+// a scene recall, an undo, the web remote or a second Delete may remove them
+// meanwhile. The questions asked of the channels together (where a new one
+// goes, which Aux channels an instrument's outputs have, the VCA heads) are
+// the mixer model's; a strip is found for a channel only where a view acts.
 
 #include "mainwindow/mixer/MixerController.h"
 
@@ -13,6 +16,8 @@
 #include "effects/core/InsertEffect.h"
 #include "engine/core/AudioEngine.h"
 #include "mainwindow/StripLayout.h"
+#include "mixer/ChannelPlacement.h"
+#include "mixer/InstrumentOutputs.h"
 #include "mixer/RouteNames.h"
 #include "platform/A11y.h"
 #include "ui/look/DialogUtil.h"
@@ -22,7 +27,9 @@
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripListQueue.h"
 
+#include <array>
 #include <memory>
+#include <set>
 
 namespace
 {
@@ -53,7 +60,7 @@ void runRemovalStep (juce::WeakReference<MixerController> mixer, std::shared_ptr
     {
         const auto at = job->next++;
         auto* s = job->strips[at].getComponent();
-        if (s == nullptr || ! self->strips.contains (s) || ! s->channel().engine().removing.load() || s->removalCount.load() != job->counts[at])
+        if (s == nullptr || self->stripFor (s->channel()) != s || ! s->channel().engine().removing.load() || s->removalCount.load() != job->counts[at])
             continue;
         if (self->anchorStrip() == s)
             self->setAnchor (nullptr);
@@ -89,17 +96,21 @@ std::function<int (const InsertEffect&)>& MixerController::extraOutputPairsQuery
 //==================================================================================================
 Channel& MixerController::addChannel (ChannelType type)
 {
-    const auto before = stripList();
     // The Media channel comes with the Media window, not where the user asked for a channel: a
-    // strip selected by a click on one of its keys must not decide where it stands.
-    auto* strip = insertChannel (newChannel (type, StripLayout::nextNumber (before, type)),
-                                 addingMediaChannel ? StripLayout::placementAtEnd (before) : StripLayout::placementFor (before, type));
+    // channel selected by a click on one of its strip's keys must not decide where it stands.
+    const ChannelPlacement place (channels);
+    std::vector<Channel*> otherMasters;
+    for (const auto& c : channels.all())
+        if (c->identity().type == ChannelStrip::Master)
+            otherMasters.push_back (c.get());
+    auto* strip = insertChannel (newChannel (type, place.nextNumber (type)), addingMediaChannel ? place.placementAtEnd() : place.placementFor (type));
 
     if (type == ChannelStrip::Master)
     {
+        // A new Master takes an output no other Master uses (as their strips route them).
         StripLayout::List others;
-        for (auto* s : before)
-            if (s->channel().identity().type == ChannelStrip::Master)
+        for (auto* c : otherMasters)
+            if (auto* s = stripFor (*c))
                 others.push_back (s);
         const int outputs = deviceOutputCount > 0 ? deviceOutputCount : 8;
         const int output = others.empty() ? 10 : StripLayout::freeMasterOutput (others, outputs);
@@ -128,15 +139,16 @@ Channel& MixerController::addChannel (ChannelType type)
 juce::Array<ChannelStrip*> MixerController::deletionCandidates() const
 {
     juce::Array<ChannelStrip*> list;
-    const auto selection = selectionStrips();
-    for (auto* s : selection)
-        if (strips.contains (s))
+    const auto selection = channels.selection().channels();
+    for (auto* c : selection)
+        if (auto* s = stripFor (*c))
             list.addIfNotAlreadyThere (s);
-    for (auto* s : selection)
-        if (s->channel().identity().type == ChannelStrip::Instrument && strips.contains (s))
-            for (auto* aux : strips)
-                if (aux->channel().identity().type == ChannelStrip::Aux && StripLayout::instrumentOfInput (StripLayout::inputIdOf (*aux)) == s->channel().identity().index)
-                    list.addIfNotAlreadyThere (aux);
+    const InstrumentOutputs outputs (channels);
+    for (auto* c : selection)
+        if (c->identity().type == ChannelStrip::Instrument && stripFor (*c) != nullptr)
+            for (auto* aux : outputs.auxesOf (c->identity().index))
+                if (auto* s = stripFor (*aux))
+                    list.addIfNotAlreadyThere (s);
     return list;
 }
 
@@ -183,7 +195,7 @@ void MixerController::confirmDeleteChannels (const std::vector<juce::Component::
 {
     juce::Array<ChannelStrip*> present;
     for (auto& s : list)
-        if (auto* strip = s.getComponent(); strip != nullptr && strips.contains (strip) && ! strip->channel().engine().removing.load())
+        if (auto* strip = s.getComponent(); strip != nullptr && stripFor (strip->channel()) == strip && ! strip->channel().engine().removing.load())
             present.add (strip);
     if (present.isEmpty())
         return;
@@ -233,30 +245,42 @@ void MixerController::takeBackStrip (ChannelStrip& strip)
 //==================================================================================================
 void MixerController::putSelectedInFolderOrVca (bool folder)
 {
-    const auto list = stripList();
-    std::vector<ChannelStrip*> candidates;
-    for (auto* s : list)
+    const auto& chosen = channels.selection();
+    // The VCA heads above a channel, folders too.
+    auto headsAbove = [this] (const Channel& c)
     {
-        if (! s->selected || s->channel().identity().type == ChannelStrip::Master)
+        std::array<Channel*, MixerModel::maxVcaDepth> heads {};
+        const int n = channels.vcaHeadsAbove (c, heads);
+        return std::vector<Channel*> (heads.begin(), heads.begin() + n);
+    };
+    std::vector<Channel*> candidates;
+    for (const auto& c : channels.all())
+    {
+        if (! chosen.contains (*c) || c->identity().type == ChannelStrip::Master)
             continue;
-        const auto masters = s->place.collectVcaMasters();
-        if (std::none_of (masters.begin(), masters.end(), [] (ChannelStrip* m)
-                          { return m->selected; }))
-            candidates.push_back (s);
+        const auto masters = headsAbove (*c);
+        if (std::none_of (masters.begin(), masters.end(), [&chosen] (Channel* m)
+                          { return chosen.contains (*m); }))
+            candidates.push_back (c.get());
     }
     if (candidates.empty())
     {
         A11y::announce (folder ? tr ("Select at least one channel for the folder") : tr ("Select at least one channel for the VCA"));
         return;
     }
-    const int v = candidates.front()->channel().links().vcaOf;
-    const bool agree = std::all_of (candidates.begin(), candidates.end(), [v] (ChannelStrip* c)
-                                    { return c->channel().links().vcaOf == v; });
+    const int v = candidates.front()->links().vcaOf;
+    const bool agree = std::all_of (candidates.begin(), candidates.end(), [v] (Channel* c)
+                                    { return c->links().vcaOf == v; });
     if (folder && ! agree)
     {
-        const auto first = StripLayout::followedVcas (*candidates.front());
-        if (std::any_of (candidates.begin(), candidates.end(), [&first] (ChannelStrip* c)
-                         { return StripLayout::followedVcas (*c) != first; }))
+        auto followed = [this] (const Channel& c)
+        {
+            const auto heads = channels.followedVcas (c);
+            return std::set<Channel*> (heads.begin(), heads.end());
+        };
+        const auto first = followed (*candidates.front());
+        if (std::any_of (candidates.begin(), candidates.end(), [&] (Channel* c)
+                         { return followed (*c) != first; }))
         {
             DialogUtil::showMessageBoxNearMouse (juce::MessageBoxOptions()
                                                      .withIconType (juce::MessageBoxIconType::InfoIcon)
@@ -268,16 +292,16 @@ void MixerController::putSelectedInFolderOrVca (bool folder)
             return;
         }
     }
-    auto* firstMaster = candidates.front()->place.vcaMaster.getComponent();
-    const int outer = agree && (folder || (firstMaster != nullptr && firstMaster->channel().links().vcaHead && firstMaster->channel().links().vcaFolder)) ? v : 0;
+    auto* firstMaster = channels.vcaHeadOf (*candidates.front());
+    const int outer = agree && (folder || (firstMaster != nullptr && firstMaster->links().vcaHead && firstMaster->links().vcaFolder)) ? v : 0;
 
     document.pushUndoIfChanged();
     int highest = 0, sameKind = 0;
-    for (auto* s : list)
-        if (s->channel().links().vcaHead)
+    for (const auto& c : channels.all())
+        if (c->links().vcaHead)
         {
-            highest = juce::jmax (highest, s->channel().links().vcaNum);
-            if (s->channel().links().vcaFolder == folder)
+            highest = juce::jmax (highest, c->links().vcaNum);
+            if (c->links().vcaFolder == folder)
                 ++sameKind;
         }
     const auto scroll = stripViewport.getViewPosition();
@@ -290,27 +314,28 @@ void MixerController::putSelectedInFolderOrVca (bool folder)
     head->channel().setLink (&ChannelModel::Links::vcaOf, outer);
     head->setChannelName ((folder ? tr ("Folder ") : tr ("VCA ")) + juce::String (sameKind + 1));
     for (auto* c : candidates)
-        c->channel().setLink (&ChannelModel::Links::vcaOf, head->channel().links().vcaNum);
+        c->setLink (&ChannelModel::Links::vcaOf, head->channel().links().vcaNum);
     relinkVcas();
 
-    // The head stands before the first strip that moves; the others follow it in order.
-    std::vector<ChannelStrip*> moving;
-    for (auto* s : strips)
+    // The head stands before the first channel that moves; the others follow it in order.
+    const auto* headChannel = &head->channel();
+    std::vector<Channel*> moving;
+    for (const auto& c : channels.all())
     {
-        if (s == head)
+        if (c.get() == headChannel)
             continue;
-        const auto masters = s->place.collectVcaMasters();
-        const bool underCandidate = std::any_of (masters.begin(), masters.end(), [&candidates] (ChannelStrip* m)
+        const auto masters = headsAbove (*c);
+        const bool underCandidate = std::any_of (masters.begin(), masters.end(), [&candidates] (Channel* m)
                                                  { return std::find (candidates.begin(), candidates.end(), m) != candidates.end(); });
-        if (std::find (candidates.begin(), candidates.end(), s) != candidates.end() || underCandidate)
-            moving.push_back (s);
+        if (std::find (candidates.begin(), candidates.end(), c.get()) != candidates.end() || underCandidate)
+            moving.push_back (c.get());
     }
     if (! moving.empty())
     {
-        const int at = juce::jmin (strips.indexOf (moving.front()), strips.size() - 1);
-        channels.move (strips.indexOf (head), at);
+        const int at = juce::jmin (channels.indexOf (moving.front()), channels.size() - 1);
+        channels.move (channels.indexOf (headChannel), at);
         for (size_t k = 0; k < moving.size(); ++k)
-            channels.move (strips.indexOf (moving[k]), at + 1 + (int) k);
+            channels.move (channels.indexOf (moving[k]), at + 1 + (int) k);
     }
     relinkVcas();
     StripSelection::clearSelection (channels);
@@ -324,7 +349,7 @@ void MixerController::putSelectedInFolderOrVca (bool folder)
 //==================================================================================================
 bool MixerController::hasAuxForVstiOutput (int instrumentIndex, int output) const
 {
-    return StripLayout::hasAuxForVstiOutput (stripList(), instrumentIndex, output);
+    return InstrumentOutputs (channels).taken (instrumentIndex, output);
 }
 
 ChannelStrip* MixerController::createAuxForVstiOutputs (ChannelStrip* instrument, int output, bool stereo)
@@ -332,8 +357,8 @@ ChannelStrip* MixerController::createAuxForVstiOutputs (ChannelStrip* instrument
     if (instrument == nullptr || output < StripLayout::firstExtraOutput || output > StripLayout::lastExtraOutput)
         return nullptr;
     const int index = instrument->channel().identity().index;
-    if (auto* exact = StripLayout::findAuxForVstiOutput (stripList(), index, output, stereo))
-        return exact;
+    if (auto* exact = InstrumentOutputs (channels).auxFor (index, output, stereo))
+        return stripFor (*exact);
     if (hasAuxForVstiOutput (index, output) || (stereo && (output + 1 > StripLayout::lastExtraOutput || hasAuxForVstiOutput (index, output + 1))))
         return nullptr;
     const juce::Component::SafePointer<ChannelStrip> safeInstrument (instrument);
@@ -347,12 +372,13 @@ ChannelStrip* MixerController::createAuxForVstiOutputs (ChannelStrip* instrument
     StripListQueue::refreshSourceListsIfChanged (aux);
     aux->setChannelName (StripLayout::vstiOutputName (instrument->channel().identity().name, output, stereo));
 
-    // After the instrument and the run of its Aux strips right after it.
-    int at = strips.indexOf (instrument) + 1;
-    while (at < strips.size() && strips[at] != aux && strips[at]->channel().identity().type == ChannelStrip::Aux
-           && StripLayout::instrumentOfInput (StripLayout::inputIdOf (*strips[at])) == index)
+    // After the instrument and the run of its Aux channels right after it.
+    const auto& made = aux->channel();
+    int at = channels.indexOf (&instrument->channel()) + 1;
+    while (at < channels.size() && &channels[at] != &made && channels[at].identity().type == ChannelStrip::Aux
+           && InstrumentOutputs::instrumentOfInput (channels[at].settings().inputId) == index)
         ++at;
-    const int from = strips.indexOf (aux);
+    const int from = channels.indexOf (&made);
     channels.move (from, from < at ? at - 1 : at);
     host.layoutStrips (true);
     return aux;
@@ -360,10 +386,10 @@ ChannelStrip* MixerController::createAuxForVstiOutputs (ChannelStrip* instrument
 
 juce::PopupMenu MixerController::buildVstiOutsMenu (const ChannelStrip& instrument, int pairs) const
 {
-    const auto list = stripList();
+    const InstrumentOutputs outputs (channels);
     const int index = instrument.channel().identity().index, last = juce::jmin (2 * pairs + 2, StripLayout::lastExtraOutput);
     auto taken = [&] (int o)
-    { return StripLayout::hasAuxForVstiOutput (list, index, o); };
+    { return outputs.taken (index, o); };
     bool anyPair = false, anyMono = false;
     juce::PopupMenu stereo, mono, select;
     for (int p = 3; p + 1 <= last; p += 2)
@@ -378,11 +404,11 @@ juce::PopupMenu MixerController::buildVstiOutsMenu (const ChannelStrip& instrume
         mono.addItem (2000 + o, tr ("Out ") + juce::String (o) + tr (" (mono)"), ! taken (o));
     }
     for (int p = 3; p + 1 <= last; p += 2)
-        if (auto* aux = StripLayout::findAuxForVstiOutput (list, index, p, true))
-            select.addItem (3000 + p, tr ("Out ") + juce::String (p) + "/" + juce::String (p + 1) + tr ("  -  Aux \"") + aux->channel().identity().name + "\"");
+        if (auto* aux = outputs.auxFor (index, p, true))
+            select.addItem (3000 + p, tr ("Out ") + juce::String (p) + "/" + juce::String (p + 1) + tr ("  -  Aux \"") + aux->identity().name + "\"");
     for (int o = 3; o <= last; ++o)
-        if (auto* aux = StripLayout::findAuxForVstiOutput (list, index, o, false))
-            select.addItem (4000 + o, tr ("Out ") + juce::String (o) + tr (" (mono)  -  Aux \"") + aux->channel().identity().name + "\"");
+        if (auto* aux = outputs.auxFor (index, o, false))
+            select.addItem (4000 + o, tr ("Out ") + juce::String (o) + tr (" (mono)  -  Aux \"") + aux->identity().name + "\"");
 
     juce::PopupMenu menu;
     menu.addSectionHeader (instrument.channel().identity().name + tr (" - Out 1/2 ") + juce::String (2 * pairs + 1) + "/" + juce::String (2 * pairs + 2));
@@ -453,19 +479,16 @@ void MixerController::handleVstiOutsMenu (ChannelStrip& instrument, int pairs, i
     }
     else if (result > 3000 && result < 5000)
     {
-        showOnly (StripLayout::findAuxForVstiOutput (stripList(), index, result % 1000, result < 4000));
+        auto* aux = InstrumentOutputs (channels).auxFor (index, result % 1000, result < 4000);
+        showOnly (aux != nullptr ? stripFor (*aux) : nullptr);
     }
     else if (result == 9000)
     {
         StripSelection::clearSelection (channels);
-        for (auto* s : strips)
-            if (s->channel().identity().type == ChannelStrip::Aux)
-            {
-                const int id = StripLayout::inputIdOf (*s) - StripLayout::instrumentOutputBase;
-                const int output = id % 128 % 64;
-                if (StripLayout::instrumentOfInput (StripLayout::inputIdOf (*s)) == index && output >= 3 && output <= last)
+        for (auto* aux : InstrumentOutputs (channels).auxesOf (index))
+            if (const int output = InstrumentOutputs::outputOfInput (aux->settings().inputId); output >= 3 && output <= last)
+                if (auto* s = stripFor (*aux))
                     s->setSelected (true);
-            }
         deleteSelectedChannel();
     }
 }
@@ -473,7 +496,8 @@ void MixerController::handleVstiOutsMenu (ChannelStrip& instrument, int pairs, i
 //==================================================================================================
 void MixerController::resetPeaksAndXruns()
 {
-    for (auto* s : strips)
-        s->resetPeakHold();
+    for (const auto& c : channels.all())
+        if (auto* s = stripFor (*c))
+            s->resetPeakHold();
     engine.resetPeaksAndXruns();
 }
