@@ -101,11 +101,11 @@ Channel& MixerController::addChannel (ChannelType type)
     const ChannelPlacement place (channels);
     std::vector<Channel*> otherMasters;
     for (const auto& c : channels.all())
-        if (c->identity().type == ChannelStrip::Master)
+        if (c->identity().type == ChannelTypes::Master)
             otherMasters.push_back (c.get());
     auto* strip = insertChannel (newChannel (type, place.nextNumber (type)), addingMediaChannel ? place.placementAtEnd() : place.placementFor (type));
 
-    if (type == ChannelStrip::Master)
+    if (type == ChannelTypes::Master)
     {
         // A new Master takes an output no other Master uses (as their strips route them).
         StripLayout::List others;
@@ -145,7 +145,7 @@ juce::Array<ChannelStrip*> MixerController::deletionCandidates() const
             list.addIfNotAlreadyThere (s);
     const InstrumentOutputs outputs (channels);
     for (auto* c : selection)
-        if (c->identity().type == ChannelStrip::Instrument && stripFor (*c) != nullptr)
+        if (c->identity().type == ChannelTypes::Instrument && stripFor (*c) != nullptr)
             for (auto* aux : outputs.auxesOf (c->identity().index))
                 if (auto* s = stripFor (*aux))
                     list.addIfNotAlreadyThere (s);
@@ -165,7 +165,7 @@ void MixerController::deleteSelectedChannel()
     if (list.isEmpty())
         return;
     for (auto* s : list)
-        if (s->channel().identity().type == ChannelStrip::Master && s->channel().identity().index == 1)
+        if (s->channel().identity().type == ChannelTypes::Master && s->channel().identity().index == 1)
         {
             DialogUtil::showMessageBoxNearMouse (juce::MessageBoxOptions()
                                                      .withIconType (juce::MessageBoxIconType::WarningIcon)
@@ -256,7 +256,7 @@ void MixerController::putSelectedInFolderOrVca (bool folder)
     std::vector<Channel*> candidates;
     for (const auto& c : channels.all())
     {
-        if (! chosen.contains (*c) || c->identity().type == ChannelStrip::Master)
+        if (! chosen.contains (*c) || c->identity().type == ChannelTypes::Master)
             continue;
         const auto masters = headsAbove (*c);
         if (std::none_of (masters.begin(), masters.end(), [&chosen] (Channel* m)
@@ -305,7 +305,7 @@ void MixerController::putSelectedInFolderOrVca (bool folder)
                 ++sameKind;
         }
     const auto scroll = stripViewport.getViewPosition();
-    auto* head = stripFor (addChannel (ChannelStrip::Aux));
+    auto* head = stripFor (addChannel (ChannelTypes::Aux));
     if (head == nullptr)
         return;
     head->channel().setLink (&ChannelModel::Links::vcaHead, true);
@@ -362,7 +362,7 @@ ChannelStrip* MixerController::createAuxForVstiOutputs (ChannelStrip* instrument
     if (hasAuxForVstiOutput (index, output) || (stereo && (output + 1 > StripLayout::lastExtraOutput || hasAuxForVstiOutput (index, output + 1))))
         return nullptr;
     const juce::Component::SafePointer<ChannelStrip> safeInstrument (instrument);
-    auto* aux = stripFor (addChannel (ChannelStrip::Aux));
+    auto* aux = stripFor (addChannel (ChannelTypes::Aux));
     if (aux == nullptr || safeInstrument == nullptr)
         return nullptr;
     const int id = StripLayout::instrumentOutputId (index, output, stereo);
@@ -375,7 +375,7 @@ ChannelStrip* MixerController::createAuxForVstiOutputs (ChannelStrip* instrument
     // After the instrument and the run of its Aux channels right after it.
     const auto& made = aux->channel();
     int at = channels.indexOf (&instrument->channel()) + 1;
-    while (at < channels.size() && &channels[at] != &made && channels[at].identity().type == ChannelStrip::Aux
+    while (at < channels.size() && &channels[at] != &made && channels[at].identity().type == ChannelTypes::Aux
            && InstrumentOutputs::instrumentOfInput (channels[at].settings().inputId) == index)
         ++at;
     const int from = channels.indexOf (&made);
