@@ -227,6 +227,12 @@ void Channel::joinEngine (AudioEngine& engine)
     leftEngine = false;
 }
 
+double Channel::playingRate() const noexcept
+{
+    const auto* engine = playingEngine();
+    return engine != nullptr ? engine->currentRate.load() : 0.0;
+}
+
 void Channel::leaveEngine (AudioEngine* engine)
 {
     if (engine != nullptr && inEngine)

@@ -98,6 +98,9 @@ public:
     void leaveEngineRingingOut (AudioEngine& engine);
     /** The engine the channel plays on (the one it joined); nullptr before and after. */
     AudioEngine* playingEngine() const noexcept { return ticks.tick.engine; }
+    /** The sample rate of the engine the channel plays on, for the readouts beside the record;
+        0 when it plays on none. */
+    double playingRate() const noexcept;
 
     // ---- the tick and the insert slots' effects (ChannelTick.cpp, ChannelSlots.cpp) -------------
     /** Runs the tick's processing of every channel given, in order (the first first): the insert

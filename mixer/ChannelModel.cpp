@@ -696,6 +696,8 @@ bool ChannelModel::followLinkedChange (const LinkedChange& change)
     auto s = settingsState;
     auto sw = switchesState;
     // The fader's law as its control holds it: tenths within its range.
+    if (change.faderTo && std::isfinite (*change.faderTo))
+        s.fader = std::clamp (toTenth (std::clamp (*change.faderTo, faderMinDb, faderMaxDb)), faderMinDb, faderMaxDb);
     if (change.faderStep != 0.0 && std::isfinite (change.faderStep))
         s.fader = std::clamp (toTenth (std::clamp (s.fader + change.faderStep, faderMinDb, faderMaxDb)), faderMinDb, faderMaxDb);
     // The pan control's: whole steps within their ranges, in its single precision.
@@ -738,6 +740,15 @@ bool ChannelModel::followLinkedChange (const LinkedChange& change)
     }
     for (size_t i = 0; i < change.sendMuted.size(); ++i)
         take (s.sendMuted[i], change.sendMuted[i]);
+    // The send knob's law: single precision within its range.
+    for (size_t i = 0; i < change.sendLevelTo.size(); ++i)
+    {
+        const auto lo = (float) sendMinDb, hi = (float) sendMaxDb;
+        if (change.sendLevelTo[i] && std::isfinite (*change.sendLevelTo[i]))
+            s.sendLevel[i] = std::clamp (*change.sendLevelTo[i], lo, hi);
+        if (const auto step = change.sendLevelStep[i]; step != 0.0f && std::isfinite (step))
+            s.sendLevel[i] = std::clamp ((float) s.sendLevel[i] + step, lo, hi);
+    }
     return setState (identityState, linksState, sw, s, extrasState);
 }
 

@@ -411,6 +411,8 @@ public:
     struct LinkedChange
     {
         double faderStep = 0.0;
+        /** The level a fader reset gives each linked channel (none: as it is). */
+        std::optional<double> faderTo;
         float panStep = 0.0f, widthStep = 0.0f;
         std::optional<bool> mute, solo, safe, arm, phase;
         std::array<std::optional<bool>, 4> sendMuted;
@@ -422,16 +424,20 @@ public:
         /** The input gain's step, and the level a reset gives (Audio and Aux channels only). */
         float gainStep = 0.0f;
         std::optional<float> gainTo;
+        /** The shown sends' level steps, and the levels a reset gives (none: as it is). */
+        std::array<float, 4> sendLevelStep {};
+        std::array<std::optional<float>, 4> sendLevelTo;
     };
     /** The linked change a change of this model from before and switchesBefore makes: the
         fader's step, each switch, the phase and each shown send's mute that moved (the pan and
         width are carried by their gestures alone). */
     LinkedChange linkedChangeSince (const ChannelSettings& before, const Switches& switchesBefore) const;
     /** Takes a linked channel's change, notifying once for all that moved: the fader by its
-        step on the fader's law (tenths within faderMinDb..faderMaxDb), the pan and width by
+        step (or to its reset level) on the fader's law (tenths within faderMinDb..faderMaxDb), the pan and width by
         theirs in whole steps within -100..100 and 0..100 (a step of 0 moves nothing), the
-        switches and the shown sends' mutes as given, the phase only on a channel with an input
-        (audio or aux). Steps that are not finite are ignored. Returns whether anything moved. */
+        switches and the shown sends' mutes as given, the shown sends' levels by their steps or
+        to their reset levels on the send knob's law (single precision within
+        sendMinDb..sendMaxDb), the phase only on a channel with an input (audio or aux). Steps that are not finite are ignored. Returns whether anything moved. */
     bool followLinkedChange (const LinkedChange& change);
 
     //==============================================================================================

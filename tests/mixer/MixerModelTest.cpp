@@ -532,3 +532,56 @@ TEST (MixerModel, aGainStepResetOrPhaseReachesOnlyTheLinkedChannelsWithAnInput)
     EXPECT_DOUBLE_EQ (mixer[1].settings().inputGain, 0.0);
     EXPECT_TRUE (mixer[1].settings().phase) << "a reset of the gain leaves the phase";
 }
+
+TEST (MixerModel, aSendStepResetOrMuteReachesTheLinkedChannelsOnTheSendKnobsLaw)
+{
+    MixerModel mixer;
+    for (int k = 1; k <= 3; ++k)
+        mixer.append (std::make_shared<Channel> (0, k));
+    for (int k = 0; k < 3; ++k)
+        mixer.selection().add (mixer.holder (k));
+    mixer[1].model().setSendLevel (2, 10.0);
+    mixer[2].model().setSendLevel (2, -96.0);
+
+    ChannelModel::LinkedChange step;
+    step.sendLevelStep[2] = 6.0f;
+    step.sendMuted[2] = true;
+    mixer.spreadLinked (mixer[0], step);
+    EXPECT_DOUBLE_EQ (mixer[1].settings().sendLevel[2], 12.0) << "within the knob's range";
+    EXPECT_DOUBLE_EQ (mixer[2].settings().sendLevel[2], -90.0);
+    EXPECT_DOUBLE_EQ (mixer[1].model().live (ChannelModel::Live::sendLevel, 2), 12.0) << "the live value follows";
+    EXPECT_TRUE (mixer[2].settings().sendMuted[2]);
+    EXPECT_DOUBLE_EQ (mixer[2].settings().sendLevel[1], -96.0) << "another send stays";
+    EXPECT_DOUBLE_EQ (mixer[0].settings().sendLevel[2], -96.0) << "the channel made its own change";
+
+    ChannelModel::LinkedChange reset;
+    reset.sendLevelTo[2] = -96.0f;
+    reset.sendLevelStep[1] = std::numeric_limits<float>::quiet_NaN();
+    mixer.spreadLinked (mixer[0], reset);
+    for (int k : { 1, 2 })
+    {
+        EXPECT_DOUBLE_EQ (mixer[k].settings().sendLevel[2], -96.0);
+        EXPECT_DOUBLE_EQ (mixer[k].settings().sendLevel[1], -96.0) << "a step that is not finite moves nothing";
+        EXPECT_TRUE (mixer[k].settings().sendMuted[2]) << "a reset of the level leaves the mute";
+    }
+}
+
+TEST (MixerModel, aFaderResetGivesTheLinkedChannelsItsLevelOnTheFadersLaw)
+{
+    MixerModel mixer;
+    for (int k = 1; k <= 3; ++k)
+        mixer.append (std::make_shared<Channel> (0, k));
+    for (int k = 0; k < 2; ++k)
+        mixer.selection().add (mixer.holder (k));
+    for (int k = 0; k < 3; ++k)
+        mixer[k].model().setFader (-20.0);
+    for (const auto& [to, expected] : { std::pair { 0.0, 0.0 }, { 7.3, 6.0 }, { -12.34, -12.3 }, { -200.0, -96.0 } })
+    {
+        ChannelModel::LinkedChange reset;
+        reset.faderTo = to;
+        mixer.spreadLinked (mixer[0], reset);
+        EXPECT_DOUBLE_EQ (mixer[1].settings().fader, expected) << to;
+        EXPECT_DOUBLE_EQ (mixer[2].settings().fader, -20.0) << "not linked";
+        EXPECT_DOUBLE_EQ (mixer[0].settings().fader, -20.0) << "the channel made its own change";
+    }
+}

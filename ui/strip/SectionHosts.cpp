@@ -146,10 +146,12 @@ bool SectionHosts::faderAlone() const { return strip.linkGuard; }
 
 void SectionHosts::setLinkedFadersAlone (double db)
 {
-    auto targets = strip.place.linkedStrips();
-    targets.push_back (&strip);
-    for (auto* s : targets)
-        s->setFaderDbAlone (db);
+    // This fader moves alone; the linked channels take the level on the mixer model's linked
+    // law, and their faders follow their models.
+    strip.setFaderDbAlone (db);
+    ChannelModel::LinkedChange change;
+    change.faderTo = db;
+    moveLinked (change);
 }
 
 void SectionHosts::showFaderMenu() { strip.areaMenus.showFaderMenu(); }

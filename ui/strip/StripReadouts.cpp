@@ -10,7 +10,6 @@
 // Message thread only.
 
 #include "effects/core/InsertEffect.h"
-#include "engine/core/AudioEngine.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -63,10 +62,7 @@ void StripSync::syncScrollHints()
 
 void StripSync::syncLatencyReadout()
 {
-    auto* engine = channel.playingEngine();
-    if (engine == nullptr)
-        return;
-    const double rate = engine->currentRate.load();
+    const double rate = channel.playingRate();
     if (! (rate > 0.0))
         return;
     const int pdc = channel.engine().pdcDelay.load();

@@ -30,8 +30,16 @@ void StripToggles::copyToggleToLinked (ChannelStrip& strip, FaderSection::RoundT
     const auto state = StripInternals::of (strip).faderSection.isOn (toggle);
     const auto which = switchOf (toggle);
     strip.channel().model().setSwitch (which, state);
-    for (auto* s : strip.place.linkedStrips())
-        s->channel().model().setSwitch (which, state);
+    if (const auto* mixer = strip.place.mixer)
+    {
+        ChannelModel::LinkedChange change;
+        auto& field = which == &ChannelModel::Switches::mute   ? change.mute
+                      : which == &ChannelModel::Switches::solo ? change.solo
+                      : which == &ChannelModel::Switches::safe ? change.safe
+                                                               : change.arm;
+        field = state;
+        mixer->spreadLinked (strip.channel(), change);
+    }
 }
 
 bool StripToggles::exclusiveToggle (ChannelStrip& strip, FaderSection::RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, const juce::String& title)

@@ -245,7 +245,7 @@ TEST_F (Row, sendKnobsShareLevelMuteAndPositionWithTheLinkedStrips)
 {
     for (auto* s : row)
         s->setSelected (true);
-    StripControls::sendKnob (*row[1], 2).setLevel (10.0f);
+    row[1]->channel().model().setSendLevel (2, 10.0); // the knob shows its channel's level
     StripControls::sendKnob (*row[0], 2).setLevelFromUser (-90.0f); // +6 from the floor
     EXPECT_EQ (StripControls::sendKnob (*row[1], 2).getLevel(), 12.0f);
     EXPECT_EQ (StripControls::sendKnob (*row[2], 2).getLevel(), -90.0f);
@@ -256,6 +256,18 @@ TEST_F (Row, sendKnobsShareLevelMuteAndPositionWithTheLinkedStrips)
     EXPECT_TRUE (StripControls::sendPrePostButton (*row[2], 2).getToggleState());
     EXPECT_TRUE (row[2]->channel().engine().sendPre[2].load());
     EXPECT_EQ (dumpMenuLines (StripInternals::of (*row[0]).sends.buildSendKnobMenu (2)), "# Send position|1 Pre Fader ticked|2 Post Fader");
+}
+
+TEST_F (Row, aSendKnobsResetReachesTheLinkedStripsAndTheRestKeepTheirLevel)
+{
+    for (auto* s : { row[0], row[1] })
+        s->setSelected (true);
+    for (auto* s : row)
+        StripControls::sendKnob (*s, 1).setLevelFromUser (-10.0f);
+    StripControls::sendKnob (*row[0], 1).onResetToDefault();
+    EXPECT_EQ (StripControls::sendKnob (*row[1], 1).getLevel(), -96.0f);
+    EXPECT_EQ (row[1]->channel().settings().sendLevel[1], -96.0);
+    EXPECT_EQ (StripControls::sendKnob (*row[2], 1).getLevel(), -10.0f);
 }
 
 TEST_F (Row, theSendKnobsMenuOpensWithTheRowsOfTheStripsOtherMenus)

@@ -171,23 +171,19 @@ void SendsSection::wireControls()
         { host.controlsParent().repaint(); };
         knob.onUserChange = [this, i] (float db)
         { channel().model().setSendLevel (i, db); };
-        knob.onResetToDefault = [this, i]
+        // A reset or step reaches the linked channels through the mixer model's linked law;
+        // their knobs follow their models.
+        knob.onResetToDefault = [this, i, &knob]
         {
-            for (auto* s : host.linkedStrips())
-            {
-                auto& theirs = StripInternals::of (*s).sends;
-                const auto& k = theirs.sendKnobs[(size_t) i];
-                theirs.setSendLevel (i, std::clamp (k.getDefault(), k.getMinimum(), k.getMaximum()));
-            }
+            ChannelModel::LinkedChange change;
+            change.sendLevelTo[(size_t) i] = knob.getDefault();
+            host.moveLinked (change);
         };
         knob.onUserDelta = [this, i] (float d)
         {
-            for (auto* s : host.linkedStrips())
-            {
-                auto& theirs = StripInternals::of (*s).sends;
-                const auto& k = theirs.sendKnobs[(size_t) i];
-                theirs.setSendLevel (i, std::clamp (k.getLevel() + d, k.getMinimum(), k.getMaximum()));
-            }
+            ChannelModel::LinkedChange change;
+            change.sendLevelStep[(size_t) i] = d;
+            host.moveLinked (change);
         };
         knob.onCommandClick = [this, i]
         { flipSendMute (i); };
@@ -363,8 +359,12 @@ void SendsSection::flipSendMute (int slot)
     // Into this channel's model and the linked ones'; each strip's knob follows its model.
     const bool muted = ! sendMuted (slot);
     channel().model().setSendMuted (slot, muted);
-    for (auto* s : host.linkedStrips())
-        s->channel().model().setSendMuted (slot, muted);
+    ChannelModel::LinkedChange change;
+    if (slot >= 0 && slot < (int) change.sendMuted.size())
+    {
+        change.sendMuted[(size_t) slot] = muted;
+        host.moveLinked (change);
+    }
 }
 
 juce::String SendsSection::sendBubbleText (const SendLevelKnob& knob)

@@ -53,8 +53,11 @@ public:
         /** The strip itself, as the source or target of a row copied between strips and as the
             source a drag holds through a SafePointer. */
         virtual ChannelStrip& thisStrip() = 0;
-        /** The linked strips, whose send sections take a position or mute set here. */
+        /** The linked strips, whose send sections take a position set here. */
         virtual std::vector<ChannelStrip*> linkedStrips() const = 0;
+        /** Carries a change of this channel to the channels linked to it, on the mixer model's
+            linked law (MixerModel::spreadLinked). */
+        virtual void moveLinked (const ChannelModel::LinkedChange& change) = 0;
         /** The strips beside this one, whose cables the target lists leave out. */
         virtual std::vector<ChannelStrip*> stripsBeside() = 0;
         /** The strip's routing-loop test (StripRoutingGraph::wouldCreateLoop), and the graph a

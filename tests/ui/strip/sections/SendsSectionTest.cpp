@@ -25,6 +25,7 @@ struct FakeSendsHost final : SendsSection::Host
         std::abort();
     }
     std::vector<ChannelStrip*> linkedStrips() const override { return {}; }
+    void moveLinked (const ChannelModel::LinkedChange&) override {}
     std::vector<ChannelStrip*> stripsBeside() override { return {}; }
     bool wouldCreateLoop (int kind, int, int value, int, int) const override
     {
