@@ -151,19 +151,34 @@ Channel* MixerModel::vcaHeadOf (const Channel& channel) const noexcept
     return head;
 }
 
-int MixerModel::vcaHeadsAbove (const Channel& channel, std::array<Channel*, maxVcaDepth>& heads) const noexcept
+namespace
+{
+/** The VCA heads above channel, nearest first, each found by headOf from the one below, into heads
+    (at most its size): a head that is the channel or one already found (a loop in the links)
+    ends the walk. Returns how many. */
+template <typename HeadOf, typename Heads>
+int walkVcaHeads (const Channel& channel, HeadOf&& headOf, Heads& heads)
 {
     int n = 0;
     const Channel* current = &channel;
-    while (n < maxVcaDepth)
+    while (n < (int) heads.size())
     {
-        auto* head = vcaHeadOf (*current);
+        auto* head = headOf (*current);
         if (head == nullptr || head == &channel || std::find (heads.begin(), heads.begin() + n, head) != heads.begin() + n)
             break;
         heads[(size_t) n++] = head;
         current = head;
     }
     return n;
+}
+} // namespace
+
+int MixerModel::vcaHeadsAbove (const Channel& channel, std::array<Channel*, maxVcaDepth>& heads) const noexcept
+{
+    return walkVcaHeads (
+        channel, [this] (const Channel& c)
+        { return vcaHeadOf (c); },
+        heads);
 }
 
 std::vector<Channel*> MixerModel::followedVcas (const Channel& channel) const
@@ -258,20 +273,12 @@ const Channel* MixerModel::ListNeighbours::headOf (const Channel& channel) const
 
 int MixerModel::ListNeighbours::vcaHeads (size_t at, Heads& heads) const
 {
-    // As vcaHeadsAbove: nearest first, a loop in the links ends the walk.
+    // As vcaHeadsAbove, each head from the tick's table.
     static_assert (maxVcaDepth == ChannelTickState::maxVcaHeads);
-    const Channel& channel = model[(int) at];
-    int n = 0;
-    const Channel* current = &channel;
-    while (n < maxVcaDepth)
-    {
-        const auto* head = headOf (*current);
-        if (head == nullptr || head == &channel || std::find (heads.begin(), heads.begin() + n, head) != heads.begin() + n)
-            break;
-        heads[(size_t) n++] = head;
-        current = head;
-    }
-    return n;
+    return walkVcaHeads (
+        model[(int) at], [this] (const Channel& c)
+        { return headOf (c); },
+        heads);
 }
 
 std::vector<Channel*> MixerModel::ListNeighbours::linkedChannels (size_t at) const

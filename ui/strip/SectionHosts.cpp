@@ -116,8 +116,6 @@ std::vector<Part*> linkedParts (const ChannelStrip& strip, Part ChannelStrip::*p
 }
 } // namespace
 
-std::vector<InputSection*> SectionHosts::linkedInputs() const { return linkedParts (strip, &ChannelStrip::inputSection); }
-
 void SectionHosts::repaintStrip() { strip.repaint(); }
 
 void SectionHosts::showOutputMenu() { strip.routingMenus.showOutputMenu(); }
@@ -131,8 +129,6 @@ bool SectionHosts::applyingSettings() const { return strip.document.applyingSett
 bool SectionHosts::filterFollowsKey (int filter) const { return strip.channel().filterSc (filter).src > 0; }
 
 void SectionHosts::showFilterScPanel (int filter) { strip.scPanel.showFilterScPanel (filter); }
-
-std::vector<FaderSection*> SectionHosts::linkedFaders() const { return linkedParts (strip, &ChannelStrip::faderSection); }
 
 void SectionHosts::moveLinked (const ChannelModel::LinkedChange& change)
 {

@@ -94,7 +94,6 @@ public:
     void showAppCaptureMenu() override;
     void midiInputChosen (bool port, bool option) override;
     void refreshMidiPortHelp() override;
-    std::vector<InputSection*> linkedInputs() const override;
     void repaintStrip() override;
     void showOutputMenu() override;
     bool showOutputRenameMenu() override;
@@ -102,7 +101,6 @@ public:
     bool applyingSettings() const override;
     bool filterFollowsKey (int filter) const override;
     void showFilterScPanel (int filter) override;
-    std::vector<FaderSection*> linkedFaders() const override;
     void moveLinked (const ChannelModel::LinkedChange& change) override;
     void faderChanged (double db) override;
     bool faderAlone() const override;

@@ -43,8 +43,6 @@ public:
         virtual ~Host() = default;
         /** Repaints the whole strip (the meter source it marks moved). */
         virtual void repaintStrip() = 0;
-        /** True while the strip moves alone: its changes do not spread to the linked strips. */
-        virtual bool linkedStripsHeld() const = 0;
         /** A hash of the name a key source code shows among the strips beside this one (walked
             in place, allocating nothing: the sync tick asks); 0 when no strip beside it has
             the code. */

@@ -126,7 +126,6 @@ public:
     void pasteToSelection() override;
     void resetChannelOrSelection() override;
     // What the strip's follow, sync and document ask of it (StripPartHostsDocument.cpp).
-    bool linkedStripsHeld() const override;
     juce::uint64 keySourceNameHash (int code) const override;
     void repaintStripWithin (juce::Rectangle<int> area) override;
     void queueSendListRebuild() override;

@@ -10,11 +10,6 @@
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripListQueue.h"
 
-bool StripPartHosts::linkedStripsHeld() const
-{
-    return strip.linkGuard;
-}
-
 juce::uint64 StripPartHosts::keySourceNameHash (int code) const
 {
     // Another channel's name, as the mixer holds it; a bus or no source hashes as nothing.

@@ -130,9 +130,6 @@ public:
     struct Host
     {
         virtual ~Host() = default;
-        /** The fader sections of the strips linked to this one, which follow its pan resets
-            and mode operations. */
-        virtual std::vector<FaderSection*> linkedFaders() const = 0;
         /** Carries a fader, pan or width gesture's change to the linked strips' channels, whose
             models take it on the linked law (ChannelModel::followLinkedChange); their
             controls follow their models. */

@@ -40,7 +40,6 @@ public:
         virtual void showAppCaptureMenu() = 0;
         virtual void midiInputChosen (bool port, bool option) = 0;
         virtual void refreshMidiPortHelp() = 0;
-        virtual std::vector<InputSection*> linkedInputs() const = 0;
         /** Carries a change of this channel to the channels linked to it, on the mixer model's
             linked law (MixerModel::spreadLinked). */
         virtual void moveLinked (const ChannelModel::LinkedChange& change) = 0;

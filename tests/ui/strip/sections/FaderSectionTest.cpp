@@ -126,17 +126,15 @@ TEST (FaderSection, whichControlsShowFollowsTheBandsTheWidthAndAVcaFolder)
 
 namespace
 {
-/** The strips linked to the section's own, as plain fader sections, and a linked channel's model
-    that takes the changes the gestures carry, as a strip's linked channels do. */
+/** A linked channel's model that takes the changes the gestures carry, as a strip's linked
+    channels do. */
 struct LinkedFaders final : FaderSection::Host
 {
-    std::vector<FaderSection*> linked;
     ChannelModel ownModel { 0, 1 }, linkedModel { 0, 2 };
     bool alone = false;
     std::vector<double> setAlone, ownChanges;
     int menus = 0;
 
-    std::vector<FaderSection*> linkedFaders() const override { return linked; }
     void moveLinked (const ChannelModel::LinkedChange& change) override { linkedModel.followLinkedChange (change); }
     void faderChanged (double db) override { ownChanges.push_back (db); }
     bool faderAlone() const override { return alone; }
