@@ -304,6 +304,7 @@ WorkerPool::~WorkerPool()
 
 void WorkerPool::stopWorkers()
 {
+    workersRunning.store (0);
     stopping.store (true);
     for (auto& w : workers)
         w->wakeEvent.signal();
@@ -339,6 +340,7 @@ void WorkerPool::start (int count, double periodMilliseconds)
     workers.reserve ((size_t) count);
     for (int i = 1; i <= count; ++i)
         workers.push_back (std::make_unique<Worker> (*this, i));
+    workersRunning.store ((int) workers.size());
 
     // JUCE 7 takes no period for a real-time thread on Linux; the period only
     // matters where the scheduler uses it, so it is accepted and not passed on.
@@ -436,7 +438,7 @@ void WorkerPool::noteCallbackStartAt (int blockSize, double sampleRate, int64_t 
     // interval. It rises within two callbacks and falls over a dozen, so one light block
     // after heavy ones does not send the workers to sleep, nor one slow block wake them all.
     uint64_t busy = 0;
-    const int lanesUsed = std::min ((int) workers.size() + 1, maxLanes);
+    const int lanesUsed = std::min (workersRunning.load (std::memory_order_relaxed) + 1, maxLanes);
     for (int i = 0; i < lanesUsed; ++i)
         busy += busyTicks[(size_t) i].ticks.load (std::memory_order_relaxed);
     if (poolCallbackTicks > 0 && t > poolCallbackTicks)
@@ -479,7 +481,7 @@ void WorkerPool::publish (JobFunction function, void* context, int count, const 
     jobsDone.store (0);
     morePublicationsNear.store ((float) publicationsThisCallback + 0.5f < publicationsPerCallback.load (std::memory_order_relaxed),
                                 std::memory_order_relaxed);
-    const int numLanes = std::min ((int) workers.size() + 1, maxLanes);
+    const int numLanes = std::min (workersRunning.load (std::memory_order_relaxed) + 1, maxLanes);
     laneCount.store (numLanes);
     const bool firstOfCallback = publicationsThisCallback == 1;
 

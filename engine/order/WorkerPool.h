@@ -160,6 +160,9 @@ private:
     platform::AudioWorkgroup workgroup;
     std::atomic<uint32_t> workgroupGeneration { 0 };
     std::vector<std::unique_ptr<Worker>> workers;
+    /** How many workers run, for the audio thread: it reads this, never the list, which the
+        message thread empties while a callback may still note its start. */
+    std::atomic<int> workersRunning { 0 };
 
     std::atomic<uint64_t> jobWord { 0 };
     std::atomic<int32_t> jobsDone { 0 };
