@@ -22,6 +22,8 @@
 namespace
 {
 constexpr double toneHz = 440.0, toneGain = 0.25118864315; // -12 dBFS
+/** The block the capture asks the server for. */
+constexpr int captureBlock = 256;
 /** pw-play is pw-cat under another name: the key is the program's binary. */
 const char* const playerKey = "pw-cat";
 
@@ -522,8 +524,11 @@ TEST_F (PipeWireCapture, switchingTheMuteKeepsTheCaptureRunningWithoutAGap)
     tap.reset();
 
     // Around each switch (from a tenth of a second before it to half a second after) the steady
-    // tone never falls silent for longer than one block in what the capture delivered. Elsewhere
-    // a player starved by a loaded machine may leave a gap of its own, which is not the switch's.
+    // tone never falls silent for longer than two blocks in what the capture delivered: the
+    // player moved to another sink joins that sink's cycle, which may cost it a block, and on a
+    // loaded machine its first cycle there may come a block late. A capture that stopped and
+    // started again would lose tens of blocks. Elsewhere a player starved by a loaded machine
+    // may leave a gap of its own, which is not the switch's.
     const int frames = collector->frames.load (std::memory_order_acquire);
     EXPECT_GT (frames, 4 * 48000);
     for (const int switched : switchedAt)
@@ -540,7 +545,7 @@ TEST_F (PipeWireCapture, switchingTheMuteKeepsTheCaptureRunningWithoutAGap)
         }
         // A block of silence can sit beside a sample of the tone that is itself under the threshold
         // (the tone passes zero by about 0.014 a sample), one at each end at most.
-        EXPECT_LE (longest, 256 + 2) << "a gap of " << longest << " frames at frame " << runsAt << ", switched at " << switched;
+        EXPECT_LE (longest, 2 * captureBlock + 2) << "a gap of " << longest << " frames at frame " << runsAt << ", switched at " << switched;
     }
     EXPECT_NEAR (measure (collector->left.data() + frames - 24000, 24000, 48000.0).rmsDb, sourceDb, 1.0);
 }
