@@ -13,8 +13,9 @@
 // lists of controls: the clipboard's sections (ChannelClipboard), the preset
 // parts (PresetParts), the key commands list's switch rows (LearnActions),
 // the model's live values and the switches a linked change carries
-// (ChannelModel). Adding a control is a row here, a setter of its value in the model, the record's
-// field if it sounds, and its strip widget. Pure data and functions.
+// (ChannelModel). Adding a control is a row here, a setter of its value in
+// the model, the record's field if it sounds, and its strip widget. Pure data
+// and functions.
 
 #include "mixer/ChannelModel.h"
 
