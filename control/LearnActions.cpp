@@ -1,6 +1,7 @@
 #include "control/LearnActions.h"
 
 #include "control/LearnHost.h"
+#include "mixer/ChannelControls.h"
 
 #include "ui/look/text/Translation.h"
 
@@ -27,16 +28,15 @@ struct FixedRow
     const char* defaultKey;
 };
 
-constexpr FixedRow channelRows[] = {
+// The channel's switches (ChannelControls, keySwitches) follow the transfer rows.
+constexpr FixedRow transferRows[] = {
     { "channel.moveInserts", "Move all Inserts to the next channel", "" },
     { "channel.copyInserts", "Copy all Inserts to the next channel", "" },
     { "channel.moveSends", "Move all Sends to the next channel", "" },
     { "channel.copySends", "Copy all Sends to the next channel", "" },
-    { "channel.mute", "Mute (selected channels)", "M" },
-    { "channel.solo", "Solo (selected channels)", "S" },
-    { "channel.safe", "Solo Safe (selected channels)", "" },
-    { "channel.arm", "Record Arm (selected channels)", "" },
-    { "channel.phase", "Phase Invert (selected channels)", "" },
+};
+
+constexpr FixedRow channelStepRows[] = {
     { "channel.faderUp", "Fader +1 dB (selected channels)", "" },
     { "channel.faderDown", "Fader -1 dB (selected channels)", "" },
     { "channel.faderZero", "Fader 0 dB (selected channels)", "" },
@@ -91,14 +91,24 @@ void LearnActions::rebuild()
                   tr ("Sample Pad ") + bank + juce::String ((n - 1) % 16 + 1) + tr (" (play)"), "");
     }
 
-    for (const auto& row : channelRows)
+    for (const auto& row : transferRows)
+        addBuilt (row.id, "Channel", row.name, row.defaultKey);
+    for (const auto* control : ChannelControls::keySwitches (false))
+        addBuilt ("channel." + juce::String (control->id), "Channel", control->keyCommand.name, control->keyCommand.defaultKey);
+    for (const auto& row : channelStepRows)
         addBuilt (row.id, "Channel", row.name, row.defaultKey);
 
     for (int n = 1; n <= 4; ++n)
     {
         const juce::String slot (n);
-        addBuilt ("channel.bypass" + slot, "Channel", tr ("Insert ") + slot + tr (" Bypass (selected channels)"), "");
-        addBuilt ("channel.sendMute" + slot, "Channel", tr ("Send ") + slot + tr (" Mute (selected channels)"), "");
+        for (const auto* control : ChannelControls::keySwitches (true))
+        {
+            // The slot's number stands at the name's '#'; the words either side are translated.
+            const juce::String name (control->keyCommand.name);
+            addBuilt ("channel." + juce::String (control->id) + slot, "Channel",
+                      tr (name.upToFirstOccurrenceOf ("#", false, false)) + slot + tr (name.fromFirstOccurrenceOf ("#", false, false)),
+                      control->keyCommand.defaultKey);
+        }
         addBuilt ("channel.sendUp" + slot, "Channel", tr ("Send ") + slot + tr (" Level +1 dB (selected channels)"), "");
         addBuilt ("channel.sendDown" + slot, "Channel", tr ("Send ") + slot + tr (" Level -1 dB (selected channels)"),
                   "");

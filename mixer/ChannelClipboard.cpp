@@ -5,6 +5,7 @@
 #include "mixer/ChannelClipboard.h"
 
 #include "mixer/Channel.h"
+#include "mixer/ChannelControls.h"
 #include "mixer/ChannelDefaults.h"
 
 juce::var ChannelClipboard::sectionClipboard;
@@ -27,25 +28,28 @@ ChannelSettings settingsOverOwn (const Channel& target, const juce::var& part)
 
 std::vector<juce::String> ChannelClipboard::sectionKeys (int section)
 {
+    // The controls' keys as their table places them, then what the section carries beside them.
+    auto keys = ChannelControls::clipboardKeys (section);
+    const auto add = [&keys] (std::initializer_list<const char*> more)
+    { keys.insert (keys.end(), more.begin(), more.end()); };
     switch (section)
     {
         case 0:
-            return { "fader", "faderMin" };
-        case 1:
-            return { "panValue", "panWidth", "panMode" };
+            add ({ "faderMin" });
+            break;
         case 2:
-            return { "outputId", "outputExtra" };
-        case 3:
-            return { "sendId", "sendLevel", "sendPre", "sendMuted" };
+            add ({ "outputExtra" });
+            break;
         case 4:
-            return { "insertId", "insertBypassed", "insertParams", "insertNp", "insertPluginName", "insertPresetName", "insertPluginState" };
+            add ({ "insertParams", "insertNp", "insertPluginName", "insertPresetName", "insertPluginState" });
+            break;
         case 5:
-            return { "inputId", "extraAppHashes", "extraInputIds", "appMono", "inputGain", "midiPort", "midiChannel", "phase" };
-        case 6:
-            return { "hpf", "lpf", "hpfSc", "lpfSc" };
+            add ({ "extraAppHashes", "extraInputIds", "appMono", "midiPort", "midiChannel" });
+            break;
         default:
-            return {};
+            break;
     }
+    return keys;
 }
 
 juce::var ChannelClipboard::sectionPart (const juce::var& settings, int section)

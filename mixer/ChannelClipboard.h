@@ -25,7 +25,8 @@ class ChannelClipboard
 public:
     ChannelClipboard() = delete;
 
-    /** The settings keys of a section (0 fader .. 6 filters); empty for other ids. */
+    /** The settings keys of a section (0 fader .. 6 filters): its controls' keys, as the channel
+        controls' table places them, then the keys it carries beside them; empty for other ids. */
     static std::vector<juce::String> sectionKeys (int section);
     /** A new object with the section's keys that settings (a settings object) holds. */
     static juce::var sectionPart (const juce::var& settings, int section);

@@ -1,5 +1,6 @@
 #include "mixer/ChannelControls.h"
 
+#include <algorithm>
 #include <array>
 
 namespace
@@ -12,92 +13,135 @@ using M = ChannelModel;
 double flag (bool on) { return on ? 1.0 : 0.0; }
 size_t shown (int slot) { return (size_t) std::clamp (slot, 0, 3); }
 
+// A switch's state in a settings and switches pair, and its place in a linked change.
+template <bool M::Switches::*field>
+bool switchIn (const ChannelSettings&, const M::Switches& switches, int)
+{
+    return switches.*field;
+}
+bool phaseIn (const ChannelSettings& settings, const M::Switches&, int) { return settings.phase; }
+bool sendMutedIn (const ChannelSettings& settings, const M::Switches&, int k) { return settings.sendMuted[shown (k)]; }
+template <std::optional<bool> M::LinkedChange::*field>
+std::optional<bool>& linked (M::LinkedChange& change, int)
+{
+    return change.*field;
+}
+std::optional<bool>& linkedSendMuted (M::LinkedChange& change, int k) { return change.sendMuted[shown (k)]; }
+
 // The single controls first, the remote's state keys in its order (mute, solo, fader, pan, gn,
 // sf, ph); then the slot and send controls.
+// A row's values run as the columns do, each row's later columns on a line of their own at its
+// end (the formatter would put every value of a row after a lambda on a line of its own).
+// clang-format off
 const std::array<ChannelControl, 24> table { {
     { "mute", "mute", Law::toggle, 0, 1, 0, "mute", "mute", "mute", "mute", RemoteState::flag, Spread::state, "muted", true, false,
       [] (const M& m, int)
       { return flag (m.switches().mute); },
       true, [] (M& m, bool on)
-      { m.setSwitch (&M::Switches::mute, on); } },
+      { m.setSwitch (&M::Switches::mute, on); },
+      -1, 1, { "Mute (selected channels)", "M", 0 }, M::Live::mute, true, switchIn<&M::Switches::mute>, linked<&M::LinkedChange::mute> },
     { "solo", "solo", Law::toggle, 0, 1, 0, "solo", "solo", "solo", "solo", RemoteState::flag, Spread::state, "solo", true, false,
       [] (const M& m, int)
       { return flag (m.switches().solo); },
       true, [] (M& m, bool on)
-      { m.setSwitch (&M::Switches::solo, on); } },
+      { m.setSwitch (&M::Switches::solo, on); },
+      -1, 1, { "Solo (selected channels)", "S", 1 }, M::Live::solo, true, switchIn<&M::Switches::solo>, linked<&M::LinkedChange::solo> },
     { "fader", "fader", Law::faderDb, M::faderMinDb, M::faderMaxDb, 0, "fader", "fader", "fader", "fader", RemoteState::asHeld,
       Spread::step, "faderGain", true, false, [] (const M& m, int)
-      { return m.settings().fader; } },
+      { return m.settings().fader; },
+      true, nullptr, 0, 1, {}, M::Live::fader },
     { "pan", "panValue", Law::bipolar, -100, 100, 0, "pan", "pan", "pan", "pan", RemoteState::whole, Spread::step, "panMatrix", true,
       false, [] (const M& m, int)
-      { return (double) m.settings().panValue; } },
+      { return (double) m.settings().panValue; },
+      true, nullptr, 1, 1, {}, M::Live::pan },
     { "inputGain", "inputGain", Law::levelDb, M::inputGainMinDb, M::inputGainMaxDb, 0, "gain", "input gain", "gain", "gn",
       RemoteState::tenths, Spread::step, "inputGain", true, false, [] (const M& m, int)
-      { return (double) m.settings().inputGain; } },
+      { return (double) m.settings().inputGain; },
+      true, nullptr, 5, 2, {}, M::Live::inputGain },
     { "safe", "safe", Law::toggle, 0, 1, 0, "safe", "safe", "safe", "sf", RemoteState::flag, Spread::state, "soloSafe", true, false,
       [] (const M& m, int)
       { return flag (m.switches().safe); },
       true, [] (M& m, bool on)
-      { m.setSwitch (&M::Switches::safe, on); } },
+      { m.setSwitch (&M::Switches::safe, on); },
+      -1, 1, { "Solo Safe (selected channels)", "", 2 }, M::Live::safe, true, switchIn<&M::Switches::safe>, linked<&M::LinkedChange::safe> },
     { "phase", "phase", Law::toggle, 0, 1, 0, "inv", "phase invert", "inv", "ph", RemoteState::flag, Spread::state, "phaseInvert",
       true, false, [] (const M& m, int)
       { return flag (m.settings().phase); },
       true, [] (M& m, bool on)
-      { m.setPhase (on); } },
+      { m.setPhase (on); },
+      5, 2, { "Phase Invert (selected channels)", "", 4 }, M::Live::inv, true, phaseIn, linked<&M::LinkedChange::phase> },
     { "arm", "arm", Law::toggle, 0, 1, 0, "arm", "arm", "", "", RemoteState::none, Spread::state, "", false, false,
       [] (const M& m, int)
       { return flag (m.switches().arm); },
       false, [] (M& m, bool on)
-      { m.setSwitch (&M::Switches::arm, on); } },
+      { m.setSwitch (&M::Switches::arm, on); },
+      -1, -1, { "Record Arm (selected channels)", "", 3 }, std::nullopt, true, switchIn<&M::Switches::arm>, linked<&M::LinkedChange::arm> },
     { "panWidth", "panWidth", Law::percent, 0, 100, 100, "", "width", "", "", RemoteState::none, Spread::step, "panMatrix", true,
       false, [] (const M& m, int)
-      { return (double) m.settings().panWidth; } },
+      { return (double) m.settings().panWidth; },
+      true, nullptr, 1, 1, {}, M::Live::panWidth },
     { "panMode", "panMode", Law::choice, 0, 1, 0, "", "pan mode", "", "", RemoteState::none, Spread::value, "panMatrix", true, false,
       [] (const M& m, int)
-      { return (double) m.settings().panMode; } },
+      { return flag (m.settings().panMode > 0); },
+      true, nullptr, 1, 1, {}, M::Live::panMode },
     { "hpf", "hpf", Law::filterHz, M::filterMinHz, M::filterMaxHz, M::filterMinHz, "hpf", "high pass", "", "", RemoteState::none,
       Spread::value, "hpfFreq", true, false, [] (const M& m, int)
-      { return m.settings().hpf; } },
+      { return m.settings().hpf; },
+      true, nullptr, 6, 2, {}, M::Live::hpf },
     { "lpf", "lpf", Law::filterHz, M::filterMinHz, M::filterMaxHz, M::filterMaxHz, "lpf", "low pass", "", "", RemoteState::none,
       Spread::value, "lpfFreq", true, false, [] (const M& m, int)
-      { return m.settings().lpf; } },
+      { return m.settings().lpf; },
+      true, nullptr, 6, 2, {}, M::Live::lpf },
     { "hpfSc", "hpfSc", Law::bipolar, -100, 100, 0, "hpfsc", "high pass sidechain amount", "", "", RemoteState::none, Spread::value,
       "hpfSc", false, false, [] (const M& m, int)
-      { return m.settings().hpfSc.amount; } },
+      { return m.settings().hpfSc.amount; },
+      true, nullptr, 6, 2, {}, std::nullopt },
     { "lpfSc", "lpfSc", Law::bipolar, -100, 100, 0, "lpfsc", "low pass sidechain amount", "", "", RemoteState::none, Spread::value,
       "lpfSc", false, false, [] (const M& m, int)
-      { return m.settings().lpfSc.amount; } },
+      { return m.settings().lpfSc.amount; },
+      true, nullptr, 6, 2, {}, std::nullopt },
     { "mono", "", Law::toggle, 0, 1, 0, "", "mono", "", "", RemoteState::none, Spread::none, "masterMono", true, false,
       [] (const M& m, int)
-      { return m.live (M::Live::mono); } },
+      { return m.live (M::Live::mono); },
+      true, nullptr, -1, -1, {}, M::Live::mono, false },
     { "input", "inputId", Law::choice, 0, 0, 17, "", "input", "", "", RemoteState::none, Spread::none, "inputId", true, false,
       [] (const M& m, int)
-      { return (double) m.settings().inputId; } },
+      { return (double) m.settings().inputId; },
+      true, nullptr, 5, 2, {}, M::Live::input },
     { "output", "outputId", Law::choice, 0, 0, 1, "", "output", "", "", RemoteState::none, Spread::none, "outputId", true, false,
       [] (const M& m, int)
-      { return (double) m.settings().outputId; } },
+      { return (double) m.settings().outputId; },
+      true, nullptr, 2, 2, {}, M::Live::output },
     { "meterSource", "meterSrc", Law::choice, 0, 2, 2, "", "meter source", "", "", RemoteState::none, Spread::none, "", false, false,
       [] (const M& m, int)
-      { return (double) m.settings().meterSrc; } },
+      { return (double) m.settings().meterSrc; },
+      true, nullptr, -1, 5, {}, std::nullopt },
     { "insert", "insertId", Law::choice, 0, 0, 1, "", "insert", "", "", RemoteState::none, Spread::value, "inserts", true, true,
       [] (const M& m, int k)
-      { return (double) m.settings().insertId[shown (k)]; } },
+      { return (double) m.settings().insertId[shown (k)]; },
+      true, nullptr, 4, 3, {}, M::Live::insertId },
     { "bypass", "insertBypassed", Law::toggle, 0, 1, 0, "bypass", "insert bypass", "bypass", "by", RemoteState::flag, Spread::value,
       "insertBypassed", true, true, [] (const M& m, int k)
-      { return flag (m.settings().insertBypassed[shown (k)]); } },
+      { return flag (m.settings().insertBypassed[shown (k)]); },
+      true, nullptr, 4, 3, { "Insert # Bypass (selected channels)", "", 0 }, M::Live::bypass },
     { "send", "sendId", Law::choice, 0, 0, 1, "", "send", "", "", RemoteState::none, Spread::value, "sendTarget", true, true,
       [] (const M& m, int k)
-      { return (double) m.settings().sendId[shown (k)]; } },
+      { return (double) m.settings().sendId[shown (k)]; },
+      true, nullptr, 3, 4, {}, M::Live::sendId },
     { "sendLevel", "sendLevel", Law::levelDb, M::sendMinDb, M::sendMaxDb, M::sendMinDb, "send", "send", "send", "db",
       RemoteState::tenths, Spread::step, "sendLevel", true, true, [] (const M& m, int k)
-      { return (double) m.settings().sendLevel[shown (k)]; } },
+      { return (double) m.settings().sendLevel[shown (k)]; },
+      true, nullptr, 3, 4, {}, M::Live::sendLevel },
     { "sendMute", "sendMuted", Law::toggle, 0, 1, 0, "sendmute", "send mute", "", "", RemoteState::none, Spread::state, "sendMute",
       true, true, [] (const M& m, int k)
-      { return flag (m.settings().sendMuted[shown (k)]); } },
+      { return flag (m.settings().sendMuted[shown (k)]); },
+      true, nullptr, 3, 4, { "Send # Mute (selected channels)", "", 1 }, M::Live::sendMute, false, sendMutedIn, linkedSendMuted },
     { "sendPre", "sendPre", Law::toggle, 0, 1, 0, "", "send pre fader", "", "", RemoteState::none, Spread::value, "sendPre", true,
       true, [] (const M& m, int k)
-      { return flag (m.settings().sendPre[shown (k)]); } },
+      { return flag (m.settings().sendPre[shown (k)]); },
+      true, nullptr, 3, 4, {}, M::Live::sendPre },
 } };
+// clang-format on
 } // namespace
 
 std::span<const ChannelControl> ChannelControls::all()
@@ -140,4 +184,37 @@ const ChannelControl* ChannelControls::singleSwitch (const juce::String& word)
 {
     const auto* control = byLearnWord (word);
     return control != nullptr && ! control->perSlot && control->writeSwitch != nullptr ? control : nullptr;
+}
+
+namespace
+{
+std::vector<juce::String> documentKeysWhere (int ChannelControl::*column, int value)
+{
+    std::vector<juce::String> keys;
+    for (const auto& c : table)
+        if (c.*column == value && *c.documentKey != 0)
+            keys.emplace_back (c.documentKey);
+    return keys;
+}
+} // namespace
+
+std::vector<juce::String> ChannelControls::clipboardKeys (int section)
+{
+    return section < 0 ? std::vector<juce::String>() : documentKeysWhere (&ChannelControl::clipboardSection, section);
+}
+
+std::vector<juce::String> ChannelControls::presetKeys (int part)
+{
+    return part < 0 ? std::vector<juce::String>() : documentKeysWhere (&ChannelControl::presetPart, part);
+}
+
+std::vector<const ChannelControl*> ChannelControls::keySwitches (bool perSlot)
+{
+    std::vector<const ChannelControl*> switches;
+    for (const auto& c : table)
+        if (c.perSlot == perSlot && *c.keyCommand.name != 0)
+            switches.push_back (&c);
+    std::stable_sort (switches.begin(), switches.end(), [] (const auto* a, const auto* b)
+                      { return a->keyCommand.place < b->keyCommand.place; });
+    return switches;
 }

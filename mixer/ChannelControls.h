@@ -9,15 +9,21 @@
 // entry points that name controls by word read it: the edit path's toggle
 // words and learned ranges (ChannelModel), the remote's switch words and state
 // (WebRemoteController, StripRemote), the learn targets' toggles and names
-// (FaderMidi) and the key commands' switches (StripKeyCommands). Adding a
-// control is a row here, a setter of its value in the model, the record's
-// field if it sounds, and its strip widget. Pure data and functions.
+// (FaderMidi) and the key commands' switches (StripKeyCommands); so do the
+// lists of controls: the clipboard's sections (ChannelClipboard), the preset
+// parts (PresetParts), the key commands list's switch rows (LearnActions),
+// the model's live values and the switches a linked change carries
+// (ChannelModel). Adding a control is a row here, a setter of its value in
+// the model, the record's field if it sounds, and its strip widget. Pure data
+// and functions.
 
 #include "mixer/ChannelModel.h"
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
 #include <span>
+#include <vector>
 
 struct ChannelControl
 {
@@ -98,6 +104,38 @@ struct ChannelControl
         word flips it there); null for the other controls, which their own setters take. */
     void (*writeSwitch) (ChannelModel& model, bool on) = nullptr;
 
+    // Where the copies, the presets, the key commands and the model's live values and linked
+    // changes carry the control.
+
+    /** The section of the channel clipboard whose copy and paste carry its document key
+        (ChannelClipboard::sectionKeys: 0 fader, 1 pan, 2 output, 3 sends, 4 inserts, 5 input,
+        6 filters); -1: none. */
+    int clipboardSection = -1;
+    /** The part of a channel copy or preset (the preset parts' bit, 0..5) that carries its
+        document key; -1: none. */
+    int presetPart = -1;
+    /** A switch's key command on the selected channels ("channel." and its id, a slot switch's
+        slot number 1..4 after it): what the key commands list calls it (a slot switch's number
+        stands at its '#'), its default key, and its place among the channel's switch commands
+        in that list. No name: no key command. */
+    struct KeyCommand
+    {
+        const char* name = "";
+        const char* defaultKey = "";
+        int place = -1;
+    };
+    KeyCommand keyCommand {};
+    /** The live value the model holds of it (ChannelModel::live); none when the sync does not
+        read it. fromState: the model brings it to the settings' or switches' value (the mono
+        monitor's and a send mute's live values are their buttons'). */
+    std::optional<ChannelModel::Live> liveControl {};
+    bool liveFromState = true;
+    /** A control that spreads to the same state: its state in a settings and switches pair and
+        its place in a linked change (ChannelModel::linkedChangeSince), of slot for a slot
+        control; null for the others. */
+    bool (*stateIn) (const ChannelSettings& settings, const ChannelModel::Switches& switches, int slot) = nullptr;
+    std::optional<bool>& (*linkedState) (ChannelModel::LinkedChange& change, int slot) = nullptr;
+
     bool isToggle() const noexcept { return law == Law::toggle; }
     double valueIn (const ChannelModel& model, int slot = 0) const { return read (model, slot); }
 };
@@ -118,4 +156,11 @@ const ChannelControl* singleSwitch (const juce::String& word);
 /** The single switch control the remote sets by word, or the slot switch whose word starts
     it ("bypass2"); nullptr for none. */
 const ChannelControl* byRemoteSwitchWord (const juce::String& word);
+/** The document keys of the controls the clipboard section carries, in the table's order. */
+std::vector<juce::String> clipboardKeys (int section);
+/** The document keys of the controls the preset part carries, in the table's order. */
+std::vector<juce::String> presetKeys (int part);
+/** The switches with a key command (single or slot ones), in their order in the key commands
+    list. */
+std::vector<const ChannelControl*> keySwitches (bool perSlot);
 } // namespace ChannelControls

@@ -349,29 +349,12 @@ int ChannelModel::stateToLive() noexcept
             aspects = liveAspect;
         }
     };
-    const auto& s = settingsState;
-    carry (Live::fader, 0, s.fader);
-    carry (Live::hpf, 0, s.hpf);
-    carry (Live::lpf, 0, s.lpf);
-    carry (Live::inv, 0, s.phase ? 1.0 : 0.0);
-    carry (Live::input, 0, s.inputId);
-    carry (Live::output, 0, s.outputId);
-    carry (Live::inputGain, 0, s.inputGain);
-    carry (Live::pan, 0, s.panValue);
-    carry (Live::panWidth, 0, s.panWidth);
-    carry (Live::panMode, 0, s.panMode > 0 ? 1.0 : 0.0);
-    carry (Live::mute, 0, switchesState.mute ? 1.0 : 0.0);
-    carry (Live::solo, 0, switchesState.solo ? 1.0 : 0.0);
-    carry (Live::safe, 0, switchesState.safe ? 1.0 : 0.0);
-    for (int k = 0; k < ChannelSettings::numShownSlots; ++k)
-    {
-        const auto i = (size_t) k;
-        carry (Live::insertId, k, settingsState.insertId[i]);
-        carry (Live::bypass, k, settingsState.insertBypassed[i] ? 1.0 : 0.0);
-        carry (Live::sendId, k, settingsState.sendId[i]);
-        carry (Live::sendPre, k, settingsState.sendPre[i] ? 1.0 : 0.0);
-        carry (Live::sendLevel, k, settingsState.sendLevel[i]);
-    }
+    // Each control's live value the model holds as its settings' or switches' value, as the
+    // controls' table reads it.
+    for (const auto& c : ChannelControls::all())
+        if (c.liveControl && c.liveFromState)
+            for (int k = 0; k < (c.perSlot ? ChannelSettings::numShownSlots : 1); ++k)
+                carry (*c.liveControl, k, c.valueIn (*this, k));
     return aspects;
 }
 
@@ -679,15 +662,12 @@ ChannelModel::LinkedChange ChannelModel::linkedChangeSince (const ChannelSetting
     const auto& s = settingsState;
     const auto& sw = switchesState;
     change.faderStep = s.fader - before.fader;
-    const auto moved = [] (bool now, bool was)
-    { return now != was ? std::optional (now) : std::nullopt; };
-    change.mute = moved (sw.mute, switchesBefore.mute);
-    change.solo = moved (sw.solo, switchesBefore.solo);
-    change.safe = moved (sw.safe, switchesBefore.safe);
-    change.arm = moved (sw.arm, switchesBefore.arm);
-    change.phase = moved (s.phase, before.phase);
-    for (size_t i = 0; i < change.sendMuted.size(); ++i)
-        change.sendMuted[i] = moved (s.sendMuted[i], before.sendMuted[i]);
+    // Each control that spreads to the same state and moved, as the controls' table places it.
+    for (const auto& c : ChannelControls::all())
+        if (c.stateIn != nullptr && c.linkedState != nullptr)
+            for (int k = 0; k < (c.perSlot ? ChannelSettings::numShownSlots : 1); ++k)
+                if (const bool now = c.stateIn (s, sw, k); now != c.stateIn (before, switchesBefore, k))
+                    c.linkedState (change, k) = now;
     return change;
 }
 

@@ -126,7 +126,8 @@ public:
         liveAspect = 32
     };
 
-    /** The controls whose values the engine sync reads on every tick. */
+    /** The controls whose values the engine sync reads on every tick (each control's row in
+        ChannelControls names its own: liveControl). */
     enum class Live
     {
         fader,
@@ -429,8 +430,9 @@ public:
         std::array<std::optional<float>, 4> sendLevelTo;
     };
     /** The linked change a change of this model from before and switchesBefore makes: the
-        fader's step, each switch, the phase and each shown send's mute that moved (the pan and
-        width are carried by their gestures alone). */
+        fader's step, each switch, the phase and each shown send's mute that moved (the controls
+        that spread to the same state, as ChannelControls places them in it; the pan and width
+        are carried by their gestures alone). */
     LinkedChange linkedChangeSince (const ChannelSettings& before, const Switches& switchesBefore) const;
     /** Takes a linked channel's change, notifying once for all that moved: the fader by its
         step (or to its reset level) on the fader's law (tenths within faderMinDb..faderMaxDb), the pan and width by

@@ -68,6 +68,45 @@ TEST (LearnActions, builtRowsHaveTheirNamesAndOrder)
     EXPECT_STREQ (rows[(size_t) rig.indexOf ("file.saveAs")].defaultKey, "command + shift + S");
 }
 
+TEST (LearnActions, theChannelRowsKeepTheirIdsNamesKeysAndOrder)
+{
+    // The channel rows as they were listed by hand: saved key maps name these ids, and the key
+    // commands list shows them in this order.
+    CatalogueRig rig;
+    juce::StringArray expected { "channel.moveInserts|Move all Inserts to the next channel|",
+                                 "channel.copyInserts|Copy all Inserts to the next channel|",
+                                 "channel.moveSends|Move all Sends to the next channel|",
+                                 "channel.copySends|Copy all Sends to the next channel|",
+                                 "channel.mute|Mute (selected channels)|M",
+                                 "channel.solo|Solo (selected channels)|S",
+                                 "channel.safe|Solo Safe (selected channels)|",
+                                 "channel.arm|Record Arm (selected channels)|",
+                                 "channel.phase|Phase Invert (selected channels)|",
+                                 "channel.faderUp|Fader +1 dB (selected channels)|",
+                                 "channel.faderDown|Fader -1 dB (selected channels)|",
+                                 "channel.faderZero|Fader 0 dB (selected channels)|",
+                                 "channel.panLeft|Pan Left (selected channels)|",
+                                 "channel.panRight|Pan Right (selected channels)|",
+                                 "channel.panCentre|Pan Centre (selected channels)|",
+                                 "channel.gainUp|Input Gain +1 dB (selected channels)|",
+                                 "channel.gainDown|Input Gain -1 dB (selected channels)|" };
+    for (int n = 1; n <= 4; ++n)
+    {
+        const juce::String slot (n);
+        expected.add ("channel.bypass" + slot + "|Insert " + slot + " Bypass (selected channels)|");
+        expected.add ("channel.sendMute" + slot + "|Send " + slot + " Mute (selected channels)|");
+        expected.add ("channel.sendUp" + slot + "|Send " + slot + " Level +1 dB (selected channels)|");
+        expected.add ("channel.sendDown" + slot + "|Send " + slot + " Level -1 dB (selected channels)|");
+    }
+
+    juce::StringArray rows;
+    LearnActions::rebuild();
+    for (const auto& row : LearnActions::catalogue)
+        if (juce::String (row.category) == "Channel")
+            rows.add (juce::String (row.id) + "|" + juce::String::fromUTF8 (row.name) + "|" + row.defaultKey);
+    EXPECT_EQ (rows.joinIntoString ("\n"), expected.joinIntoString ("\n"));
+}
+
 TEST (LearnActions, aRebuildWithNothingChangedKeepsTheRowPointers)
 {
     CatalogueRig rig;

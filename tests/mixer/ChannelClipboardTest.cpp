@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -128,6 +129,32 @@ TEST_F (Clipboards, aPastedChannelKeepsTheTargetsGroupNameAndLinks)
 
     ChannelClipboard::channelClipboardType = 9;
     EXPECT_EQ (ChannelClipboard::pastedChannelType(), ChannelTypes::Master) << "a type out of range is held to the last";
+}
+
+TEST (ClipboardSections, eachSectionCarriesTheKeysItAlwaysCarried)
+{
+    // The keys of each section as they were listed by hand (the order is not kept: a section's
+    // object is read by key).
+    const std::vector<std::vector<const char*>> sections {
+        { "fader", "faderMin" },
+        { "panValue", "panWidth", "panMode" },
+        { "outputId", "outputExtra" },
+        { "sendId", "sendLevel", "sendPre", "sendMuted" },
+        { "insertId", "insertBypassed", "insertParams", "insertNp", "insertPluginName", "insertPresetName", "insertPluginState" },
+        { "inputId", "extraAppHashes", "extraInputIds", "appMono", "inputGain", "midiPort", "midiChannel", "phase" },
+        { "hpf", "lpf", "hpfSc", "lpfSc" },
+    };
+    const auto sorted = [] (std::vector<juce::String> keys)
+    {
+        std::sort (keys.begin(), keys.end());
+        return juce::StringArray (keys.data(), (int) keys.size()).joinIntoString (" ");
+    };
+    for (size_t section = 0; section < sections.size(); ++section)
+        EXPECT_EQ (sorted (ChannelClipboard::sectionKeys ((int) section)),
+                   sorted (std::vector<juce::String> (sections[section].begin(), sections[section].end())))
+            << "section " << section;
+    for (const int none : { -1, 7, 100 })
+        EXPECT_TRUE (ChannelClipboard::sectionKeys (none).empty()) << none;
 }
 
 TEST (ChannelTypeRead, aDocumentNamesATypeAndANumberOnlyInRange)

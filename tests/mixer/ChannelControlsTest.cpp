@@ -110,3 +110,194 @@ TEST (ChannelControls, eachSwitchSetsItsOwnStateAlone)
         EXPECT_EQ (ChannelControls::singleSwitch (control.learnWord), &control) << control.id;
     }
 }
+
+TEST (ChannelControls, eachRowIsCopiedPresetAndKeyedWhereTheListsAlwaysCarriedIt)
+{
+    // The clipboard's section, the preset part and the key command each control had when the
+    // lists were written out by hand: a row placed elsewhere changes what a copy, a preset or a
+    // saved key map holds.
+    struct Case
+    {
+        const char* id;
+        int clipboardSection, presetPart;
+        const char* keyName;
+        const char* defaultKey;
+    };
+    const Case cases[] = {
+        { "mute", -1, 1, "Mute (selected channels)", "M" },
+        { "solo", -1, 1, "Solo (selected channels)", "S" },
+        { "fader", 0, 1, "", "" },
+        { "pan", 1, 1, "", "" },
+        { "inputGain", 5, 2, "", "" },
+        { "safe", -1, 1, "Solo Safe (selected channels)", "" },
+        { "phase", 5, 2, "Phase Invert (selected channels)", "" },
+        { "arm", -1, -1, "Record Arm (selected channels)", "" },
+        { "panWidth", 1, 1, "", "" },
+        { "panMode", 1, 1, "", "" },
+        { "hpf", 6, 2, "", "" },
+        { "lpf", 6, 2, "", "" },
+        { "hpfSc", 6, 2, "", "" },
+        { "lpfSc", 6, 2, "", "" },
+        { "mono", -1, -1, "", "" },
+        { "input", 5, 2, "", "" },
+        { "output", 2, 2, "", "" },
+        { "meterSource", -1, 5, "", "" },
+        { "insert", 4, 3, "", "" },
+        { "bypass", 4, 3, "Insert # Bypass (selected channels)", "" },
+        { "send", 3, 4, "", "" },
+        { "sendLevel", 3, 4, "", "" },
+        { "sendMute", 3, 4, "Send # Mute (selected channels)", "" },
+        { "sendPre", 3, 4, "", "" },
+    };
+    ASSERT_EQ (std::size (cases), ChannelControls::all().size());
+    for (const auto& c : cases)
+    {
+        const auto* control = ChannelControls::byId (c.id);
+        ASSERT_NE (control, nullptr) << c.id;
+        EXPECT_EQ (control->clipboardSection, c.clipboardSection) << c.id;
+        EXPECT_EQ (control->presetPart, c.presetPart) << c.id;
+        EXPECT_STREQ (control->keyCommand.name, c.keyName) << c.id;
+        EXPECT_STREQ (control->keyCommand.defaultKey, c.defaultKey) << c.id;
+    }
+
+    // The key commands list's order of the switches.
+    const auto ids = [] (bool perSlot)
+    {
+        juce::StringArray list;
+        for (const auto* control : ChannelControls::keySwitches (perSlot))
+            list.add (control->id);
+        return list.joinIntoString (" ");
+    };
+    EXPECT_EQ (ids (false), "mute solo safe arm phase");
+    EXPECT_EQ (ids (true), "bypass sendMute");
+}
+
+TEST (ChannelControls, theModelsLiveValuesAndLinkedChangesFollowEachRow)
+{
+    // Which live value holds each control, as the model always carried its settings and
+    // switches to them; the mono monitor and the sends' mutes keep their buttons' values.
+    using Live = ChannelModel::Live;
+    struct LiveCase
+    {
+        const char* id;
+        std::optional<Live> live;
+        bool fromState;
+    };
+    for (const auto& c : { LiveCase { "mute", Live::mute, true }, LiveCase { "solo", Live::solo, true },
+                           LiveCase { "fader", Live::fader, true }, LiveCase { "pan", Live::pan, true },
+                           LiveCase { "inputGain", Live::inputGain, true }, LiveCase { "safe", Live::safe, true },
+                           LiveCase { "phase", Live::inv, true }, LiveCase { "arm", std::nullopt, true },
+                           LiveCase { "panWidth", Live::panWidth, true }, LiveCase { "panMode", Live::panMode, true },
+                           LiveCase { "hpf", Live::hpf, true }, LiveCase { "lpf", Live::lpf, true }, LiveCase { "hpfSc", std::nullopt, true },
+                           LiveCase { "lpfSc", std::nullopt, true }, LiveCase { "mono", Live::mono, false },
+                           LiveCase { "input", Live::input, true }, LiveCase { "output", Live::output, true },
+                           LiveCase { "meterSource", std::nullopt, true }, LiveCase { "insert", Live::insertId, true },
+                           LiveCase { "bypass", Live::bypass, true }, LiveCase { "send", Live::sendId, true },
+                           LiveCase { "sendLevel", Live::sendLevel, true }, LiveCase { "sendMute", Live::sendMute, false },
+                           LiveCase { "sendPre", Live::sendPre, true } })
+    {
+        const auto* control = ChannelControls::byId (c.id);
+        ASSERT_NE (control, nullptr) << c.id;
+        EXPECT_EQ (control->liveControl, c.live) << c.id;
+        EXPECT_EQ (control->liveControl.has_value(), control->live) << c.id;
+        EXPECT_TRUE (! c.live || control->liveFromState == c.fromState) << c.id;
+    }
+
+    // A model's live values are its state's once its settings and switches are set; a send
+    // mute's is not (its button's follows on the next tick).
+    ChannelModel model (0, 1);
+    auto s = model.settings();
+    s.fader = -6.5;
+    s.panValue = -30.0f;
+    s.panWidth = 40.0f;
+    s.panMode = 1;
+    s.inputGain = 3.5f;
+    s.phase = true;
+    s.hpf = 120.0;
+    s.lpf = 9000.0;
+    s.inputId = 5;
+    s.outputId = 7002;
+    s.insertId[2] = 4;
+    s.insertBypassed[3] = true;
+    s.sendId[1] = 3;
+    s.sendLevel[0] = -12.0f;
+    s.sendPre[2] = true;
+    s.sendMuted[1] = true;
+    model.setSettings (s);
+    model.setSwitches ({ true, false, true, true });
+    struct Held
+    {
+        Live live;
+        int slot;
+        double value;
+    };
+    for (const auto& h : { Held { Live::fader, 0, -6.5 }, Held { Live::pan, 0, -30 }, Held { Live::panWidth, 0, 40 },
+                           Held { Live::panMode, 0, 1 }, Held { Live::inputGain, 0, 3.5 }, Held { Live::inv, 0, 1 },
+                           Held { Live::hpf, 0, 120 }, Held { Live::lpf, 0, 9000 }, Held { Live::input, 0, 5 },
+                           Held { Live::output, 0, 7002 }, Held { Live::mute, 0, 1 }, Held { Live::solo, 0, 0 },
+                           Held { Live::safe, 0, 1 }, Held { Live::insertId, 2, 4 }, Held { Live::insertId, 1, 1 },
+                           Held { Live::bypass, 3, 1 }, Held { Live::bypass, 2, 0 }, Held { Live::sendId, 1, 3 },
+                           Held { Live::sendLevel, 0, -12 }, Held { Live::sendPre, 2, 1 }, Held { Live::sendPre, 1, 0 },
+                           Held { Live::sendMute, 1, 0 }, Held { Live::mono, 0, 0 } })
+        EXPECT_DOUBLE_EQ (model.live (h.live, h.slot), h.value) << (int) h.live << " " << h.slot;
+
+    // A linked change carries each switch, the phase and each shown send's mute that moved, in
+    // its own place, and nothing else.
+    using Change = ChannelModel::LinkedChange;
+    struct Moved
+    {
+        const char* what;
+        void (*move) (ChannelSettings&, ChannelModel::Switches&);
+        std::optional<bool> (*carried) (const Change&);
+    };
+    const Moved moves[] = {
+        { "mute", [] (ChannelSettings&, ChannelModel::Switches& w)
+          { w.mute = true; },
+          [] (const Change& c)
+          { return c.mute; } },
+        { "solo", [] (ChannelSettings&, ChannelModel::Switches& w)
+          { w.solo = true; },
+          [] (const Change& c)
+          { return c.solo; } },
+        { "safe", [] (ChannelSettings&, ChannelModel::Switches& w)
+          { w.safe = true; },
+          [] (const Change& c)
+          { return c.safe; } },
+        { "arm", [] (ChannelSettings&, ChannelModel::Switches& w)
+          { w.arm = true; },
+          [] (const Change& c)
+          { return c.arm; } },
+        { "phase", [] (ChannelSettings& t, ChannelModel::Switches&)
+          { t.phase = true; },
+          [] (const Change& c)
+          { return c.phase; } },
+        { "send 3 mute", [] (ChannelSettings& t, ChannelModel::Switches&)
+          { t.sendMuted[2] = true; },
+          [] (const Change& c)
+          { return c.sendMuted[2]; } },
+    };
+    const auto everything = [&moves] (const Change& c)
+    {
+        juce::StringArray carried;
+        for (const auto& m : moves)
+            if (const auto v = m.carried (c))
+                carried.add (juce::String (m.what) + (*v ? " on" : " off"));
+        for (size_t k = 0; k < c.sendMuted.size(); ++k)
+            if (k != 2 && c.sendMuted[k])
+                carried.add ("send " + juce::String (k + 1) + " mute");
+        return carried.joinIntoString (", ");
+    };
+    for (const auto& m : moves)
+    {
+        ChannelModel moving (0, 1);
+        const auto before = moving.settings();
+        const auto switchesBefore = moving.switches();
+        auto next = before;
+        auto nextSwitches = switchesBefore;
+        m.move (next, nextSwitches);
+        moving.setState (moving.identity(), moving.links(), nextSwitches, next, moving.extras());
+        EXPECT_EQ (everything (moving.linkedChangeSince (before, switchesBefore)), juce::String (m.what) + " on") << m.what;
+        // And back: the change carries the state it went to.
+        EXPECT_EQ (everything (ChannelModel (0, 1).linkedChangeSince (next, nextSwitches)), juce::String (m.what) + " off") << m.what;
+    }
+}

@@ -1,33 +1,42 @@
 #include "ui/strip/ChannelDocument.h"
 
+#include "mixer/ChannelControls.h"
+
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 
 namespace PresetParts
 {
+namespace
+{
+/** A part's keys: its controls' document keys, as the channel controls' table places them, then
+    the keys it carries beside them. */
+std::vector<juce::String> keysOf (int part, std::initializer_list<const char*> more)
+{
+    auto keys = ChannelControls::presetKeys (part);
+    keys.insert (keys.end(), more.begin(), more.end());
+    return keys;
+}
+} // namespace
+
 const std::vector<Part>& list()
 {
     static const std::vector<Part> parts {
-        { tr ("Name, colour, icon"), tr ("The channel name, colour and icon"), { "name", "colour", "icon" }, true },
-        { tr ("Fader, pan, mute, solo"),
-          tr ("Fader level, pan, mute, solo and safe"),
-          { "fader", "faderMin", "panValue", "panWidth", "panMode", "mute", "solo", "safe" },
-          false },
+        { tr ("Name, colour, icon"), tr ("The channel name, colour and icon"), keysOf (0, { "name", "colour", "icon" }), true },
+        { tr ("Fader, pan, mute, solo"), tr ("Fader level, pan, mute, solo and safe"), keysOf (1, { "faderMin" }), false },
         { tr ("INPUT and OUTPUT"),
           tr ("Input, input gain, phase, filters and the output choices"),
-          { "inputId", "extraAppHashes", "appMono", "inputGain", "midiPort", "midiChannel", "phase", "hpf", "lpf", "hpfSc", "lpfSc",
-            "outputId", "outputExtra" },
+          keysOf (2, { "extraAppHashes", "appMono", "midiPort", "midiChannel", "outputExtra" }),
           false },
         { tr ("INSERT (plug-ins, settings, bypass)"),
           tr ("The insert slots with their plug-ins, settings and bypass"),
-          { "insertId", "insertBypassed", "insertParams", "insertNp", "insertPluginName", "insertPluginState", "insertPresetName",
-            "fxWin" },
+          keysOf (3, { "insertParams", "insertNp", "insertPluginName", "insertPluginState", "insertPresetName", "fxWin" }),
           false },
         { tr ("SEND (destination, level, pre / post)"),
           tr ("The send slots with destination, level, pre / post and mute"),
-          { "sendId", "sendLevel", "sendPre", "sendMuted" },
+          keysOf (4, {}),
           false },
-        { tr ("Meter source"), tr ("Input, pre fader or post fader"), { "meterSrc" }, false },
+        { tr ("Meter source"), tr ("Input, pre fader or post fader"), keysOf (5, {}), false },
     };
     return parts;
 }

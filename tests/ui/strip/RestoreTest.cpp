@@ -154,6 +154,32 @@ TEST (ChannelDocument, applyMaskKeepsAllCopiesPartsOrKeepsOnlyKeysOfNoPart)
     EXPECT_TRUE ((bool) flat["partial"]);
 }
 
+TEST (ChannelDocument, eachPresetPartCarriesTheKeysItAlwaysCarried)
+{
+    // The keys of each part as they were listed by hand (the order is not kept: the filter
+    // removes keys by name).
+    const std::vector<juce::StringArray> parts {
+        { "name", "colour", "icon" },
+        { "fader", "faderMin", "panValue", "panWidth", "panMode", "mute", "solo", "safe" },
+        { "inputId", "extraAppHashes", "appMono", "inputGain", "midiPort", "midiChannel", "phase", "hpf", "lpf", "hpfSc", "lpfSc",
+          "outputId", "outputExtra" },
+        { "insertId", "insertBypassed", "insertParams", "insertNp", "insertPluginName", "insertPluginState", "insertPresetName", "fxWin" },
+        { "sendId", "sendLevel", "sendPre", "sendMuted" },
+        { "meterSrc" },
+    };
+    const auto& list = PresetParts::list();
+    ASSERT_EQ (list.size(), parts.size());
+    for (size_t i = 0; i < parts.size(); ++i)
+    {
+        juce::StringArray keys, expected (parts[i]);
+        for (const auto& key : list[i].keys)
+            keys.add (key);
+        keys.sort (false);
+        expected.sort (false);
+        EXPECT_EQ (keys.joinIntoString (" "), expected.joinIntoString (" ")) << "part " << i;
+    }
+}
+
 TEST_F (Restore, aPartialDocumentLeavesTheButtonsAndSizesItDoesNotCarry)
 {
     auto& s = make();
