@@ -1,8 +1,9 @@
 // The insert section of a strip: what the slots show as the channel changes
 // them (the editor closed before an effect leaves, a load under way, a load
-// that failed, a plug-in switched off for failing), and the slots' choices,
-// bypass switches and the choices carried to the linked strips. The channel
-// makes, loads, publishes and retires the effects (mixer/ChannelSlots.cpp).
+// that failed, a plug-in switched off for failing), and the slots' choices and
+// bypass switches, which the mixer model carries to the linked channels
+// (mixer/LinkedEdits.cpp). The channel makes, loads, publishes and retires the
+// effects (mixer/ChannelSlots.cpp).
 
 #include "ui/strip/sections/InsertsSection.h"
 #include "effects/core/BuiltInEffects.h"
@@ -286,6 +287,10 @@ void InsertsSection::slotChosenByLink (int k, int id)
         return;
     suppressEditorOpen[(size_t) k] = id != 1; // the editor opens on the user's strip only
     updateVisibleInsertRowsFromSlots();
+    // The chooser showed the model's choice without its notification; assistive technology
+    // still hears that its value changed, as for a choice made in it.
+    if (auto* handler = insertBoxes[(size_t) k].getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
 }
 
 void InsertsSection::updateVisibleInsertRowsFromSlots()
