@@ -1,10 +1,10 @@
 // StripScPanel: the strip's side of the sidechain filter panel: opening it for the high- or
 // low-pass filter with the strips that may key it (the strip itself, Groups
 // and Masters are not offered; strips it feeds are listed but disabled),
-// storing its changes on this strip and, through the mixer model, on the linked
-// channels for which the source would not close a loop, and its knob-row menu. The panel works on
-// its own copy of the settings and holds only weak references to the strip.
-// Message thread.
+// storing its changes on this strip and, through the mixer model, on the
+// linked channels for which the source would not close a loop, and its
+// knob-row menu. The panel works on its own copy of the settings and holds
+// only weak references to the strip. Message thread.
 
 #include "ui/strip/StripScPanel.h"
 #include "mixer/LinkedEdits.h"

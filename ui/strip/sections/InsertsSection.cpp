@@ -17,7 +17,6 @@
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripHost.h"
-#include "ui/strip/StripInternals.h"
 #include "ui/strip/sections/ControlIds.h"
 
 #include <cmath>
@@ -286,6 +285,7 @@ void InsertsSection::slotChosenByLink (int k, int id)
     if (k < 0 || k >= 4)
         return;
     suppressEditorOpen[(size_t) k] = id != 1; // the editor opens on the user's strip only
+    insertChosenByUser[(size_t) k] = false;
     updateVisibleInsertRowsFromSlots();
     // The chooser showed the model's choice without its notification; assistive technology
     // still hears that its value changed, as for a choice made in it.

@@ -93,8 +93,8 @@ public:
     // ---- the slots' state ---------------------------------------------------------------------------
     /** A shown slot's chooser changed (its change handler): menu commands are run, an emptied
         slot forgets its bypass, editor size and missing plug-in, and a choice the user made is
-        carried to the same slot of the linked channels that offer it (LinkedEdits::spreadSlotChoice),
-        which is announced. */
+        carried to the same slot of the linked channels that offer it
+        (LinkedEdits::spreadSlotChoice), which is announced. */
     void insertSlotChanged (int slot);
     /** Renews how many insert rows the strip shows from the slots in use. */
     void updateVisibleInsertRowsFromSlots();
