@@ -134,6 +134,8 @@ public:
 
     /** Who shows the insert slots (nullptr: none); told of what changes there. */
     void setSlotsView (InsertSlotsView* view) noexcept { slotsView = view; }
+    /** Who shows the insert slots; nullptr for none. */
+    InsertSlotsView* insertSlotsView() const noexcept { return slotsView; }
     /** The plug-in host's making and running of hosted plug-ins (it outlives the channel); without
         one a hosted code does not load. */
     void setPluginLoading (const HostedPluginLoading* loading) noexcept { pluginLoading = loading; }
@@ -377,8 +379,9 @@ public:
     // ---- the edit path (MixerModel::apply) ------------------------------------------------------
     /** Writes edit into the model (ChannelEdit::writeTo) with it in flight, so that a view hearing
         the model change reads how it came and what the model held before (editInFlight);
-        returns that. An edit that arrives while another runs (a listener reaching this channel
-        again) is written plain, and nothing is returned for it: it spreads nothing of its own. */
+        returns that. A shown slot's bypass it moved is then set as setInsertBypass sets it. An
+        edit that arrives while another runs (a listener reaching this channel again) is written
+        plain, and nothing is returned for it: it spreads nothing of its own. */
     std::optional<ChannelEditInFlight> runEdit (const ChannelEdit& edit);
     /** True while an edit runs on the model. */
     bool editInFlight() const noexcept { return editRunning.has_value(); }

@@ -76,6 +76,11 @@ std::optional<ChannelEditInFlight> Channel::runEdit (const ChannelEdit& edit)
     editRunning = before;
     edit.writeTo (channelModel);
     editRunning.reset();
+    // A slot's bypass the edit moved reaches the engine at once, as a click's does, and a
+    // plug-in switched off for failing that it switched on gets one more try.
+    for (int k = 0; k < ChannelSettings::numShownSlots; ++k)
+        if (const bool now = insertSlotBypassed (k); now != before.settings.insertBypassed[(size_t) k])
+            setInsertBypass (k, now);
     return before;
 }
 

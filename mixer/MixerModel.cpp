@@ -4,6 +4,7 @@
 #include "engine/core/AudioEngine.h"
 #include "mixer/HostedPluginLoading.h"
 #include "mixer/HostedPluginStates.h"
+#include "mixer/LinkedEdits.h"
 
 #include <algorithm>
 
@@ -345,6 +346,10 @@ void MixerModel::apply (Channel& channel, const ChannelEdit& edit) const
     if (! before)
         return;
     spreadLinked (channel, edit.linkedChange (channel.model(), before->settings, before->switches));
+    // A slot's bypass spreads where the same effect sits, as a click's does.
+    for (int k = 0; k < ChannelSettings::numShownSlots; ++k)
+        if (const bool now = channel.insertSlotBypassed (k); now != before->settings.insertBypassed[(size_t) k])
+            LinkedEdits::spreadInsertBypass (*this, channel, k, now);
 }
 
 void MixerModel::spreadLinked (const Channel& channel, const ChannelModel::LinkedChange& change) const

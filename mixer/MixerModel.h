@@ -189,8 +189,9 @@ public:
     /** Writes edit into the channel's model (Channel::runEdit) and spreads what moved by the
         linked law to linkedChannels (the other selected channels while it is one of two or
         more selected, then its group's): each takes it on ChannelModel::followLinkedChange, a
-        learned fader excepted (ChannelEdit::linkedChange), and nothing spreads on from them.
-        The channel is one of this list's. */
+        learned fader excepted (ChannelEdit::linkedChange), and nothing spreads on from them;
+        a shown slot's bypass it moved spreads where the same effect sits in that row
+        (LinkedEdits::spreadInsertBypass). The channel is one of this list's. */
     void apply (Channel& channel, const ChannelEdit& edit) const;
     /** Carries a change of the channel to linkedChannels on the linked law: each takes it
         (ChannelModel::followLinkedChange) and tells its views; nothing spreads on from them.

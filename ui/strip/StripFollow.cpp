@@ -97,8 +97,9 @@ void StripFollow::followModel (const StripRemote::ModelWriteInFlight& before)
 {
     // The model holds the change and the controls show it (showModelSettings has shown the
     // slots' bypass and the sends): what a gesture's handlers would move beside them (the
-    // engine's bypass and key followers, the labels' hold) is moved here. The mixer model
-    // spreads the change to the linked channels (MixerModel::apply), whose strips follow them.
+    // key followers, the labels' hold) is moved here. The channel gives a slot's bypass to the
+    // engine (Channel::runEdit), and the mixer model spreads the change to the linked channels
+    // (MixerModel::apply), whose strips follow them.
     const auto& s = channel.model().settings();
     const auto& sw = channel.model().switches();
     const auto& b = before.settings;
@@ -113,8 +114,7 @@ void StripFollow::followModel (const StripRemote::ModelWriteInFlight& before)
         if (const auto i = (size_t) k; s.sendMuted[i] != b.sendMuted[i])
             sends.followMute (k);
 
-    // A switch the change flipped is announced, and a slot's bypass reaches the engine at once,
-    // and the linked strips holding the same effect.
+    // A switch or a slot's bypass the change flipped is announced.
     input.announcePhaseFlip (b.phase);
     fader.announceSwitchFlips (before.switches, sw);
     inserts.followBypass (b);

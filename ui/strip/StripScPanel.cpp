@@ -1,12 +1,13 @@
 // StripScPanel: the strip's side of the sidechain filter panel: opening it for the high- or
 // low-pass filter with the strips that may key it (the strip itself, Groups
 // and Masters are not offered; strips it feeds are listed but disabled),
-// storing its changes on this strip and on the linked strips for which the
-// source would not close a loop, and its knob-row menu. The panel works on
-// its own copy of the settings and holds only weak references to the strip.
-// Message thread.
+// storing its changes on this strip and, through the mixer model, on the
+// linked channels for which the source would not close a loop, and its
+// knob-row menu. The panel works on its own copy of the settings and holds
+// only weak references to the strip. Message thread.
 
 #include "ui/strip/StripScPanel.h"
+#include "mixer/LinkedEdits.h"
 #include "mixer/MixerModel.h"
 #include "mixer/RouteNames.h"
 #include "ui/controls/FaderMidi.h"
@@ -14,7 +15,6 @@
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
-#include "ui/strip/StripInternals.h"
 
 #include <cmath>
 
@@ -68,9 +68,9 @@ std::unique_ptr<juce::Component> StripScPanel::makeFilterScPanel (int which)
             return;
         const auto record = fromPanel (edited);
         host.storeFilterSc (which, record);
-        for (auto* q : host.linkedStrips())
-            if (const auto theirs = StripInternals::of (*q); record.src < 1 || ! theirs.routingGraph.wouldCreateLoop (0, -1, 0, 4, record.src))
-                theirs.follow.setFilterScSettings (which, record);
+        // The linked channels take it where its source closes no loop; their strips follow.
+        if (const auto* mixer = host.scSourceMixer())
+            LinkedEdits::spreadFilterSidechain (*mixer, channel, which, record);
     };
     auto nameOf = [self, this] (int code)
     {

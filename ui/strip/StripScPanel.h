@@ -5,7 +5,8 @@
 // wrapped at its shown scale, and its call-out at the filter's knob. The
 // strip holds one, built over its channel, its filter section, its learn
 // names and a Host the strip answers (its routing test and source names, its
-// linked strips, its mixer and the store of a change). Message thread.
+// mixer, whose linked channels take a change made here, and the store of a
+// change). Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -30,13 +31,13 @@ public:
         virtual ~Host() = default;
         /** The strip as a component: what the panel's callbacks find gone through a SafePointer. */
         virtual juce::Component& controlsParent() = 0;
-        /** The linked strips, which take a change made here where it closes no loop there. */
-        virtual std::vector<ChannelStrip*> linkedStrips() const = 0;
         /** The strip's routing-loop test (StripRoutingGraph::wouldCreateLoop). */
         virtual bool wouldCreateLoop (int kind, int slot, int value, int keySlot, int keySource) const = 0;
         /** The name of a key source code as the strip shows it. */
         virtual juce::String scSourceName (int code) const = 0;
-        /** The mixer the strip's channel is in; null while it has none. */
+        /** The mixer the strip's channel is in (its channels linked to this one take a change
+            made here where it closes no loop there, LinkedEdits::spreadFilterSidechain); null
+            while it has none. */
         virtual const MixerModel* scSourceMixer() const = 0;
         /** Stores a filter's (0 high-pass, 1 low-pass) sidechain settings on the strip. */
         virtual void storeFilterSc (int filter, const ChannelSettings::FilterSc& settings) = 0;

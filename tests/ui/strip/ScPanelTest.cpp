@@ -69,6 +69,25 @@ TEST_F (ScPanel, aSourceThatWouldLoopOnALinkedStripLeavesItsSettings)
     EXPECT_EQ (a.channel().filterSc (1).src, 0) << "A would listen to itself";
 }
 
+TEST_F (ScPanel, aSourceReachesALinkedChannelWithNoStripAsItReachesTheLinkedStrips)
+{
+    // Regression: a source reached only the linked channels with a strip.
+    auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
+    auto& b = add (mixer, ChannelStrip::Audio, 2, 17, 1);
+    add (mixer, ChannelStrip::Audio, 3, 17, 1);
+    auto& alone = mixerModel[mixerModel.append (std::make_shared<Channel> (ChannelStrip::Audio, 9))];
+    a.setSelected (true);
+    b.setSelected (true);
+    mixerModel.selection().add (mixerModel.holder (mixerModel.indexOf (&alone)));
+    auto shown = StripInternals::of (a).scPanel.makeFilterScPanel (0);
+    auto& box = StripInternals::of (a).scPanel.lastScPanel->getSourceBox();
+    box.setSelectedId (101, juce::sendNotificationSync); // Audio 3
+    EXPECT_EQ (a.channel().filterSc (0).src, channelCode (0, 3));
+    EXPECT_EQ (b.channel().filterSc (0).src, channelCode (0, 3));
+    EXPECT_EQ (alone.filterSc (0).src, channelCode (0, 3));
+    EXPECT_EQ (alone.engine().hpfSc.src.load(), channelCode (0, 3));
+}
+
 TEST_F (ScPanel, filterLabelsCrossingAndTheirHold)
 {
     double now = 10000.0;

@@ -116,6 +116,24 @@ TEST_F (SlotActions, aChoiceReachesTheLinkedStripsWhichOpenNoEditor)
     EXPECT_FALSE (StripInternals::of (*row[1]).insertsSection.suppressEditorOpen[2]); // cleared once the effect is made
 }
 
+TEST_F (SlotActions, aChoiceReachesALinkedChannelWithNoStripAsItReachesTheLinkedStrips)
+{
+    // Regression: a choice reached only the linked channels with a strip.
+    auto& alone = mixerModel[mixerModel.append (std::make_shared<Channel> (ChannelStrip::Audio, 9))];
+    for (auto* s : row)
+        s->setSelected (true);
+    mixerModel.selection().add (mixerModel.holder (mixerModel.indexOf (&alone)));
+    for (auto* s : row)
+        StripInternals::of (*s).insertsSection.ensureInsertSlotItem (1, compressor, {});
+
+    StripInternals::of (*row[0]).insertsSection.insertChosenByUser[1] = true;
+    StripControls::insertBox (*row[0], 1).setSelectedId (compressor, juce::sendNotificationSync);
+    EXPECT_EQ (announced().back(), "Plug-in also put in 3 other channels");
+    EXPECT_EQ (alone.insertSlotId (1), compressor);
+    EXPECT_EQ (idIn (*row[2], 1), compressor);
+    EXPECT_TRUE (StripInternals::of (*row[2]).insertsSection.suppressEditorOpen[1]);
+}
+
 TEST_F (SlotActions, aToggleReachesTheSelectedStripsAndAnEnabledGroupWithoutTheirHandlers)
 {
     int otherClicks = 0;

@@ -395,6 +395,75 @@ TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
     EXPECT_EQ (StripControls::insertBox (c, 2).getSelectedId(), hosted);
 }
 
+TEST_F (SlotOps, aBypassByGestureRemoteOrLearningReachesTheSameEffectOnLinkedChannelsWithOrWithoutStrips)
+{
+    // The three strips and a channel with no strip, all selected: row 2 holds the same failed
+    // plug-in but on the third strip (a compressor). Each entry point on the first strip
+    // switches row 2 off, then on again, which gives the failed plug-ins one more try.
+    auto& alone = mixerModel[mixerModel.append (std::make_shared<Channel> (ChannelStrip::Audio, 9))];
+    for (auto* s : row)
+        s->setSelected (true);
+    mixerModel.selection().add (mixerModel.holder (mixerModel.indexOf (&alone)));
+    const auto failedIn = [] (Channel& c, int k)
+    {
+        auto effect = std::make_unique<HostedPluginEffect> (
+            std::make_unique<fakeplugins::FakeInstance> (fakeplugins::Script::parse ("fake:Poison;output=nan")), hosted, false);
+        auto& plugin = *effect;
+        c.prepareInsertEffect (plugin);
+        c.setInsertEffect (k, std::move (effect));
+        std::vector<float> left (256, 0.1f), right (256, 0.1f);
+        for (int block = 0; block < 20 && ! plugin.hasFailed(); ++block)
+        {
+            plugin.process (left.data(), right.data(), 256);
+            plugin.recoverIfAsked();
+        }
+        EXPECT_TRUE (plugin.hasFailed());
+        return &plugin;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void (ChannelStrip&, bool)> set;
+    };
+    const Case cases[] = {
+        { "gesture", [] (ChannelStrip& s, bool on)
+          {
+              auto& button = StripControls::bypassButton (s, 2);
+              button.setToggleState (on, juce::dontSendNotification);
+              button.onClick();
+          } },
+        { "remote", [] (ChannelStrip& s, bool on)
+          { s.remote().setToggleFromRemote ("bypass2", on); } },
+        { "learned", [] (ChannelStrip& s, bool)
+          { s.remote().applyLearnTarget ("bypass2", 127, true); } },
+    };
+    for (const auto& c : cases)
+    {
+        for (auto* s : { row[0], row[1] })
+            StripInternals::of (*s).insertsSection.ensureInsertSlotItem (2, hosted, "Poison");
+        for (auto* s : { row[0], row[1] })
+            StripInternals::of (*s).insertsSection.setInsertSlotChoice (2, hosted, false);
+        alone.model().setInsertSlot (2, hosted, false);
+        const std::array plugins { failedIn (row[0]->channel(), 2), failedIn (row[1]->channel(), 2), failedIn (alone, 2) };
+        arrange (*row[2], { 0, 0, compressor, 0 });
+
+        c.set (*row[0], true);
+        for (auto [channel, bypassed] : { std::pair { &row[1]->channel(), true }, { &row[2]->channel(), false }, { &alone, true } })
+        {
+            EXPECT_EQ (channel->insertSlotBypassed (2), bypassed) << c.what << ", Audio " << channel->identity().index;
+            EXPECT_EQ (channel->engine().insertBypassed[2].load(), bypassed) << c.what << ", Audio " << channel->identity().index << "'s record";
+        }
+        EXPECT_TRUE (StripControls::bypassButton (*row[1], 2).getToggleState()) << c.what;
+        EXPECT_FALSE (StripControls::bypassButton (*row[2], 2).getToggleState()) << c.what;
+
+        c.set (*row[0], false);
+        for (size_t i = 0; i < plugins.size(); ++i)
+            EXPECT_FALSE (plugins[i]->hasFailed()) << c.what << ", plug-in " << i << ": switched on, tried again";
+        EXPECT_FALSE (alone.insertSlotBypassed (2) || row[1]->channel().insertSlotBypassed (2)) << c.what;
+        EXPECT_FALSE (StripControls::bypassButton (*row[1], 2).getToggleState()) << c.what;
+    }
+}
+
 TEST_F (SlotOps, aBypassReachesLinkedStripsOnlyWhereTheSameEffectSits)
 {
     arrange (*row[0], { 0, 0, compressor, 0 });

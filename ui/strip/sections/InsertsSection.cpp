@@ -1,11 +1,14 @@
 // The insert section of a strip: what the slots show as the channel changes
 // them (the editor closed before an effect leaves, a load under way, a load
-// that failed, a plug-in switched off for failing), and the slots' choices,
-// bypass switches and the choices carried to the linked strips. The channel
-// makes, loads, publishes and retires the effects (mixer/ChannelSlots.cpp).
+// that failed, a plug-in switched off for failing), and the slots' choices and
+// bypass switches, which the mixer model carries to the linked channels
+// (mixer/LinkedEdits.cpp). The channel makes, loads, publishes and retires the
+// effects (mixer/ChannelSlots.cpp).
 
 #include "ui/strip/sections/InsertsSection.h"
 #include "effects/core/BuiltInEffects.h"
+#include "mixer/LinkedEdits.h"
+#include "mixer/MixerModel.h"
 #include "platform/A11y.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/DialogUtil.h"
@@ -14,7 +17,6 @@
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripHost.h"
-#include "ui/strip/StripInternals.h"
 #include "ui/strip/sections/ControlIds.h"
 
 #include <cmath>
@@ -243,9 +245,6 @@ void InsertsSection::ensureInsertSlotItem (int k, int id, const juce::String& pl
 //==================================================================================================
 void InsertsSection::insertSlotChanged (int slot)
 {
-    // A choice the user made in one strip's slot also goes to the same slot of the
-    // linked strips that offer it; the guard keeps those changes from spreading again.
-    static bool propagating = false;
     auto& box = insertBoxes[(size_t) slot];
     const auto id = box.getSelectedId();
     if (host.runInsertMenuCommand (slot, id))
@@ -261,28 +260,37 @@ void InsertsSection::insertSlotChanged (int slot)
     if (! insertChosenByUser[(size_t) slot])
         return;
     insertChosenByUser[(size_t) slot] = false;
-    if (propagating)
+    // A choice the user made here also goes to the same slot of the linked channels that offer
+    // it: the mixer model's rule picks them and gives it to them, and their strips follow.
+    const auto* mixer = host.thisStrip().place.mixer;
+    if (mixer == nullptr)
         return;
-    const auto text = box.getText();
-    int changed = 0;
-    propagating = true;
-    for (auto* s : host.linkedStrips())
-    {
-        auto& theirs = StripInternals::of (*s).insertsSection;
-        auto& other = theirs.insertBoxes[(size_t) slot];
-        if (other.getSelectedId() == id || other.indexOfItemId (id) < 0 || other.getItemText (other.indexOfItemId (id)) != text)
-            continue;
-        if (slot == 0 && s->channel().identity().type == ChannelStrip::Instrument && channel().identity().type != ChannelStrip::Instrument)
-            continue;
-        theirs.suppressEditorOpen[(size_t) slot] = id != 1; // the editor opens on the user's strip only
-        other.showTaken (id, juce::sendNotificationSync, [s, slot, id]
-                         { s->channel().model().setInsertChoice (slot, id); });
-        ++changed;
-    }
-    propagating = false;
+    const auto changed = (int) LinkedEdits::spreadSlotChoice (*mixer, channel(), slot, id, box.getText()).size();
     if (changed > 0)
         A11y::announce ((id <= 1 ? tr ("Slot also cleared in ") : tr ("Plug-in also put in ")) + juce::String (changed)
                         + (changed == 1 ? tr (" other channel") : tr (" other channels")));
+}
+
+bool InsertsSection::offersChoice (int k, int id, const juce::String& text) const
+{
+    if (k < 0 || k >= 4)
+        return false;
+    const auto& box = insertBoxes[(size_t) k];
+    const int index = box.indexOfItemId (id);
+    return index >= 0 && box.getItemText (index) == text;
+}
+
+void InsertsSection::slotChosenByLink (int k, int id)
+{
+    if (k < 0 || k >= 4)
+        return;
+    suppressEditorOpen[(size_t) k] = id != 1; // the editor opens on the user's strip only
+    insertChosenByUser[(size_t) k] = false;
+    updateVisibleInsertRowsFromSlots();
+    // The chooser showed the model's choice without its notification; assistive technology
+    // still hears that its value changed, as for a choice made in it.
+    if (auto* handler = insertBoxes[(size_t) k].getAccessibilityHandler())
+        handler->notifyAccessibilityEvent (juce::AccessibilityEvent::valueChanged);
 }
 
 void InsertsSection::updateVisibleInsertRowsFromSlots()
@@ -294,20 +302,7 @@ void InsertsSection::setInsertBypass (int row, bool bypassed)
 {
     if (! rowInRange (row))
         return;
-    const auto r = (size_t) row;
-    auto apply = [r, bypassed] (ChannelStrip& s)
-    {
-        // Switching on a plug-in that was switched off for failing gives it one more try.
-        s.channel().setInsertBypass ((int) r, bypassed);
-        StripInternals::of (s).insertsSection.bypassButtons[r].setToggleState (bypassed, juce::dontSendNotification);
-        s.repaint();
-    };
-    apply (host.thisStrip());
-    const int id = channel().insertSlotId (row);
-    if (id < 2)
-        return;
-    // Only where the same effect sits in that row: another effect's bypass means something else.
-    for (auto* s : host.linkedStrips())
-        if (s->channel().insertSlotId (row) == id)
-            apply (*s);
+    // The mixer model's one law for a slot's bypass; the bypass buttons follow their models.
+    LinkedEdits::setInsertBypass (host.thisStrip().place.mixer, channel(), row, bypassed);
+    host.controlsParent().repaint();
 }

@@ -11,8 +11,9 @@
 // titles them, sets their help and lays them out in the band the strip's layout gives it, and
 // the strip paints the band and wires their gestures.
 // The section works on its channel and asks the rest of its strip through a small host (the
-// strip's SectionHosts): the parent of its controls, the menu commands and the row count, the
-// loop test, and the linked strips, whose insert sections it sets as it sets its own.
+// strip's SectionHosts): the parent of its controls, the menu commands and the row count and
+// the loop test. A bypass or a slot choice made here reaches the linked channels through the
+// mixer model (LinkedEdits), and their strips follow their models.
 // Message thread.
 
 #include "engine/core/EngineChannel.h"
@@ -45,12 +46,11 @@ public:
             again with them, whose screen place an editor window is put beside and whose parent
             holds the strips offered as key sources. */
         virtual juce::Component& controlsParent() = 0;
-        /** The strip itself: one of the strips a bypass is set on, left out of the key sources it
-            offers, and what outlives a message loop turn (a plug-in load, an editor's callbacks)
-            finds it gone through a SafePointer. */
+        /** The strip itself: its place names the mixer model whose linked channels take a
+            choice or a bypass made here, it is left out of the key sources it offers, and what
+            outlives a message loop turn (a plug-in load, an editor's callbacks) finds it gone
+            through a SafePointer. */
         virtual ChannelStrip& thisStrip() = 0;
-        /** The linked strips, whose insert sections take a choice or a bypass made here. */
-        virtual std::vector<ChannelStrip*> linkedStrips() const = 0;
         /** The strip's routing-loop test (StripRoutingGraph::wouldCreateLoop). */
         virtual bool wouldCreateLoop (int kind, int slot, int value, int keySlot, int keySource) const = 0;
         /** Runs the command item id of slot's chooser menu; false when id is a slot choice. */
@@ -93,28 +93,32 @@ public:
     // ---- the slots' state ---------------------------------------------------------------------------
     /** A shown slot's chooser changed (its change handler): menu commands are run, an emptied
         slot forgets its bypass, editor size and missing plug-in, and a choice the user made is
-        carried to the same slot of the linked strips that offer it. */
+        carried to the same slot of the linked channels that offer it
+        (LinkedEdits::spreadSlotChoice), which is announced. */
     void insertSlotChanged (int slot);
     /** Renews how many insert rows the strip shows from the slots in use. */
     void updateVisibleInsertRowsFromSlots();
-    /** Sets insert row's bypass here and on the linked strips holding the same effect in that row. */
+    /** Sets insert row's bypass on the channel and on the linked channels holding the same effect
+        in that row (LinkedEdits::setInsertBypass); the buttons follow their models. */
     void setInsertBypass (int row, bool bypassed);
 
     // ---- following the model (SectionFollow.cpp) ---------------------------------------------
     /** Brings slot k's (0..3) chooser to the model's choice, without its notification, where its
         list holds it (else the list's next fill shows it). */
     void showChoice (int k);
-    /** Brings the slots' bypass buttons to the model's, without their notifications. */
+    /** Brings the slots' bypass buttons to the model's, without their notifications; the strip
+        is repainted when one moved. */
     void showBypass();
-    /** Takes each slot's bypass the model's settings hold but before did not to the engine at
-        once (setInsertBypass), and announces its button's title and state. */
+    /** Announces the title and state of each slot's bypass button whose bypass the model's
+        settings hold but before did not (the model has set it, Channel::runEdit, and spread it,
+        MixerModel::apply). */
     void followBypass (const ChannelSettings& before);
     /** Writes slot k's (0..3) chooser's choice to the model, and makes each pick of it call the
         model's setter as the chooser takes it. */
     void startChoiceInModel (int k);
     /** Slots whose box was opened by the user since their last change. */
     std::array<bool, 4> insertChosenByUser {};
-    /** Slots whose next made effect opens no editor (a choice copied from a linked strip). */
+    /** Slots whose next made effect opens no editor (a choice copied from a linked channel). */
     std::array<bool, EngineChannel::numInserts> suppressEditorOpen {};
     /** Insert rows shown; each strip counts its own boxes. */
     int visibleInsertRows = 1;
@@ -175,6 +179,8 @@ private:
     void slotContentArriving (int k, int id, const juce::String& name) override;
     void slotContentPlaced (int k) override;
     void slotsRearranged() override;
+    bool offersChoice (int k, int id, const juce::String& text) const override;
+    void slotChosenByLink (int k, int id) override;
 
     Channel& channelRef;
     Host& host;

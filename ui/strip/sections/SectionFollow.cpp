@@ -157,8 +157,14 @@ void InsertsSection::showChoice (int k)
 void InsertsSection::showBypass()
 {
     const auto& s = channel().model().settings();
+    bool moved = false;
     for (size_t i = 0; i < bypassButtons.size(); ++i)
+    {
+        moved = moved || bypassButtons[i].getToggleState() != s.insertBypassed[i];
         showToggle (s.insertBypassed[i], bypassButtons[i]);
+    }
+    if (moved)
+        host.controlsParent().repaint();
 }
 
 void InsertsSection::followBypass (const ChannelSettings& before)
@@ -166,10 +172,7 @@ void InsertsSection::followBypass (const ChannelSettings& before)
     const auto& s = channel().model().settings();
     for (int k = 0; k < 4; ++k)
         if (s.insertBypassed[(size_t) k] != before.insertBypassed[(size_t) k])
-        {
-            setInsertBypass (k, s.insertBypassed[(size_t) k]);
             StripFollow::announceToggle (bypassButtons[(size_t) k]);
-        }
 }
 
 void InsertsSection::startChoiceInModel (int k)

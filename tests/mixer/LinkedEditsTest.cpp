@@ -1,0 +1,201 @@
+// The changes of an insert slot and of a filter's sidechain that reach the
+// linked channels by rules of their own, over channels with no view: a
+// slot's bypass goes where the same effect sits in that row, whether a
+// gesture, the web remote or learning set it, reaches the engine at once and
+// gives a failed plug-in switched on again one more try; a slot choice goes
+// where the slot does not hold it, a view offers it and an Instrument's first
+// slot is not taken by another type's choice; a sidechain source goes where
+// it closes no loop.
+
+#include "mixer/LinkedEdits.h"
+#include "mixer/HostedPluginLoading.h"
+#include "mixer/MixerModel.h"
+#include "mixer/RouteNames.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <vector>
+
+namespace
+{
+constexpr int compressorCode = 4, reverbCode = 5;
+
+/** The plug-in host's answers: the effects it was told failed stay off until switched on. */
+class FailingLoading final : public HostedPluginLoading
+{
+public:
+    mutable std::set<const InsertEffect*> failed;
+
+    juce::String nameForCode (int) const override { return {}; }
+    void createEffectAsync (int, Done) const override {}
+    bool isHosted (const InsertEffect&) const override { return true; }
+    bool isHostedInstrument (const InsertEffect&) const override { return false; }
+    bool hasFailed (const InsertEffect& effect) const override { return failed.count (&effect) > 0; }
+    void switchOnAgain (InsertEffect& effect) const override { failed.erase (&effect); }
+    juce::String stateText (InsertEffect&) const override { return {}; }
+    void restoreState (InsertEffect&, const juce::String&) const override {}
+};
+
+/** A view of a channel's slots that offers a choice or not, and notes what it was told. */
+struct SlotsView final : InsertSlotsView
+{
+    bool offers = true;
+    std::vector<std::pair<int, int>> chosenByLink;
+
+    void slotEffectLeaving (int) override {}
+    void slotEffectPlaced (int) override {}
+    void builtInMadeForChoice (int) override {}
+    bool opensEditorOnArrival (int) const override { return false; }
+    void pluginLoadStarted (int) override {}
+    void pluginLoadEnded (int) override {}
+    void openEditor (int) override {}
+    void pluginLoadFailed (int, const juce::String&) override {}
+    void hostedFailureChanged (int, bool, const juce::String&) override {}
+    bool offersChoice (int, int, const juce::String& text) const override { return offers && text == "Compressor"; }
+    void slotChosenByLink (int k, int id) override { chosenByLink.emplace_back (k, id); }
+};
+
+struct Linked : ::testing::Test
+{
+    Channel& add (int type, int index, bool selected = true)
+    {
+        auto& channel = mixer[mixer.append (std::make_shared<Channel> (type, index))];
+        if (selected)
+            mixer.selection().add (mixer.holder (mixer.size() - 1));
+        return channel;
+    }
+
+    /** Slot k holds the built-in effect of code, as a tick would have made it. */
+    InsertEffect& put (Channel& channel, int k, int code)
+    {
+        channel.model().setInsertSlot (k, code, false);
+        channel.setInsertEffect (k, Channel::effectCreator (code));
+        channel.setPluginLoading (&loading);
+        return *channel.effects()[(size_t) k];
+    }
+
+    FailingLoading loading;
+    MixerModel mixer;
+};
+} // namespace
+
+TEST_F (Linked, aSlotsBypassReachesTheLinkedChannelsHoldingTheSameEffectByEveryEntryPoint)
+{
+    // Audio 1 to 3 selected, Audio 4 apart: row 2 holds a compressor but on Audio 3 (a reverb).
+    // Each entry point switches Audio 1's row 2 off and on again; the plug-ins had failed.
+    struct Case
+    {
+        const char* what;
+        std::function<void (MixerModel&, Channel&, bool)> set;
+    };
+    const Case cases[] = {
+        { "gesture", [] (MixerModel& m, Channel& c, bool on)
+          { LinkedEdits::setInsertBypass (&m, c, 2, on); } },
+        { "remote", [] (MixerModel& m, Channel& c, bool on)
+          { m.apply (c, ChannelEdit::remoteToggle ("bypass2", on)); } },
+        { "learned", [] (MixerModel& m, Channel& c, bool)
+          { m.apply (c, ChannelEdit::learned ("bypass2", 127, true)); } },
+    };
+    for (const auto& c : cases)
+    {
+        mixer.clear();
+        mixer.selection().clear();
+        auto& first = add (0, 1);
+        auto& same = add (0, 2);
+        auto& other = add (0, 3);
+        auto& apart = add (0, 4, false);
+        std::vector<InsertEffect*> effects { &put (first, 2, compressorCode), &put (same, 2, compressorCode),
+                                             &put (other, 2, reverbCode), &put (apart, 2, compressorCode) };
+
+        c.set (mixer, first, true);
+        for (auto [channel, bypassed] : { std::pair { &first, true }, { &same, true }, { &other, false }, { &apart, false } })
+        {
+            EXPECT_EQ (channel->insertSlotBypassed (2), bypassed) << c.what << ", Audio " << channel->identity().index;
+            EXPECT_EQ (channel->engine().insertBypassed[2].load(), bypassed)
+                << c.what << ", Audio " << channel->identity().index << "'s record, before any tick";
+        }
+
+        loading.failed = { effects.begin(), effects.end() };
+        c.set (mixer, first, false);
+        EXPECT_FALSE (first.insertSlotBypassed (2) || same.insertSlotBypassed (2)) << c.what;
+        EXPECT_FALSE (same.engine().insertBypassed[2].load()) << c.what;
+        EXPECT_EQ (loading.failed, (std::set<const InsertEffect*> { effects[2], effects[3] }))
+            << c.what << ": the two switched on get one more try, the others stay off";
+    }
+}
+
+TEST_F (Linked, aSlotChoiceGoesToTheLinkedSlotsThatCanTakeItAndEmptyingOneClearsWhatItKept)
+{
+    auto& user = add (0, 1);
+    auto& plain = add (0, 2);
+    auto& holding = add (0, 3);
+    auto& instrument = add (1, 1);
+    auto& refusing = add (0, 4);
+    auto& offering = add (0, 5);
+    add (0, 6, false);
+    SlotsView refuses, offers;
+    refuses.offers = false;
+    refusing.setSlotsView (&refuses);
+    offering.setSlotsView (&offers);
+    holding.model().setInsertSlot (0, compressorCode, true);
+    instrument.model().setInsertSlot (0, 0x40000001, false);
+
+    user.model().setInsertChoice (0, compressorCode);
+    EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, user, 0, compressorCode, "Compressor"), (std::vector<Channel*> { &plain, &offering }));
+    EXPECT_EQ (plain.insertSlotId (0), compressorCode);
+    EXPECT_TRUE (holding.insertSlotBypassed (0)) << "held it already: left as it is";
+    EXPECT_EQ (instrument.insertSlotId (0), 0x40000001) << "an Instrument's first slot keeps its instrument";
+    EXPECT_EQ (refusing.insertSlotId (0), 1);
+    EXPECT_EQ (mixer[6].insertSlotId (0), 1) << "not linked";
+    EXPECT_EQ (offers.chosenByLink, (std::vector<std::pair<int, int>> { { 0, compressorCode } }));
+
+    // Emptied: the slot forgets its bypass and editor size too. An Instrument's own choice
+    // reaches another Instrument's first slot; slot 1 of an Instrument is a slot like any.
+    plain.setInsertBypass (0, true);
+    plain.model().setEditorSize (0, { 300, 200 });
+    user.model().setInsertChoice (0, 1);
+    EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, user, 0, 1, "- Empty -"), (std::vector<Channel*> { &plain, &holding }));
+    EXPECT_FALSE (plain.insertSlotBypassed (0) || holding.insertSlotBypassed (0));
+    EXPECT_EQ (plain.model().extras().editorSizes[0], (std::pair { 0, 0 }));
+    EXPECT_EQ (instrument.insertSlotId (0), 0x40000001);
+
+    auto& second = add (1, 2);
+    mixer.selection().clear();
+    mixer.selection().add (mixer.holder (mixer.indexOf (&instrument)));
+    mixer.selection().add (mixer.holder (mixer.indexOf (&second)));
+    EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, instrument, 0, 0x40000001, "Far Synth"), (std::vector<Channel*> { &second }));
+    EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, user, 1, compressorCode, "Compressor"), (std::vector<Channel*> {}))
+        << "Audio 1 is no longer selected";
+    EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, instrument, 4, compressorCode, "Compressor"), (std::vector<Channel*> {}))
+        << "a hidden slot is chosen in no chooser";
+}
+
+TEST_F (Linked, aSidechainSourceReachesTheLinkedChannelsItClosesNoLoopFor)
+{
+    using namespace RouteIds;
+    auto& user = add (0, 1);
+    auto& apart = add (0, 2);
+    auto& intoGroup = add (0, 3);
+    add (3, 1, false);
+    auto s = intoGroup.settings();
+    s.outputId = outGroupId (1);
+    intoGroup.model().setSettings (s);
+
+    ChannelSettings::FilterSc keyed;
+    keyed.src = channelCode (3, 1);
+    keyed.amount = 50.0;
+    user.setFilterSidechain (1, keyed);
+    LinkedEdits::spreadFilterSidechain (mixer, user, 1, keyed);
+    EXPECT_EQ (apart.filterSc (1).src, keyed.src);
+    EXPECT_EQ (apart.engine().lpfSc.src.load(), keyed.src) << "the record at once";
+    EXPECT_EQ (intoGroup.filterSc (1).src, 0) << "Group 1 keying Audio 3, which plays into it, is a loop";
+
+    ChannelSettings::FilterSc off;
+    LinkedEdits::spreadFilterSidechain (mixer, user, 1, off);
+    EXPECT_EQ (apart.filterSc (1).src, 0);
+    intoGroup.setFilterSidechain (1, keyed); // as a file might hold it
+    LinkedEdits::spreadFilterSidechain (mixer, user, 1, off);
+    EXPECT_EQ (intoGroup.filterSc (1).src, 0) << "no source closes no loop";
+}
