@@ -364,7 +364,7 @@ public:
                                    commands };
     /** The keys: a press in its fixed order, the held pad keys, learned control keys and the
         user's command keys with their window. */
-    KeysController keysControl { { *this, appProperties, document, learnHost, commands, setupControl }, channelStrips, engine.pads, panels };
+    KeysController keysControl { { *this, appProperties, document, learnHost, commands, setupControl }, mixer, engine.pads, panels };
     /** The start-up steps the constructor runs in order, the values they read for the docks and
         panels that arrive later, and the hooks they fill until the teardown empties them
         (startup/StartupController.h). */

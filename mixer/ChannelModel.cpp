@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -729,7 +730,24 @@ bool ChannelModel::followLinkedChange (const LinkedChange& change)
         if (const auto step = change.sendLevelStep[i]; step != 0.0f && std::isfinite (step))
             s.sendLevel[i] = std::clamp ((float) s.sendLevel[i] + step, lo, hi);
     }
-    return setState (identityState, linksState, sw, s, extrasState);
+    // The filters' law as setFilter holds it: within range, the low-pass at or above the high-pass.
+    for (int f = 0; f < 2; ++f)
+        if (const auto& hz = change.filterTo[(size_t) f]; hz && std::isfinite (*hz))
+        {
+            const double v = std::clamp (*hz, filterMinHz, filterMaxHz);
+            (f == 0 ? s.hpf : s.lpf) = v;
+            if (s.hpf > s.lpf)
+                (f == 0 ? s.lpf : s.hpf) = v;
+        }
+    for (size_t i = 0; i < change.sendPreTo.size(); ++i)
+        take (s.sendPre[i], change.sendPreTo[i]);
+    if (change.meterSourceTo)
+        s.meterSrc = std::clamp (*change.meterSourceTo, 0, 2);
+    // The views hear which change they follow.
+    const auto* const outer = std::exchange (linkedFollowing, &change);
+    const bool moved = setState (identityState, linksState, sw, s, extrasState);
+    linkedFollowing = outer;
+    return moved;
 }
 
 //==================================================================================================

@@ -428,6 +428,15 @@ public:
         /** The shown sends' level steps, and the levels a reset gives (none: as it is). */
         std::array<float, 4> sendLevelStep {};
         std::array<std::optional<float>, 4> sendLevelTo;
+
+        // What a filter knob, a send's position and the meter source menu carry.
+        /** The cutoff a filter knob's gesture gives the high-pass (0) and low-pass (1), on
+            setFilter's law: the one moved takes the other along past it (none: as it is). */
+        std::array<std::optional<double>, 2> filterTo;
+        /** Whether shown send k (0..3) takes the signal before the fader (none: as it is). */
+        std::array<std::optional<bool>, 4> sendPreTo;
+        /** The meter source (0 input, 1 pre fader, 2 post fader; clamped to that range). */
+        std::optional<int> meterSourceTo;
     };
     /** The linked change a change of this model from before and switchesBefore makes: the
         fader's step, each switch, the phase and each shown send's mute that moved (the controls
@@ -439,8 +448,14 @@ public:
         theirs in whole steps within -100..100 and 0..100 (a step of 0 moves nothing), the
         switches and the shown sends' mutes as given, the shown sends' levels by their steps or
         to their reset levels on the send knob's law (single precision within
-        sendMinDb..sendMaxDb), the phase only on a channel with an input (audio or aux). Steps that are not finite are ignored. Returns whether anything moved. */
+        sendMinDb..sendMaxDb), the phase only on a channel with an input (audio or aux), the
+        cutoffs on setFilter's law, the sends' positions as given and the meter source clamped
+        as setMeterSource does. Steps that are not finite are ignored. Returns whether anything
+        moved. */
     bool followLinkedChange (const LinkedChange& change);
+    /** The linked change followLinkedChange is taking, while it tells the listeners (a view
+        that moves more than its controls for a linked change reads it); nullptr otherwise. */
+    const LinkedChange* linkedChangeInFlight() const noexcept { return linkedFollowing; }
 
     //==============================================================================================
     // The value laws the remote and learned controls share with the strip.
@@ -495,4 +510,6 @@ private:
     ChannelInserts insertsState;
     juce::uint64 changes = 0;
     std::vector<Listener*> listeners;
+    /** The change followLinkedChange is taking while it notifies. */
+    const LinkedChange* linkedFollowing = nullptr;
 };

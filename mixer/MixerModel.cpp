@@ -355,5 +355,11 @@ void MixerModel::apply (Channel& channel, const ChannelEdit& edit) const
 void MixerModel::spreadLinked (const Channel& channel, const ChannelModel::LinkedChange& change) const
 {
     for (auto* linked : linkedChannels (channel))
+    {
         linked->model().followLinkedChange (change);
+        // A send's position reaches the engine at once, as the channel's own does.
+        for (int k = 0; k < (int) change.sendPreTo.size(); ++k)
+            if (const auto& pre = change.sendPreTo[(size_t) k])
+                linked->setSendPre (k, *pre);
+    }
 }

@@ -13,6 +13,7 @@
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/MainLearnHost.h"
 #include "mainwindow/MainPanels.h"
+#include "mainwindow/mixer/MixerController.h"
 #include "mainwindow/setup/SetupController.h"
 #include "mixer/MeterLaw.h"
 #include "ui/controls/SendLevelKnob.h"
@@ -58,8 +59,8 @@ bool hasNoModifier (const juce::KeyPress& key)
 }
 } // namespace
 
-KeysController::KeysController (Window windowIn, const juce::OwnedArray<ChannelStrip>& stripsIn, SamplePads& padsIn, PanelRegistry& panelsIn)
-    : main (windowIn), strips (stripsIn), pads (padsIn), panels (panelsIn), keyCommandsWindow (panelsIn[PanelNames::keyCommandsWindow])
+KeysController::KeysController (Window windowIn, const MixerController& mixerIn, SamplePads& padsIn, PanelRegistry& panelsIn)
+    : main (windowIn), mixer (mixerIn), pads (padsIn), panels (panelsIn), keyCommandsWindow (panelsIn[PanelNames::keyCommandsWindow])
 {
     main.setup.setKeyCommands (this);
 }
@@ -203,13 +204,11 @@ void KeysController::applyLearnedKey (const juce::String& target, const juce::Ke
         return;
     }
 
-    ChannelStrip* strip = nullptr;
-    for (auto* s : strips)
-        if (s->channelKey() == head)
-        {
-            strip = s;
-            break;
-        }
+    // The mixer model finds the channel the key names; the key steps the controls of the strip
+    // shown for it.
+    const auto named = ChannelKey::fromText (head);
+    const auto* channel = named ? mixer.channels.find (*named) : nullptr;
+    auto* strip = channel != nullptr ? mixer.stripFor (*channel) : nullptr;
     if (strip == nullptr)
         return;
 

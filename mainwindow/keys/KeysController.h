@@ -22,6 +22,7 @@
 #include <memory>
 
 class MainLearnHost;
+class MixerController;
 class MixerDocument;
 class SetupController;
 
@@ -43,10 +44,10 @@ public:
         SetupController& setup;
     };
 
-    /** The window, the strips in the mixer's order, the engine's pads and the registry with
-        the About box (Escape closes it) and the Key Commands window's slot. The references
-        outlive the controller. */
-    KeysController (Window window, const juce::OwnedArray<ChannelStrip>& strips, SamplePads& pads, PanelRegistry& panels);
+    /** The window, the mixer (its model finds a learned key's channel, its strip area the
+        strip that steps for it), the engine's pads and the registry with the About box (Escape
+        closes it) and the Key Commands window's slot. The references outlive the controller. */
+    KeysController (Window window, const MixerController& mixer, SamplePads& pads, PanelRegistry& panels);
     ~KeysController() override;
 
     /** A key press for the main window, in the fixed order; true when it was used. */
@@ -79,7 +80,7 @@ private:
     juce::PropertiesFile* settings() const { return main.settings.get(); }
 
     Window main;
-    const juce::OwnedArray<ChannelStrip>& strips;
+    const MixerController& mixer;
     SamplePads& pads;
     PanelRegistry& panels;
     PanelRegistry::Slot<juce::DocumentWindow> keyCommandsWindow;

@@ -585,3 +585,100 @@ TEST (MixerModel, aFaderResetGivesTheLinkedChannelsItsLevelOnTheFadersLaw)
         EXPECT_DOUBLE_EQ (mixer[0].settings().fader, -20.0) << "the channel made its own change";
     }
 }
+
+TEST (MixerModel, aFilterCutoffReachesTheLinkedChannelsOnTheFiltersLaw)
+{
+    struct Case
+    {
+        const char* what;
+        int filter;
+        double to, hpfBefore, lpfBefore, hpf, lpf;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& c : std::vector<Case> { { "a high-pass", 0, 120.0, 20.0, 20000.0, 120.0, 20000.0 },
+                                             { "a high-pass past the low-pass takes it along", 0, 5000.0, 20.0, 2000.0, 5000.0, 5000.0 },
+                                             { "a low-pass below the high-pass takes it along", 1, 300.0, 1000.0, 20000.0, 300.0, 300.0 },
+                                             { "within the range", 1, 50000.0, 20.0, 8000.0, 20.0, 20000.0 },
+                                             { "within the range", 0, 1.0, 400.0, 8000.0, 20.0, 8000.0 },
+                                             { "a cutoff that is not finite", 0, nan, 400.0, 8000.0, 400.0, 8000.0 } })
+    {
+        MixerModel mixer;
+        for (int k = 1; k <= 3; ++k)
+            mixer.append (std::make_shared<Channel> (0, k));
+        for (int k = 0; k < 2; ++k)
+            mixer.selection().add (mixer.holder (k));
+        for (int k = 0; k < 3; ++k)
+            mixer[k].model().setFilters (c.hpfBefore, c.lpfBefore);
+        ChannelModel::LinkedChange change;
+        change.filterTo[(size_t) c.filter] = c.to;
+        mixer.spreadLinked (mixer[0], change);
+        EXPECT_DOUBLE_EQ (mixer[1].settings().hpf, c.hpf) << c.what;
+        EXPECT_DOUBLE_EQ (mixer[1].settings().lpf, c.lpf) << c.what;
+        EXPECT_DOUBLE_EQ (mixer[1].model().live (ChannelModel::Live::hpf), c.hpf) << c.what << ": the live value follows";
+        for (int k : { 0, 2 })
+        {
+            EXPECT_DOUBLE_EQ (mixer[k].settings().hpf, c.hpfBefore) << c.what << ": channel " << k;
+            EXPECT_DOUBLE_EQ (mixer[k].settings().lpf, c.lpfBefore) << c.what << ": channel " << k;
+        }
+    }
+}
+
+TEST (MixerModel, theLinkedChangeFollowedIsAtHandWhileTheLinkedChannelsViewsHearIt)
+{
+    // A linked channel's view tells a carried cutoff from any other change of its model by it.
+    struct Seen final : ChannelModel::Listener
+    {
+        void channelModelChanged (ChannelModel& model, int) override
+        {
+            const auto* change = model.linkedChangeInFlight();
+            carried.push_back (change != nullptr && change->filterTo[1].has_value());
+        }
+        std::vector<bool> carried;
+    };
+    MixerModel mixer;
+    for (int k = 1; k <= 2; ++k)
+        mixer.append (std::make_shared<Channel> (0, k));
+    for (int k = 0; k < 2; ++k)
+        mixer.selection().add (mixer.holder (k));
+    Seen seen;
+    mixer[1].model().addListener (&seen);
+    ChannelModel::LinkedChange change;
+    change.filterTo[1] = 9000.0;
+    mixer.spreadLinked (mixer[0], change);
+    mixer[1].model().setFilter (1, 7000.0);
+    mixer[1].model().removeListener (&seen);
+    EXPECT_EQ (seen.carried, (std::vector<bool> { true, false }));
+    EXPECT_EQ (mixer[1].model().linkedChangeInFlight(), nullptr);
+}
+
+TEST (MixerModel, aSendPositionOrMeterSourceReachesTheLinkedChannels)
+{
+    MixerModel mixer;
+    for (int k = 1; k <= 3; ++k)
+        mixer.append (std::make_shared<Channel> (0, k));
+    for (int k = 0; k < 2; ++k)
+        mixer.selection().add (mixer.holder (k));
+
+    ChannelModel::LinkedChange pre;
+    pre.sendPreTo[2] = true;
+    mixer.spreadLinked (mixer[0], pre);
+    EXPECT_TRUE (mixer[1].settings().sendPre[2]);
+    EXPECT_TRUE (mixer[1].model().liveOn (ChannelModel::Live::sendPre, 2));
+    EXPECT_TRUE (mixer[1].engine().sendPre[2].load()) << "the engine hears at once, before a tick";
+    EXPECT_FALSE (mixer[1].settings().sendPre[1]) << "another send stays";
+    EXPECT_FALSE (mixer[2].settings().sendPre[2]) << "not linked";
+    EXPECT_FALSE (mixer[2].engine().sendPre[2].load());
+    EXPECT_FALSE (mixer[0].settings().sendPre[2]) << "the channel made its own change";
+
+    for (const auto& [to, expected] : { std::pair { 0, 0 }, { 1, 1 }, { 7, 2 }, { -3, 0 } })
+    {
+        for (int k = 0; k < 3; ++k)
+            mixer[k].model().setMeterSource (1);
+        ChannelModel::LinkedChange source;
+        source.meterSourceTo = to;
+        mixer.spreadLinked (mixer[0], source);
+        EXPECT_EQ (mixer[1].settings().meterSrc, expected) << to;
+        EXPECT_EQ (mixer[2].settings().meterSrc, 1) << to << ": not linked";
+        EXPECT_EQ (mixer[0].settings().meterSrc, 1) << to << ": the channel made its own change";
+    }
+}

@@ -103,26 +103,11 @@ void SectionHosts::midiInputChosen (bool port, bool option) { strip.routing.setM
 
 void SectionHosts::refreshMidiPortHelp() { strip.routingLists.refreshMidiPortHelp(); }
 
-namespace
-{
-/** The part of each strip linked to strip that part names. */
-template <typename Part>
-std::vector<Part*> linkedParts (const ChannelStrip& strip, Part ChannelStrip::*part)
-{
-    std::vector<Part*> parts;
-    for (auto* s : strip.place.linkedStrips())
-        parts.push_back (&(s->*part));
-    return parts;
-}
-} // namespace
-
 void SectionHosts::repaintStrip() { strip.repaint(); }
 
 void SectionHosts::showOutputMenu() { strip.routingMenus.showOutputMenu(); }
 
 bool SectionHosts::showOutputRenameMenu() { return strip.routingMenus.showBoxRenameMenu (true); }
-
-std::vector<FilterSection*> SectionHosts::linkedFilters() const { return linkedParts (strip, &ChannelStrip::filterSection); }
 
 bool SectionHosts::applyingSettings() const { return strip.document.applyingSettings; }
 

@@ -97,7 +97,6 @@ public:
     void repaintStrip() override;
     void showOutputMenu() override;
     bool showOutputRenameMenu() override;
-    std::vector<FilterSection*> linkedFilters() const override;
     bool applyingSettings() const override;
     bool filterFollowsKey (int filter) const override;
     void showFilterScPanel (int filter) override;

@@ -1,5 +1,5 @@
 // StripAreaMenus: the strip's area menus: the meter source menu (this strip, the linked
-// strips, or with Option every strip beside it), the section settings menus
+// channels, or with Option every strip beside it), the section settings menus
 // (reset, copy and paste of one section), the icon menu with its clipboard and
 // the fader menu with its value clipboard. Each is built from the strip's
 // state by a build function (tests read the items), shown at the keyboard
@@ -7,6 +7,7 @@
 // Message thread.
 
 #include "ui/strip/StripAreaMenus.h"
+#include "mixer/MixerModel.h"
 #include "platform/A11y.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/controls/Mods.h"
@@ -52,7 +53,8 @@ StripAreaMenus::MeterScope StripAreaMenus::meterMenuScope() const
 {
     if (Mods::option (juce::ModifierKeys::getCurrentModifiersRealtime()))
         return MeterScope::allChannels;
-    return place.linkedStrips().empty() ? MeterScope::thisStrip : MeterScope::selectedChannels;
+    const bool linked = place.mixer != nullptr && ! place.mixer->linkedChannels (channel).empty();
+    return linked ? MeterScope::selectedChannels : MeterScope::thisStrip;
 }
 
 juce::PopupMenu StripAreaMenus::buildMeterMenu (MeterScope scope) const
@@ -69,16 +71,19 @@ juce::PopupMenu StripAreaMenus::buildMeterMenu (MeterScope scope) const
 
 void StripAreaMenus::setMeterSource (int src, MeterScope scope)
 {
-    // This strip first, then its linked strips; or every strip in the row in order (this one
-    // alone when it is in none).
+    // This channel first, then the channels linked to it on the mixer model's linked law; or
+    // every strip in the row in order (this one alone when it is in none).
     const auto row = scope == MeterScope::allChannels ? place.stripsInRow() : std::vector<ChannelStrip*> {};
     if (row.empty())
         channel.model().setMeterSource (src);
     for (auto* s : row)
         s->channel().model().setMeterSource (src);
-    if (scope == MeterScope::selectedChannels)
-        for (auto* s : place.linkedStrips())
-            s->channel().model().setMeterSource (src);
+    if (scope == MeterScope::selectedChannels && place.mixer != nullptr)
+    {
+        ChannelModel::LinkedChange change;
+        change.meterSourceTo = src;
+        place.mixer->spreadLinked (channel, change);
+    }
     A11y::announce (tr ("Meter source ") + meterSourceName (src)
                     + (scope == MeterScope::allChannels        ? tr (", all channels")
                        : scope == MeterScope::selectedChannels ? tr (", selected channels")

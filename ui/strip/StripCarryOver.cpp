@@ -1,9 +1,12 @@
 // Routing choices carried over to the linked strips: the same main input,
 // main output or send target on each, or, with Option held, the next
 // channel, pair, bus or Group on each strip to the right; and the MIDI port
-// and channel of linked Instrument strips. A strip for which the choice
-// would close a loop, or that cannot take it, is skipped. Message thread.
+// and channel of linked Instrument channels (the mixer model's MidiInputCarry).
+// A strip for which the choice would close a loop, or that cannot take it, is
+// skipped. Message thread.
 
+#include "mixer/MidiInputCarry.h"
+#include "mixer/MixerModel.h"
 #include "mixer/RouteNames.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripInternals.h"
@@ -139,55 +142,19 @@ void StripRouting::setMidiInputForSelection (bool port, bool consecutive)
     else if (! port && input.midiChannelBox.getSelectedId() > 0)
         channel.model().setMidiInput (channel.model().settings().midiPort, input.midiChannelBox.getSelectedId() - 1);
 
-    auto linked = place.linkedStrips();
-    if (linked.empty())
+    // The linked Instrument channels take it on the mixer model's carry; their choosers follow
+    // their models.
+    if (place.mixer == nullptr)
         return;
-    std::stable_sort (linked.begin(), linked.end(), [] (auto* a, auto* b)
-                      { return a->getX() < b->getX(); });
-    const int c = input.midiPortBox.getSelectedId();
-    const int h = input.midiChannelBox.getSelectedId();
-    const bool general = port ? c < 3 : h < 2;
-
-    int j = 0;
-    for (auto* q : linked)
+    if (port)
     {
-        if (q->channel().identity().type != ChannelStrip::Instrument)
-            continue;
-        const auto theirs = StripInternals::of (*q);
-        if (! consecutive || general)
-        {
-            if (port)
-            {
-                if (c > 0 && theirs.inputSection.midiPortNames.size() >= c)
-                {
-                    theirs.inputSection.midiPortBox.setSelectedId (c, juce::dontSendNotification);
-                    theirs.routingLists.refreshMidiPortHelp();
-                    q->setMidiInput (theirs.inputSection.midiPortNames[c - 1], q->midiChannel());
-                }
-            }
-            else if (h > 0)
-            {
-                q->setMidiInput (q->midiPort(), h - 1);
-            }
-            q->repaint();
-            continue;
-        }
-        if (q->getX() <= host.stripLeft())
-            continue;
-        if (port)
-        {
-            if (theirs.inputSection.midiPortNames.size() > c + j && theirs.inputSection.midiPortNames[c + j].isNotEmpty())
-            {
-                theirs.inputSection.midiPortBox.setSelectedId (c + j + 1, juce::dontSendNotification);
-                theirs.routingLists.refreshMidiPortHelp();
-                q->setMidiInput (theirs.inputSection.midiPortNames[c + j], q->midiChannel());
-            }
-        }
-        else if (h + 1 + j <= 17)
-        {
-            q->setMidiInput (q->midiPort(), h + j);
-        }
-        q->repaint();
-        ++j;
+        juce::StringArray devicePorts;
+        for (int i = 0; i < input.midiDevicePorts && i + 2 < input.midiPortNames.size(); ++i)
+            devicePorts.add (input.midiPortNames[i + 2]);
+        MidiInputCarry::carryPort (*place.mixer, channel, devicePorts, input.midiPortBox.getSelectedId(), consecutive);
+    }
+    else
+    {
+        MidiInputCarry::carryChannel (*place.mixer, channel, input.midiChannelBox.getSelectedId(), consecutive);
     }
 }

@@ -127,3 +127,30 @@ TEST_F (ScPanel, filterLabelsCrossingAndTheirHold)
     a.applySettings (settings);
     EXPECT_FALSE (StripControls::hpfLabel (a).isVisible()) << "a restore shows no label";
 }
+
+TEST_F (ScPanel, aCutoffCarriedToALinkedStripHoldsItsLabelAsItsOwnChangeWould)
+{
+    double now = 10000.0;
+    FilterSection::filterClockMs = [&now]
+    { return now; };
+    auto& a = add (mixer, ChannelStrip::Audio, 1, 17, 1);
+    auto& b = add (mixer, ChannelStrip::Audio, 2, 17, 1);
+    a.setSelected (true);
+    b.setSelected (true);
+    b.channel().model().setFilter (1, 1000.0);
+    StripInternals::of (b).filterSection.filterHoldUntilMs = {};
+    StripInternals::of (b).filterSection.isLiveFeedbackDue();
+    ASSERT_FALSE (StripControls::hpfLabel (b).isVisible());
+
+    StripControls::hpfKnob (a).userGesture = true;
+    StripControls::hpfKnob (a).setValue (2000.0, juce::sendNotificationSync);
+    StripControls::hpfKnob (a).userGesture = false;
+    EXPECT_DOUBLE_EQ (StripControls::hpfKnob (b).getValue(), 2000.0);
+    EXPECT_DOUBLE_EQ (StripControls::lpfKnob (b).getValue(), 2000.0) << "the low-pass is pushed up";
+    EXPECT_EQ (StripControls::lpfLabel (b).getText(), formatFrequency (2000.0));
+    EXPECT_TRUE (StripControls::hpfLabel (b).isVisible()) << "the carried cutoff is held";
+    EXPECT_EQ (StripInternals::of (b).filterSection.filterHoldUntilMs[1], 0.0) << "the knob moved by the rule gets no hold";
+    now += 1501.0;
+    StripInternals::of (b).filterSection.isLiveFeedbackDue();
+    EXPECT_FALSE (StripControls::hpfLabel (b).isVisible());
+}

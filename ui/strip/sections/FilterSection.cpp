@@ -123,9 +123,14 @@ void FilterSection::filterChanged (int filter)
     constexpr double filterHoldMs = 1500.0;
     auto& knob = filter == 0 ? hpfKnob : lpfKnob;
     auto& other = filter == 0 ? lpfKnob : hpfKnob;
+    // A gesture's cutoff reaches the linked channels on the mixer model's linked law; their
+    // knobs follow their models (showModel).
     if (knob.userGesture)
-        for (auto* s : host.linkedFilters())
-            (filter == 0 ? s->hpfKnob : s->lpfKnob).setValue (knob.getValue(), juce::sendNotificationSync);
+    {
+        ChannelModel::LinkedChange change;
+        change.filterTo[(size_t) filter] = knob.getValue();
+        host.moveLinked (change);
+    }
     setFilterLabel (filter);
     if (! host.applyingSettings())
         filterHoldUntilMs[(size_t) filter] = filterClockMs() + filterHoldMs;

@@ -52,10 +52,12 @@ public:
         virtual ~Host() = default;
         virtual juce::String filterCaption() const = 0;
 
-        // What the knobs' and chips' gestures ask of the strip (wireControls): the filter bands
-        // of the linked strips, whether a restore is applying settings (no hold starts), whether
-        // a filter follows a key source, and the filter's sidechain panel.
-        virtual std::vector<FilterSection*> linkedFilters() const = 0;
+        // What the knobs' and chips' gestures ask of the strip (wireControls): carrying a cutoff
+        // to the linked channels, whether a restore is applying settings (no hold starts),
+        // whether a filter follows a key source, and the filter's sidechain panel.
+        /** Carries a change of this channel to the channels linked to it, on the mixer model's
+            linked law (MixerModel::spreadLinked). */
+        virtual void moveLinked (const ChannelModel::LinkedChange& change) = 0;
         virtual bool applyingSettings() const = 0;
         virtual bool filterFollowsKey (int filter) const = 0;
         virtual void showFilterScPanel (int filter) = 0;
@@ -93,7 +95,8 @@ public:
     /** Sets a filter's live label to its knob's cutoff ("off" at the knob's end). */
     void setFilterLabel (int filter);
     /** Brings both filter knobs to the model's cutoffs, without their notifications, then the
-        labels of the knobs it moved (SectionFollow.cpp). */
+        labels of the knobs it moved; a knob a linked channel's cutoff moved (the model's linked
+        change in flight) takes it as a change of its own, its live label held (SectionFollow.cpp). */
     void showModel();
     /** Shows each live label while its knob is hovered, pressed, focused or in its hold after a
         change, and the caption otherwise. */

@@ -94,6 +94,8 @@ public:
     ArrowSafeComboBox midiPortBox, midiChannelBox;
     /** The port identifier behind each item of midiPortBox (item id - 1). */
     juce::StringArray midiPortNames;
+    /** How many of them are the devices' ports (items 3 on; a missing device's comes after). */
+    int midiDevicePorts = 0;
     /** Whether the last layout kept room for the input badge (a box without one is wider). */
     bool inputBadgeRoom = true;
 

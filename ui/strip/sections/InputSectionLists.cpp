@@ -84,6 +84,7 @@ void InputSection::showMidiPorts (const std::vector<MidiPortItem>& ports, const 
         midiPortNames.add (device.identifier);
         midiPortBox.addItem (device.name.isNotEmpty() ? device.name : device.identifier, midiPortNames.size());
     }
+    midiDevicePorts = (int) ports.size();
     int chosen = midiPortNames.indexOf (port) + 1;
     if (chosen < 1)
     {

@@ -136,6 +136,11 @@ void FilterSection::showModel()
     for (int f = 0; f < 2; ++f)
         if (moved[(size_t) f])
             setFilterLabel (f);
+    // A cutoff carried from a linked channel shows as the knob's own change would.
+    if (const auto* linked = model.linkedChangeInFlight())
+        for (int f = 0; f < 2; ++f)
+            if (moved[(size_t) f] && linked->filterTo[(size_t) f].has_value())
+                filterChanged (f);
 }
 
 //==================================================================================================

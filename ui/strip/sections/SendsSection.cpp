@@ -343,15 +343,16 @@ juce::PopupMenu SendsSection::buildSendKnobMenu (int slot) const
 
 void SendsSection::setSendPre (int slot, bool pre)
 {
-    auto targets = host.linkedStrips();
-    targets.push_back (&host.thisStrip());
-    for (auto* s : targets)
-    {
-        // The model's change is heard by the strip, whose button follows it.
-        s->channel().model().setSendPre (slot, pre);
-        StripInternals::of (*s).sends.sendPrePostButtons[(size_t) slot].setToggleState (pre, juce::dontSendNotification);
-        s->channel().setSendPre (slot, pre);
-    }
+    // Into this channel's model and record, then the linked channels' on the mixer model's
+    // linked law; each strip's button follows its model.
+    if (slot < 0 || slot >= ChannelSettings::numShownSlots)
+        return;
+    channel().model().setSendPre (slot, pre);
+    sendPrePostButtons[(size_t) slot].setToggleState (pre, juce::dontSendNotification);
+    channel().setSendPre (slot, pre);
+    ChannelModel::LinkedChange change;
+    change.sendPreTo[(size_t) slot] = pre;
+    host.moveLinked (change);
 }
 
 void SendsSection::flipSendMute (int slot)

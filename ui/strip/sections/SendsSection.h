@@ -53,8 +53,6 @@ public:
         /** The strip itself, as the source or target of a row copied between strips and as the
             source a drag holds through a SafePointer. */
         virtual ChannelStrip& thisStrip() = 0;
-        /** The linked strips, whose send sections take a position set here. */
-        virtual std::vector<ChannelStrip*> linkedStrips() const = 0;
         /** Carries a change of this channel to the channels linked to it, on the mixer model's
             linked law (MixerModel::spreadLinked). */
         virtual void moveLinked (const ChannelModel::LinkedChange& change) = 0;
@@ -129,7 +127,7 @@ public:
 
     /** The menu of a send knob: its position (1 Pre Fader, 2 Post Fader); learn items join it later. */
     juce::PopupMenu buildSendKnobMenu (int slot) const;
-    /** Sets send slot's position on this strip and its linked strips. */
+    /** Sets send slot's position on this channel and the channels linked to it. */
     void setSendPre (int slot, bool pre);
     /** Flips the mute of a send here and gives the linked strips the same state. */
     void flipSendMute (int slot);

@@ -24,7 +24,6 @@ struct FakeSendsHost final : SendsSection::Host
         ADD_FAILURE() << "the target lists asked for a strip";
         std::abort();
     }
-    std::vector<ChannelStrip*> linkedStrips() const override { return {}; }
     void moveLinked (const ChannelModel::LinkedChange&) override {}
     std::vector<ChannelStrip*> stripsBeside() override { return {}; }
     bool wouldCreateLoop (int kind, int, int value, int, int) const override
