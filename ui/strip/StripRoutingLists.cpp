@@ -19,7 +19,6 @@
 #include "ui/strip/RoutingListModel.h"
 #include "ui/strip/StripFollow.h"
 #include "ui/strip/StripHost.h"
-#include "ui/strip/StripInternals.h"
 #include "ui/strip/StripListQueue.h"
 #include "ui/strip/StripPlace.h"
 #include "ui/strip/StripRoutingGraph.h"
@@ -160,17 +159,17 @@ void StripRoutingLists::collectCableNames (const ChannelStrip& strip, std::set<j
         if (name.isNotEmpty())
             set.insert (name);
     };
-    const auto parts = StripInternals::of (strip);
-    if (const int ch = firstInputChannel (parts.inputSection.shownInput()); ch > 0)
+    const auto& settings = strip.channel().settings();
+    if (const int ch = firstInputChannel (settings.inputId); ch > 0)
         insert (inputCables, cableNameOfChannel (true, ch));
 
-    std::vector<int> outputs { parts.outputSection.shownOutput() };
-    outputs.insert (outputs.end(), strip.channel().settings().outputExtra.begin(), strip.channel().settings().outputExtra.end());
+    std::vector<int> outputs { settings.outputId };
+    outputs.insert (outputs.end(), settings.outputExtra.begin(), settings.outputExtra.end());
     for (auto id : outputs)
         if (const int ch = firstOutputChannel (id); ch > 0)
             insert (outputCables, cableNameOfChannel (false, ch));
-    for (auto& box : parts.sends.sendBoxes)
-        if (const int p = sendPairOf (box.getSelectedId()); p > 0)
+    for (int k = 0; k < ChannelSettings::numShownSlots; ++k)
+        if (const int p = sendPairOf (settings.sendId[(size_t) k]); p > 0)
             insert (outputCables, cableNameOfChannel (false, 2 * p - 1));
 }
 

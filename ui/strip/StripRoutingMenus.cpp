@@ -25,7 +25,6 @@
 #include "ui/strip/OutputPickerHolder.h"
 #include "ui/strip/RoutingListModel.h"
 #include "ui/strip/StripHost.h"
-#include "ui/strip/StripInternals.h"
 
 #include <algorithm>
 #include <set>
@@ -791,7 +790,7 @@ StripRoutingMenus::PickerEntries StripRoutingMenus::sendMenuItems (int k)
     // says so and its tooltip says how to hear it.
     std::set<int> heard;
     for (auto* s : place.stripsBeside())
-        for (const int id : StripInternals::of (*s).routingMenus.inputIds())
+        for (const int id : ChannelRouting::inputIds (s->channel()))
             if (const int b = inBusOf (id); b > 0)
                 heard.insert (b);
     for (auto& e : entries)

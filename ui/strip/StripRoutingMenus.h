@@ -7,8 +7,11 @@
 // rename menu and dialog of ports and buses, and the mono/stereo switch of
 // the input. The strip holds one, built over its channel (its model's routing
 // extras), its input, output and send sections, its lists, routing, place
-// (the linked strips and those beside), identity (learn names) and hooks; the
-// strip answers the rest (Host). Message thread.
+// (the mixer model and the strips beside), identity (learn names) and hooks;
+// the strip answers the rest (Host). The routing rules, the routing answers
+// and the spread of a choice to the linked channels are the mixer's
+// (ChannelRouting); the linked channels' strips only show what their models
+// then hold. Message thread.
 
 #include "mixer/IoNames.h"
 
