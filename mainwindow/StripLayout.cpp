@@ -1,6 +1,7 @@
 #include "mainwindow/StripLayout.h"
 #include "ui/strip/StripListQueue.h"
 
+#include "mixer/ChannelRouting.h"
 #include "mixer/ChannelStacks.h"
 #include "mixer/MixerModel.h"
 #include "ui/look/text/Translation.h"
@@ -67,13 +68,12 @@ void routeOutput (ChannelStrip& s, int id)
 //==================================================================================================
 int inputIdOf (const ChannelStrip& s)
 {
-    const int id = s.shownInputChoice();
-    return id > 0 ? id : s.channel().engine().inputId.load();
+    return ChannelRouting::mainInput (s.channel());
 }
 
 int outputIdOf (const ChannelStrip& s)
 {
-    return s.outputIds()[0];
+    return ChannelRouting::outputIds (s.channel())[0];
 }
 
 int sumBusOfInput (int id)

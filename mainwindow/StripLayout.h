@@ -34,7 +34,7 @@ constexpr int faderGive = 54;
 //==================================================================================================
 // Routing ids.
 
-/** The strip's selected input and output ids. */
+/** The main input and output ids of the strip's channel (ChannelRouting::mainInput, outputIds). */
 int inputIdOf (const ChannelStrip& s);
 int outputIdOf (const ChannelStrip& s);
 /** Selects the output id in the strip's routing lists (adding a bus they do not show yet) and

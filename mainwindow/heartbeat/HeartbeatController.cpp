@@ -204,7 +204,7 @@ void HeartbeatController::startAppCapture()
     std::set<int> wanted;
     for (auto* strip : strips)
     {
-        if (const int hash = AppCaptureManager::wantedHashOfInput (strip->shownInputChoice()); hash != 0)
+        if (const int hash = AppCaptureManager::wantedHashOfInput (strip->channel().settings().inputId); hash != 0)
             wanted.insert (hash);
         for (const int entry : strip->channel().settings().extraAppHashes)
             if (const int hash = AppCaptureManager::wantedHashOfExtra (entry); hash != 0)

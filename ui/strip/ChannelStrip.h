@@ -129,9 +129,9 @@ public:
     /** A section's band (StripBands::sectionArea) and the preset bar's, as last laid out. */
     juce::Rectangle<int> sectionArea (int section) const;
     juce::Rectangle<int> presetBarArea() const noexcept;
-    /** The input chooser's choice as shown (0 when its text is another's), and its id alone. */
+    /** The input chooser's choice as shown (0 when its text is another's); the channel holds
+        the choice (ChannelRouting::inputIds). */
     int shownInputChoice() const;
-    int inputChoice();
     /** Selects an input id quietly, adding it as an item when the list lacks it. */
     void chooseInputQuietly (int id);
     /** Makes id the main input, refilling the lists when they lack it (the Media channel's). */
@@ -145,6 +145,7 @@ public:
     void refreshMidiPortMenu();
     void setOutputId (int id);
     void setExtraOutputs (const std::array<int, 7>& ids);
+    /** The main output and the seven extra outputs, the channel's answer (ChannelRouting::outputIds). */
     std::array<int, 8> outputIds() const;
     void rebuildIoLists (int inputId, int outputId, const int* sendIds);
     void setChannelName (const juce::String& newName);

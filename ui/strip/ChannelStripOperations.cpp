@@ -19,8 +19,6 @@ juce::Rectangle<int> ChannelStrip::presetBarArea() const noexcept { return bands
 
 int ChannelStrip::shownInputChoice() const { return inputSection.inputBox.getSelectedId(); }
 
-int ChannelStrip::inputChoice() { return currentIdOf (inputSection.inputBox); }
-
 void ChannelStrip::chooseInputQuietly (int id)
 {
     auto& box = inputSection.inputBox;

@@ -6,6 +6,7 @@
 
 #include "effects/core/InsertEffect.h"
 #include "engine/core/RoutingIds.h"
+#include "mixer/ChannelRouting.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
@@ -60,11 +61,7 @@ juce::String StripRouting::lastSourceSignature;
 
 std::array<int, 8> StripRouting::outputIds() const
 {
-    std::array<int, 8> ids {};
-    ids[0] = output.shownOutput() > 0 ? output.shownOutput() : channel.engine().outputId.load();
-    for (size_t k = 0; k < channel.settings().outputExtra.size(); ++k)
-        ids[k + 1] = channel.settings().outputExtra[k];
-    return ids;
+    return ChannelRouting::outputIds (channel);
 }
 
 void StripRouting::setOutputId (int id)

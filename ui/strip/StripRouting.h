@@ -49,7 +49,8 @@ public:
         chosen, in the model at once (listInputSources). */
     void listInputSources (int selectId, int outputId);
 
-    /** The main output followed by the seven extra outputs (0 = none). */
+    /** The main output followed by the seven extra outputs (0 = none), the channel's answer
+        (ChannelRouting::outputIds). */
     std::array<int, 8> outputIds() const;
     /** Sets the main output on the box and the engine record. */
     void setOutputId (int id);

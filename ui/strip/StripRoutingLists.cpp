@@ -12,13 +12,13 @@
 // tests (routingGraphCache). Message thread.
 
 #include "ui/strip/StripRoutingLists.h"
+#include "mixer/ChannelRouting.h"
 #include "mixer/RouteNames.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/RoutingListModel.h"
 #include "ui/strip/StripFollow.h"
 #include "ui/strip/StripHost.h"
-#include "ui/strip/StripInternals.h"
 #include "ui/strip/StripListQueue.h"
 #include "ui/strip/StripPlace.h"
 #include "ui/strip/StripRoutingGraph.h"
@@ -36,7 +36,7 @@ using namespace RouteIds;
 
 bool isDeviceOutput (int id)
 {
-    return outMonoOf (id) > 0 || outPairOf (id) > 0;
+    return ChannelRouting::isDeviceOutput (id);
 }
 
 /** The first device channel of a device input id (mono n: n, pair p: 2p - 1), else 0. */
@@ -159,17 +159,17 @@ void StripRoutingLists::collectCableNames (const ChannelStrip& strip, std::set<j
         if (name.isNotEmpty())
             set.insert (name);
     };
-    const auto parts = StripInternals::of (strip);
-    if (const int ch = firstInputChannel (parts.inputSection.shownInput()); ch > 0)
+    const auto& settings = strip.channel().settings();
+    if (const int ch = firstInputChannel (settings.inputId); ch > 0)
         insert (inputCables, cableNameOfChannel (true, ch));
 
-    std::vector<int> outputs { parts.outputSection.shownOutput() };
-    outputs.insert (outputs.end(), strip.channel().settings().outputExtra.begin(), strip.channel().settings().outputExtra.end());
+    std::vector<int> outputs { settings.outputId };
+    outputs.insert (outputs.end(), settings.outputExtra.begin(), settings.outputExtra.end());
     for (auto id : outputs)
         if (const int ch = firstOutputChannel (id); ch > 0)
             insert (outputCables, cableNameOfChannel (false, ch));
-    for (auto& box : parts.sends.sendBoxes)
-        if (const int p = sendPairOf (box.getSelectedId()); p > 0)
+    for (int k = 0; k < ChannelSettings::numShownSlots; ++k)
+        if (const int p = sendPairOf (settings.sendId[(size_t) k]); p > 0)
             insert (outputCables, cableNameOfChannel (false, 2 * p - 1));
 }
 
@@ -193,39 +193,17 @@ void StripRoutingLists::refreshRoutingChoices (int inputId, int outputId, bool q
 {
     GraphScope graphScope (graph, ! quick);
 
-    // The input, corrected for Aux strips (only a Sum bus or "None").
-    int in = inputId >= 1 ? inputId : input.shownInput();
-    if (channel.identity().type == ChannelStrip::Aux && (isRoom (in) || auxOf (in) > 0 || (in >= auxBase + 1 && in <= 0x610FFFFF) || in == pads || in == media || inMonoOf (in) > 0 || inPairOf (in) > 0 || ((unsigned) in >> 28) == 5u))
-        in = noInput;
-
-    // The output and the extra outputs, corrected.
+    // The input and the outputs, corrected by the channel's routing rules.
+    const int type = channel.identity().type;
+    const int in = ChannelRouting::allowedInput (type, inputId >= 1 ? inputId : input.shownInput());
     const auto strips = place.stripsBeside();
-    int out = outputId >= 1 ? outputId : output.shownOutput();
-    int liveMasters = 0, anyMasters = 1;
+    std::vector<const Channel*> channels;
     for (auto* s : strips)
-        if (s->channel().identity().type == ChannelStrip::Master)
-        {
-            anyMasters = std::max (anyMasters, s->channel().identity().index);
-            if (! s->channel().engine().removing.load())
-                liveMasters = std::max (liveMasters, s->channel().identity().index);
-        }
-    if (channel.identity().type == ChannelStrip::Master)
-    {
-        if (! isDeviceOutput (out) && out != noOutput)
-            out = 10;
-    }
-    else
-    {
-        if (const int n = masterOf (out); n > 1 && n > liveMasters)
-            out = 1;
-        channel.editIoExtras ([liveMasters] (ChannelModel::IoExtras& x)
-                              {
-                          for (auto& extra : x.outputExtra)
-                              if (const int n = masterOf (extra); n > 1 && n > liveMasters)
-                                  extra = 0; });
-        if (channel.identity().type == ChannelStrip::Group && outGroupOf (out) > 0)
-            out = 1;
-    }
+        channels.push_back (&s->channel());
+    const int liveMasters = ChannelRouting::liveMasters (channels);
+    const int out = ChannelRouting::allowedOutput (type, outputId >= 1 ? outputId : output.shownOutput(), liveMasters);
+    channel.editIoExtras ([type, liveMasters] (ChannelModel::IoExtras& x)
+                          { x.outputExtra = ChannelRouting::withoutGoneMasters (type, x.outputExtra, liveMasters); });
 
     if (graphScope.installed)
     {
@@ -509,28 +487,11 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
     output.showOutput (out >= 2 ? out : 1);
     const int r = output.shownOutput();
 
-    std::vector<int> kept;
-    for (auto v : channel.settings().outputExtra)
-    {
-        if (v < 1 || v == r || kept.size() >= 7 || std::find (kept.begin(), kept.end(), v) != kept.end() || v == noOutput)
-            continue;
-        const bool feedsBus = outGroupOf (v) > 0 || outBusOf (v) > 0;
-        const bool always = isDeviceOutput (v) || v == roomSend || sinkOf (v) > 0;
-        if (always)
-            kept.push_back (v);
-        else if (feedsBus)
-        {
-            if ((channel.identity().type == ChannelStrip::Audio || channel.identity().type == ChannelStrip::Instrument || channel.identity().type == ChannelStrip::Aux) && (outBusOf (v) == 0 || outBusOf (v) <= 256))
-                kept.push_back (v);
-        }
-        else if (channel.identity().type != ChannelStrip::Master)
-            kept.push_back (v);
-    }
+    const auto kept = ChannelRouting::keptExtraOutputs (channel.identity().type, channel.settings().outputExtra, r);
     channel.editIoExtras ([&kept] (ChannelModel::IoExtras& x)
-                          {
-                      x.outputExtra.fill (0);
-                      std::copy (kept.begin(), kept.end(), x.outputExtra.begin()); });
-    output.showExtraOutputs ((int) kept.size());
+                          { x.outputExtra = kept; });
+    output.showExtraOutputs ((int) std::count_if (kept.begin(), kept.end(), [] (int v)
+                                                  { return v != 0; }));
     host.repaintStrip();
     refreshExtraApps();
 }

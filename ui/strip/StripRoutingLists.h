@@ -2,14 +2,14 @@
 
 // ui/strip: the input and output lists of one channel strip as they are
 // built (refreshRoutingChoices, which first corrects routing that has become
-// invalid), the MIDI port list, the application button's count and the open
-// device's channels the lists offer: the sections of each list, the items
-// greyed out because they would loop or clash (virtual cables, mono against
-// pair, the room's own send), the compaction of the extra outputs and the
-// badges. The strip holds one, built over its channel (its model's routing
-// extras), its input and output sections, its loop test, its place (the
-// strips beside it) and what follows its MIDI port; the strip answers the
-// rest (Host). Message thread.
+// invalid by the channel's routing rules, ChannelRouting), the MIDI port
+// list, the application button's count and the open device's channels the
+// lists offer: the sections of each list, the items greyed out because they
+// would loop or clash (virtual cables, mono against pair, the room's own
+// send), the compaction of the extra outputs and the badges. The strip holds
+// one, built over its channel (its model's routing extras), its input and
+// output sections, its loop test, its place (the strips beside it) and what
+// follows its MIDI port; the strip answers the rest (Host). Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -68,7 +68,7 @@ public:
     static std::function<std::vector<MidiPort>()> midiInputLister;
 
     /** Adds the virtual cables of a strip's main input to inputCables, and those of its outputs
-        and device-pair sends to outputCables. */
+        and shown device-pair sends to outputCables, as its channel holds them. */
     static void collectCableNames (const ChannelStrip& strip, std::set<juce::String>& inputCables,
                                    std::set<juce::String>& outputCables);
     /** A device output other than the current one whose cable some strip takes its input from. */

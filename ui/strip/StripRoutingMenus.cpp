@@ -11,6 +11,7 @@
 // sync tick. Message thread.
 
 #include "ui/strip/StripRoutingMenus.h"
+#include "mixer/ChannelRouting.h"
 #include "mixer/IoNames.h"
 #include "mixer/RouteNameSource.h"
 #include "mixer/RouteNames.h"
@@ -24,7 +25,6 @@
 #include "ui/strip/OutputPickerHolder.h"
 #include "ui/strip/RoutingListModel.h"
 #include "ui/strip/StripHost.h"
-#include "ui/strip/StripInternals.h"
 
 #include <algorithm>
 #include <set>
@@ -91,38 +91,11 @@ void sortEntries (std::vector<Entry>& entries, Key key)
 
 //--------------------------------------------------------------------------------------------------
 // Output kinds.
-enum class OutKind
-{
-    none,
-    master,
-    group,
-    bus,
-    pair,
-    mono,
-    room,
-    sink,
-    other
-};
+using OutKind = ChannelRouting::OutputKind;
 
 OutKind outKind (int id)
 {
-    if (id == noOutput)
-        return OutKind::none;
-    if (masterOf (id) > 0)
-        return OutKind::master;
-    if (outGroupOf (id) > 0)
-        return OutKind::group;
-    if (outBusOf (id) > 0)
-        return OutKind::bus;
-    if (outPairOf (id) > 0)
-        return OutKind::pair;
-    if (outMonoOf (id) > 0)
-        return OutKind::mono;
-    if (id == roomSend)
-        return OutKind::room;
-    if (sinkOf (id) > 0)
-        return OutKind::sink;
-    return OutKind::other;
+    return ChannelRouting::outputKind (id);
 }
 
 int outSortKey (int id)
@@ -274,14 +247,7 @@ void StripRoutingMenus::launch (const std::shared_ptr<OutputPickerHolder>& picke
 
 std::vector<int> StripRoutingMenus::routedOutputIds() const
 {
-    std::vector<int> ids;
-    const int main = output.shownOutput();
-    if (main > 0 && main != noOutput)
-        ids.push_back (main);
-    for (auto e : channel.settings().outputExtra)
-        if (e > 0)
-            ids.push_back (e);
-    return ids;
+    return ChannelRouting::routedOutputIds (channel);
 }
 
 StripRoutingMenus::PickerEntries StripRoutingMenus::outputMenuItems()
@@ -293,64 +259,33 @@ StripRoutingMenus::PickerEntries StripRoutingMenus::outputMenuItems()
 
 void StripRoutingMenus::toggleOutput (int id)
 {
-    const auto kind = outKind (id);
-    const int bus = outBusOf (id);
-    const bool replace = kind == OutKind::none || bus > 256
-                         || (channel.identity().type == ChannelStrip::Master && (kind == OutKind::master || kind == OutKind::other))
-                         || ((channel.identity().type == ChannelStrip::Group || channel.identity().type == ChannelStrip::Master) && (kind == OutKind::group || (bus > 0 && bus <= 256)));
-    auto list = routedOutputIds();
-    if (replace)
-    {
-        list = list.size() == 1 && list[0] == id && channel.identity().type != ChannelStrip::Master ? std::vector<int>() : std::vector<int> { id };
-    }
-    else
-    {
-        std::erase_if (list, [] (int v)
-                       { return outBusOf (v) > 256; });
-        const auto it = std::find (list.begin(), list.end(), id);
-        if (it != list.end())
-        {
-            if (! (list.size() == 1 && channel.identity().type == ChannelStrip::Master))
-                list.erase (it);
-        }
-        else
-        {
-            if (! list.empty() && kind != OutKind::master && kind != OutKind::room && kind != OutKind::sink)
-            {
-                auto has = [&list] (int v)
-                { return std::find (list.begin(), list.end(), v) != list.end(); };
-                if (const int p = outPairOf (id); p > 0 && (has (outMonoId (2 * p - 1)) || has (outMonoId (2 * p))))
-                    return;
-                if (const int n = outMonoOf (id); n > 0 && has (outPairId ((n + 1) / 2)))
-                    return;
-            }
-            if (list.size() < 8)
-                list.push_back (id);
-        }
-    }
-
-    const int main = list.empty() ? (channel.identity().type == ChannelStrip::Master ? 10 : noOutput) : list[0];
-    channel.editIoExtras ([&list] (ChannelModel::IoExtras& x)
-                          {
-                      x.outputExtra.fill (0);
-                      for (size_t k = 1; k < list.size() && k <= x.outputExtra.size(); ++k)
-                          x.outputExtra[k - 1] = list[k]; });
-    lists.refreshRoutingChoices (-1, main, false);
+    if (! ChannelRouting::toggleOutput (channel, id, ChannelRouting::liveMasters (place.mixer, channel)))
+        return;
+    lists.refreshRoutingChoices (-1, channel.settings().outputId, false);
     host.repaintStrip();
+}
+
+void StripRoutingMenus::showRoutingOf (const std::vector<Channel*>& changed)
+{
+    // The linked channels' routing changed in their models; their strips rebuild their lists
+    // over it, as a click on their own pickers does.
+    if (place.stripFor == nullptr)
+        return;
+    for (auto* c : changed)
+        if (auto* s = place.stripFor (*c); s != nullptr && &s->channel() != &channel)
+        {
+            s->refreshRoutingChoices (-1, c->settings().outputId, false);
+            s->repaint();
+        }
 }
 
 void StripRoutingMenus::applyRouterSinkUse (int sinkId, bool use)
 {
-    auto uses = [sinkId] (const StripRoutingMenus& menus)
-    {
-        const auto ids = menus.routedOutputIds();
-        return std::find (ids.begin(), ids.end(), sinkId) != ids.end();
-    };
-    if (uses (*this) != use)
+    const auto ids = routedOutputIds();
+    if ((std::find (ids.begin(), ids.end(), sinkId) != ids.end()) != use)
         toggleOutput (sinkId);
-    for (auto* s : place.linkedStrips())
-        if (auto& theirs = StripInternals::of (*s).routingMenus; s->channel().identity().type <= ChannelStrip::Aux && uses (theirs) != use)
-            theirs.toggleOutput (sinkId);
+    if (place.mixer != nullptr)
+        showRoutingOf (ChannelRouting::spreadSinkUse (*place.mixer, channel, sinkId, use));
     host.refreshSourceLists();
 }
 
@@ -382,16 +317,8 @@ bool StripRoutingMenus::showOutputMenu()
         if (m == nullptr)
             return;
         m->toggleOutput (id);
-        const auto kind = outKind (id);
-        for (auto* q : m->place.linkedStrips())
-        {
-            const bool takes = kind == OutKind::none || kind == OutKind::mono || kind == OutKind::pair
-                                   ? true
-                               : kind == OutKind::master || kind == OutKind::other ? q->channel().identity().type <= ChannelStrip::Group
-                                                                                   : q->channel().identity().type <= ChannelStrip::Aux;
-            if (takes)
-                StripInternals::of (*q).routingMenus.toggleOutput (id);
-        }
+        if (m->place.mixer != nullptr)
+            m->showRoutingOf (ChannelRouting::spreadOutputClick (*m->place.mixer, m->channel, id));
         m->host.refreshSourceLists();
         if (const int g = outGroupOf (id); g > 0 && m->hooks.onCreateGroup)
         {
@@ -481,16 +408,7 @@ StripRoutingMenus::PickerEntries StripRoutingMenus::inputMenuItems()
 
 std::vector<int> StripRoutingMenus::inputIds() const
 {
-    std::vector<int> ids;
-    if (const int main = input.shownInput(); main > 0)
-        ids.push_back (main);
-    for (auto e : channel.settings().extraAppHashes)
-        if (e != -1)
-            ids.push_back (appEntryToInput (e));
-    for (auto e : channel.settings().extraInputIds)
-        if (e != 0)
-            ids.push_back (e);
-    return ids;
+    return ChannelRouting::inputIds (channel);
 }
 
 void StripRoutingMenus::setMainInput (int id)
@@ -872,7 +790,7 @@ StripRoutingMenus::PickerEntries StripRoutingMenus::sendMenuItems (int k)
     // says so and its tooltip says how to hear it.
     std::set<int> heard;
     for (auto* s : place.stripsBeside())
-        for (const int id : StripInternals::of (*s).routingMenus.inputIds())
+        for (const int id : ChannelRouting::inputIds (s->channel()))
             if (const int b = inBusOf (id); b > 0)
                 heard.insert (b);
     for (auto& e : entries)

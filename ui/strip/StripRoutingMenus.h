@@ -7,8 +7,11 @@
 // rename menu and dialog of ports and buses, and the mono/stereo switch of
 // the input. The strip holds one, built over its channel (its model's routing
 // extras), its input, output and send sections, its lists, routing, place
-// (the linked strips and those beside), identity (learn names) and hooks; the
-// strip answers the rest (Host). Message thread.
+// (the mixer model and the strips beside), identity (learn names) and hooks;
+// the strip answers the rest (Host). The routing rules, the routing answers
+// and the spread of a choice to the linked channels are the mixer's
+// (ChannelRouting); the linked channels' strips only show what their models
+// then hold. Message thread.
 
 #include "mixer/IoNames.h"
 
@@ -65,18 +68,22 @@ public:
     using PickerEntries = std::vector<OutputPickerEntry>;
 
     // ---- outputs ---------------------------------------------------------------------------------
-    /** The main output (unless none) and the used extra outputs, in slot order. */
+    /** The main output (unless none) and the used extra outputs, in slot order (the channel's
+        answer, ChannelRouting::routedOutputIds). */
     std::vector<int> routedOutputIds() const;
     PickerEntries outputMenuItems();
-    /** Adds, removes or replaces one output of this strip, then rebuilds its lists. */
+    /** Adds, removes or replaces one output of this strip's channel by the routing rules
+        (ChannelRouting::toggleOutput), then rebuilds its lists. */
     void toggleOutput (int id);
-    /** Makes this strip and its linked Audio, Instrument and Aux strips use the sink or not. */
+    /** Makes this strip's channel and its linked Audio, Instrument and Aux channels use the sink
+        or not (ChannelRouting::spreadSinkUse); their strips show it. */
     void applyRouterSinkUse (int sinkId, bool use);
     bool showOutputMenu();
 
     // ---- inputs ----------------------------------------------------------------------------------
     PickerEntries inputMenuItems();
-    /** The main input, the extra application entries (as routing ids), the extra inputs. */
+    /** The main input, the extra application entries (as routing ids), the extra inputs (the
+        channel's answer, ChannelRouting::inputIds). */
     std::vector<int> inputIds() const;
     /** What a click on an input row does (not the pads and media rows). */
     void chooseInput (int id);
@@ -128,6 +135,8 @@ private:
     const StripHooks& hooks;
     Host& host;
 
+    /** The strips of the linked channels whose routing the model changed rebuild their lists. */
+    void showRoutingOf (const std::vector<Channel*>& changed);
     /** Opens the picker under the chooser at screenArea and keeps it as the last picker. */
     void launch (const std::shared_ptr<OutputPickerHolder>& picker, juce::Rectangle<int> screenArea);
 
