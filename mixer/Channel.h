@@ -71,12 +71,11 @@ public:
         return filter == 0 ? channelModel.settings().hpfSc : channelModel.settings().lpfSc;
     }
 
-    /** The insert slots' effects and the hosted plug-ins' loading state (the model's). */
-    ChannelInserts& inserts() noexcept { return channelModel.inserts(); }
+    /** The insert slots' effects and the hosted plug-ins' loading state (the model's); the
+        channel's own operations change them. */
     const ChannelInserts& inserts() const noexcept { return channelModel.inserts(); }
     /** The eight insert slots' effects. */
-    decltype (ChannelInserts::effects)& effects() noexcept { return channelModel.inserts().effects; }
-    const decltype (ChannelInserts::effects)& effects() const noexcept { return channelModel.inserts().effects; }
+    const ChannelInserts::Effects& effects() const noexcept { return channelModel.inserts().effects(); }
 
     /** The record is in the engine's lists (it plays from the first sync on). */
     bool engineRegistered() const noexcept { return inEngine; }
@@ -141,6 +140,10 @@ public:
     /** Puts an effect (or nothing) into insert slot k (0..7): the old one's editor is closed by the
         view first, the new one is published to the audio thread, and the old one retired. */
     void setInsertEffect (int k, std::unique_ptr<InsertEffect> effect);
+    /** Puts effect into insert slot k (0..7) when the slot holds none, published to the audio
+        thread; the model and the view are not told (the slot keeps its id and editor size).
+        Returns false, dropping the effect, when the slot holds one or k is out of range. */
+    bool fillEmptyInsert (int k, std::unique_ptr<InsertEffect> effect);
     /** Retires an effect that left a slot (bypassed: it was bypassed there): through the engine's
         deferred deletion, after a fade at the channel's gain for one with a tail that was not
         bypassed, since audio may still run it; at once without an engine. */

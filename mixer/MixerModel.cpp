@@ -224,8 +224,8 @@ void MixerModel::takeIn (Channel& channel) const
     // What a channel was given already (a test's plug-in host) stays.
     if (pluginLoading != nullptr && channel.hostedLoading() == nullptr)
         channel.setPluginLoading (pluginLoading);
-    if (pluginStates != nullptr && channel.inserts().hostedStates == nullptr)
-        channel.inserts().hostedStates = pluginStates;
+    if (pluginStates != nullptr && channel.inserts().hostedStates() == nullptr)
+        channel.model().inserts().setHostedStates (pluginStates);
     if (playingEngine != nullptr && ! channel.engineRegistered())
         channel.joinEngine (*playingEngine);
 }
