@@ -128,9 +128,9 @@ std::vector<Channel*> MixerModel::linkedChannels (const Channel& channel) const
 
 void MixerModel::dropEmptyGroups()
 {
-    std::erase_if (groups.list, [this] (const TrackGroup& g)
-                   { return std::none_of (list.begin(), list.end(), [&g] (const auto& c)
-                                          { return c->identity().group == g.id; }); });
+    groups.removeIf ([this] (const TrackGroup& g)
+                     { return std::none_of (list.begin(), list.end(), [&g] (const auto& c)
+                                            { return c->identity().group == g.id; }); });
 }
 
 void MixerModel::spreadToGroup (const Channel& channel, const ChannelModel::LinkedChange& change) const

@@ -1,10 +1,12 @@
-// The channel's insert slots are changed through the channel's operations: what
-// it hands out is a const view, the slots' bookkeeping has no open fields, and
-// the operations that fill a slot, start a plug-in load and end it keep the
-// slot's other state as they promise.
+// The model's parts are changed through its operations: the channel hands out a
+// const view of its insert slots, the slots' bookkeeping has no open fields, the
+// operations that fill a slot, start a plug-in load and end it keep the slot's
+// other state as they promise, and the mixer's group operations change only the
+// group they name.
 
 #include "mixer/Channel.h"
 #include "mixer/ChannelInserts.h"
+#include "mixer/MixerModel.h"
 
 #include <gtest/gtest.h>
 
@@ -109,4 +111,36 @@ TEST (ChannelInsertsOperations, aLoadKeepsItsTextsUntilItArrivesAndAnOlderOneLan
     EXPECT_NE (inserts.pluginLoadGeneration (2), second) << "what the slot held moved";
     EXPECT_FALSE (inserts.endLoad (2, second));
     EXPECT_EQ (inserts.pluginLoadId (6), 0) << "other slots untouched";
+}
+
+TEST (MixerModelGroups, theGroupOperationsChangeOnlyTheGroupTheyNameAndANewOneTakesTheNextIdAndItsColour)
+{
+    MixerModel mixer;
+    mixer.setGroups ({ { 2, "Drums", 0xff000001, false }, { 5, "Keys", 0xff000002, true } });
+    EXPECT_EQ (mixer.addGroup ("Vocals"), 6);
+    const auto& groups = mixer.groupList().all();
+    ASSERT_EQ (groups.size(), 3u);
+    EXPECT_EQ (groups[2].name, "Vocals");
+    EXPECT_EQ (groups[2].colour, ChannelGroupList::colourOf (6));
+    EXPECT_FALSE (groups[2].disabled);
+
+    mixer.renameGroup (5, "Pads");
+    mixer.setGroupDisabled (2, true);
+    mixer.setGroupDisabled (5, false);
+    for (const int missing : { 0, 3, -1 })
+    {
+        mixer.renameGroup (missing, "Nobody");
+        mixer.setGroupDisabled (missing, true);
+    }
+    const std::vector<TrackGroup> expected { { 2, "Drums", 0xff000001, true }, { 5, "Pads", 0xff000002, false }, { 6, "Vocals", ChannelGroupList::colourOf (6), false } };
+    ASSERT_EQ (groups.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_EQ (groups[i].id, expected[i].id) << i;
+        EXPECT_EQ (groups[i].name, expected[i].name) << i;
+        EXPECT_EQ (groups[i].colour, expected[i].colour) << i;
+        EXPECT_EQ (groups[i].disabled, expected[i].disabled) << i;
+    }
+    EXPECT_TRUE (mixer.groupList().links (5));
+    EXPECT_FALSE (mixer.groupList().links (2));
 }
