@@ -127,9 +127,11 @@ public:
     /** Forgets which effects the linked insert parameters' carry last saw, so that the next tick
         takes every slot's values as new (after the slots' effects were put back). */
     void forgetLastSeenInserts() noexcept { ticks.lastSeen.fill (nullptr); }
-    /** Raised whenever a channel is made or goes, so that a VCA head at the address of one that
-        went is not taken for it. */
-    static inline juce::uint64 channelsMadeOrGone = 0;
+    /** Raised whenever a channel is made or goes (or a view of one says it was, noteMadeOrGone),
+        so that a VCA head at the address of one that went is not taken for it. */
+    static constexpr const juce::uint64& madeOrGone() noexcept { return channelsMadeOrGone; }
+    /** Raises madeOrGone: a view made or gone for a channel. */
+    static void noteMadeOrGone() noexcept { ++channelsMadeOrGone; }
 
     /** Who shows the insert slots (nullptr: none); told of what changes there. */
     void setSlotsView (InsertSlotsView* view) noexcept { slotsView = view; }
@@ -417,6 +419,8 @@ private:
     ChannelTickState ticks;
     /** The edit running on the model (runEdit); none between edits. */
     std::optional<ChannelEditInFlight> editRunning;
+    /** The count madeOrGone gives. */
+    static inline juce::uint64 channelsMadeOrGone = 0;
     /** The record is in the engine's lists (engineRegistered). */
     bool inEngine = false;
     bool leftEngine = false;

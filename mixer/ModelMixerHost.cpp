@@ -51,7 +51,7 @@ ChannelModel::Restored ModelMixerHost::restoreChannel (Channel& channel, const j
 void ModelMixerHost::foldChannels (ChangeStamp& stamp) const
 {
     // A channel made later at the address of one that went is not taken for it.
-    stamp.add (Channel::channelsMadeOrGone);
+    stamp.add (Channel::madeOrGone());
     stamp.add ((std::uint64_t) model().size());
     for (const auto& channel : model().all())
     {

@@ -1,8 +1,8 @@
 // The model's parts are changed through its operations: the channel hands out a
-// const view of its insert slots, the slots' bookkeeping has no open fields, the
-// operations that fill a slot, start a plug-in load and end it keep the slot's
-// other state as they promise, and the mixer's group operations change only the
-// group they name.
+// const view of its insert slots and keeps its made-or-gone count to itself, the
+// slots' bookkeeping has no open fields, the operations that fill a slot, start
+// a plug-in load and end it keep the slot's other state as they promise, and the
+// mixer's group operations change only the group they name.
 
 #include "mixer/Channel.h"
 #include "mixer/ChannelInserts.h"
@@ -35,7 +35,15 @@ concept OpenBookkeeping = requires (I& i)
     i.effects[0] = std::unique_ptr<InsertEffect> {};
 };
 
+/** Whether the count of channels made or gone is open to writing. */
+template <typename C>
+concept OpenMadeOrGoneCount = requires
+{
+    C::channelsMadeOrGone = 0u;
+};
+
 static_assert (! HandsOutSlotsToWrite<Channel>);
+static_assert (! OpenMadeOrGoneCount<Channel>);
 static_assert (! HandsOutBookkeepingToWrite<Channel>);
 static_assert (! OpenBookkeeping<ChannelInserts>);
 
@@ -79,6 +87,18 @@ TEST (ChannelSlotOperations, anEmptySlotIsFilledAndPlayedWithoutTouchingTheModel
         EXPECT_EQ (channel.effects()[1].get(), placed) << "slot " << k;
         EXPECT_EQ (channel.engine().inserts[1].load(), placed) << "slot " << k;
     }
+}
+
+TEST (ChannelSlotOperations, aChannelMadeOrGoneAndAViewSayingSoRaiseTheCount)
+{
+    const auto before = Channel::madeOrGone();
+    {
+        Channel channel (0, 1);
+        EXPECT_EQ (Channel::madeOrGone(), before + 1);
+        Channel::noteMadeOrGone();
+        EXPECT_EQ (Channel::madeOrGone(), before + 2);
+    }
+    EXPECT_EQ (Channel::madeOrGone(), before + 3);
 }
 
 TEST (ChannelInsertsOperations, aLoadKeepsItsTextsUntilItArrivesAndAnOlderOneLandsNowhere)
