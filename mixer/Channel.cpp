@@ -255,9 +255,9 @@ void Channel::leaveEngineRingingOut (AudioEngine& engine)
     // effects in its place.
     std::vector<std::unique_ptr<InsertEffect>> ringing;
     for (int k = 0; k < EngineChannel::numInserts; ++k)
-        if (auto& effect = effects()[(size_t) k];
+        if (const auto* effect = effects()[(size_t) k].get();
             effect != nullptr && ringsOn (effect->typeCode()) && ! record.insertBypassed[(size_t) k].load())
-            ringing.push_back (std::move (effect));
+            ringing.push_back (channelModel.inserts().exchangeEffect ((size_t) k, nullptr));
     engine.removeChannelWithTail (&record, std::move (ringing));
     inEngine = false;
     leaveEngine (&engine);

@@ -71,12 +71,11 @@ public:
         return filter == 0 ? channelModel.settings().hpfSc : channelModel.settings().lpfSc;
     }
 
-    /** The insert slots' effects and the hosted plug-ins' loading state (the model's). */
-    ChannelInserts& inserts() noexcept { return channelModel.inserts(); }
+    /** The insert slots' effects and the hosted plug-ins' loading state (the model's); the
+        channel's own operations change them. */
     const ChannelInserts& inserts() const noexcept { return channelModel.inserts(); }
     /** The eight insert slots' effects. */
-    decltype (ChannelInserts::effects)& effects() noexcept { return channelModel.inserts().effects; }
-    const decltype (ChannelInserts::effects)& effects() const noexcept { return channelModel.inserts().effects; }
+    const ChannelInserts::Effects& effects() const noexcept { return channelModel.inserts().effects(); }
 
     /** The record is in the engine's lists (it plays from the first sync on). */
     bool engineRegistered() const noexcept { return inEngine; }
@@ -128,9 +127,11 @@ public:
     /** Forgets which effects the linked insert parameters' carry last saw, so that the next tick
         takes every slot's values as new (after the slots' effects were put back). */
     void forgetLastSeenInserts() noexcept { ticks.lastSeen.fill (nullptr); }
-    /** Raised whenever a channel is made or goes, so that a VCA head at the address of one that
-        went is not taken for it. */
-    static inline juce::uint64 channelsMadeOrGone = 0;
+    /** Raised whenever a channel is made or goes (or a view of one says it was, noteMadeOrGone),
+        so that a VCA head at the address of one that went is not taken for it. */
+    static constexpr const juce::uint64& madeOrGone() noexcept { return channelsMadeOrGone; }
+    /** Raises madeOrGone: a view made or gone for a channel. */
+    static void noteMadeOrGone() noexcept { ++channelsMadeOrGone; }
 
     /** Who shows the insert slots (nullptr: none); told of what changes there. */
     void setSlotsView (InsertSlotsView* view) noexcept { slotsView = view; }
@@ -143,6 +144,10 @@ public:
     /** Puts an effect (or nothing) into insert slot k (0..7): the old one's editor is closed by the
         view first, the new one is published to the audio thread, and the old one retired. */
     void setInsertEffect (int k, std::unique_ptr<InsertEffect> effect);
+    /** Puts effect into insert slot k (0..7) when the slot holds none, published to the audio
+        thread; the model and the view are not told (the slot keeps its id and editor size).
+        Returns false, dropping the effect, when the slot holds one or k is out of range. */
+    bool fillEmptyInsert (int k, std::unique_ptr<InsertEffect> effect);
     /** Retires an effect that left a slot (bypassed: it was bypassed there): through the engine's
         deferred deletion, after a fade at the channel's gain for one with a tail that was not
         bypassed, since audio may still run it; at once without an engine. */
@@ -417,6 +422,8 @@ private:
     ChannelTickState ticks;
     /** The edit running on the model (runEdit); none between edits. */
     std::optional<ChannelEditInFlight> editRunning;
+    /** The count madeOrGone gives. */
+    static inline juce::uint64 channelsMadeOrGone = 0;
     /** The record is in the engine's lists (engineRegistered). */
     bool inEngine = false;
     bool leftEngine = false;

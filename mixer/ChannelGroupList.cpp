@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-TrackGroup* ChannelGroupList::find (int id) noexcept
+TrackGroup* ChannelGroupList::findToChange (int id) noexcept
 {
     const auto it = std::find_if (list.begin(), list.end(), [id] (const TrackGroup& g)
                                   { return g.id == id; });
@@ -11,7 +11,26 @@ TrackGroup* ChannelGroupList::find (int id) noexcept
 
 const TrackGroup* ChannelGroupList::find (int id) const noexcept
 {
-    return const_cast<ChannelGroupList&> (*this).find (id);
+    return const_cast<ChannelGroupList&> (*this).findToChange (id);
+}
+
+int ChannelGroupList::add (const juce::String& name)
+{
+    const int id = nextId();
+    list.push_back ({ id, name, colourOf (id), false });
+    return id;
+}
+
+void ChannelGroupList::rename (int id, const juce::String& name)
+{
+    if (auto* g = findToChange (id))
+        g->name = name;
+}
+
+void ChannelGroupList::setDisabled (int id, bool disabled)
+{
+    if (auto* g = findToChange (id))
+        g->disabled = disabled;
 }
 
 bool ChannelGroupList::links (int id) const noexcept

@@ -33,23 +33,23 @@ void ChannelInserts::capture (ChannelSettings& s) const
         s.insertNp[i] = 0;
         s.insertParams[i].clear();
 
-        auto* effect = effects[i].get();
+        auto* effect = slotEffects[i].get();
         if (effect != nullptr)
             s.insertPresetName[i] = effect->presetName;
 
         if (s.insertId[i] >= BuiltInEffects::firstHostedCode)
         {
-            const auto hostedName = effect != nullptr && hostedStates != nullptr ? hostedStates->hostedName (*effect) : std::nullopt;
+            const auto hostedName = effect != nullptr && pluginStates != nullptr ? pluginStates->hostedName (*effect) : std::nullopt;
             if (hostedName.has_value())
             {
                 s.insertPluginName[i] = *hostedName;
-                s.insertPluginState[i] = hostedStates->hostedState (*effect, capturePluginStateInFull);
+                s.insertPluginState[i] = pluginStates->hostedState (*effect, capturePluginStateInFull);
             }
             else
             {
-                s.insertPluginName[i] = absentPluginName[i];
-                s.insertPluginState[i] = rememberedState (hostedStates, absentPluginState[i]);
-                s.insertPresetName[i] = absentPresetName[i];
+                s.insertPluginName[i] = keptNames[i];
+                s.insertPluginState[i] = rememberedState (pluginStates, keptStates[i]);
+                s.insertPresetName[i] = keptPresetNames[i];
             }
         }
 
@@ -71,4 +71,85 @@ void ChannelInserts::capture (ChannelSettings& s) const
                     values.push_back ((double) k.load());
         }
     }
+}
+
+ChannelInserts::Remembered ChannelInserts::remembered (size_t k) const
+{
+    return { loadingCodes[k], failedCodes[k], loadStates[k], keptStates[k], keptNames[k], keptPresetNames[k], loadParams[k] };
+}
+
+std::unique_ptr<InsertEffect> ChannelInserts::exchangeEffect (size_t k, std::unique_ptr<InsertEffect> effect) noexcept
+{
+    std::swap (slotEffects[k], effect);
+    return effect;
+}
+
+int ChannelInserts::startLoad (size_t k, int code, const juce::String& name, const juce::String& state, std::vector<double> values)
+{
+    loadingCodes[k] = code;
+    failedCodes[k] = 0;
+    keptNames[k] = name;
+    keptStates[k] = state;
+    keptPresetNames[k].clear();
+    loadStates[k] = state;
+    loadParams[k] = std::move (values);
+    return ++loadGenerations[k];
+}
+
+bool ChannelInserts::endLoad (size_t k, int generation) noexcept
+{
+    if (loadGenerations[k] != generation)
+        return false;
+    loadingCodes[k] = 0;
+    return true;
+}
+
+void ChannelInserts::queueForLoad (size_t k, const std::optional<juce::String>& state, const std::vector<double>& values,
+                                   const juce::String& presetName)
+{
+    if (state.has_value())
+    {
+        loadStates[k] = *state;
+        keptStates[k] = *state;
+    }
+    loadParams[k] = values;
+    keptPresetNames[k] = presetName;
+}
+
+void ChannelInserts::clearRemembered (size_t k)
+{
+    loadStates[k].clear();
+    loadParams[k].clear();
+    keptStates[k].clear();
+    keptNames[k].clear();
+    keptPresetNames[k].clear();
+}
+
+void ChannelInserts::forgetAbsent (size_t k)
+{
+    failedCodes[k] = 0;
+    keptStates[k].clear();
+    keptNames[k].clear();
+    keptPresetNames[k].clear();
+}
+
+void ChannelInserts::rememberAbsent (size_t k, int code, const juce::String& name, const juce::String& presetName,
+                                     const std::optional<juce::String>& state)
+{
+    failedCodes[k] = code;
+    keptNames[k] = name;
+    keptPresetNames[k] = presetName;
+    if (state.has_value())
+        keptStates[k] = *state;
+}
+
+void ChannelInserts::place (size_t k, const Remembered& r)
+{
+    loadingCodes[k] = r.loadingCode;
+    failedCodes[k] = r.failedCode;
+    loadStates[k] = r.loadState;
+    loadParams[k] = r.loadParams;
+    keptStates[k] = r.keptState;
+    keptNames[k] = r.pluginName;
+    keptPresetNames[k] = r.presetName;
 }

@@ -343,8 +343,8 @@ public:
         __builtin_prefetch (&identityState);
         __builtin_prefetch (&linksState);
         __builtin_prefetch (&settingsState.meterSrc);
-        __builtin_prefetch (insertsState.effects.data());
-        __builtin_prefetch (insertsState.effects.data() + insertsState.effects.size() - 1);
+        __builtin_prefetch (insertsState.effects().data());
+        __builtin_prefetch (insertsState.effects().data() + insertsState.effects().size() - 1);
     }
 
     //==============================================================================================

@@ -84,7 +84,7 @@ juce::String Channel::resolvedPluginState (const juce::String& text, bool& resol
         return text;
     // Without the plug-in host there is no pool to ask: the reference is kept as it is, so a
     // channel with no host writes back what it read.
-    const auto* states = inserts().hostedStates;
+    const auto* states = inserts().hostedStates();
     if (states == nullptr)
         return text;
     auto full = states->resolvePooled (text);
@@ -101,15 +101,12 @@ void Channel::restoreInsertEffect (int k, const ChannelSettings& s)
     const int id = s.insertId[slot];
     const auto& values = s.insertParams[slot];
     const int np = s.insertNp[slot];
-    auto& held = inserts();
+    auto& held = channelModel.inserts();
 
     if (id <= 1)
     {
         setInsertEffect (k, nullptr);
-        held.absentPluginId[slot] = 0;
-        held.absentPluginState[slot].clear();
-        held.absentPluginName[slot].clear();
-        held.absentPresetName[slot].clear();
+        held.forgetAbsent (slot);
         return;
     }
 
@@ -138,20 +135,14 @@ void Channel::restoreInsertEffect (int k, const ChannelSettings& s)
     const bool holdsIt = effects()[slot] != nullptr && effects()[slot]->typeCode() == id;
     if (! holdsIt)
     {
-        if (held.pluginLoadId[slot] == id)
+        if (held.pluginLoadId (slot) == id)
         {
-            if (resolved)
-            {
-                held.queuedPluginState[slot] = state;
-                held.absentPluginState[slot] = state;
-            }
-            held.queuedPluginParams[slot] = values;
-            held.absentPresetName[slot] = s.insertPresetName[slot];
+            held.queueForLoad (slot, resolved ? std::optional (state) : std::nullopt, values, s.insertPresetName[slot]);
         }
-        else if (held.absentPluginId[slot] != id)
+        else if (held.absentPluginId (slot) != id)
         {
             startPluginLoad (k, id, s.insertPluginName[slot], state, values, false);
-            held.absentPresetName[slot] = s.insertPresetName[slot];
+            held.setAbsentPresetName (slot, s.insertPresetName[slot]);
         }
     }
 
@@ -163,18 +154,12 @@ void Channel::restoreInsertEffect (int k, const ChannelSettings& s)
         effect->presetName = s.insertPresetName[slot];
         if (effect->keyParamIndex() >= 0)
             restoreHostedKeyValues (*effect, values, np);
-        held.absentPluginId[slot] = 0;
-        held.absentPluginState[slot].clear();
-        held.absentPluginName[slot].clear();
-        held.absentPresetName[slot].clear();
+        held.forgetAbsent (slot);
     }
-    else if (held.pluginLoadId[slot] != id)
+    else if (held.pluginLoadId (slot) != id)
     {
-        held.absentPluginId[slot] = id;
-        held.absentPluginName[slot] = s.insertPluginName[slot];
-        held.absentPresetName[slot] = s.insertPresetName[slot];
-        if (state.isNotEmpty())
-            held.absentPluginState[slot] = state;
+        held.rememberAbsent (slot, id, s.insertPluginName[slot], s.insertPresetName[slot],
+                             state.isNotEmpty() ? std::optional (state) : std::nullopt);
     }
 }
 
@@ -184,9 +169,9 @@ int Channel::heldInsertCode (int k) const
         return 0;
     const auto slot = (size_t) k;
     const auto& held = inserts();
-    if (const auto* effect = held.effects[slot].get())
+    if (const auto* effect = held.effects()[slot].get())
         return effect->typeCode();
-    return held.pluginLoadId[slot] != 0 ? held.pluginLoadId[slot] : held.absentPluginId[slot];
+    return held.pluginLoadId (slot) != 0 ? held.pluginLoadId (slot) : held.absentPluginId (slot);
 }
 
 juce::String Channel::heldInsertName (int k) const
@@ -195,13 +180,13 @@ juce::String Channel::heldInsertName (int k) const
         return {};
     const auto slot = (size_t) k;
     const auto* effect = effects()[slot].get();
-    return effect != nullptr ? effect->name() : inserts().absentPluginName[slot];
+    return effect != nullptr ? effect->name() : inserts().absentPluginName (slot);
 }
 
 void Channel::forgetMissingPlugin (int k)
 {
     if (k >= 0 && k < ChannelSettings::numInserts)
-        inserts().absentPluginId[(size_t) k] = 0;
+        channelModel.inserts().setAbsentPluginId ((size_t) k, 0);
 }
 
 //==================================================================================================
@@ -218,22 +203,23 @@ int Channel::usedInsertSpan() const
 Channel::InsertSlotRecords Channel::takeShownSlots()
 {
     InsertSlotRecords records;
-    auto& held = inserts();
+    auto& held = channelModel.inserts();
     for (int n = 0; n < numShown; ++n)
     {
         const auto k = (size_t) n;
         auto& r = records[k];
         r.id = std::max (1, insertSlotId (n));
         r.bypassed = insertSlotBypassed (n);
-        r.effect = std::move (held.effects[k]);
+        r.effect = held.exchangeEffect (k, nullptr);
         r.origin = n;
-        r.loadingCode = held.pluginLoadId[k];
-        r.failedCode = held.absentPluginId[k];
-        r.loadState = held.queuedPluginState[k];
-        r.keptState = held.absentPluginState[k];
-        r.pluginName = held.absentPluginName[k];
-        r.presetName = held.absentPresetName[k];
-        r.loadParams = held.queuedPluginParams[k];
+        auto kept = held.remembered (k);
+        r.loadingCode = kept.loadingCode;
+        r.failedCode = kept.failedCode;
+        r.loadState = std::move (kept.loadState);
+        r.keptState = std::move (kept.keptState);
+        r.pluginName = std::move (kept.pluginName);
+        r.presetName = std::move (kept.presetName);
+        r.loadParams = std::move (kept.loadParams);
         r.editorSize = channelModel.extras().editorSizes[k];
     }
     return records;
@@ -242,7 +228,7 @@ Channel::InsertSlotRecords Channel::takeShownSlots()
 void Channel::placeShownSlots (InsertSlotRecords records, std::unique_ptr<InsertEffect> retired, bool retiredBypassed)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    auto& held = inserts();
+    auto& held = channelModel.inserts();
     std::vector<int> restartLoads;
     for (int n = 0; n < numShown; ++n)
     {
@@ -266,14 +252,11 @@ void Channel::placeShownSlots (InsertSlotRecords records, std::unique_ptr<Insert
 
         const bool stays = r.origin == n;
         if (! stays)
-            ++held.pluginLoadGeneration[k]; // a load of what the slot held before lands nowhere
-        held.pluginLoadId[k] = stays && id > 1 ? r.loadingCode : 0;
-        held.absentPluginId[k] = id > 1 ? r.failedCode : 0;
-        held.queuedPluginState[k] = id > 1 ? r.loadState : juce::String();
-        held.queuedPluginParams[k] = id > 1 ? r.loadParams : std::vector<double>();
-        held.absentPluginState[k] = id > 1 ? r.keptState : juce::String();
-        held.absentPluginName[k] = id > 1 ? r.pluginName : juce::String();
-        held.absentPresetName[k] = id > 1 ? r.presetName : juce::String();
+            held.dropLoad (k); // a load of what the slot held before lands nowhere
+        if (id > 1)
+            held.place (k, { stays ? r.loadingCode : 0, r.failedCode, r.loadState, r.keptState, r.pluginName, r.presetName, r.loadParams });
+        else
+            held.place (k, {});
         if (! stays && id > 1 && r.loadingCode == id)
             restartLoads.push_back (n);
         if (slotsView != nullptr)
@@ -286,9 +269,9 @@ void Channel::placeShownSlots (InsertSlotRecords records, std::unique_ptr<Insert
     for (const int n : restartLoads)
     {
         const auto k = (size_t) n;
-        const auto presetName = held.absentPresetName[k];
-        startPluginLoad (n, insertSlotId (n), held.absentPluginName[k], held.queuedPluginState[k], held.queuedPluginParams[k], false);
-        held.absentPresetName[k] = presetName;
+        const auto kept = held.remembered (k);
+        startPluginLoad (n, insertSlotId (n), kept.pluginName, kept.loadState, kept.loadParams, false);
+        held.setAbsentPresetName (k, kept.presetName);
     }
 }
 
@@ -322,8 +305,8 @@ void Channel::copyInsertFrom (const Channel& source, int from, int to, bool exac
     else
     {
         const auto& theirs = source.inserts();
-        state = theirs.queuedPluginState[a].isNotEmpty() ? theirs.queuedPluginState[a] : theirs.absentPluginState[a];
-        pluginName = theirs.absentPluginName[a];
+        state = theirs.queuedPluginState (a).isNotEmpty() ? theirs.queuedPluginState (a) : theirs.absentPluginState (a);
+        pluginName = theirs.absentPluginName (a);
     }
 
     auto records = takeShownSlots();

@@ -78,8 +78,8 @@ void Channel::setInsertEffect (int k, std::unique_ptr<InsertEffect> effect)
     if (k < 0 || k >= EngineChannel::numInserts)
         return;
     const auto slot = (size_t) k;
-    auto& slots = effects();
-    if (slots[slot] == nullptr && record.inserts[slot].load() == nullptr && effect == nullptr)
+    auto& slots = channelModel.inserts();
+    if (slots.effects()[slot] == nullptr && record.inserts[slot].load() == nullptr && effect == nullptr)
         return;
 
     if (k < 4)
@@ -89,12 +89,21 @@ void Channel::setInsertEffect (int k, std::unique_ptr<InsertEffect> effect)
         channelModel.setEditorSize (k, { 0, 0 });
     }
 
-    auto old = std::move (slots[slot]);
-    slots[slot] = std::move (effect);
-    record.inserts[slot].exchange (slots[slot].get());
+    auto old = slots.exchangeEffect (slot, std::move (effect));
+    record.inserts[slot].exchange (slots.effects()[slot].get());
     if (slotsView != nullptr)
         slotsView->slotEffectPlaced (k);
     retireInsertEffect (std::move (old), record.insertBypassed[slot].load());
+}
+
+bool Channel::fillEmptyInsert (int k, std::unique_ptr<InsertEffect> effect)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (k < 0 || k >= EngineChannel::numInserts || effects()[(size_t) k] != nullptr)
+        return false;
+    record.setInsert (k, effect.get());
+    channelModel.inserts().exchangeEffect ((size_t) k, std::move (effect));
+    return true;
 }
 
 void Channel::retireInsertEffect (std::unique_ptr<InsertEffect> effect, bool bypassed) const
@@ -171,15 +180,9 @@ void Channel::startPluginLoad (int k, int code, const juce::String& pluginName, 
     if (effects()[slot] != nullptr)
         setInsertEffect (k, nullptr);
 
-    auto& held = inserts();
-    const int generation = ++held.pluginLoadGeneration[slot];
-    held.pluginLoadId[slot] = code;
-    held.absentPluginId[slot] = 0;
-    held.absentPluginName[slot] = pluginName.isNotEmpty() || pluginLoading == nullptr ? pluginName : pluginLoading->nameForCode (code);
-    held.absentPluginState[slot] = state;
-    held.absentPresetName[slot].clear();
-    held.queuedPluginState[slot] = state;
-    held.queuedPluginParams[slot] = std::move (values);
+    const int generation = channelModel.inserts().startLoad (
+        slot, code, pluginName.isNotEmpty() || pluginLoading == nullptr ? pluginName : pluginLoading->nameForCode (code), state,
+        std::move (values));
     if (slotsView != nullptr)
         slotsView->pluginLoadStarted (k);
 
@@ -200,12 +203,11 @@ void Channel::startPluginLoad (int k, int code, const juce::String& pluginName, 
 void Channel::pluginLoadFinished (int k, int code, int generation, bool openEditor, std::unique_ptr<InsertEffect> effect)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    auto& held = inserts();
-    if (leftEngine || k < 0 || k >= EngineChannel::numInserts || held.pluginLoadGeneration[(size_t) k] != generation)
+    auto& held = channelModel.inserts();
+    if (leftEngine || k < 0 || k >= EngineChannel::numInserts || ! held.endLoad ((size_t) k, generation))
         return; // the effect is dropped here, off the audio thread's reach
 
     const auto slot = (size_t) k;
-    held.pluginLoadId[slot] = 0;
     if (slotsView != nullptr)
         slotsView->pluginLoadEnded (k);
     if (insertSlotId (k) != code)
@@ -217,17 +219,13 @@ void Channel::pluginLoadFinished (int k, int code, int generation, bool openEdit
             effect->prepare (engine->sampleRate, juce::jmax (1, (int) engine->blockMax));
         if (pluginLoading != nullptr && pluginLoading->isHosted (*effect))
         {
-            if (held.queuedPluginState[slot].isNotEmpty())
-                pluginLoading->restoreState (*effect, held.queuedPluginState[slot]);
+            if (held.queuedPluginState (slot).isNotEmpty())
+                pluginLoading->restoreState (*effect, held.queuedPluginState (slot));
             if (effect->keyParamIndex() >= 0)
-                restoreHostedKeyValues (*effect, held.queuedPluginParams[slot], 0);
-            effect->presetName = held.absentPresetName[slot];
+                restoreHostedKeyValues (*effect, held.queuedPluginParams (slot), 0);
+            effect->presetName = held.absentPresetName (slot);
         }
-        held.queuedPluginState[slot].clear();
-        held.queuedPluginParams[slot].clear();
-        held.absentPluginState[slot].clear();
-        held.absentPluginName[slot].clear();
-        held.absentPresetName[slot].clear();
+        held.clearRemembered (slot);
         setInsertEffect (k, std::move (effect));
         ticks.lastSeen.fill (nullptr);
         if (openEditor && k < 4 && slotsView != nullptr)
@@ -235,7 +233,7 @@ void Channel::pluginLoadFinished (int k, int code, int generation, bool openEdit
         return;
     }
 
-    held.absentPluginId[slot] = code;
+    held.setAbsentPluginId (slot, code);
     if (slotsView != nullptr)
         slotsView->pluginLoadFailed (k, pluginLoading != nullptr ? pluginLoading->nameForCode (code) : juce::String());
 }

@@ -29,12 +29,12 @@ std::uint64_t Channel::documentStamp() const
     stamp.add (channelModel.changeCount());
 
     const auto& slots = inserts();
-    for (size_t i = 0; i < slots.effects.size(); ++i)
+    for (size_t i = 0; i < slots.effects().size(); ++i)
     {
-        const auto* effect = slots.effects[i].get();
+        const auto* effect = slots.effects()[i].get();
         stamp.add (effect != nullptr ? effect->changeStamp() : 0u);
-        const auto hosted = effect != nullptr && slots.hostedStates != nullptr ? slots.hostedStates->hostedChangeWords (*effect)
-                                                                               : std::nullopt;
+        const auto hosted = effect != nullptr && slots.hostedStates() != nullptr ? slots.hostedStates()->hostedChangeWords (*effect)
+                                                                                 : std::nullopt;
         if (hosted.has_value())
         {
             stamp.add ((*hosted)[0]);
@@ -42,9 +42,9 @@ std::uint64_t Channel::documentStamp() const
         }
         else
         {
-            stamp.add (wordOf (slots.absentPluginName[i]));
-            stamp.add (wordOf (slots.absentPluginState[i]));
-            stamp.add (wordOf (slots.absentPresetName[i]));
+            stamp.add (wordOf (slots.absentPluginName (i)));
+            stamp.add (wordOf (slots.absentPluginState (i)));
+            stamp.add (wordOf (slots.absentPresetName (i)));
         }
     }
     return stamp.value;

@@ -126,12 +126,12 @@ void Channel::runSlots (bool removing, size_t at, const ChannelNeighbours& neigh
             const int id = insertSlotId (k);
             auto* current = effects()[slot].get();
             const int currentCode = current != nullptr ? current->typeCode() : 0;
-            auto& held = inserts();
+            auto& held = channelModel.inserts();
             if (id <= 1)
             {
                 if (current != nullptr)
                     setInsertEffect (k, nullptr);
-                held.absentPluginId[slot] = 0;
+                held.setAbsentPluginId (slot, 0);
             }
             else if (id == currentCode)
             {
@@ -142,12 +142,12 @@ void Channel::runSlots (bool removing, size_t at, const ChannelNeighbours& neigh
                 if (slotsView != nullptr)
                     slotsView->builtInMadeForChoice (k);
             }
-            else if (id == held.absentPluginId[slot])
+            else if (id == held.absentPluginId (slot))
             {
                 if (current != nullptr)
                     setInsertEffect (k, nullptr);
             }
-            else if (id != held.pluginLoadId[slot])
+            else if (id != held.pluginLoadId (slot))
             {
                 startPluginLoad (k, id, pluginLoading != nullptr ? pluginLoading->nameForCode (id) : juce::String(), {}, {},
                                  slotsView != nullptr && slotsView->opensEditorOnArrival (k));

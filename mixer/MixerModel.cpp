@@ -129,9 +129,9 @@ std::vector<Channel*> MixerModel::linkedChannels (const Channel& channel) const
 
 void MixerModel::dropEmptyGroups()
 {
-    std::erase_if (groups.list, [this] (const TrackGroup& g)
-                   { return std::none_of (list.begin(), list.end(), [&g] (const auto& c)
-                                          { return c->identity().group == g.id; }); });
+    groups.removeIf ([this] (const TrackGroup& g)
+                     { return std::none_of (list.begin(), list.end(), [&g] (const auto& c)
+                                            { return c->identity().group == g.id; }); });
 }
 
 void MixerModel::spreadToGroup (const Channel& channel, const ChannelModel::LinkedChange& change) const
@@ -225,8 +225,8 @@ void MixerModel::takeIn (Channel& channel) const
     // What a channel was given already (a test's plug-in host) stays.
     if (pluginLoading != nullptr && channel.hostedLoading() == nullptr)
         channel.setPluginLoading (pluginLoading);
-    if (pluginStates != nullptr && channel.inserts().hostedStates == nullptr)
-        channel.inserts().hostedStates = pluginStates;
+    if (pluginStates != nullptr && channel.inserts().hostedStates() == nullptr)
+        channel.model().inserts().setHostedStates (pluginStates);
     if (playingEngine != nullptr && ! channel.engineRegistered())
         channel.joinEngine (*playingEngine);
 }

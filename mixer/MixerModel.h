@@ -88,7 +88,8 @@ public:
         time. */
     void reorder (const std::vector<Channel*>& order);
 
-    /** The channel groups of the mixer. */
+    /** The channel groups of the mixer. The program reads them through groupList() and changes
+        them through the group operations; tests that set groups up write this member. */
     ChannelGroupList groups;
     /** The other channels in the channel's group while the group links them (it exists and is
         enabled), in list order; none when it does not. */
@@ -99,6 +100,18 @@ public:
     std::vector<Channel*> linkedChannels (const Channel& channel) const;
     /** Drops the groups no channel is a member of. */
     void dropEmptyGroups();
+
+    // ---- the channel groups' operations -----------------------------------------------------------
+    /** The channel groups, in creation order. */
+    const ChannelGroupList& groupList() const noexcept { return groups; }
+    /** Adds an enabled group named name, with the next id and its palette colour; returns its id. */
+    int addGroup (const juce::String& name) { return groups.add (name); }
+    /** Renames group id; nothing when there is none. */
+    void renameGroup (int id, const juce::String& name) { groups.rename (id, name); }
+    /** Enables or disables group id; nothing when there is none. */
+    void setGroupDisabled (int id, bool disabled) { groups.setDisabled (id, disabled); }
+    /** The groups become these, in this order (a restore). */
+    void setGroups (std::vector<TrackGroup> list) { groups.replaceAll (std::move (list)); }
     /** Carries a change of the channel to the other channels its group links to it
         (groupMembers): each takes it on the linked law (ChannelModel::followLinkedChange) and
         tells its views; nothing spreads on from them. */

@@ -51,7 +51,7 @@ ChannelModel::Restored ModelMixerHost::restoreChannel (Channel& channel, const j
 void ModelMixerHost::foldChannels (ChangeStamp& stamp) const
 {
     // A channel made later at the address of one that went is not taken for it.
-    stamp.add (Channel::channelsMadeOrGone);
+    stamp.add (Channel::madeOrGone());
     stamp.add ((std::uint64_t) model().size());
     for (const auto& channel : model().all())
     {
@@ -59,7 +59,7 @@ void ModelMixerHost::foldChannels (ChangeStamp& stamp) const
         stamp.add (channel->engine().removing.load() ? 1u : 0u);
         stamp.add (channel->documentStamp());
     }
-    for (const auto& g : model().groups.list)
+    for (const auto& g : model().groupList().all())
     {
         stamp.add ((std::uint64_t) (std::uint32_t) g.id);
         stamp.add ((std::uint64_t) g.name.hashCode64());
@@ -269,15 +269,15 @@ void ModelMixerHost::promptNewTrackGroup (const std::vector<ChannelKey>& list) {
 std::vector<TrackGroupRecord> ModelMixerHost::groups()
 {
     std::vector<TrackGroupRecord> records;
-    for (const auto& g : model().groups.list)
+    for (const auto& g : model().groupList().all())
         records.push_back ({ g.id, g.name, g.colour, g.disabled });
     return records;
 }
 
 void ModelMixerHost::setGroups (const std::vector<TrackGroupRecord>& list)
 {
-    auto& groupList = model().groups.list;
-    groupList.clear();
+    std::vector<TrackGroup> groups;
     for (const auto& g : list)
-        groupList.push_back ({ g.id, g.name, g.colour, g.disabled });
+        groups.push_back ({ g.id, g.name, g.colour, g.disabled });
+    model().setGroups (std::move (groups));
 }

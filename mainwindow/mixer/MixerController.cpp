@@ -485,8 +485,7 @@ void MixerController::copyInsertEffects (const ChannelStrip& from, ChannelStrip&
         for (int v = 0; v < juce::jmin (source->stateValueCount(), effect->stateValueCount()); ++v)
             effect->setStateValue (v, source->stateValue (v));
         effect->prepare (rate, 4096);
-        to.channel().engine().setInsert ((int) k, effect.get());
-        to.channel().effects()[k] = std::move (effect);
+        to.channel().fillEmptyInsert ((int) k, std::move (effect));
     }
 }
 

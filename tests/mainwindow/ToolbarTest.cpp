@@ -108,7 +108,9 @@ TEST_F (Toolbar, panicStopsThePadsAndSendsBuiltInsNothing)
     main->deviceManager.removeAudioCallback (&main->engine);
     auto* inst = main->mixer.strips[4];
     ASSERT_EQ (inst->channel().identity().type, ChannelStrip::Instrument);
-    createDucking (inst->channel().effects()[0]);
+    std::unique_ptr<InsertEffect> ducking;
+    createDucking (ducking);
+    inst->channel().model().inserts().exchangeEffect (0, std::move (ducking));
     main->engine.pads.stopAll.store (false);
     click (main->widgets.panicButton);
     EXPECT_TRUE (main->engine.pads.stopAll.load());

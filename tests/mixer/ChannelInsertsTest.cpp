@@ -74,14 +74,13 @@ TEST (ChannelInserts, hostedSlotsAreCapturedThroughThePluginHostsAnswers)
         SCOPED_TRACE (c.what);
         FakeHost host;
         ChannelInserts inserts;
-        inserts.hostedStates = c.withHost ? &host : nullptr;
+        inserts.setHostedStates (c.withHost ? &host : nullptr);
         if (c.effectThere)
         {
-            inserts.effects[2] = std::make_unique<StandInEffect>();
-            host.hosted = inserts.effects[2].get();
+            inserts.exchangeEffect (2, std::make_unique<StandInEffect>());
+            host.hosted = inserts.effects()[2].get();
         }
-        inserts.absentPluginName[2] = "Remembered";
-        inserts.absentPluginState[2] = c.remembered;
+        inserts.rememberAbsent (2, inserts.absentPluginId (2), "Remembered", inserts.absentPresetName (2), c.remembered);
 
         ChannelSettings settings;
         settings.insertId[2] = hostedCode;

@@ -177,9 +177,8 @@ TEST (ChannelModel, savedChannelChangedByRemoteAndLearnSavesTheChanges)
     effect->setParamClamped (0, (float) info->max);
     effect->presetName = "Bright";
     const int np = effect->numParams();
-    again.inserts().effects[0] = std::move (effect);
-    again.inserts().absentPluginName[2] = "Far Synth 2";
-    again.inserts().absentPluginState[2] = "bW9yZQ==";
+    again.inserts().exchangeEffect (0, std::move (effect));
+    again.inserts().rememberAbsent (2, again.inserts().absentPluginId (2), "Far Synth 2", again.inserts().absentPresetName (2), "bW9yZQ==");
     const ScopedPluginCaptureMode full (true);
     const auto captured = again.capture();
     EXPECT_EQ (captured.insertPresetName[0], "Bright");

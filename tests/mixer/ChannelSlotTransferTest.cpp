@@ -168,7 +168,7 @@ TEST_F (SlotFixture, aRestoredHostedPluginIsAskedForAndArrivesPreparedWithTheDoc
 
     a.restoreDocument (source.writeDocument(), iconCount);
     ASSERT_EQ (loading.pending.size(), 1u);
-    EXPECT_EQ (a.inserts().pluginLoadId[0], hostedCode);
+    EXPECT_EQ (a.inserts().pluginLoadId (0), hostedCode);
     // Restoring again while the load runs asks for nothing more.
     a.restoreDocument (source.writeDocument(), iconCount);
     ASSERT_EQ (loading.pending.size(), 1u);
@@ -234,20 +234,18 @@ TEST_F (SlotFixture, aPluginThatDidNotLoadTravelsWithItsNameAndStateAndIsAskedFo
     // Slot 1 remembers a hosted plug-in that failed to load, with its name and state.
     a.restoreDocument (documentWith ({ { 0, eqCode, 1.0 } }), iconCount);
     a.model().setInsertSlot (1, hostedCode, false);
-    a.inserts().absentPluginId[1] = hostedCode;
-    a.inserts().absentPluginName[1] = "Far Synth";
-    a.inserts().absentPluginState[1] = "a2VwdA==";
+    a.model().inserts().rememberAbsent (1, hostedCode, "Far Synth", a.inserts().absentPresetName (1), "a2VwdA==");
 
     a.moveInsertTo (b, 1, 0);
 
     EXPECT_EQ (b.insertSlotId (0), hostedCode);
-    EXPECT_EQ (b.inserts().pluginLoadId[0], hostedCode);
-    EXPECT_EQ (b.inserts().absentPluginName[0], "Far Synth");
-    EXPECT_EQ (b.inserts().queuedPluginState[0], "a2VwdA==");
-    for (auto* held : { &a.inserts().absentPluginId, &a.inserts().pluginLoadId })
-        EXPECT_EQ ((*held)[1], 0);
-    EXPECT_TRUE (a.inserts().absentPluginState[1].isEmpty());
-    EXPECT_TRUE (a.inserts().absentPluginName[1].isEmpty());
+    EXPECT_EQ (b.inserts().pluginLoadId (0), hostedCode);
+    EXPECT_EQ (b.inserts().absentPluginName (0), "Far Synth");
+    EXPECT_EQ (b.inserts().queuedPluginState (0), "a2VwdA==");
+    for (const int held : { a.inserts().absentPluginId (1), a.inserts().pluginLoadId (1) })
+        EXPECT_EQ (held, 0);
+    EXPECT_TRUE (a.inserts().absentPluginState (1).isEmpty());
+    EXPECT_TRUE (a.inserts().absentPluginName (1).isEmpty());
 
     ASSERT_EQ (loading.pending.size(), 1u);
     loading.completeNext();
@@ -268,8 +266,8 @@ TEST_F (SlotFixture, aLoadUnderWayInAMovedSlotStartsAgainWhereItLandsAndTheOldOn
     EXPECT_EQ (a.insertSlotId (0), hostedCode);
     EXPECT_EQ (a.insertSlotId (1), eqCode);
     EXPECT_EQ (a.insertSlotId (2), delayCode);
-    EXPECT_EQ (a.inserts().pluginLoadId[0], hostedCode);
-    EXPECT_EQ (a.inserts().pluginLoadId[2], 0);
+    EXPECT_EQ (a.inserts().pluginLoadId (0), hostedCode);
+    EXPECT_EQ (a.inserts().pluginLoadId (2), 0);
     ASSERT_EQ (loading.pending.size(), 2u);
 
     loading.completeNext(); // the load of the slot the plug-in left

@@ -41,7 +41,7 @@ struct LeadChannel
         channel.setIdentityField (&ChannelModel::Identity::name, juce::String ("Lead"));
         channel.model().setLive (ChannelModel::Live::fader, 0, -7.0);
         channel.model().setInsertSlot (0, standInCode, false);
-        channel.effects()[0] = std::make_unique<StandInEffect>();
+        channel.model().inserts().exchangeEffect (0, std::make_unique<StandInEffect>());
         channel.effects()[0]->setParamClamped (0, 0.25f);
     }
 };

@@ -190,8 +190,8 @@ TEST_F (ChannelTickFixture, aHostedPluginLoadsThroughThePluginHostAndALateOrStal
     tick();
     ASSERT_EQ (loading.pending.size(), 1u);
     EXPECT_EQ (loading.pending[0].first, hostedCode);
-    EXPECT_EQ (channel.inserts().pluginLoadId[0], hostedCode);
-    EXPECT_EQ (channel.inserts().absentPluginName[0], "Far Synth");
+    EXPECT_EQ (channel.inserts().pluginLoadId (0), hostedCode);
+    EXPECT_EQ (channel.inserts().absentPluginName (0), "Far Synth");
     tick(); // a load under way is not asked for again
     EXPECT_EQ (loading.pending.size(), 1u);
 
@@ -201,7 +201,7 @@ TEST_F (ChannelTickFixture, aHostedPluginLoadsThroughThePluginHostAndALateOrStal
     EXPECT_EQ (channel.effects()[0].get(), plugin);
     EXPECT_EQ (channel.engine().inserts[0].load(), plugin);
     EXPECT_EQ (plugin->preparedRate, rate);
-    EXPECT_EQ (channel.inserts().pluginLoadId[0], 0);
+    EXPECT_EQ (channel.inserts().pluginLoadId (0), 0);
 
     // Another choice before the load arrives: the first load's result is stale.
     channel.model().setInsertSlot (1, hostedCode, false);

@@ -144,7 +144,7 @@ TEST_F (PlayingMixer, aChannelAddedJoinsTheEngineAndTakesThePluginHostAndOneRemo
     {
         EXPECT_TRUE (inEngine (engine, *c)) << c->identity().index;
         EXPECT_EQ (c->playingEngine(), &engine);
-        EXPECT_EQ (c->inserts().hostedStates, &states);
+        EXPECT_EQ (c->inserts().hostedStates(), &states);
     }
     EXPECT_EQ (master.engine().type.load(), Channel::masterType);
     EXPECT_EQ (engine.channels.size(), 3u) << "each joined once";

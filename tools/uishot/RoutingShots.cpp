@@ -251,8 +251,8 @@ const uishot::Registration groupMenu ({ "strip-group-menu", { 560, 360 }, Placem
                                             return std::make_unique<PlainMenuShot> (
                                                 [] (Mixer& m)
                                                 {
-                                                    m.model.groups.list = { { 1, "Drums", ChannelGroups::groupColour (1), false },
-                                                                            { 2, "Vocals", ChannelGroups::groupColour (2), false } };
+                                                    m.model.setGroups ({ { 1, "Drums", ChannelGroups::groupColour (1), false },
+                                                                         { 2, "Vocals", ChannelGroups::groupColour (2), false } });
                                                     m.vocal->channel().setIdentityField (&ChannelModel::Identity::group, 2);
                                                     return StripInternals::of (*m.vocal).groups.groupMenu();
                                                 },

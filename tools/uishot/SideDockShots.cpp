@@ -67,7 +67,7 @@ struct SuiteStrips : StripHost
         suite->setParamClamped (MeterSuiteMenus::sidebarPanel, underPlayer ? 1.0f : 0.0f);
         feed (*suite, 3.5);
         auto& ref = *suite;
-        strip.channel().effects()[0] = std::move (suite);
+        strip.channel().fillEmptyInsert (0, std::move (suite));
         return ref;
     }
     std::vector<std::unique_ptr<ChannelStrip>> strips;

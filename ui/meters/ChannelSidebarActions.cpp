@@ -212,7 +212,7 @@ juce::PopupMenu Panel::buildTypeMenu (ChannelStrip& strip, std::vector<juce::Com
     menu.addSeparator();
     menu.addItem (10, tr ("New Group from ") + label);
     if (const auto* groups = ChannelGroups::groupsOf (strip))
-        for (const auto& group : groups->list)
+        for (const auto& group : groups->all())
         {
             menu.addItem (100 + (int) groupIds.size(), tr ("Add ") + label + " to \"" + group.name + "\"");
             groupIds.push_back (group.id);

@@ -30,9 +30,15 @@ std::vector<ChannelStrip*> ChannelGroups::living (const std::vector<StripRef>& r
     return strips;
 }
 
-ChannelGroupList* ChannelGroups::groupsOf (const ChannelStrip& strip) noexcept
+const ChannelGroupList* ChannelGroups::groupsOf (const ChannelStrip& strip) noexcept
 {
-    return strip.place.mixer != nullptr ? &strip.place.mixer->groups : nullptr;
+    return strip.place.mixer != nullptr ? &strip.place.mixer->groupList() : nullptr;
+}
+
+void ChannelGroups::renameGroup (const ChannelStrip& strip, int id, const juce::String& name)
+{
+    if (auto* mixer = strip.place.mixer)
+        mixer->renameGroup (id, name);
 }
 
 void ChannelGroups::assignGroup (const std::vector<ChannelStrip*>& strips, int id)
@@ -50,9 +56,10 @@ void ChannelGroups::assignGroup (const std::vector<ChannelStrip*>& strips, int i
 
 void ChannelGroups::toggleGroupsEnabled (const std::vector<ChannelStrip*>& strips)
 {
-    auto* groups = strips.empty() ? nullptr : groupsOf (*strips.front());
-    if (groups == nullptr)
+    auto* mixer = strips.empty() ? nullptr : strips.front()->place.mixer;
+    if (mixer == nullptr)
         return;
+    const auto* groups = &mixer->groupList();
     std::vector<int> ids;
     for (auto* s : strips)
         if (s->channel().identity().group > 0 && groups->find (s->channel().identity().group) != nullptr && std::find (ids.begin(), ids.end(), s->channel().identity().group) == ids.end())
@@ -63,7 +70,7 @@ void ChannelGroups::toggleGroupsEnabled (const std::vector<ChannelStrip*>& strip
     for (auto id : ids)
         anyEnabled = anyEnabled || ! groups->find (id)->disabled;
     for (auto id : ids)
-        groups->find (id)->disabled = anyEnabled;
+        mixer->setGroupDisabled (id, anyEnabled);
     for (auto* s : strips.front()->place.stripsBeside())
         if (std::find (ids.begin(), ids.end(), s->channel().identity().group) != ids.end())
             s->repaintGroupLabel();
@@ -95,13 +102,11 @@ void ChannelGroups::promptNewTrackGroup (const std::vector<ChannelStrip*>& strip
                                      if (name.isEmpty())
                                          return;
                                      const auto strips = living (members);
-                                     auto* list = strips.empty() ? nullptr : groupsOf (*strips.front());
-                                     if (list == nullptr)
+                                     auto* mixer = strips.empty() ? nullptr : strips.front()->place.mixer;
+                                     if (mixer == nullptr)
                                          return;
                                      // The id is taken now: a group made while the dialog was open keeps its own.
-                                     const int id = list->nextId();
-                                     list->list.push_back ({ id, name, groupColour (id), false });
-                                     assignGroup (strips, id);
+                                     assignGroup (strips, mixer->addGroup (name));
                                  }),
                              true);
     DialogUtil::focusTextField (*dialog, "name");

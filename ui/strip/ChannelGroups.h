@@ -19,7 +19,9 @@ class ChannelGroups
 public:
     using TrackGroup = ::TrackGroup;
     /** The groups of the mixer the strip is in; null for a strip made alone. */
-    static ChannelGroupList* groupsOf (const ChannelStrip& strip) noexcept;
+    static const ChannelGroupList* groupsOf (const ChannelStrip& strip) noexcept;
+    /** Renames group id of the mixer the strip is in. */
+    static void renameGroup (const ChannelStrip& strip, int id, const juce::String& name);
 
     /** The palette colour of a new group: by (id - 1) mod 8. */
     static juce::uint32 groupColour (int id) { return ChannelGroupList::colourOf (id); }

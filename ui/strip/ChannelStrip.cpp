@@ -73,7 +73,7 @@ ChannelStrip::~ChannelStrip()
     JUCE_ASSERT_MESSAGE_THREAD
     channel().model().removeListener (this);
     insertsSection.insertViewport.onViewChanged = sends.sendViewport.onViewChanged = nullptr;
-    ++StripSync::stripsMadeOrGone;
+    Channel::noteMadeOrGone();
     removeMouseListener (&presses.childClickSelect);
     // The "/" keeps channel 1:30's learn from looking like one of 1:3's.
     if (auto& learnHost = LearnHost::current(); learnHost.pendingLearnTargetHook().startsWith (identity.channelKey() + "/"))
@@ -125,7 +125,7 @@ void ChannelStrip::buildChildren()
 
     // The insert area: the instrument outputs button and four slots with their bypass buttons.
     insertsSection.addControlsTo();
-    ++StripSync::stripsMadeOrGone;
+    Channel::noteMadeOrGone();
     for (int i = 0; i < 4; ++i)
     {
         auto& bypass = insertsSection.bypassButtons[(size_t) i];

@@ -23,8 +23,8 @@ juce::String keyTextOf (const juce::String& command)
 void StripGroupMenu::promptRenameTrackGroup()
 {
     const auto group = channel.identity().group;
-    auto* groups = host.channelGroups();
-    auto* record = groups != nullptr ? groups->find (group) : nullptr;
+    const auto* groups = host.channelGroups();
+    const auto* record = groups != nullptr ? groups->find (group) : nullptr;
     if (group <= 0 || record == nullptr)
         return;
     auto* dialog = new juce::AlertWindow (tr ("Rename Channel Group"), tr ("Group name:"), juce::MessageBoxIconType::NoIcon, nullptr);
@@ -46,9 +46,8 @@ void StripGroupMenu::promptRenameTrackGroup()
                                      const auto name = weakDialog->getTextEditorContents ("name").trim();
                                      if (name.isEmpty())
                                          return;
-                                     if (auto* list = alive != nullptr ? host.channelGroups() : nullptr)
-                                         if (auto* g = list->find (id))
-                                             g->name = name;
+                                     if (alive != nullptr)
+                                         host.renameChannelGroup (id, name);
                                      if (parent != nullptr)
                                          parent->repaint();
                                  }),
@@ -73,7 +72,7 @@ juce::PopupMenu StripGroupMenu::groupMenu()
 
     const auto* groups = host.channelGroups();
     const std::vector<TrackGroup> none;
-    const auto& list = groups != nullptr ? groups->list : none;
+    const auto& list = groups != nullptr ? groups->all() : none;
     juce::PopupMenu add;
     for (size_t i = 0; i < list.size(); ++i)
         add.addItem (100 + (int) i, list[i].name, true, list[i].id == channel.identity().group);
@@ -109,7 +108,7 @@ void StripGroupMenu::handleGroupMenuResult (int result, const std::vector<Channe
     else if (result >= 100 && result < 900)
     {
         // The group that was at this place when the menu opened, while it exists.
-        if (auto* groups = host.channelGroups(); groupAtOpen > 0 && groups != nullptr && groups->find (groupAtOpen) != nullptr)
+        if (const auto* groups = host.channelGroups(); groupAtOpen > 0 && groups != nullptr && groups->find (groupAtOpen) != nullptr)
             ChannelGroups::assignGroup (strips, groupAtOpen);
     }
     else if (result == 2)
@@ -127,7 +126,7 @@ void StripGroupMenu::showGroupMenu()
     const auto strips = groupMenuStrips();
     std::vector<int> idsAtOpen;
     if (const auto* groups = host.channelGroups())
-        for (const auto& g : groups->list)
+        for (const auto& g : groups->all())
             idsAtOpen.push_back (g.id);
     auto& surface = host.stripComponent();
     ZantuMixLookAndFeel::beginBigMenuOnDefault();

@@ -25,7 +25,9 @@ public:
         /** The strip as a component: where the menu opens; a result runs only while it exists. */
         virtual juce::Component& stripComponent() = 0;
         /** The group list of the strip's mixer (ChannelGroups::groupsOf); null for a strip made alone. */
-        virtual ChannelGroupList* channelGroups() const = 0;
+        virtual const ChannelGroupList* channelGroups() const = 0;
+        /** Renames group id of the strip's mixer (ChannelGroups::renameGroup). */
+        virtual void renameChannelGroup (int id, const juce::String& name) = 0;
         /** The selection when this strip is selected among two or more, else this strip alone. */
         virtual std::vector<ChannelStrip*> actedOnStrips() = 0;
         /** The strips shown for the group's channels, in the mixer's order; this strip alone

@@ -93,7 +93,8 @@ public:
     void resetSectionSettings (int section) override;
     void copySectionSettings (int section) override;
     void pasteSectionSettings (int section) override;
-    ChannelGroupList* channelGroups() const override;
+    const ChannelGroupList* channelGroups() const override;
+    void renameChannelGroup (int id, const juce::String& name) override;
     std::vector<ChannelStrip*> groupMembers (int group) override;
     void toggleGroupEnabled() override;
     // The presets, their dialogs and the in-place editors (StripPartHostsPresets.cpp; the editors'

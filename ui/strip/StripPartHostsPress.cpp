@@ -121,7 +121,8 @@ void StripPartHosts::copySectionSettings (int section) { StripClipboard::copySec
 
 void StripPartHosts::pasteSectionSettings (int section) { StripClipboard::pasteSectionSettings (strip, section); }
 
-ChannelGroupList* StripPartHosts::channelGroups() const { return ChannelGroups::groupsOf (strip); }
+const ChannelGroupList* StripPartHosts::channelGroups() const { return ChannelGroups::groupsOf (strip); }
+void StripPartHosts::renameChannelGroup (int id, const juce::String& name) { ChannelGroups::renameGroup (strip, id, name); }
 
 std::vector<ChannelStrip*> StripPartHosts::groupMembers (int group)
 {

@@ -107,8 +107,8 @@ public:
         std::array<int, 4> insertMark { -1, -1, -1, -1 }, sendMark { -1, -1, -1, -1 };
         int safeMark = -1;
     } syncSeen;
-    /** Raised whenever a strip is made or goes (the channels' count, Channel::channelsMadeOrGone). */
-    static inline juce::uint64& stripsMadeOrGone = Channel::channelsMadeOrGone;
+    /** Raised whenever a strip is made or goes (the channels' count, Channel::madeOrGone). */
+    static inline const juce::uint64& stripsMadeOrGone = Channel::madeOrGone();
 
     /** Starts the controls the sync reads from the model: the fader, filters, input gain, pan
         control, switches, phase, the slots' bypass and the sends' level, pre/post and mute are

@@ -192,7 +192,7 @@ TEST_F (LookKept, theSidebarsSuiteViewTakesItsGroundFromTheGlassAsTheLookAndSize
     auto strip = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
     auto owned = meterstest::preparedSuite();
     auto* suite = owned.get();
-    strip->channel().effects()[0] = std::move (owned);
+    strip->channel().model().inserts().exchangeEffect (0, std::move (owned));
     const auto tone = testkit::sine (1000.0, meterstest::rate, 48000, 0.3f);
     meterstest::run (*suite, tone, tone);
 

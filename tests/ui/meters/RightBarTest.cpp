@@ -303,7 +303,7 @@ struct MeterPanels : Announcing
         strip->setChannelName ("LEAD VOCAL");
         auto owned = meterstest::preparedSuite();
         suite = owned.get();
-        strip->channel().effects()[0] = std::move (owned);
+        strip->channel().model().inserts().exchangeEffect (0, std::move (owned));
         panel = std::make_unique<MeterPanel> (suite);
         panel->setSize (280, 320);
     }
@@ -423,7 +423,7 @@ TEST_F (MeterPanels, menuTicksThePlaceMovesItAndUnpins)
 TEST_F (MeterPanels, resultsAfterTheEffectOrThePanelWentDoNothing)
 {
     juce::WeakReference<MeterPanel> weak (panel.get());
-    strip->channel().effects()[0].reset();
+    strip->channel().model().inserts().exchangeEffect (0, nullptr);
     const auto before = announcements();
     panel->applyMenuResult (1);
     panel->applyMenuResult (4);

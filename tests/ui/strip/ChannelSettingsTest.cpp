@@ -319,10 +319,10 @@ TEST_F (SettingsStrip, aPooledCaptureRefersToThePoolAndAFullOneNeverDoes)
     // A plug-in that is not loaded keeps what the strip remembers, in the capture's form;
     // a reference the pool lost is no state.
     strip.channel().setInsertEffect (0, nullptr);
-    strip.channel().inserts().absentPluginName[0] = "Fake";
-    strip.channel().inserts().absentPluginState[0] = "#ps:notinthepool";
+    auto& held = strip.channel().model().inserts();
+    held.rememberAbsent (0, held.absentPluginId (0), "Fake", held.absentPresetName (0), "#ps:notinthepool");
     EXPECT_EQ (strip.channel().captureSettings().insertPluginState[0], "");
-    strip.channel().inserts().absentPluginState[0] = pooled;
+    held.rememberAbsent (0, held.absentPluginId (0), held.absentPluginName (0), held.absentPresetName (0), pooled);
     EXPECT_EQ (strip.channel().captureSettings().insertPluginState[0], juce::MemoryBlock ("abc", 3).toBase64Encoding());
     EXPECT_EQ (strip.channel().captureSettings().insertPluginName[0], "Fake");
 }

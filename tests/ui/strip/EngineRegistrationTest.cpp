@@ -116,7 +116,7 @@ TEST_F (EngineStrips, aStripMadeOrDeletedNeitherJoinsNorLeavesItsChannel)
         ChannelStrip alone (channel);
         EXPECT_FALSE (inEngine());
         EXPECT_EQ (channel->hostedLoading(), nullptr);
-        EXPECT_EQ (channel->inserts().hostedStates, nullptr);
+        EXPECT_EQ (channel->inserts().hostedStates(), nullptr);
     }
     mixerModel.append (channel);
     ASSERT_TRUE (inEngine());

@@ -154,7 +154,9 @@ TEST_F (InsertMenus, aMissingPluginKeepsItsNameAndStaysSelected)
     };
     for (const auto& c : { Case { 1, 0x40000777, "Old Verb", "(missing) Old Verb" }, Case { 2, 0x40000778, "", "(missing) plug-in" } })
     {
-        s.channel().inserts().absentPluginName[(size_t) c.slot] = c.remembered;
+        auto& held = s.channel().model().inserts();
+        const auto slot = (size_t) c.slot;
+        held.rememberAbsent (slot, held.absentPluginId (slot), c.remembered, held.absentPresetName (slot), std::nullopt);
         StripInternals::of (s).insertsSection.ensureInsertSlotItem (c.slot, c.code, c.remembered);
         StripInternals::of (s).insertsSection.setInsertSlotChoice (c.slot, c.code, false);
         StripInternals::of (s).insertMenus.refreshInsertSlotMenu (c.slot);

@@ -214,9 +214,9 @@ TEST_F (InsertStrips, ofTwoQuickLoadsOnlyTheSecondInstallsWhicheverCompletesLast
         EXPECT_EQ (s.channel().effects()[0]->typeCode(), b);
         auto* hosted = dynamic_cast<HostedPluginEffect*> (s.channel().effects()[0].get());
         EXPECT_EQ (dynamic_cast<fakeplugins::FakeInstance*> (hosted->instance.get())->state, "bee");
-        EXPECT_EQ (s.channel().inserts().pluginLoadId[0], 0);
+        EXPECT_EQ (s.channel().inserts().pluginLoadId (0), 0);
         EXPECT_EQ (StripControls::insertBox (s, 0).getAlpha(), 1.0f);
-        EXPECT_TRUE (s.channel().inserts().absentPluginState[0].isEmpty());
+        EXPECT_TRUE (s.channel().inserts().absentPluginState (0).isEmpty());
         EXPECT_TRUE (warnings.empty());
     }
 }
@@ -255,8 +255,8 @@ TEST_F (InsertStrips, anUnknownCodeEndsAbsentBeforeTheRequestReturnsAndIsNotRetr
     settings.insertPluginName[0] = "Gone";
     settings.insertPluginState[0] = "c3RhdGU=";
     s.applySettings (settings);
-    EXPECT_EQ (s.channel().inserts().absentPluginId[0], 0x4ABCDEF1);
-    EXPECT_EQ (s.channel().inserts().pluginLoadId[0], 0);
+    EXPECT_EQ (s.channel().inserts().absentPluginId (0), 0x4ABCDEF1);
+    EXPECT_EQ (s.channel().inserts().pluginLoadId (0), 0);
     ASSERT_EQ (warnings.size(), 1u);
     EXPECT_EQ (warnings[0], "Plug-In: Could not load the plug-in. It may be unsupported, damaged, or not an effect.");
     EXPECT_EQ (StripControls::insertBox (s, 0).getSelectedId(), 0x4ABCDEF1);

@@ -88,7 +88,7 @@ TEST_F (SlotActions, aViewCommandKeepsTheEffectAndAPluginStillLoading)
     EXPECT_EQ (idIn (s, 1), code);
     s.syncToEngine();
     EXPECT_EQ (pending.size(), 1u); // the load under way goes on
-    EXPECT_EQ (s.channel().inserts().pluginLoadId[1], code);
+    EXPECT_EQ (s.channel().inserts().pluginLoadId (1), code);
     testkit::pumpFor (20);
 }
 

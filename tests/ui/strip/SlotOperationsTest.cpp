@@ -329,14 +329,12 @@ TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
     // A failed plug-in: its kept state and name go with a copy, which loads it again.
     StripInternals::of (a).insertsSection.ensureInsertSlotItem (0, hosted, "Verb");
     StripInternals::of (a).insertsSection.setInsertSlotChoice (0, hosted, false);
-    a.channel().inserts().absentPluginId[0] = hosted;
-    a.channel().inserts().absentPluginState[0] = "U1RBVEU=";
-    a.channel().inserts().absentPluginName[0] = "Verb";
+    a.channel().model().inserts().rememberAbsent (0, hosted, "Verb", a.channel().inserts().absentPresetName (0), "U1RBVEU=");
     StripInternals::of (b).slots.copyInsertFrom (a, 0, 0, false);
     EXPECT_EQ (StripControls::insertBox (b, 0).getSelectedId(), hosted);
     ASSERT_EQ (pending.size(), 1u);
-    EXPECT_EQ (b.channel().inserts().pluginLoadId[0], hosted);
-    EXPECT_EQ (b.channel().inserts().queuedPluginState[0], "U1RBVEU=");
+    EXPECT_EQ (b.channel().inserts().pluginLoadId (0), hosted);
+    EXPECT_EQ (b.channel().inserts().queuedPluginState (0), "U1RBVEU=");
     pending[0].done (fakePlugin (hosted), {});
     ASSERT_NE (b.channel().effects()[0], nullptr);
     EXPECT_EQ (StripInternals::of (b).insertsSection.insertWindows[0], nullptr); // a copy's load opens no editor
@@ -345,13 +343,13 @@ TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
     arrange (a, { 0, compressor, 0, 0 });
     StripInternals::of (a).insertsSection.ensureInsertSlotItem (0, hosted, "Verb");
     StripInternals::of (a).insertsSection.setInsertSlotChoice (0, hosted, false);
-    a.channel().inserts().absentPluginId[0] = hosted;
-    a.channel().inserts().absentPluginState[0] = "U1RBVEU=";
+    a.channel().model().inserts().rememberAbsent (0, hosted, a.channel().inserts().absentPluginName (0),
+                                                  a.channel().inserts().absentPresetName (0), "U1RBVEU=");
     StripInternals::of (a).slots.moveInsert (0, 2);
     EXPECT_EQ (ids (a), (std::array<int, 4> { compressor, hosted, 0, 0 }));
-    EXPECT_EQ (a.channel().inserts().absentPluginId[1], hosted);
-    EXPECT_EQ (a.channel().inserts().absentPluginState[1], "U1RBVEU=");
-    EXPECT_EQ (a.channel().inserts().absentPluginId[0], 0);
+    EXPECT_EQ (a.channel().inserts().absentPluginId (1), hosted);
+    EXPECT_EQ (a.channel().inserts().absentPluginState (1), "U1RBVEU=");
+    EXPECT_EQ (a.channel().inserts().absentPluginId (0), 0);
     a.syncToEngine();
     EXPECT_EQ (pending.size(), 1u);
 
@@ -368,7 +366,7 @@ TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
     StripInternals::of (c).slots.moveInsert (0, 1);
     EXPECT_EQ (ids (c), (std::array<int, 4> { eq, hosted, 0, 0 }));
     ASSERT_EQ (pending.size(), 3u);
-    EXPECT_EQ (c.channel().inserts().queuedPluginState[1], "U1RBVEU=");
+    EXPECT_EQ (c.channel().inserts().queuedPluginState (1), "U1RBVEU=");
     EXPECT_EQ (StripControls::insertBox (c, 0).getAlpha(), 1.0f);
     pending[1].done (fakePlugin (hosted), {});
     EXPECT_EQ (c.channel().effects()[1], nullptr);

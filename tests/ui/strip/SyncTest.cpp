@@ -531,12 +531,12 @@ TEST_F (SyncStrips, theSlotsFollowTheirChoosersAndAGeneratorIsHeardOnlyUnbypasse
     EXPECT_EQ ((int) StripControls::insertBox (s, 0).getProperties()["slotOff"], 1);
 
     // "- Empty -" retires the effect and clears a missing plug-in's id.
-    s.channel().inserts().absentPluginId[0] = 0x40000123;
+    s.channel().model().inserts().setAbsentPluginId (0, 0x40000123);
     StripInternals::of (s).insertsSection.setInsertSlotChoice (0, 1, true);
     s.syncToEngine();
     EXPECT_EQ (s.channel().effects()[0], nullptr);
     EXPECT_EQ (s.channel().engine().inserts[0].load(), nullptr);
-    EXPECT_EQ (s.channel().inserts().absentPluginId[0], 0);
+    EXPECT_EQ (s.channel().inserts().absentPluginId (0), 0);
     EXPECT_EQ ((int) StripControls::insertBox (s, 0).getProperties()["slotOff"], 0); // bypassed but empty: no mark
 
     // A hidden slot is installed from its stored id.

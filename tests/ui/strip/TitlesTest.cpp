@@ -102,7 +102,9 @@ TEST_F (Titles, helpFollowsTheFaderStyleSparesALoadingSlotAndIsTheDescriptionToo
     EXPECT_EQ (StripControls::fader (s).getDescription(), helpText ("h.s.faderKnob"));
     StripView::fadersAsKnobs = false;
 
-    s.channel().inserts().pluginLoadId[2] = 0x40000001;
+    auto loading = s.channel().inserts().remembered (2);
+    loading.loadingCode = 0x40000001;
+    s.channel().model().inserts().place (2, loading);
     StripControls::insertBox (s, 2).setTooltip ("Loading Reverb...");
     s.refreshHelpTexts();
     EXPECT_EQ (StripControls::insertBox (s, 2).getTooltip(), "Loading Reverb...");

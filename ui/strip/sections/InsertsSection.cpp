@@ -166,7 +166,7 @@ void InsertsSection::hostedFailureChanged (int k, bool failed, const juce::Strin
     const auto slot = (size_t) k;
     if (! failed)
     {
-        if (k < 4 && channel().inserts().pluginLoadId[slot] == 0)
+        if (k < 4 && channel().inserts().pluginLoadId (slot) == 0)
             insertBoxes[slot].setTooltip (helpText ("h.s.insert"));
         return;
     }
@@ -196,7 +196,7 @@ void InsertsSection::slotContentPlaced (int k)
     const int id = channel().insertSlotId (k);
     insertBoxes[slot].setSelectedId (id, juce::dontSendNotification);
     bypassButtons[slot].setToggleState (channel().insertSlotBypassed (k), juce::dontSendNotification);
-    if (channel().inserts().pluginLoadId[slot] == 0 && insertBoxes[slot].getAlpha() != 1.0f)
+    if (channel().inserts().pluginLoadId (slot) == 0 && insertBoxes[slot].getAlpha() != 1.0f)
     {
         insertBoxes[slot].setAlpha (1.0f); // no load under way here any more
         insertBoxes[slot].setTooltip (helpText ("h.s.insert"));

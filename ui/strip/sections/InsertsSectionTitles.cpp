@@ -22,7 +22,7 @@ void InsertsSection::setHelp()
     for (size_t i = 0; i < insertBoxes.size(); ++i)
     {
         // A slot whose plug-in is loading keeps its loading tooltip.
-        if (channel().inserts().pluginLoadId[i] == 0)
+        if (channel().inserts().pluginLoadId (i) == 0)
             insertBoxes[i].setTooltip (helpText ("h.s.insert"));
         bypassButtons[i].setTooltip (helpText ("h.s.insertBypass"));
     }
