@@ -36,11 +36,6 @@ juce::Component& SectionHosts::controlsParent()
     return strip;
 }
 
-std::vector<ChannelStrip*> SectionHosts::linkedStrips() const
-{
-    return strip.place.linkedStrips();
-}
-
 std::vector<ChannelStrip*> SectionHosts::stripsBeside()
 {
     return strip.place.stripsBeside();

@@ -68,12 +68,11 @@ public:
     /** The Output section's caption (StripPaint::sectionCaption (6)). */
     juce::String outputCaption() const override;
 
-    /** The insert and send sections' strip: the strip itself, its linked strips and the strips
-        beside it (ChannelStrip, as the sections act on those strips' sections), its loop test, slot
+    /** The insert and send sections' strip: the strip itself and the strips beside it
+        (ChannelStrip, as the sections act on those strips' sections), its loop test, slot
         selection and menu commands, and the rows and lists it renews. */
     juce::Component& controlsParent() override;
     ChannelStrip& thisStrip() override { return strip; }
-    std::vector<ChannelStrip*> linkedStrips() const override;
     std::vector<ChannelStrip*> stripsBeside() override;
     bool wouldCreateLoop (int kind, int slot, int value, int keySlot, int keySource) const override;
     StripRoutingGraph::RoutingGraph*& routingGraphCache() override;
