@@ -273,6 +273,10 @@ TEST_F (Row, aSendKnobsResetReachesTheLinkedStripsAndTheRestKeepTheirLevel)
 TEST_F (Row, theSendKnobsMenuOpensWithTheRowsOfTheStripsOtherMenus)
 {
     // It was the one strip menu shown without a row height: 14-pixel rows beside the others' 30.
+    // The look makes announcements wait for the program to be in front: the tests after this
+    // one hear them as they did before it.
+    const auto queryBefore = A11y::setForegroundQuery (nullptr);
+    auto& before = juce::LookAndFeel::getDefaultLookAndFeel();
     ZantuMixLookAndFeel look;
     juce::LookAndFeel::setDefaultLookAndFeel (&look);
     const auto menuWindow = []() -> juce::Component*
@@ -295,7 +299,8 @@ TEST_F (Row, theSendKnobsMenuOpensWithTheRowsOfTheStripsOtherMenus)
     juce::PopupMenu::dismissAllActiveMenus();
     EXPECT_TRUE (testkit::pumpUntil ([&]
                                      { return menuWindow() == nullptr; }));
-    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+    juce::LookAndFeel::setDefaultLookAndFeel (&before);
+    A11y::setForegroundQuery (queryBefore);
 }
 
 TEST_F (Row, aSlotChosenByTheUserGoesToTheLinkedStripsThatOfferIt)
@@ -310,6 +315,7 @@ TEST_F (Row, aSlotChosenByTheUserGoesToTheLinkedStripsThatOfferIt)
     StripControls::insertBox (*row[0], 1).setSelectedId (2, juce::sendNotificationSync);
     EXPECT_EQ (StripControls::insertBox (*row[1], 1).getSelectedId(), 2);
     EXPECT_EQ (StripControls::insertBox (*row[2], 1).getSelectedId(), 1);
+    ASSERT_FALSE (announced().empty());
     EXPECT_EQ (announced().back(), "Plug-in also put in 1 other channel");
 
     StripControls::insertBox (*row[0], 1).setSelectedId (1, juce::sendNotificationSync); // set by code: stays here
