@@ -498,10 +498,9 @@ juce::var ChannelModel::writeDocument() const
     if (id.hidden)
         o->setProperty ("hidden", true);
     writeLinks (*o, linksState);
-    o->setProperty ("mute", switchesState.mute);
-    o->setProperty ("solo", switchesState.solo);
-    o->setProperty ("safe", switchesState.safe);
-    o->setProperty ("arm", switchesState.arm);
+    for (const auto& control : ChannelControls::all())
+        if (control.documentSwitch != nullptr)
+            o->setProperty (control.documentKey, switchesState.*control.documentSwitch);
     o->setProperty ("settings", ChannelSettings::write (settingsState));
     if (extrasState.presetName.isNotEmpty())
         o->setProperty ("preset", extrasState.presetName);
@@ -659,10 +658,17 @@ ChannelModel::Restored ChannelModel::restoreDocument (const juce::var& doc, int 
     links.vcaCollapsed = links.vcaHead && boolOf ("vcaCollapsed");
     links.vcaFolder = links.vcaHead && boolOf ("vcaFolder");
 
+    // The switches come together: a partial document without the first holds none of them.
     auto switches = switchesState;
-    if (! partial || has ("mute"))
+    const auto controls = ChannelControls::all();
+    const auto isSwitch = [] (const ChannelControl& control)
+    { return control.documentSwitch != nullptr; };
+    const auto first = std::find_if (controls.begin(), controls.end(), isSwitch);
+    if (! partial || (first != controls.end() && has (first->documentKey)))
     {
-        switches = { boolOf ("mute"), boolOf ("solo"), boolOf ("safe"), boolOf ("arm") };
+        for (const auto& control : controls)
+            if (isSwitch (control))
+                switches.*control.documentSwitch = boolOf (control.documentKey);
         restored.switches = true;
     }
 

@@ -5,6 +5,8 @@
 // The expectations are literal: they are the files the program has always
 // written and read.
 
+#include "mixer/Channel.h"
+#include "mixer/ChannelControls.h"
 #include "mixer/ChannelModel.h"
 #include "mixer/ChannelSettings.h"
 
@@ -14,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <type_traits>
 
 namespace
 {
@@ -121,6 +124,22 @@ TEST (ChannelDocumentFormat, aChannelWithEveryControlMovedWritesTheKeysTypesAndN
     again.restoreDocument (model.writeDocument(), 10);
     EXPECT_EQ (describe (again.writeDocument()), expected);
     EXPECT_TRUE (again.settings() == model.settings());
+
+    // With the hidden sends at their defaults the send arrays hold the four shown sends, the
+    // insert arrays still eight.
+    auto s = model.settings();
+    for (size_t k = ChannelSettings::numShownSlots; k < ChannelSettings::numSends; ++k)
+    {
+        s.sendId[k] = 1;
+        s.sendLevel[k] = -96.0;
+        s.sendPre[k] = false;
+        s.sendMuted[k] = false;
+    }
+    const auto settings = describe (ChannelSettings::write (s));
+    EXPECT_TRUE (settings.contains ("insertBypassed=[b1,b0,b1,b0,b1,b0,b1,b0],")) << settings;
+    EXPECT_TRUE (settings.endsWith ("sendId=[i11,i12,i13,i14],sendLevel=[d-12.25,d-11.25,d-10.25,d-9.25],sendPre=[b0,b1,b0,b1],"
+                                    "sendMuted=[b1,b0,b0,b1]}"))
+        << settings;
 }
 
 TEST (ChannelDocumentFormat, aReadKeepsTheDefaultForTheWrongTypeAndClampsWhatIsOutOfRange)
@@ -229,5 +248,79 @@ TEST (ChannelDocumentFormat, aReadKeepsTheDefaultForTheWrongTypeAndClampsWhatIsO
                                                                                                     : sw.arm;
             EXPECT_EQ (held, c.on) << key << " = " << describe (c.value);
         }
+    }
+}
+
+TEST (ChannelDocumentFormat, eachControlMovedAloneIsToldApartWrittenReadAndCapturedFromTheModel)
+{
+    using Move = std::function<void (ChannelSettings&)>;
+    struct Case
+    {
+        const char* what;
+        Move move;
+    };
+    const Case cases[] = {
+        { "input", [] (ChannelSettings& s)
+          { s.inputId = 17; } },
+        { "input gain", [] (ChannelSettings& s)
+          { s.inputGain = -3.0; } },
+        { "phase", [] (ChannelSettings& s)
+          { s.phase = true; } },
+        { "high pass", [] (ChannelSettings& s)
+          { s.hpf = 80.0; } },
+        { "low pass", [] (ChannelSettings& s)
+          { s.lpf = 12000.0; } },
+        { "output", [] (ChannelSettings& s)
+          { s.outputId = 3; } },
+        { "pan", [] (ChannelSettings& s)
+          { s.panValue = 20.0; } },
+        { "width", [] (ChannelSettings& s)
+          { s.panWidth = 50.0; } },
+        { "pan mode", [] (ChannelSettings& s)
+          { s.panMode = 1; } },
+        { "fader", [] (ChannelSettings& s)
+          { s.fader = -10.0; } },
+        { "meter source", [] (ChannelSettings& s)
+          { s.meterSrc = 0; } },
+        { "insert 2", [] (ChannelSettings& s)
+          { s.insertId[1] = 4; } },
+        { "insert 7", [] (ChannelSettings& s)
+          { s.insertId[6] = 4; } },
+        { "bypass 3", [] (ChannelSettings& s)
+          { s.insertBypassed[2] = true; } },
+        { "send 4", [] (ChannelSettings& s)
+          { s.sendId[3] = 12; } },
+        { "send 8 level", [] (ChannelSettings& s)
+          { s.sendLevel[7] = -20.0; } },
+        { "send 1 pre", [] (ChannelSettings& s)
+          { s.sendPre[0] = true; } },
+        { "send 6 mute", [] (ChannelSettings& s)
+          { s.sendMuted[5] = true; } },
+    };
+    const ChannelSettings defaults;
+    // A row's default (what a slot's unreadable value takes) is the record's own.
+    for (const auto& control : ChannelControls::all())
+        ChannelControls::withSettingsField (control,
+                                            [&] (auto member)
+                                            {
+                                                const auto& field = defaults.*member;
+                                                if constexpr (std::is_arithmetic_v<std::remove_cvref_t<decltype (field)>>)
+                                                    EXPECT_EQ ((double) field, control.defaultValue) << control.id;
+                                                else
+                                                    for (auto v : field)
+                                                        EXPECT_EQ ((double) v, control.defaultValue) << control.id;
+                                            });
+
+    for (const auto& c : cases)
+    {
+        ChannelSettings moved;
+        c.move (moved);
+        EXPECT_FALSE (moved == defaults) << c.what;
+        EXPECT_TRUE (ChannelSettings::read (ChannelSettings::write (moved)) == moved) << c.what;
+
+        // The model's value reaches a capture over settings that hold none of it.
+        Channel channel { 0, 1 };
+        channel.model().setSettings (moved);
+        EXPECT_TRUE (channel.withControlValues (defaults) == channel.model().settings()) << c.what;
     }
 }
