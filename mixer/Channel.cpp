@@ -14,6 +14,7 @@
 #include "mixer/PublishField.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -24,6 +25,27 @@ double dbToGainOrZero (double db)
 {
     return std::isfinite (db) && db > -100.0 ? std::pow (10.0, db / 20.0) : 0.0;
 }
+
+/** The rows' record writers (ChannelControl::publish), gathered once: a record write calls
+    them from a short list of their own rather than walking the table's rows. */
+struct RecordFeeds
+{
+    using Publish = decltype (ChannelControl::publish);
+    std::vector<Publish> publish;
+
+    static const RecordFeeds& get()
+    {
+        static const RecordFeeds feeds = []
+        {
+            RecordFeeds f;
+            for (const auto& control : ChannelControls::all())
+                if (control.publish != nullptr)
+                    f.publish.push_back (control.publish);
+            return f;
+        }();
+        return feeds;
+    }
+};
 
 /** The send gain of a level on a knob whose floor is minimum: nothing at the floor. */
 float sendGainOf (float levelDb, float minimumDb)
@@ -43,9 +65,8 @@ double Channel::writeRecordFields (bool removing, std::span<const ChannelModel* 
             publishField (rec.insertBypassed[(size_t) k], held.insertBypassed[(size_t) k]);
 
     // The fields the controls' rows feed as they are (input, output, phase, solo safe, filters).
-    for (const auto& control : ChannelControls::all())
-        if (control.publish != nullptr)
-            control.publish (rec, model);
+    for (auto publish : RecordFeeds::get().publish)
+        publish (rec, model);
 
     // Identity, the input's and output's extras.
     const int type = model.identity().type;
