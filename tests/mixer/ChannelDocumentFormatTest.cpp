@@ -324,3 +324,50 @@ TEST (ChannelDocumentFormat, eachControlMovedAloneIsToldApartWrittenReadAndCaptu
         EXPECT_TRUE (channel.withControlValues (defaults) == channel.model().settings()) << c.what;
     }
 }
+
+TEST (ChannelDocumentFormat, aRestoredChannelHoldsEachValueAsItsControlDoes)
+{
+    using Get = std::function<double (const ChannelSettings&)>;
+    const auto field = [] (auto member)
+    { return Get ([member] (const ChannelSettings& s)
+                  { return (double) (s.*member); }); };
+    const auto slot = [] (auto member, int k)
+    { return Get ([member, k] (const ChannelSettings& s)
+                  { return (double) (s.*member)[(size_t) k]; }); };
+    const int audio = 0, group = 3;
+    struct Case
+    {
+        int type;
+        const char* key;
+        juce::var value;
+        Get read;
+        double expected;
+    };
+    const Case cases[] = {
+        // The fader in tenths, the pan and width in whole steps (halves away from zero).
+        { audio, "fader", -6.54, field (&ChannelSettings::fader), -6.5 },
+        { audio, "fader", -6.55, field (&ChannelSettings::fader), -6.6 },
+        { audio, "panValue", 30.5, field (&ChannelSettings::panValue), 31.0 },
+        { audio, "panValue", -30.5, field (&ChannelSettings::panValue), -31.0 },
+        { audio, "panWidth", 40.4, field (&ChannelSettings::panWidth), 40.0 },
+        // Levels in the knobs' single precision; cutoffs as they are.
+        { audio, "inputGain", 3.3, field (&ChannelSettings::inputGain), (double) 3.3f },
+        { audio, "sendLevel", juce::var (juce::Array<juce::var> { 1.1, -7.7 }), slot (&ChannelSettings::sendLevel, 1), (double) -7.7f },
+        { audio, "hpf", 123.4, field (&ChannelSettings::hpf), 123.4 },
+        // No input gain or phase on a channel without an input.
+        { group, "inputGain", 3.5, field (&ChannelSettings::inputGain), 0.0 },
+        { group, "phase", true, field (&ChannelSettings::phase), 0.0 },
+        { audio, "phase", true, field (&ChannelSettings::phase), 1.0 },
+    };
+    for (const auto& c : cases)
+    {
+        ChannelModel model (c.type, 1);
+        model.restoreDocument (object ({ { "settings", object ({ { c.key, c.value }, { "faderMin", -96.0 } }) } }), 10);
+        EXPECT_EQ (c.read (model.settings()), c.expected) << c.type << " " << c.key << " = " << describe (c.value);
+    }
+    // The low-pass never below the high-pass.
+    ChannelModel model (audio, 1);
+    model.restoreDocument (object ({ { "settings", object ({ { "hpf", 5000.0 }, { "lpf", 1000.0 } }) } }), 10);
+    EXPECT_EQ (model.settings().hpf, 5000.0);
+    EXPECT_EQ (model.settings().lpf, 5000.0);
+}
