@@ -48,7 +48,7 @@ const std::array<ChannelControl, 24> table { {
     { "inputGain", "inputGain", Law::levelDb, M::inputGainMinDb, M::inputGainMaxDb, 0, "gain", "input gain", "gain", "gn",
       RemoteState::tenths, Spread::step, "inputGain", true, false, [] (const M& m, int)
       { return (double) m.settings().inputGain; },
-      true, nullptr, &S::inputGain },
+      true, nullptr, &S::inputGain, nullptr, false, nullptr, true },
     { "safe", "safe", Law::toggle, 0, 1, 0, "safe", "safe", "safe", "sf", RemoteState::flag, Spread::state, "soloSafe", true, false, [] (const M& m, int)
       { return flag (m.switches().safe); },
       true,
@@ -66,7 +66,8 @@ const std::array<ChannelControl, 24> table { {
       { m.setPhase (on); },
       &S::phase,
       nullptr, false, [] (EngineChannel& r, const M& m)
-      { publishField (r.phaseInvert, m.liveOn (M::Live::inv)); } },
+      { publishField (r.phaseInvert, m.liveOn (M::Live::inv)); },
+      true },
     { "arm", "arm", Law::toggle, 0, 1, 0, "arm", "arm", "", "", RemoteState::none, Spread::state, "", false, false, [] (const M& m, int)
       { return flag (m.switches().arm); },
       false,

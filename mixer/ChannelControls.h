@@ -9,9 +9,10 @@
 // entry points that name controls by word read it: the edit path's toggle
 // words and learned ranges (ChannelModel), the remote's switch words and state
 // (WebRemoteController, StripRemote), the learn targets' toggles and names
-// (FaderMidi), the key commands' switches (StripKeyCommands), and the channel
+// (FaderMidi), the key commands' switches (StripKeyCommands), the channel
 // document's write, read and compare of the settings and switches
-// (ChannelSettings, ChannelModel) with the capture of the model's values
+// (ChannelSettings, ChannelModel) with a restore holding each value on its
+// control's law (ChannelModel) and the capture of the model's values
 // (Channel::withControlValues), and the engine record's fields that take a
 // value as it is (Channel::writeRecordFields). Adding a control is a row
 // here, its field of the settings record with a setter of it in the model,
@@ -135,6 +136,9 @@ struct ChannelControl
         values (the fader and the VCA heads, the pan matrix, the switches the heads pass down,
         the sends' gains) or that has none. */
     void (*publish) (EngineChannel& record, const ChannelModel& model) = nullptr;
+    /** Held only on a channel with an input (audio or aux); elsewhere a restore gives it its
+        default. */
+    bool needsInput = false;
 
     bool isToggle() const noexcept { return law == Law::toggle; }
     double valueIn (const ChannelModel& model, int slot = 0) const { return read (model, slot); }
