@@ -9,10 +9,12 @@
 
 #include "engine/core/AudioEngine.h"
 #include "engine/core/ProgramFlags.h"
+#include "mixer/ChannelControls.h"
 #include "mixer/PanMatrix.h"
 #include "mixer/PublishField.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -23,6 +25,27 @@ double dbToGainOrZero (double db)
 {
     return std::isfinite (db) && db > -100.0 ? std::pow (10.0, db / 20.0) : 0.0;
 }
+
+/** The rows' record writers (ChannelControl::publish), gathered once: a record write calls
+    them from a short list of their own rather than walking the table's rows. */
+struct RecordFeeds
+{
+    using Publish = decltype (ChannelControl::publish);
+    std::vector<Publish> publish;
+
+    static const RecordFeeds& get()
+    {
+        static const RecordFeeds feeds = []
+        {
+            RecordFeeds f;
+            for (const auto& control : ChannelControls::all())
+                if (control.publish != nullptr)
+                    f.publish.push_back (control.publish);
+            return f;
+        }();
+        return feeds;
+    }
+};
 
 /** The send gain of a level on a knob whose floor is minimum: nothing at the floor. */
 float sendGainOf (float levelDb, float minimumDb)
@@ -41,13 +64,15 @@ double Channel::writeRecordFields (bool removing, std::span<const ChannelModel* 
         for (int k = 0; k < EngineChannel::numInserts; ++k)
             publishField (rec.insertBypassed[(size_t) k], held.insertBypassed[(size_t) k]);
 
-    // Identity, routing, phase.
+    // The fields the controls' rows feed as they are (input, output, phase, solo safe, filters).
+    for (auto publish : RecordFeeds::get().publish)
+        publish (rec, model);
+
+    // Identity, the input's and output's extras.
     const int type = model.identity().type;
     const int inputId = model.liveInt (Live::input);
     publishField (rec.type, type);
     publishField (rec.index, model.identity().index);
-    publishField (rec.inputId, inputId);
-    publishField (rec.outputId, model.liveInt (Live::output));
     for (size_t i = 0; i < held.extraAppHashes.size(); ++i)
         publishField (rec.extraAppHashes[i], held.extraAppHashes[i]);
     for (size_t i = 0; i < held.extraInputIds.size(); ++i)
@@ -55,7 +80,6 @@ double Channel::writeRecordFields (bool removing, std::span<const ChannelModel* 
     publishField (rec.appMono, held.appMono);
     for (size_t i = 0; i < held.outputExtra.size(); ++i)
         publishField (rec.extraOutputs[i], held.outputExtra[i]);
-    publishField (rec.phaseInvert, model.liveOn (Live::inv));
 
     // The VCA heads above: their levels add up (a folder adds none), their mute and solo pass down.
     double vcaSum = 0.0;
@@ -77,7 +101,6 @@ double Channel::writeRecordFields (bool removing, std::span<const ChannelModel* 
     publishField (rec.muted, model.liveOn (Live::mute) || anyMute);
     publishField (rec.masterMono, type == masterType && model.liveOn (Live::mono));
     publishField (rec.solo, model.liveOn (Live::solo) || anySolo);
-    publishField (rec.soloSafe, model.liveOn (Live::safe));
 
     // Sends, all eight from the model: rows 1-4 as their controls wrote them, 5-8 as stored.
     for (int s = 0; s < EngineChannel::numSends; ++s)
@@ -99,10 +122,8 @@ double Channel::writeRecordFields (bool removing, std::span<const ChannelModel* 
         }
     }
 
-    // Input gain, filters and their followers.
+    // Input gain and the filters' followers.
     publishField (rec.inputGain, dbToGainOrZero (model.live (Live::inputGain)));
-    publishField (rec.hpfFreq, model.live (Live::hpf));
-    publishField (rec.lpfFreq, model.live (Live::lpf));
     for (int f = 0; f < 2; ++f)
     {
         const auto& sc = f == 0 ? held.hpfSc : held.lpfSc;

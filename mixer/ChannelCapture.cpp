@@ -5,6 +5,7 @@
 // they are captured like 1 to 4. Message thread.
 
 #include "mixer/Channel.h"
+#include "mixer/ChannelControls.h"
 
 #include <juce_events/juce_events.h>
 
@@ -23,31 +24,17 @@ ChannelSettings Channel::withControlValues (ChannelSettings s) const
     JUCE_ASSERT_MESSAGE_THREAD
     // Every field but what the effects hold is the model's: the gestures set them there.
     const auto& held = model().settings();
-    s.inputId = held.inputId;
+    for (const auto& control : ChannelControls::all())
+        ChannelControls::copySettingsField (control, held, s);
+    // What no control's row holds.
     s.extraAppHashes = held.extraAppHashes;
     s.extraInputIds = held.extraInputIds;
     s.appMono = held.appMono;
-    s.inputGain = held.inputGain;
     s.midiPort = held.midiPort;
     s.midiChannel = held.midiChannel;
-    s.phase = held.phase;
-    s.hpf = held.hpf;
-    s.lpf = held.lpf;
     s.hpfSc = held.hpfSc;
     s.lpfSc = held.lpfSc;
-    s.outputId = held.outputId;
     s.outputExtra = held.outputExtra;
-    s.panValue = held.panValue;
-    s.panWidth = held.panWidth;
-    s.panMode = held.panMode;
-    s.fader = held.fader;
-    s.meterSrc = held.meterSrc;
-    s.insertId = held.insertId;
-    s.insertBypassed = held.insertBypassed;
-    s.sendId = held.sendId;
-    s.sendLevel = held.sendLevel;
-    s.sendPre = held.sendPre;
-    s.sendMuted = held.sendMuted;
     return s;
 }
 

@@ -1,7 +1,11 @@
 #include "mixer/ChannelControls.h"
 
+#include "engine/core/EngineChannel.h"
+#include "mixer/PublishField.h"
+
 #include <algorithm>
 #include <array>
+#include <limits>
 
 namespace
 {
@@ -9,6 +13,10 @@ using Law = ChannelControl::Law;
 using Spread = ChannelControl::Spread;
 using RemoteState = ChannelControl::RemoteState;
 using M = ChannelModel;
+using S = ChannelSettings;
+
+/** A routing id or other choice a document holds as it is. */
+constexpr double anyInt = std::numeric_limits<int>::max();
 
 double flag (bool on) { return on ? 1.0 : 0.0; }
 size_t shown (int slot) { return (size_t) std::clamp (slot, 0, 3); }
@@ -39,59 +47,75 @@ const std::array<ChannelControl, 24> table { {
       { return flag (m.switches().mute); },
       true, [] (M& m, bool on)
       { m.setSwitch (&M::Switches::mute, on); },
-      -1, 1, { "Mute (selected channels)", "M", 0 }, M::Live::mute, true, switchIn<&M::Switches::mute>, linked<&M::LinkedChange::mute> },
+      -1, 1, { "Mute (selected channels)", "M", 0 }, M::Live::mute, true, switchIn<&M::Switches::mute>, linked<&M::LinkedChange::mute>,
+      {}, &M::Switches::mute },
     { "solo", "solo", Law::toggle, 0, 1, 0, "solo", "solo", "solo", "solo", RemoteState::flag, Spread::state, "solo", true, false,
       [] (const M& m, int)
       { return flag (m.switches().solo); },
       true, [] (M& m, bool on)
       { m.setSwitch (&M::Switches::solo, on); },
-      -1, 1, { "Solo (selected channels)", "S", 1 }, M::Live::solo, true, switchIn<&M::Switches::solo>, linked<&M::LinkedChange::solo> },
+      -1, 1, { "Solo (selected channels)", "S", 1 }, M::Live::solo, true, switchIn<&M::Switches::solo>, linked<&M::LinkedChange::solo>,
+      {}, &M::Switches::solo },
     { "fader", "fader", Law::faderDb, M::faderMinDb, M::faderMaxDb, 0, "fader", "fader", "fader", "fader", RemoteState::asHeld,
       Spread::step, "faderGain", true, false, [] (const M& m, int)
       { return m.settings().fader; },
-      true, nullptr, 0, 1, {}, M::Live::fader },
+      true, nullptr, 0, 1, {}, M::Live::fader, true, nullptr, nullptr,
+      &S::fader },
     { "pan", "panValue", Law::bipolar, -100, 100, 0, "pan", "pan", "pan", "pan", RemoteState::whole, Spread::step, "panMatrix", true,
       false, [] (const M& m, int)
       { return (double) m.settings().panValue; },
-      true, nullptr, 1, 1, {}, M::Live::pan },
+      true, nullptr, 1, 1, {}, M::Live::pan, true, nullptr, nullptr,
+      &S::panValue },
     { "inputGain", "inputGain", Law::levelDb, M::inputGainMinDb, M::inputGainMaxDb, 0, "gain", "input gain", "gain", "gn",
       RemoteState::tenths, Spread::step, "inputGain", true, false, [] (const M& m, int)
       { return (double) m.settings().inputGain; },
-      true, nullptr, 5, 2, {}, M::Live::inputGain },
+      true, nullptr, 5, 2, {}, M::Live::inputGain, true, nullptr, nullptr,
+      &S::inputGain, nullptr, false, nullptr, true },
     { "safe", "safe", Law::toggle, 0, 1, 0, "safe", "safe", "safe", "sf", RemoteState::flag, Spread::state, "soloSafe", true, false,
       [] (const M& m, int)
       { return flag (m.switches().safe); },
       true, [] (M& m, bool on)
       { m.setSwitch (&M::Switches::safe, on); },
-      -1, 1, { "Solo Safe (selected channels)", "", 2 }, M::Live::safe, true, switchIn<&M::Switches::safe>, linked<&M::LinkedChange::safe> },
+      -1, 1, { "Solo Safe (selected channels)", "", 2 }, M::Live::safe, true, switchIn<&M::Switches::safe>, linked<&M::LinkedChange::safe>,
+      {}, &M::Switches::safe, false, [] (EngineChannel& r, const M& m)
+      { publishField (r.soloSafe, m.liveOn (M::Live::safe)); } },
     { "phase", "phase", Law::toggle, 0, 1, 0, "inv", "phase invert", "inv", "ph", RemoteState::flag, Spread::state, "phaseInvert",
       true, false, [] (const M& m, int)
       { return flag (m.settings().phase); },
       true, [] (M& m, bool on)
       { m.setPhase (on); },
-      5, 2, { "Phase Invert (selected channels)", "", 4 }, M::Live::inv, true, phaseIn, linked<&M::LinkedChange::phase> },
+      5, 2, { "Phase Invert (selected channels)", "", 4 }, M::Live::inv, true, phaseIn, linked<&M::LinkedChange::phase>,
+      &S::phase, nullptr, false, [] (EngineChannel& r, const M& m)
+      { publishField (r.phaseInvert, m.liveOn (M::Live::inv)); }, true },
     { "arm", "arm", Law::toggle, 0, 1, 0, "arm", "arm", "", "", RemoteState::none, Spread::state, "", false, false,
       [] (const M& m, int)
       { return flag (m.switches().arm); },
       false, [] (M& m, bool on)
       { m.setSwitch (&M::Switches::arm, on); },
-      -1, -1, { "Record Arm (selected channels)", "", 3 }, std::nullopt, true, switchIn<&M::Switches::arm>, linked<&M::LinkedChange::arm> },
+      -1, -1, { "Record Arm (selected channels)", "", 3 }, std::nullopt, true, switchIn<&M::Switches::arm>, linked<&M::LinkedChange::arm>,
+      {}, &M::Switches::arm },
     { "panWidth", "panWidth", Law::percent, 0, 100, 100, "", "width", "", "", RemoteState::none, Spread::step, "panMatrix", true,
       false, [] (const M& m, int)
       { return (double) m.settings().panWidth; },
-      true, nullptr, 1, 1, {}, M::Live::panWidth },
+      true, nullptr, 1, 1, {}, M::Live::panWidth, true, nullptr, nullptr,
+      &S::panWidth },
     { "panMode", "panMode", Law::choice, 0, 1, 0, "", "pan mode", "", "", RemoteState::none, Spread::value, "panMatrix", true, false,
       [] (const M& m, int)
       { return flag (m.settings().panMode > 0); },
-      true, nullptr, 1, 1, {}, M::Live::panMode },
+      true, nullptr, 1, 1, {}, M::Live::panMode, true, nullptr, nullptr,
+      &S::panMode },
     { "hpf", "hpf", Law::filterHz, M::filterMinHz, M::filterMaxHz, M::filterMinHz, "hpf", "high pass", "", "", RemoteState::none,
       Spread::value, "hpfFreq", true, false, [] (const M& m, int)
       { return m.settings().hpf; },
-      true, nullptr, 6, 2, {}, M::Live::hpf },
+      true, nullptr, 6, 2, {}, M::Live::hpf, true, nullptr, nullptr,
+      &S::hpf, nullptr, false, [] (EngineChannel& r, const M& m)
+      { publishField (r.hpfFreq, m.live (M::Live::hpf)); } },
     { "lpf", "lpf", Law::filterHz, M::filterMinHz, M::filterMaxHz, M::filterMaxHz, "lpf", "low pass", "", "", RemoteState::none,
       Spread::value, "lpfFreq", true, false, [] (const M& m, int)
       { return m.settings().lpf; },
-      true, nullptr, 6, 2, {}, M::Live::lpf },
+      true, nullptr, 6, 2, {}, M::Live::lpf, true, nullptr, nullptr,
+      &S::lpf, nullptr, false, [] (EngineChannel& r, const M& m)
+      { publishField (r.lpfFreq, m.live (M::Live::lpf)); } },
     { "hpfSc", "hpfSc", Law::bipolar, -100, 100, 0, "hpfsc", "high pass sidechain amount", "", "", RemoteState::none, Spread::value,
       "hpfSc", false, false, [] (const M& m, int)
       { return m.settings().hpfSc.amount; },
@@ -104,42 +128,53 @@ const std::array<ChannelControl, 24> table { {
       [] (const M& m, int)
       { return m.live (M::Live::mono); },
       true, nullptr, -1, -1, {}, M::Live::mono, false },
-    { "input", "inputId", Law::choice, 0, 0, 17, "", "input", "", "", RemoteState::none, Spread::none, "inputId", true, false,
+    { "input", "inputId", Law::choice, -anyInt - 1, anyInt, 1, "", "input", "", "", RemoteState::none, Spread::none, "inputId", true, false,
       [] (const M& m, int)
       { return (double) m.settings().inputId; },
-      true, nullptr, 5, 2, {}, M::Live::input },
-    { "output", "outputId", Law::choice, 0, 0, 1, "", "output", "", "", RemoteState::none, Spread::none, "outputId", true, false,
+      true, nullptr, 5, 2, {}, M::Live::input, true, nullptr, nullptr,
+      &S::inputId, nullptr, false, [] (EngineChannel& r, const M& m)
+      { publishField (r.inputId, m.liveInt (M::Live::input)); } },
+    { "output", "outputId", Law::choice, -anyInt - 1, anyInt, 1, "", "output", "", "", RemoteState::none, Spread::none, "outputId", true, false,
       [] (const M& m, int)
       { return (double) m.settings().outputId; },
-      true, nullptr, 2, 2, {}, M::Live::output },
+      true, nullptr, 2, 2, {}, M::Live::output, true, nullptr, nullptr,
+      &S::outputId, nullptr, false, [] (EngineChannel& r, const M& m)
+      { publishField (r.outputId, m.liveInt (M::Live::output)); } },
     { "meterSource", "meterSrc", Law::choice, 0, 2, 2, "", "meter source", "", "", RemoteState::none, Spread::none, "", false, false,
       [] (const M& m, int)
       { return (double) m.settings().meterSrc; },
-      true, nullptr, -1, 5, {}, std::nullopt },
-    { "insert", "insertId", Law::choice, 0, 0, 1, "", "insert", "", "", RemoteState::none, Spread::value, "inserts", true, true,
+      true, nullptr, -1, 5, {}, std::nullopt, true, nullptr, nullptr,
+      &S::meterSrc },
+    { "insert", "insertId", Law::choice, 1, anyInt, 1, "", "insert", "", "", RemoteState::none, Spread::value, "inserts", true, true,
       [] (const M& m, int k)
       { return (double) m.settings().insertId[shown (k)]; },
-      true, nullptr, 4, 3, {}, M::Live::insertId },
+      true, nullptr, 4, 3, {}, M::Live::insertId, true, nullptr, nullptr,
+      &S::insertId },
     { "bypass", "insertBypassed", Law::toggle, 0, 1, 0, "bypass", "insert bypass", "bypass", "by", RemoteState::flag, Spread::value,
       "insertBypassed", true, true, [] (const M& m, int k)
       { return flag (m.settings().insertBypassed[shown (k)]); },
-      true, nullptr, 4, 3, { "Insert # Bypass (selected channels)", "", 0 }, M::Live::bypass },
-    { "send", "sendId", Law::choice, 0, 0, 1, "", "send", "", "", RemoteState::none, Spread::value, "sendTarget", true, true,
+      true, nullptr, 4, 3, { "Insert # Bypass (selected channels)", "", 0 }, M::Live::bypass, true, nullptr, nullptr,
+      &S::insertBypassed },
+    { "send", "sendId", Law::choice, 1, 8999, 1, "", "send", "", "", RemoteState::none, Spread::value, "sendTarget", true, true,
       [] (const M& m, int k)
       { return (double) m.settings().sendId[shown (k)]; },
-      true, nullptr, 3, 4, {}, M::Live::sendId },
+      true, nullptr, 3, 4, {}, M::Live::sendId, true, nullptr, nullptr,
+      &S::sendId, nullptr, true },
     { "sendLevel", "sendLevel", Law::levelDb, M::sendMinDb, M::sendMaxDb, M::sendMinDb, "send", "send", "send", "db",
       RemoteState::tenths, Spread::step, "sendLevel", true, true, [] (const M& m, int k)
       { return (double) m.settings().sendLevel[shown (k)]; },
-      true, nullptr, 3, 4, {}, M::Live::sendLevel },
+      true, nullptr, 3, 4, {}, M::Live::sendLevel, true, nullptr, nullptr,
+      &S::sendLevel, nullptr, true },
     { "sendMute", "sendMuted", Law::toggle, 0, 1, 0, "sendmute", "send mute", "", "", RemoteState::none, Spread::state, "sendMute",
       true, true, [] (const M& m, int k)
       { return flag (m.settings().sendMuted[shown (k)]); },
-      true, nullptr, 3, 4, { "Send # Mute (selected channels)", "", 1 }, M::Live::sendMute, false, sendMutedIn, linkedSendMuted },
+      true, nullptr, 3, 4, { "Send # Mute (selected channels)", "", 1 }, M::Live::sendMute, false, sendMutedIn, linkedSendMuted,
+      &S::sendMuted, nullptr, true },
     { "sendPre", "sendPre", Law::toggle, 0, 1, 0, "", "send pre fader", "", "", RemoteState::none, Spread::value, "sendPre", true,
       true, [] (const M& m, int k)
       { return flag (m.settings().sendPre[shown (k)]); },
-      true, nullptr, 3, 4, {}, M::Live::sendPre },
+      true, nullptr, 3, 4, {}, M::Live::sendPre, true, nullptr, nullptr,
+      &S::sendPre, nullptr, true },
 } };
 // clang-format on
 } // namespace
@@ -217,4 +252,18 @@ std::vector<const ChannelControl*> ChannelControls::keySwitches (bool perSlot)
     std::stable_sort (switches.begin(), switches.end(), [] (const auto* a, const auto* b)
                       { return a->keyCommand.place < b->keyCommand.place; });
     return switches;
+}
+
+bool ChannelControls::sameSettingsField (const ChannelControl& control, const ChannelSettings& a, const ChannelSettings& b)
+{
+    bool same = true;
+    withSettingsField (control, [&] (auto member)
+                       { same = a.*member == b.*member; });
+    return same;
+}
+
+void ChannelControls::copySettingsField (const ChannelControl& control, const ChannelSettings& from, ChannelSettings& to)
+{
+    withSettingsField (control, [&] (auto member)
+                       { to.*member = from.*member; });
 }

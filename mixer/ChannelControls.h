@@ -9,21 +9,31 @@
 // entry points that name controls by word read it: the edit path's toggle
 // words and learned ranges (ChannelModel), the remote's switch words and state
 // (WebRemoteController, StripRemote), the learn targets' toggles and names
-// (FaderMidi) and the key commands' switches (StripKeyCommands); so do the
-// lists of controls: the clipboard's sections (ChannelClipboard), the preset
-// parts (PresetParts), the key commands list's switch rows (LearnActions),
-// the model's live values and the switches a linked change carries
-// (ChannelModel). Adding a control is a row here, a setter of its value in
-// the model, the record's field if it sounds, and its strip widget. Pure data
-// and functions.
+// (FaderMidi), the key commands' switches (StripKeyCommands), the channel
+// document's write, read and compare of the settings and switches
+// (ChannelSettings, ChannelModel) with a restore holding each value on its
+// control's law (ChannelModel) and the capture of the model's values
+// (Channel::withControlValues), and the engine record's fields that take a
+// value as it is (Channel::writeRecordFields); so do the lists of controls:
+// the clipboard's sections (ChannelClipboard), the preset parts
+// (PresetParts), the key commands list's switch rows (LearnActions), the
+// model's live values and the switches a linked change carries
+// (ChannelModel). Adding a control is a row here, its field of the settings
+// record with a setter of it in the model, the engine record's field if it
+// sounds, and its strip widget. Pure data and functions.
 
 #include "mixer/ChannelModel.h"
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <optional>
 #include <span>
+#include <type_traits>
+#include <variant>
 #include <vector>
+
+struct EngineChannel;
 
 struct ChannelControl
 {
@@ -136,6 +146,37 @@ struct ChannelControl
     bool (*stateIn) (const ChannelSettings& settings, const ChannelModel::Switches& switches, int slot) = nullptr;
     std::optional<bool>& (*linkedState) (ChannelModel::LinkedChange& change, int slot) = nullptr;
 
+    // ---- How the channel document holds it: the document key holds this field of the settings
+    // record, or this switch beside the settings object. The range check of a read is minValue..
+    // maxValue, and a slot array's element that is not a number takes defaultValue.
+
+    /** A field of the settings record: a single value, or the array of a slot control (the
+        inserts and the sends have as many slots). */
+    using SettingsField = std::variant<std::monostate, int ChannelSettings::*, double ChannelSettings::*, bool ChannelSettings::*,
+                                       std::array<int, ChannelSettings::numInserts> ChannelSettings::*,
+                                       std::array<double, ChannelSettings::numInserts> ChannelSettings::*,
+                                       std::array<bool, ChannelSettings::numInserts> ChannelSettings::*>;
+    /** The settings record's field the settings object's documentKey holds as a plain value (a
+        number, a whole number or a bool, an array of them for a slot control); none for a control
+        the settings object does not hold or holds as an object of its own (the filters' following). */
+    static_assert (ChannelSettings::numInserts == ChannelSettings::numSends);
+    SettingsField settingsField = {};
+    /** The switch the channel document's documentKey holds, beside the settings object; null for
+        none. */
+    bool ChannelModel::Switches::*documentSwitch = nullptr;
+    /** A slot control of the sends: its array is as long as the sends in use (else the inserts'). */
+    bool ofSends = false;
+
+    // ---- How the engine record takes it.
+    /** Stores the value the engine sync reads into the record's recordField, for a control whose
+        field takes it as it is; null for one whose field the record write makes of several
+        values (the fader and the VCA heads, the pan matrix, the switches the heads pass down,
+        the sends' gains) or that has none. */
+    void (*publish) (EngineChannel& record, const ChannelModel& model) = nullptr;
+    /** Held only on a channel with an input (audio or aux); elsewhere a restore gives it its
+        default. */
+    bool needsInput = false;
+
     bool isToggle() const noexcept { return law == Law::toggle; }
     double valueIn (const ChannelModel& model, int slot = 0) const { return read (model, slot); }
 };
@@ -163,4 +204,24 @@ std::vector<juce::String> presetKeys (int part);
 /** The switches with a key command (single or slot ones), in their order in the key commands
     list. */
 std::vector<const ChannelControl*> keySwitches (bool perSlot);
+
+// The settings record's fields the rows name.
+/** Calls f with the member pointer of the control's settings field; not at all for a control
+    the settings object does not hold as a plain value. */
+template <typename F>
+void withSettingsField (const ChannelControl& control, F&& f)
+{
+    std::visit (
+        [&f] (auto member)
+        {
+            if constexpr (! std::is_same_v<decltype (member), std::monostate>)
+                f (member);
+        },
+        control.settingsField);
+}
+/** Whether a and b hold the same value of the control (all its slots); true for a control with
+    no settings field. */
+bool sameSettingsField (const ChannelControl& control, const ChannelSettings& a, const ChannelSettings& b);
+/** Copies the control's value (all its slots) from one record to another. */
+void copySettingsField (const ChannelControl& control, const ChannelSettings& from, ChannelSettings& to);
 } // namespace ChannelControls

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 namespace
@@ -482,10 +483,9 @@ juce::var ChannelModel::writeDocument() const
     if (id.hidden)
         o->setProperty ("hidden", true);
     writeLinks (*o, linksState);
-    o->setProperty ("mute", switchesState.mute);
-    o->setProperty ("solo", switchesState.solo);
-    o->setProperty ("safe", switchesState.safe);
-    o->setProperty ("arm", switchesState.arm);
+    for (const auto& control : ChannelControls::all())
+        if (control.documentSwitch != nullptr)
+            o->setProperty (control.documentKey, switchesState.*control.documentSwitch);
     o->setProperty ("settings", ChannelSettings::write (settingsState));
     if (extrasState.presetName.isNotEmpty())
         o->setProperty ("preset", extrasState.presetName);
@@ -533,25 +533,60 @@ double finiteWithin (double v, double lo, double hi, double fallback)
     return std::isfinite (v) ? std::clamp (v, lo, hi) : fallback;
 }
 
-/** Settings read from a document as a strip's controls hold them: the fader on its law (tenths),
-    the pan and width in whole steps, the levels as the knobs keep them (single precision), the
-    filters in range with the low-pass at or above the high-pass, and no input gain or phase on a
-    channel without an input (type 1 instrument, 3 group, 4 master). */
+/** A control's value as its control holds it, by its law: the fader in tenths, the pan and width
+    in whole steps (in single precision), the levels as the knobs keep them (single precision),
+    the cutoffs as they are, each within its range; a control that needs an input at its default
+    on a channel without one. */
+template <typename T>
+void holdAsControl (const ChannelControl& c, bool inputCapable, T& value)
+{
+    using Law = ChannelControl::Law;
+    if (c.needsInput && ! inputCapable)
+        value = (T) c.defaultValue;
+    if constexpr (std::is_same_v<T, double>)
+    {
+        switch (c.law)
+        {
+            case Law::faderDb:
+                value = std::clamp (ChannelModel::toTenth (finiteWithin (value, c.minValue, c.maxValue, c.defaultValue)), c.minValue,
+                                    c.maxValue);
+                break;
+            case Law::bipolar:
+            case Law::percent:
+                if (std::isfinite (value))
+                    value = (float) std::clamp (roundHalfAway (value), c.minValue, c.maxValue);
+                break;
+            case Law::levelDb:
+                value = (float) finiteWithin (value, c.minValue, c.maxValue, c.defaultValue);
+                break;
+            case Law::filterHz:
+                value = finiteWithin (value, c.minValue, c.maxValue, c.defaultValue);
+                break;
+            case Law::toggle:
+            case Law::choice:
+                break;
+        }
+    }
+}
+
+/** Settings read from a document as a strip's controls hold them (holdAsControl for each control
+    the settings hold), with the low-pass at or above the high-pass. A channel without an input is
+    type 1 instrument, 3 group or 4 master. */
 void holdAsControls (ChannelSettings& s, ChannelType type)
 {
     const bool inputCapable = type == ChannelTypes::Audio || type == ChannelTypes::Aux;
-    s.fader = std::clamp (ChannelModel::toTenth (finiteWithin (s.fader, ChannelModel::faderMinDb, ChannelModel::faderMaxDb, 0.0)),
-                          ChannelModel::faderMinDb, ChannelModel::faderMaxDb);
-    if (std::isfinite (s.panValue))
-        s.panValue = (float) std::clamp (roundHalfAway (s.panValue), -100.0, 100.0);
-    if (std::isfinite (s.panWidth))
-        s.panWidth = (float) std::clamp (roundHalfAway (s.panWidth), 0.0, 100.0);
-    s.inputGain = (float) finiteWithin (inputCapable ? s.inputGain : 0.0, ChannelModel::inputGainMinDb, ChannelModel::inputGainMaxDb, 0.0);
-    s.phase = inputCapable && s.phase;
-    s.hpf = finiteWithin (s.hpf, ChannelModel::filterMinHz, ChannelModel::filterMaxHz, ChannelModel::filterMinHz);
-    s.lpf = std::max (s.hpf, finiteWithin (s.lpf, ChannelModel::filterMinHz, ChannelModel::filterMaxHz, ChannelModel::filterMaxHz));
-    for (auto& level : s.sendLevel)
-        level = (float) finiteWithin (level, ChannelModel::sendMinDb, ChannelModel::sendMaxDb, ChannelModel::sendMinDb);
+    for (const auto& control : ChannelControls::all())
+        ChannelControls::withSettingsField (control,
+                                            [&] (auto member)
+                                            {
+                                                auto& field = s.*member;
+                                                if constexpr (std::is_arithmetic_v<std::remove_reference_t<decltype (field)>>)
+                                                    holdAsControl (control, inputCapable, field);
+                                                else
+                                                    for (auto& value : field)
+                                                        holdAsControl (control, inputCapable, value);
+                                            });
+    s.lpf = std::max (s.hpf, s.lpf);
 }
 } // namespace
 
@@ -643,10 +678,17 @@ ChannelModel::Restored ChannelModel::restoreDocument (const juce::var& doc, int 
     links.vcaCollapsed = links.vcaHead && boolOf ("vcaCollapsed");
     links.vcaFolder = links.vcaHead && boolOf ("vcaFolder");
 
+    // The switches come together: a partial document without the first holds none of them.
     auto switches = switchesState;
-    if (! partial || has ("mute"))
+    const auto controls = ChannelControls::all();
+    const auto isSwitch = [] (const ChannelControl& control)
+    { return control.documentSwitch != nullptr; };
+    const auto first = std::find_if (controls.begin(), controls.end(), isSwitch);
+    if (! partial || (first != controls.end() && has (first->documentKey)))
     {
-        switches = { boolOf ("mute"), boolOf ("solo"), boolOf ("safe"), boolOf ("arm") };
+        for (const auto& control : controls)
+            if (isSwitch (control))
+                switches.*control.documentSwitch = boolOf (control.documentKey);
         restored.switches = true;
     }
 

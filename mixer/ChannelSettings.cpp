@@ -2,10 +2,13 @@
 
 #include "effects/core/BuiltInEffects.h"
 #include "effects/registry/EffectRegistry.h"
+#include "mixer/ChannelControls.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <type_traits>
 
 bool capturePluginStateInFull = true;
 
@@ -87,13 +90,6 @@ void readElements (const juce::Array<juce::var>* source, Array& target, Convert 
         convert (source->getReference (i), target[(size_t) i]);
 }
 
-void readNumber (const juce::var& object, const char* key, double& field, double lo, double hi)
-{
-    const auto v = object.getProperty (key, {});
-    if (isNumber (v))
-        field = juce::jlimit (lo, hi, (double) v);
-}
-
 /** Sum buses are key sources 5001..5384 and stay as they are; every other code is
     kept within the channel codes 0..4999 (below 1 is none). */
 int clampKeySource (int src)
@@ -166,6 +162,171 @@ void migrateNoteValues (ChannelSettings& s)
                 values[(size_t) i] = juce::jmin (values[(size_t) i] + 2.0, 21.0);
     }
 }
+
+// ---- the controls' table ----------------------------------------------------------------------
+// A control the settings object holds as a plain value is read, written, compared and copied
+// by its row: its key, its field of the record, its range and its default.
+
+template <typename T>
+constexpr bool isSlotArray = ! std::is_arithmetic_v<T>;
+
+bool storedInSettings (const ChannelControl& c)
+{
+    return ! std::holds_alternative<std::monostate> (c.settingsField);
+}
+
+/** The control whose plain value the settings object's key holds; nullptr for none. */
+const ChannelControl* settingsControl (const char* key)
+{
+    for (const auto& c : ChannelControls::all())
+        if (storedInSettings (c) && std::strcmp (c.documentKey, key) == 0)
+            return &c;
+    return nullptr;
+}
+
+/** A single value as a read takes it: a whole number only from an int, a number only when
+    finite, a switch only from a bool, clamped to the control's range. */
+template <typename T>
+void readSingle (const ChannelControl& c, const juce::var& v, T& field)
+{
+    if constexpr (std::is_same_v<T, bool>)
+    {
+        if (v.isBool())
+            field = (bool) v;
+    }
+    else if constexpr (std::is_same_v<T, int>)
+    {
+        if (isInt (v))
+            field = juce::jlimit ((int) c.minValue, (int) c.maxValue, intOf (v));
+    }
+    else if (isNumber (v))
+        field = juce::jlimit (c.minValue, c.maxValue, (double) v);
+}
+
+/** A slot's value as a read takes it from its array: any value converted, one that is not a
+    finite number the control's default, clamped to the control's range. */
+template <typename T>
+void readElement (const ChannelControl& c, const juce::var& v, T& field)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        field = anyToBool (v);
+    else if constexpr (std::is_same_v<T, int>)
+        field = juce::jlimit ((int) c.minValue, (int) c.maxValue, anyToInt (v, (int) c.defaultValue));
+    else
+        field = juce::jlimit (c.minValue, c.maxValue, anyToDouble (v, c.defaultValue));
+}
+
+void readControl (const ChannelControl& c, const juce::var& object, ChannelSettings& s)
+{
+    ChannelControls::withSettingsField (c,
+                                        [&] (auto member)
+                                        {
+                                            auto& field = s.*member;
+                                            using Field = std::remove_reference_t<decltype (field)>;
+                                            if constexpr (isSlotArray<Field>)
+                                                readElements (arrayOf (object, c.documentKey), field,
+                                                              [&c] (const juce::var& v, auto& element)
+                                                              { readElement (c, v, element); });
+                                            else
+                                                readSingle (c, object.getProperty (c.documentKey, {}), field);
+                                        });
+}
+
+/** The control's value, or the first count values of a slot control. */
+juce::var writeControl (const ChannelControl& c, const ChannelSettings& s, int count)
+{
+    juce::var out;
+    ChannelControls::withSettingsField (c,
+                                        [&] (auto member)
+                                        {
+                                            const auto& field = s.*member;
+                                            using Field = std::remove_cvref_t<decltype (field)>;
+                                            if constexpr (isSlotArray<Field>)
+                                                out = arrayVar (field, count, [] (auto v)
+                                                                { return juce::var (v); });
+                                            else
+                                                out = juce::var (field);
+                                        });
+    return out;
+}
+
+// ---- the settings object's format --------------------------------------------------------------
+
+juce::var asInt (int v) { return juce::var (v); }
+juce::var asString (const juce::String& v) { return juce::var (v); }
+
+/** One key of the settings object and how it is written (of the first insertCount insert slots);
+    no writer: the control's row whose key it is writes it. */
+struct FormatPart
+{
+    const char* key;
+    juce::var (*write) (const ChannelSettings& s, int insertCount);
+};
+
+/** The settings object's keys in the format's order; a control's key not listed follows them, in
+    the table's order. */
+const FormatPart settingsFormat[] = {
+    { "version", [] (const ChannelSettings&, int)
+      { return juce::var (1); } },
+    { "noteOrder", [] (const ChannelSettings&, int)
+      { return juce::var (1); } },
+    { "inputId", nullptr },
+    { "extraAppHashes", [] (const ChannelSettings& s, int)
+      { return arrayVar (s.extraAppHashes, 7, asInt); } },
+    { "extraInputIds", [] (const ChannelSettings& s, int)
+      { return arrayVar (s.extraInputIds, 15, asInt); } },
+    { "appMono", [] (const ChannelSettings& s, int)
+      { return juce::var (s.appMono); } },
+    { "inputGain", nullptr },
+    { "midiPort", [] (const ChannelSettings& s, int)
+      { return juce::var (s.midiPort); } },
+    { "midiChannel", [] (const ChannelSettings& s, int)
+      { return juce::var (s.midiChannel); } },
+    { "phase", nullptr },
+    { "hpf", nullptr },
+    { "lpf", nullptr },
+    { "hpfSc", [] (const ChannelSettings& s, int)
+      { return writeFilterSc (s.hpfSc); } },
+    { "lpfSc", [] (const ChannelSettings& s, int)
+      { return writeFilterSc (s.lpfSc); } },
+    { "outputId", nullptr },
+    { "outputExtra", [] (const ChannelSettings& s, int)
+      { return arrayVar (s.outputExtra, 7, asInt); } },
+    { "panValue", nullptr },
+    { "panWidth", nullptr },
+    { "panMode", nullptr },
+    { "fader", nullptr },
+    { "faderMin", [] (const ChannelSettings&, int)
+      { return juce::var (-96.0); } },
+    { "meterSrc", nullptr },
+    { "insertId", nullptr },
+    { "insertBypassed", nullptr },
+    { "insertParams", [] (const ChannelSettings& s, int ni)
+      {
+          return arrayVar (s.insertParams, ni,
+                           [] (const std::vector<double>& values)
+                           {
+                               juce::Array<juce::var> inner;
+                               for (auto v : values)
+                                   inner.add (v);
+                               return juce::var (inner);
+                           });
+      } },
+    { "insertNp", [] (const ChannelSettings& s, int ni)
+      { return arrayVar (s.insertNp, ni, asInt); } },
+    { "fmt", [] (const ChannelSettings&, int)
+      { return juce::var (2); } },
+    { "insertPluginName", [] (const ChannelSettings& s, int ni)
+      { return arrayVar (s.insertPluginName, ni, asString); } },
+    { "insertPresetName", [] (const ChannelSettings& s, int ni)
+      { return arrayVar (s.insertPresetName, ni, asString); } },
+    { "insertPluginState", [] (const ChannelSettings& s, int ni)
+      { return arrayVar (s.insertPluginState, ni, asString); } },
+    { "sendId", nullptr },
+    { "sendLevel", nullptr },
+    { "sendPre", nullptr },
+    { "sendMuted", nullptr },
+};
 } // namespace
 
 ChannelSettings::FilterSc ChannelSettings::FilterSc::clamped() const
@@ -213,14 +374,14 @@ bool ChannelSettings::operator== (const ChannelSettings& o) const
     for (int k = 0; k < numInserts; ++k)
         if (! sameValues (insertParams[(size_t) k], o.insertParams[(size_t) k]))
             return false;
-    return inputId == o.inputId && extraAppHashes == o.extraAppHashes && extraInputIds == o.extraInputIds && appMono == o.appMono
-           && inputGain == o.inputGain && midiPort == o.midiPort && midiChannel == o.midiChannel && phase == o.phase && hpf == o.hpf
-           && lpf == o.lpf && hpfSc == o.hpfSc && lpfSc == o.lpfSc && outputId == o.outputId && outputExtra == o.outputExtra
-           && panValue == o.panValue && panWidth == o.panWidth && panMode == o.panMode && fader == o.fader && meterSrc == o.meterSrc
-           && insertId == o.insertId && insertBypassed == o.insertBypassed && insertNp == o.insertNp
-           && insertPluginState == o.insertPluginState && insertPluginName == o.insertPluginName
-           && insertPresetName == o.insertPresetName && sendId == o.sendId && sendLevel == o.sendLevel && sendPre == o.sendPre
-           && sendMuted == o.sendMuted;
+    // The controls' fields by their rows.
+    for (const auto& c : ChannelControls::all())
+        if (! ChannelControls::sameSettingsField (c, *this, o))
+            return false;
+    // What no control's row holds.
+    return extraAppHashes == o.extraAppHashes && extraInputIds == o.extraInputIds && appMono == o.appMono && midiPort == o.midiPort
+           && midiChannel == o.midiChannel && hpfSc == o.hpfSc && lpfSc == o.lpfSc && outputExtra == o.outputExtra && insertNp == o.insertNp
+           && insertPluginState == o.insertPluginState && insertPluginName == o.insertPluginName && insertPresetName == o.insertPresetName;
 }
 
 juce::var ChannelSettings::write (const ChannelSettings& s)
@@ -234,56 +395,20 @@ juce::var ChannelSettings::write (const ChannelSettings& s)
     const int ni = hiddenInserts ? numInserts : numShownSlots;
     const int ns = hiddenSends ? numSends : numShownSlots;
 
-    auto asInt = [] (int v)
-    { return juce::var (v); };
-    auto asBool = [] (bool v)
-    { return juce::var (v); };
-    auto asDouble = [] (double v)
-    { return juce::var (v); };
-    auto asString = [] (const juce::String& v)
-    { return juce::var (v); };
-
     auto* o = new juce::DynamicObject();
     juce::var result (o);
-    o->setProperty ("version", 1);
-    o->setProperty ("noteOrder", 1);
-    o->setProperty ("inputId", s.inputId);
-    o->setProperty ("extraAppHashes", arrayVar (s.extraAppHashes, 7, asInt));
-    o->setProperty ("extraInputIds", arrayVar (s.extraInputIds, 15, asInt));
-    o->setProperty ("appMono", s.appMono);
-    o->setProperty ("inputGain", s.inputGain);
-    o->setProperty ("midiPort", s.midiPort);
-    o->setProperty ("midiChannel", s.midiChannel);
-    o->setProperty ("phase", s.phase);
-    o->setProperty ("hpf", s.hpf);
-    o->setProperty ("lpf", s.lpf);
-    o->setProperty ("hpfSc", writeFilterSc (s.hpfSc));
-    o->setProperty ("lpfSc", writeFilterSc (s.lpfSc));
-    o->setProperty ("outputId", s.outputId);
-    o->setProperty ("outputExtra", arrayVar (s.outputExtra, 7, asInt));
-    o->setProperty ("panValue", s.panValue);
-    o->setProperty ("panWidth", s.panWidth);
-    o->setProperty ("panMode", s.panMode);
-    o->setProperty ("fader", s.fader);
-    o->setProperty ("faderMin", -96.0);
-    o->setProperty ("meterSrc", s.meterSrc);
-    o->setProperty ("insertId", arrayVar (s.insertId, ni, asInt));
-    o->setProperty ("insertBypassed", arrayVar (s.insertBypassed, ni, asBool));
-    o->setProperty ("insertParams", arrayVar (s.insertParams, ni, [&asDouble] (const std::vector<double>& values)
-                                              {
-                                                  juce::Array<juce::var> inner;
-                                                  for (auto v : values)
-                                                      inner.add (asDouble (v));
-                                                  return juce::var (inner); }));
-    o->setProperty ("insertNp", arrayVar (s.insertNp, ni, asInt));
-    o->setProperty ("fmt", 2);
-    o->setProperty ("insertPluginName", arrayVar (s.insertPluginName, ni, asString));
-    o->setProperty ("insertPresetName", arrayVar (s.insertPresetName, ni, asString));
-    o->setProperty ("insertPluginState", arrayVar (s.insertPluginState, ni, asString));
-    o->setProperty ("sendId", arrayVar (s.sendId, ns, asInt));
-    o->setProperty ("sendLevel", arrayVar (s.sendLevel, ns, asDouble));
-    o->setProperty ("sendPre", arrayVar (s.sendPre, ns, asBool));
-    o->setProperty ("sendMuted", arrayVar (s.sendMuted, ns, asBool));
+    auto writeRow = [&] (const ChannelControl& c)
+    { o->setProperty (c.documentKey, writeControl (c, s, c.ofSends ? ns : ni)); };
+    for (const auto& part : settingsFormat)
+    {
+        if (part.write != nullptr)
+            o->setProperty (part.key, part.write (s, ni));
+        else if (const auto* c = settingsControl (part.key))
+            writeRow (*c);
+    }
+    for (const auto& c : ChannelControls::all())
+        if (storedInSettings (c) && ! o->hasProperty (c.documentKey))
+            writeRow (c);
     return result;
 }
 
@@ -293,45 +418,31 @@ ChannelSettings ChannelSettings::read (const juce::var& obj)
     if (! obj.isObject() || obj.getDynamicObject() == nullptr)
         return s;
 
+    for (const auto& c : ChannelControls::all())
+        if (storedInSettings (c))
+            readControl (c, obj, s);
+
+    // What no control's row holds.
     auto takeInt = [] (const juce::var& v, int& field)
     {
         if (isInt (v))
             field = intOf (v);
     };
-
-    takeInt (obj.getProperty ("inputId", {}), s.inputId);
     readElements (arrayOf (obj, "extraAppHashes"), s.extraAppHashes, takeInt);
     readElements (arrayOf (obj, "extraInputIds"), s.extraInputIds, takeInt);
     s.appMono = anyToBool (obj.getProperty ("appMono", {}));
-    readNumber (obj, "inputGain", s.inputGain, -24.0, 6.0);
     if (const auto v = obj.getProperty ("midiPort", {}); v.isString())
         s.midiPort = v.toString();
     if (const auto v = obj.getProperty ("midiChannel", {}); isInt (v))
         s.midiChannel = juce::jlimit (0, 16, intOf (v));
-    if (const auto v = obj.getProperty ("phase", {}); v.isBool())
-        s.phase = (bool) v;
-    readNumber (obj, "hpf", s.hpf, 20.0, 20000.0);
-    readNumber (obj, "lpf", s.lpf, 20.0, 20000.0);
     s.hpfSc = readFilterSc (obj.getProperty ("hpfSc", {}));
     s.lpfSc = readFilterSc (obj.getProperty ("lpfSc", {}));
-    takeInt (obj.getProperty ("outputId", {}), s.outputId);
     readElements (arrayOf (obj, "outputExtra"), s.outputExtra,
                   [] (const juce::var& v, int& field)
                   { field = juce::jmax (0, anyToInt (v, 0)); });
-    readNumber (obj, "panValue", s.panValue, -100.0, 100.0);
-    readNumber (obj, "panWidth", s.panWidth, 0.0, 100.0);
-    if (const auto v = obj.getProperty ("panMode", {}); isInt (v))
-        s.panMode = intOf (v) > 0 ? 1 : 0;
     const bool faderRead = isNumber (obj.getProperty ("fader", {}));
-    readNumber (obj, "fader", s.fader, -96.0, 6.0);
     const bool hasFaderMin = isNumber (obj.getProperty ("faderMin", {}));
-    if (const auto v = obj.getProperty ("meterSrc", {}); isInt (v))
-        s.meterSrc = juce::jlimit (0, 2, intOf (v));
 
-    readElements (arrayOf (obj, "insertId"), s.insertId, [] (const juce::var& v, int& field)
-                  { field = juce::jmax (1, anyToInt (v, 1)); });
-    readElements (arrayOf (obj, "insertBypassed"), s.insertBypassed, [] (const juce::var& v, bool& field)
-                  { field = anyToBool (v); });
     // A value that is not finite keeps its place (later values keep their indices);
     // applying the record skips it.
     readElements (nonEmptyArrayOf (obj, "insertParams"), s.insertParams, [] (const juce::var& v, std::vector<double>& field)
@@ -346,15 +457,6 @@ ChannelSettings ChannelSettings::read (const juce::var& obj)
     readElements (arrayOf (obj, "insertPluginName"), s.insertPluginName, takeString);
     readElements (arrayOf (obj, "insertPresetName"), s.insertPresetName, takeString);
     readElements (arrayOf (obj, "insertPluginState"), s.insertPluginState, takeString);
-
-    readElements (arrayOf (obj, "sendId"), s.sendId, [] (const juce::var& v, int& field)
-                  { field = juce::jlimit (1, 8999, anyToInt (v, 1)); });
-    readElements (nonEmptyArrayOf (obj, "sendLevel"), s.sendLevel, [] (const juce::var& v, double& field)
-                  { field = juce::jlimit (-96.0, 12.0, anyToDouble (v, -96.0)); });
-    readElements (arrayOf (obj, "sendPre"), s.sendPre, [] (const juce::var& v, bool& field)
-                  { field = anyToBool (v); });
-    readElements (arrayOf (obj, "sendMuted"), s.sendMuted, [] (const juce::var& v, bool& field)
-                  { field = anyToBool (v); });
 
     if (! isInt (obj.getProperty ("noteOrder", {})))
         migrateNoteValues (s);

@@ -13,11 +13,13 @@
 // strip holds as settings (input, filters and their sidechain following,
 // output, pan, fader, meter source, eight insert slots and eight sends) as a
 // plain value, and the juce::var object that channel documents, presets,
-// scenes and the clipboards carry. Writers write every key; the reader starts
-// from the defaults, takes a key only when its value has the expected type,
-// treats a number that is not finite as the wrong type, clamps every number,
-// migrates objects of older versions and never fails. Message thread (the
-// note-value migration makes temporary effects).
+// scenes and the clipboards carry. A per-channel control's key, range and
+// default are its row's in the controls' table (ChannelControls.h), which the
+// write, the read and the compare follow. Writers write every key; the reader
+// starts from the defaults, takes a key only when its value has the expected
+// type, treats a number that is not finite as the wrong type, clamps every
+// number, migrates objects of older versions and never fails. Message thread
+// (the note-value migration makes temporary effects).
 //
 // Slots 5 to 8 of the inserts and sends are the channel's hidden slots: the
 // object holds four-element arrays while they are all empty, else eight.
