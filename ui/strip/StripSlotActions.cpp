@@ -13,6 +13,7 @@
 
 #include "effects/core/BuiltInEffects.h"
 #include "effects/core/InsertEffect.h"
+#include "mixer/ChannelRowTransfer.h"
 #include "platform/A11y.h"
 #include "plugins/PluginHost.h"
 #include "ui/controls/HelpText.h"
@@ -128,31 +129,17 @@ void StripSlots::removeInsert (int n)
 
 std::vector<int> StripSlots::dropInsertRows (ChannelStrip& source, int sourceSlot, ChannelStrip& target, int targetSlot, bool copy)
 {
+    // Which rows travel is the source strip's selection; the rows travel in the channels.
     std::vector<int> rows;
-    const auto from = StripInternals::of (source);
-    if (from.slots.slotSelected[(size_t) sourceSlot])
+    const auto& marks = StripInternals::of (source).slots.slotSelected;
+    if (marks[(size_t) sourceSlot])
         for (int j = 0; j < 4; ++j)
-            if (from.slots.slotSelected[(size_t) j] && source.channel().insertSlotId (j) > 1)
+            if (marks[(size_t) j] && source.channel().insertSlotId (j) > 1)
                 rows.push_back (j);
     if (rows.empty())
         rows = { sourceSlot };
 
-    // Rows keep their spacing; rows past the last slot are clamped only into a slot that no
-    // carried row took (one that would land on another is not carried).
-    std::vector<int> placed;
-    std::array<bool, 4> taken {};
-    for (const int row : rows)
-    {
-        const int to = std::min (targetSlot + row - rows.front(), 3);
-        if (taken[(size_t) to])
-            continue;
-        taken[(size_t) to] = true;
-        target.channel().copyInsertFrom (source.channel(), row, to, rows.size() > 1);
-        placed.push_back (row);
-    }
-    if (! copy)
-        for (auto it = placed.rbegin(); it != placed.rend(); ++it)
-            source.channel().removeInsert (*it);
+    const auto placed = ChannelRowTransfer::placeInserts (source.channel(), rows, target.channel(), targetSlot, copy);
     if (placed.size() >= 2)
         A11y::announce (juce::String ((int) placed.size()) + (copy ? tr (" inserts copied") : tr (" inserts moved")));
     return placed;

@@ -10,10 +10,13 @@
 // are StripSlotSwitches'. Rows are 0..3 here and 1..4 in what is announced.
 // A row is used when its id is 2 or more (an insert row's as its channel holds it,
 // a send row's chooser's); an unused row keeps its
-// switch. The engine reads the switches on the next sync tick; the bypass is
+// switch; a strip the swipe passes sideways has its row's switch set on its
+// channel (RowSwitches), which spreads it as the row's button would, and
+// shows what its channel then holds. The engine reads the switches on the next sync tick; the bypass is
 // also stored at once.
 // Message thread.
 
+#include "mixer/RowSwitches.h"
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -148,8 +151,10 @@ void StripSlotSwitches::continueToggleSwipe (juce::Point<int> screenPos)
         const auto bounds = other->getScreenBounds();
         if (bounds.getRight() <= x0 || bounds.getX() > x1)
             continue;
+        // The row under the pointer is the passed strip's; its switch is its channel's.
         const int r = theirs.rowsShownAt (isSend, screenPos) ? theirs.slotRowAt (isSend, screenPos) : swipe.startRow;
-        theirs.setRowSwitch (isSend, r, swipe.state);
+        if (RowSwitches::setRowSwitch (other->place.mixer, other->channel(), isSend, r, swipe.state))
+            other->repaint();
     }
 }
 

@@ -603,7 +603,7 @@ TEST_F (SlotOps, sendsTransferredGoOnTopAndAMoveLeavesWhatTheTargetRefused)
     };
     a.channel().model().setSendChoice (0, 2);
     a.channel().model().setSendChoice (2, 3);
-    StripControls::sendKnob (a, 2).setLevel (-7.0f);
+    StripInternals::of (a).sends.setSendLevel (2, -7.0f); // the channel's level, which its knob shows
     for (int r = 0; r < 3; ++r)
         b.channel().model().setSendChoice (r, 4 + r);
     EXPECT_EQ (a.transferSlots (b, 2, true), 2);

@@ -206,6 +206,8 @@ void SendsSection::showModel()
             knob.dimmed = s.sendMuted[i];
             knob.repaint();
         }
+        // The mute button too, as the next sync tick would show it.
+        followMute ((int) i);
     }
 }
 

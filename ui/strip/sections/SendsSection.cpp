@@ -1,8 +1,10 @@
 // The sends section of a channel strip (SendsSection.h): the shown sends' reading of the
 // channel's model, the target lists, the knob's position menu, the mute and position changes
 // carried to the linked strips, the send buttons' painting, a chosen target spread to the
-// selection and reported to the main window when it is a bus, and send rows copied, emptied and
-// dragged onto another strip, pushing that strip's rows down. Message thread.
+// selection and reported to the main window when it is a bus, and send rows dragged onto another
+// strip, pushing that strip's rows down: the rows travel in the channels (ChannelRowTransfer),
+// the drag finds the strip under the pointer and the target's lists say what its rows offer.
+// Message thread.
 
 #include "ui/strip/sections/SendsSection.h"
 
@@ -420,90 +422,41 @@ void SendsSection::sendTargetChosen (int s, bool option)
         onSendTargetChosen (bus);
 }
 
-bool SendsSection::copySendFrom (ChannelStrip& source, int from, int to)
+bool SendsSection::offersTarget (int row, int id) const
 {
-    if (from < 0 || from >= 4 || to < 0 || to >= 4)
-        return false;
-    auto& box = sendBoxes[(size_t) to];
-    auto& theirs = StripInternals::of (source).sends;
-    const int id = currentIdOf (theirs.sendBoxes[(size_t) from]);
-    if (id <= 1 || box.indexOfItemId (id) < 0)
-    {
-        box.setSelectedId (1, juce::dontSendNotification);
-        channel().model().setSendChoice (to, 1);
-        host.updateSendRows();
-        return false;
-    }
-    // Read everything first: the source may be this strip's own row.
-    const auto& knob = theirs.sendKnobs[(size_t) from];
-    const float level = knob.getLevel();
-    const bool pre = theirs.sendPrePostButtons[(size_t) from].getToggleState();
-    const bool muted = knob.dimmed;
-
-    box.setSelectedId (id, juce::dontSendNotification);
-    channel().model().setSendChoice (to, id);
-    auto& target = sendKnobs[(size_t) to];
-    setSendLevel (to, std::clamp (level, target.getMinimum(), target.getMaximum()));
-    channel().model().setSendPre (to, pre);
-    sendPrePostButtons[(size_t) to].setToggleState (pre, juce::dontSendNotification);
-    channel().model().setSendMuted (to, muted);
-    target.dimmed = muted;
-    sendMuteButtons[(size_t) to].setToggleState (muted, juce::dontSendNotification);
-    target.repaint();
-    host.updateSendRows();
-    return true;
+    return row >= 0 && row < 4 && sendBoxes[(size_t) row].indexOfItemId (id) >= 0;
 }
 
-bool SendsSection::copySendTo (int from, ChannelStrip& target, int to)
+ChannelRowTransfer::SendOffers SendsSection::listsOf (ChannelStrip& target)
 {
-    return StripInternals::of (target).sends.copySendFrom (host.thisStrip(), from, to);
-}
-
-void SendsSection::clearSendRow (int row)
-{
-    if (row < 0 || row > 3)
-        return;
-    // Without a notification: the box's change handler would carry the empty row to the
-    // linked strips, the target of a transfer among them.
-    auto& box = sendBoxes[(size_t) row];
-    box.setSelectedId (1, juce::dontSendNotification);
-    channel().model().setSendChoice (row, 1);
-    setSendLevel (row, sendKnobs[(size_t) row].getMinimum());
-    updateVisibleSendRowsFromSlots();
-    host.controlsParent().repaint();
+    // Only the target's rows are asked; a channel of another strip is not.
+    return [&target] (const Channel& channel, int row, int id)
+    { return &channel != &target.channel() || StripInternals::of (target).sends.offersTarget (row, id); };
 }
 
 std::vector<int> SendsSection::dropSendRows (ChannelStrip& source, int sourceRow, ChannelStrip& target, int targetRow, bool copy)
 {
+    // Which rows travel is the source strip's selection; the rows travel in the channels, and
+    // the strips show what their channels then hold. Nothing reaches the linked channels: a
+    // spread of the emptied rows would reach the target among them.
     std::vector<int> rows;
-    const auto from = StripInternals::of (source);
-    if (from.slots.slotSelected[(size_t) (4 + sourceRow)])
+    const auto& marks = StripInternals::of (source).slots.slotSelected;
+    if (marks[(size_t) (4 + sourceRow)])
         for (int j = 0; j < 4; ++j)
-            if (from.slots.slotSelected[(size_t) (4 + j)] && currentIdOf (from.sends.sendBoxes[(size_t) j]) > 1)
+            if (marks[(size_t) (4 + j)] && source.channel().model().send (j).target > 1)
                 rows.push_back (j);
     if (rows.empty())
         rows = { sourceRow };
 
-    // Each carried row goes in at targetRow + f, pushing the target's rows below it down one;
-    // the row pushed off the end is lost.
-    std::vector<int> copied;
-    auto& to = StripInternals::of (target).sends;
-    const int d = std::clamp (targetRow, 0, 3);
-    for (int f = 0; f < (int) rows.size() && f < 4 - d; ++f)
-    {
-        const int n = d + f;
-        for (int j = 2; j >= n; --j)
-            to.copySendFrom (target, j, j + 1);
-        if (to.copySendFrom (source, rows[(size_t) f], n))
-            copied.push_back (rows[(size_t) f]);
-    }
-    // A move empties only the rows that were copied; the others stay where they were. The rows
-    // are emptied quietly: the change handler would carry them to the linked strips, the
-    // target among them.
+    const auto copied = ChannelRowTransfer::insertSends (source.channel(), rows, target.channel(), targetRow, copy, listsOf (target));
+    StripListQueue::updateVisibleSendSlots (&target);
     if (! copy)
     {
-        for (const int r : copied)
-            from.sends.clearSendRow (r);
+        if (! copied.empty())
+        {
+            StripListQueue::updateVisibleSendSlots (&source);
+            source.repaint();
+        }
         StripListQueue::refreshSourceListsIfChanged (&source);
     }
     if (! copied.empty())

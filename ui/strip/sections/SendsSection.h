@@ -4,18 +4,20 @@
 // target chooser, a level knob, a pre/post switch and a mute button in a scrolling row list)
 // and what serves them: the target lists, the shown sends' reading of the channel's model (and
 // the hidden sends 5-8, which live in the model alone), the knob's position menu and the mute
-// and position changes carried to the linked strips, the target choice, and the row copies,
-// drags and drops between strips. The controls stay the strip's children (the section makes,
+// and position changes carried to the linked strips, the target choice, and the row drags and
+// drops between strips. The controls stay the strip's children (the section makes,
 // wires, titles and lays them out in the band the strip's layout gives it; the strip paints
 // their section), so that its presses, focus order and what assistive technology sees of them
 // are the strip's own. The section works on its channel
 // and asks the rest of its strip through a small host (the strip's SectionHosts): the parent of
 // its controls, the slot selection, the loop test, the routing of the selection and the lists to
-// renew, and the strips beside, whose send sections it sets, copies from and drops onto.
+// renew, and the strips beside, whose send sections it drops onto (the rows travel in the
+// channels, ChannelRowTransfer; the target's lists say what its rows offer).
 // Message thread.
 
 #include "mixer/Channel.h"
 #include "mixer/ChannelModel.h"
+#include "mixer/ChannelRowTransfer.h"
 #include "ui/controls/HoverRelay.h"
 #include "ui/controls/SendLevelKnob.h"
 #include "ui/strip/InsertSlotBox.h"
@@ -142,13 +144,11 @@ public:
     /** After a send target choice (posted): the same choice for the selection, the source lists,
         then onSendTargetChosen for a bus. */
     void sendTargetChosen (int s, bool option);
-    /** Copies source's send row from (target, level clamped here, pre/post, mute) into row to;
-        false, with the row set to none, for an empty source or a target this row does not offer. */
-    bool copySendFrom (ChannelStrip& source, int from, int to);
-    /** Copies send row from into row to of target (which may be this strip). */
-    bool copySendTo (int from, ChannelStrip& target, int to);
-    /** Empties a send row without carrying the change to the linked strips. */
-    void clearSendRow (int row);
+    /** Whether shown row's (0..3) target list offers id, so that a send row copied into it may
+        take it. */
+    bool offersTarget (int row, int id) const;
+    /** What target's send rows offer, asked by a row transfer into its channel. */
+    static ChannelRowTransfer::SendOffers listsOf (ChannelStrip& target);
     /** Inserts source's row (or its selected rows) into target from targetRow, pushing the rows
         below down; a move empties the rows copied. Returns the source rows copied. */
     static std::vector<int> dropSendRows (ChannelStrip& source, int sourceRow, ChannelStrip& target, int targetRow, bool copy);
