@@ -60,23 +60,30 @@ void StripPresets::refreshPresetList (const juce::String& nameToSelect)
 
 bool StripPresets::loadPresetFile (const juce::String& presetName)
 {
-    if (presetName.isEmpty())
+    const auto settings = presetSettings (channel, presetName);
+    if (! settings)
         return false;
-    const auto file = presetFile (presetFolder(), presetName);
+    host.applyPreset (*settings);
+    return true;
+}
+
+std::optional<ChannelSettings> StripPresets::presetSettings (const Channel& channel, const juce::String& presetName)
+{
+    if (presetName.isEmpty())
+        return std::nullopt;
+    const auto file = presetFile (presetFolder (channel.identity().type == ChannelStrip::Instrument), presetName);
     if (file.existsAsFile())
     {
         const auto object = readPlistFile (file);
         if (! object.isObject())
-            return false;
-        host.applyPreset (channel.readSettingsOverCapture (object));
-        return true;
+            return std::nullopt;
+        return channel.readSettingsOverCapture (object);
     }
     if (presetName != "Default")
-        return false;
+        return std::nullopt;
     ChannelSettings defaults;
     defaults.inputId = channel.identity().type >= ChannelStrip::Instrument && channel.identity().type <= ChannelStrip::Master ? 17 : 1;
-    host.applyPreset (defaults);
-    return true;
+    return defaults;
 }
 
 bool StripPresets::savePresetFile (const juce::String& presetName)
