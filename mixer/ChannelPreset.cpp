@@ -4,10 +4,13 @@
 
 #include "mixer/ChannelPreset.h"
 
+#include "document/plist/Plist.h"
 #include "mixer/Channel.h"
 #include "mixer/ChannelRouting.h"
 #include "mixer/ChannelType.h"
+#include "mixer/MixerModel.h"
 #include "mixer/RouteNames.h"
+#include "platform/PlatformPaths.h"
 
 #include <algorithm>
 #include <cmath>
@@ -147,4 +150,47 @@ void ChannelPreset::apply (Channel& channel, const ChannelSettings& given, int l
 
     // The values taken are the sync's new reference, not edits to spread.
     channel.forgetLastSeenInserts();
+}
+
+//==================================================================================================
+juce::File ChannelPreset::folder (bool instrument)
+{
+    return platform::PlatformPaths::music ("ZantuMix-Duvu").getChildFile (instrument ? "InstrumentPresets" : "Presets");
+}
+
+juce::File ChannelPreset::file (const juce::File& presetFolder, const juce::String& presetName)
+{
+    return presetFolder.getChildFile (juce::File::createLegalFileName (presetName) + ".plist");
+}
+
+std::optional<ChannelSettings> ChannelPreset::read (const Channel& channel, const juce::String& presetName)
+{
+    if (presetName.isEmpty())
+        return std::nullopt;
+    const int type = channel.identity().type;
+    if (const auto preset = file (folder (type == ChannelTypes::Instrument), presetName); preset.existsAsFile())
+    {
+        const auto object = readPlistFile (preset);
+        if (! object.isObject())
+            return std::nullopt;
+        return channel.readSettingsOverCapture (object);
+    }
+    if (presetName != "Default")
+        return std::nullopt;
+    ChannelSettings defaults;
+    defaults.inputId = type >= ChannelTypes::Instrument && type <= ChannelTypes::Master ? RouteIds::noInput : 1;
+    return defaults;
+}
+
+std::vector<Channel*> ChannelPreset::loadIntoLinked (const MixerModel& mixer, const Channel& from, const juce::String& presetName)
+{
+    std::vector<Channel*> loaded;
+    for (auto* c : mixer.linkedChannels (from))
+        if (const auto settings = read (*c, presetName))
+        {
+            apply (*c, *settings, ChannelRouting::liveMasters (&mixer, *c));
+            c->model().setPresetName (presetName);
+            loaded.push_back (c);
+        }
+    return loaded;
 }

@@ -3,12 +3,19 @@
 // further inputs, gain and phase only with an input, MIDI only on an
 // Instrument, no Group into a Group, a Master into the device and to no bus),
 // a value that is not finite keeps the channel's own or the default, and the
-// insert slots get their effects with their bypass in the engine record.
+// insert slots get their effects with their bypass in the engine record. A
+// preset chosen reaches the linked channels that have it in their own folder
+// (an Instrument channel's is its own); one that has none keeps its settings
+// and its preset name.
 
 #include "mixer/ChannelPreset.h"
+#include "document/plist/Plist.h"
 #include "engine/core/RoutingIds.h"
 #include "mixer/Channel.h"
+#include "mixer/MixerModel.h"
 #include "mixer/RouteNames.h"
+
+#include "tests/support/TempDataFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -107,4 +114,43 @@ TEST (ChannelPreset, theSlotsTakeTheirEffectsAndBypassShownOrNot)
     ChannelPreset::apply (channel, given, 1);
     EXPECT_EQ (channel.effects()[0], nullptr) << "an empty slot drops its effect";
     EXPECT_EQ (channel.settings().insertId[0], 1);
+}
+
+TEST (ChannelPreset, aPresetReachesTheLinkedChannelsThatHaveItInTheirOwnFolder)
+{
+    testkit::TempDataFolder home;
+    MixerModel mixer;
+    auto add = [&mixer] (int type, int index) -> Channel&
+    { return mixer[mixer.append (std::make_shared<Channel> (type, index))]; };
+    auto &a1 = add (audio, 1), &a2 = add (audio, 2), &i1 = add (instrument, 1), &a3 = add (audio, 3);
+    for (auto* c : { &a1, &a2, &i1 })
+        mixer.selection().add (mixer.holder (mixer.indexOf (c)));
+    for (auto* c : { &a2, &i1, &a3 })
+        c->model().setPresetName ("Old");
+    const auto save = [] (bool instrument, double faderDb)
+    {
+        ChannelSettings settings;
+        settings.fader = faderDb;
+        ASSERT_TRUE (ChannelPreset::folder (instrument).createDirectory().wasOk());
+        ASSERT_TRUE (writePlistFile (ChannelPreset::file (ChannelPreset::folder (instrument), "Warm"), Channel::writeSettings (settings)));
+    };
+    const auto faders = [&]
+    { return std::vector<double> { a2.settings().fader, i1.settings().fader, a3.settings().fader }; };
+    const auto names = [&]
+    { return std::vector<juce::String> { a2.model().extras().presetName, i1.model().extras().presetName, a3.model().extras().presetName }; };
+
+    save (false, -10.0);
+    EXPECT_EQ (ChannelPreset::loadIntoLinked (mixer, a1, "Warm"), (std::vector<Channel*> { &a2 }));
+    EXPECT_EQ (faders(), (std::vector<double> { -10.0, 0.0, 0.0 })) << "the Instrument's folder has no such preset";
+    EXPECT_EQ (names(), (std::vector<juce::String> { "Warm", "Old", "Old" }));
+
+    save (true, -3.0);
+    EXPECT_EQ (ChannelPreset::loadIntoLinked (mixer, a1, "Warm"), (std::vector<Channel*> { &a2, &i1 }));
+    EXPECT_EQ (faders(), (std::vector<double> { -10.0, -3.0, 0.0 })) << "each from its own folder";
+
+    EXPECT_TRUE (ChannelPreset::loadIntoLinked (mixer, a1, "Gone").empty());
+    EXPECT_EQ (ChannelPreset::loadIntoLinked (mixer, a1, "Default"), (std::vector<Channel*> { &a2, &i1 }))
+        << "the built-in defaults without a file";
+    EXPECT_EQ (faders(), (std::vector<double> { 0.0, 0.0, 0.0 }));
+    EXPECT_EQ (i1.settings().inputId, noInput);
 }

@@ -12,7 +12,6 @@
 #include "engine/core/RoutingIds.h"
 #include "mixer/ChannelControls.h"
 #include "mixer/ChannelPreset.h"
-#include "mixer/ChannelRouting.h"
 #include "mixer/MixerModel.h"
 #include "platform/A11y.h"
 #include "platform/PlatformPaths.h"
@@ -329,23 +328,14 @@ void ChannelStrip::wirePresetRow()
         // linked channel that has no such preset keeps its settings and the name it shows.
         if (place.mixer == nullptr)
             return;
-        for (auto* c : place.mixer->linkedChannels (channel()))
-        {
+        for (auto* c : ChannelPreset::loadIntoLinked (*place.mixer, channel(), presetName))
             if (auto* s = place.stripFor != nullptr ? place.stripFor (*c) : nullptr; s != nullptr)
             {
-                if (s->presets.loadPresetFile (presetName))
-                {
-                    s->presetBox.setText (presetName, juce::dontSendNotification);
-                    s->sync.writePresetToModel();
-                    StripPresets::refreshPresetTooltip (s);
-                }
+                s->document.showSettings();
+                s->presetBox.setText (presetName, juce::dontSendNotification);
+                s->sync.writePresetToModel();
+                StripPresets::refreshPresetTooltip (s);
             }
-            else if (const auto settings = StripPresets::presetSettings (*c, presetName))
-            {
-                ChannelPreset::apply (*c, *settings, ChannelRouting::liveMasters (place.mixer, *c));
-                c->model().setPresetName (presetName);
-            }
-        }
     };
     // The model names the preset stepped to before the chooser's change loads it.
     const auto choosePreset = [this] (int id)

@@ -9,16 +9,14 @@
 // restore a load runs, the preset name the model keeps and the preset lists
 // of the strips in the row. The strip holds one. Message thread.
 
-#include "mixer/ChannelSettings.h"
-
 #include <juce_core/juce_core.h>
 
-#include <optional>
 #include <vector>
 
 class Channel;
 class ChannelStrip;
 class PresetComboBox;
+struct ChannelSettings;
 
 class StripPresets
 {
@@ -47,10 +45,6 @@ public:
     /** Loads a preset (the built-in defaults for "Default" without its file); false when this
         strip has no such preset and nothing changed. */
     bool loadPresetFile (const juce::String& presetName);
-    /** The settings a preset of channel's folder holds over what the channel holds (the
-        built-in defaults for "Default" without its file); none when the folder has no such
-        preset or its file is not a settings object. */
-    static std::optional<ChannelSettings> presetSettings (const Channel& channel, const juce::String& presetName);
     /** Saves the settings (limited to presetPartsMask) as a preset; false, with a warning, when it failed. */
     bool savePresetFile (const juce::String& presetName);
     void selectAdjacentPreset (int delta);
