@@ -11,6 +11,8 @@
 #include "effects/core/InsertEffect.h"
 #include "engine/core/RoutingIds.h"
 #include "mixer/ChannelControls.h"
+#include "mixer/ChannelPreset.h"
+#include "mixer/MixerModel.h"
 #include "platform/A11y.h"
 #include "platform/PlatformPaths.h"
 #include "ui/controls/HelpText.h"
@@ -321,11 +323,15 @@ void ChannelStrip::wirePresetRow()
         const auto presetName = presetBox.getText();
         presets.loadPresetFile (presetName);
         StripPresets::refreshPresetTooltip (this);
-        // A linked strip that has no such preset (an Instrument strip's folder is its own) keeps
-        // its settings and the name it shows.
-        for (auto* s : place.linkedStrips())
-            if (s->presets.loadPresetFile (presetName))
+        // The linked channels take it from their own folder (an Instrument channel's is its
+        // own), through the channel as this strip's did; their strips show what they took. A
+        // linked channel that has no such preset keeps its settings and the name it shows.
+        if (place.mixer == nullptr)
+            return;
+        for (auto* c : ChannelPreset::loadIntoLinked (*place.mixer, channel(), presetName))
+            if (auto* s = place.stripFor != nullptr ? place.stripFor (*c) : nullptr; s != nullptr)
             {
+                s->document.showSettings();
                 s->presetBox.setText (presetName, juce::dontSendNotification);
                 s->sync.writePresetToModel();
                 StripPresets::refreshPresetTooltip (s);

@@ -120,7 +120,6 @@ public:
     bool stripInArea() const override;
     int stripWidth() const override;
     void layOutStrip() override;
-    int stripLeft() const override;
     void queueListRebuild (bool sendsToo) override;
     bool selectedWithOthers() const override;
     bool performChannelCommand (int id) override;

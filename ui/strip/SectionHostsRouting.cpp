@@ -18,8 +18,6 @@ int SectionHosts::stripWidth() const { return strip.getWidth(); }
 
 void SectionHosts::layOutStrip() { strip.resized(); }
 
-int SectionHosts::stripLeft() const { return strip.getX(); }
-
 void SectionHosts::queueListRebuild (bool sendsToo) { StripListQueue::queueListRebuild (&strip, sendsToo); }
 
 bool SectionHosts::selectedWithOthers() const { return strip.selected && StripSelection::selectionOf (strip).size() > 1; }

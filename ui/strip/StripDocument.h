@@ -46,6 +46,8 @@ public:
         virtual void renewRowsAndSourceLists() = 0;
         /** Renews the preset chooser's tooltip for the preset it shows. */
         virtual void refreshPresetTooltip() = 0;
+        /** The highest Master still in the strip's mixer (ChannelRouting::liveMasters). */
+        virtual int liveMasters() const = 0;
     };
 
     /** Over the strip's channel, its sections, its preset chooser and parts, and its host; all
@@ -69,7 +71,8 @@ public:
         show the channel's settings (showSettings), the preset chooser the document's preset (or the saved
         preset the settings match), the buttons the switches. */
     void restoreShown (const juce::var& document, const std::function<ChannelModel::Restored()>& restore);
-    /** Sets the strip's controls, effects and plug-ins from a settings record. */
+    /** Applies a settings record to the strip's channel (ChannelPreset: its model, effects and
+        plug-ins), then shows what the channel took (showSettings). */
     void applySettings (const ChannelSettings& settings);
     /** Shows the settings the channel holds: the controls, the routing lists, the shown slots'
         choices and bypass and the sends (restoreShown, after the channel took a document). */

@@ -132,6 +132,7 @@ public:
     void queueSendListRebuild() override;
     void renewRowsAndSourceLists() override;
     void refreshPresetTooltip() override;
+    int liveMasters() const override;
 
 private:
     ChannelStrip& strip;

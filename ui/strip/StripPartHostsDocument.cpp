@@ -6,6 +6,7 @@
 
 #include "ui/strip/StripPartHosts.h"
 
+#include "mixer/ChannelRouting.h"
 #include "mixer/RouteNames.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripListQueue.h"
@@ -24,6 +25,11 @@ void StripPartHosts::repaintStripWithin (juce::Rectangle<int> area)
 {
     if (const auto r = area.getIntersection (strip.getLocalBounds()); ! r.isEmpty())
         strip.repaint (r);
+}
+
+int StripPartHosts::liveMasters() const
+{
+    return ChannelRouting::liveMasters (strip.place.mixer, strip.channel());
 }
 
 void StripPartHosts::queueSendListRebuild()

@@ -58,17 +58,6 @@ void StripPlace::channelSelected (Channel& channel, bool selected)
         strip.showSelected (selected);
 }
 
-std::vector<ChannelStrip*> StripPlace::linkedStrips() const
-{
-    std::vector<ChannelStrip*> linked;
-    if (mixer == nullptr || stripFor == nullptr)
-        return linked;
-    for (auto* c : mixer->linkedChannels (strip.channel()))
-        if (auto* s = stripFor (*c); s != nullptr && s != &strip)
-            linked.push_back (s);
-    return linked;
-}
-
 std::vector<ChannelStrip*> StripPlace::stripsInRow() const
 {
     std::vector<ChannelStrip*> strips;

@@ -7,10 +7,10 @@
 // menus, titles and engine sync read it. It holds the way to the strip's mixer
 // (the model and the strip area's strip for a channel) and shows the mixer's
 // selection on the strip. Also the walks over it: the VCA heads above the
-// strip, the strips a change on it reaches (the selection and the members of
-// its group, which the mixer model names) and the strips beside it, the
-// mixer's channels in order with the strips the strip area shows for them
-// (never its parent's children). The strip holds one; it reaches back to the
+// strip and the strips beside it, the mixer's channels in order with the
+// strips the strip area shows for them (never its parent's children); the
+// channels a change on it reaches are the mixer model's question
+// (MixerModel::linkedChannels). The strip holds one; it reaches back to the
 // strip it was made for. Message thread.
 
 #include "mixer/ChannelSelection.h"
@@ -56,7 +56,6 @@ public:
     /** The stack description the layout gave (ChannelStripRouting.cpp). */
     juce::String stackDescription;
 
-    std::vector<ChannelStrip*> linkedStrips() const;
     /** The strips shown for the mixer's channels in the mixer's order; just this strip while it
         has no mixer. */
     std::vector<ChannelStrip*> stripsBeside();

@@ -8,7 +8,7 @@
 // Message thread.
 
 #include "document/plist/Plist.h"
-#include "platform/PlatformPaths.h"
+#include "mixer/ChannelPreset.h"
 #include "ui/controls/HelpText.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelDocument.h"
@@ -16,14 +16,6 @@
 #include "ui/strip/StripInternals.h"
 
 #include <algorithm>
-
-namespace
-{
-juce::File presetFile (const juce::File& folder, const juce::String& presetName)
-{
-    return folder.getChildFile (juce::File::createLegalFileName (presetName) + ".plist");
-}
-} // namespace
 
 void StripPresets::refreshPresetList (const juce::String& nameToSelect)
 {
@@ -60,22 +52,10 @@ void StripPresets::refreshPresetList (const juce::String& nameToSelect)
 
 bool StripPresets::loadPresetFile (const juce::String& presetName)
 {
-    if (presetName.isEmpty())
+    const auto settings = ChannelPreset::read (channel, presetName);
+    if (! settings)
         return false;
-    const auto file = presetFile (presetFolder(), presetName);
-    if (file.existsAsFile())
-    {
-        const auto object = readPlistFile (file);
-        if (! object.isObject())
-            return false;
-        host.applyPreset (channel.readSettingsOverCapture (object));
-        return true;
-    }
-    if (presetName != "Default")
-        return false;
-    ChannelSettings defaults;
-    defaults.inputId = channel.identity().type >= ChannelStrip::Instrument && channel.identity().type <= ChannelStrip::Master ? 17 : 1;
-    host.applyPreset (defaults);
+    host.applyPreset (*settings);
     return true;
 }
 
@@ -84,7 +64,7 @@ bool StripPresets::savePresetFile (const juce::String& presetName)
     const auto mask = (unsigned) presetPartsMask;
     presetPartsMask = 63;
     const auto folder = presetFolder();
-    const auto file = presetFile (folder, presetName);
+    const auto file = ChannelPreset::file (folder, presetName);
     bool written = folder.createDirectory().wasOk();
     if (written)
     {
@@ -119,7 +99,7 @@ void StripPresets::selectAdjacentPreset (int delta)
 
 juce::File StripPresets::presetFolder (bool instrument)
 {
-    return platform::PlatformPaths::music ("ZantuMix-Duvu").getChildFile (instrument ? "InstrumentPresets" : "Presets");
+    return ChannelPreset::folder (instrument);
 }
 
 juce::File StripPresets::presetFolder() const

@@ -1,12 +1,14 @@
 // The strip's document, restoring: a channel document back into a live strip
-// (StripDocument::restoreState), and a settings record into the strip's
-// widgets, effects and plug-ins (applySettings). Widgets are set without their
-// change notifications; the engine learns the values on the next sync tick,
-// except insert effects, which the channel restores and hands over at once
+// (StripDocument::restoreState), and a settings record applied to the
+// strip's channel (applySettings, through ChannelPreset), each shown by the
+// strip afterwards. Widgets are set without their change notifications; the
+// engine learns the values on the next sync tick, except insert effects,
+// which the channel restores and hands over at once
 // (Channel::restoreInsertEffect): a restore never waits for a hosted plug-in.
 // Message thread.
 
 #include "document/plist/Plist.h"
+#include "mixer/ChannelPreset.h"
 #include "mixer/ModelMixerHost.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/strip/ChannelStrip.h"
@@ -17,17 +19,6 @@
 
 namespace
 {
-/** Halves away from zero. */
-double roundHalfAway (double v)
-{
-    return v < 0.0 ? -std::floor (-v + 0.5) : std::floor (v + 0.5);
-}
-
-double clampFinite (double v, double lo, double hi, double fallback)
-{
-    return std::isfinite (v) ? juce::jlimit (lo, hi, v) : fallback;
-}
-
 /** Preset files already compared: full path to (modification time in ms, settings text). */
 std::map<juce::String, std::pair<juce::int64, juce::String>>& presetMatchCache()
 {
@@ -40,143 +31,8 @@ std::map<juce::String, std::pair<juce::int64, juce::String>>& presetMatchCache()
 void StripDocument::applySettings (const ChannelSettings& given)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    // Each value goes into the model as it is taken (the controls show it; the choosers' where
-    // their lists choose them): the model's own settings, when given, are read from a copy.
-    const ChannelSettings s = given;
-    const bool inputCapable = channel.identity().type == ChannelStrip::Audio || channel.identity().type == ChannelStrip::Aux;
-    const bool bulk = ChannelStrip::bulkApplyDepth > 0;
-
-    // Routing.
-    channel.editIoExtras ([&s, inputCapable] (ChannelModel::IoExtras& x)
-                          {
-                      x.outputExtra = s.outputExtra;
-                      if (inputCapable)
-                      {
-                          x.extraAppHashes = s.extraAppHashes;
-                          x.extraInputIds = s.extraInputIds;
-                      }
-                      else
-                      {
-                          x.extraAppHashes.fill (-1);
-                          x.extraInputIds.fill (0);
-                      }
-                      x.appMono = inputCapable && s.appMono; });
-    const int in = inputCapable ? (s.inputId < 2 ? 1 : s.inputId) : 17;
-    const int out = s.outputId < 2 ? 1 : s.outputId;
-    routingLists.refreshRoutingChoices (in, out, bulk);
-    routingLists.refreshExtraApps();
-
-    // Input gain, into the model (the knob shows it).
-    const auto gain = (float) clampFinite (inputCapable ? s.inputGain : 0.0, input.gainKnob.getMinimum(), input.gainKnob.getMaximum(), 0.0);
-    if (! juce::approximatelyEqual (gain, input.gainKnob.getLevel()))
-        input.setInputGain (gain);
-
-    // MIDI input of an instrument, into the model (the choosers follow it); the port list is
-    // read again.
-    if (channel.identity().type == ChannelStrip::Instrument)
-    {
-        channel.model().setMidiInput (s.midiPort, s.midiChannel);
-        routingLists.refreshMidiPortMenu();
-    }
-
-    // Phase and filters; the handlers refresh the labels and keep low-pass at or above high-pass.
-    channel.model().setPhase (inputCapable && s.phase);
-    input.invButton.setToggleState (inputCapable && s.phase, juce::dontSendNotification);
-    {
-        const auto hpf = clampFinite (s.hpf, 20.0, 20000.0, 20.0), lpf = clampFinite (s.lpf, 20.0, 20000.0, 20000.0);
-        channel.model().setFilters (hpf, lpf);
-        filters.hpfKnob.setValue (hpf, juce::dontSendNotification);
-        filters.lpfKnob.setValue (lpf, juce::dontSendNotification);
-    }
-    applyingSettings = true;
-    filters.filterChanged (0);
-    filters.filterChanged (1);
-    applyingSettings = false;
-
-    // Sidechain following, into the model, which clamps it (the source is kept as it is); the
-    // badges follow it and the engine hears on the next sync tick.
-    {
-        const auto hpfSidechain = s.hpfSc, lpfSidechain = s.lpfSc;
-        channel.model().setFilterSidechain (0, hpfSidechain);
-        channel.model().setFilterSidechain (1, lpfSidechain);
-    }
-    follow.refreshFilterScLive();
-
-    // Pan, into the model (the control shows it): no pan callback runs, so linked strips do not
-    // follow.
-    auto& panControl = fader;
-    const bool stereoPan = s.panMode > 0;
-    if (stereoPan != panControl.panKnob.widthMode)
-    {
-        panControl.setPanMode (stereoPan);
-        if (stereoPan)
-            panControl.setPanWidth (100.0f);
-    }
-    if (std::isfinite (s.panValue))
-        if (const auto pan = (float) juce::jlimit (-100.0, 100.0, roundHalfAway (s.panValue)); pan != panControl.panKnob.pan)
-            panControl.setPan (pan);
-    if (std::isfinite (s.panWidth))
-        if (const auto width = (float) juce::jlimit (0.0, 100.0, roundHalfAway (s.panWidth)); width != panControl.panKnob.width)
-            panControl.setPanWidth (width);
-
-    // Fader, without notification: nothing spreads to linked strips.
-    channel.model().setFader (clampFinite (s.fader, -96.0, 6.0, channel.settings().fader));
-    fader.lastFaderDb = clampFinite (s.fader, -96.0, 6.0, fader.fader.getValue());
-    fader.fader.setValue (fader.lastFaderDb, juce::dontSendNotification);
-    fader.faderValueBox.repaint();
-
-    // Meter source, into the model (the meter follows it).
-    channel.model().setMeterSource (s.meterSrc);
-    host.repaintStrip();
-    fader.meterOverlay.repaint();
-
-    // Inserts.
-    for (int k = 0; k < ChannelSettings::numInserts; ++k)
-        applyInsertSlot (k, s);
-
-    // Sends.
-    {
-        int ids[4];
-        for (int i = 0; i < 4; ++i)
-            ids[i] = std::max (1, s.sendId[(size_t) i]);
-        sends.refreshSendChoices (ids, bulk);
-        if (bulk)
-            host.queueSendListRebuild();
-    }
-    for (int i = 0; i < ChannelSettings::numSends; ++i)
-    {
-        const auto level = (float) clampFinite (s.sendLevel[(size_t) i], -96.0, 12.0, -96.0);
-        if (i < 4)
-        {
-            auto& knob = sends.sendKnobs[(size_t) i];
-            const auto clamped = juce::jlimit (knob.getMinimum(), knob.getMaximum(), level);
-            if (! juce::approximatelyEqual (clamped, knob.getLevel()))
-                sends.setSendLevel (i, clamped);
-            channel.model().setSendPre (i, s.sendPre[(size_t) i]);
-            sends.sendPrePostButtons[(size_t) i].setToggleState (s.sendPre[(size_t) i], juce::dontSendNotification);
-            channel.model().setSendMuted (i, s.sendMuted[(size_t) i]);
-            sends.sendMuteButtons[(size_t) i].setToggleState (s.sendMuted[(size_t) i], juce::dontSendNotification);
-            if (knob.dimmed != s.sendMuted[(size_t) i])
-            {
-                knob.dimmed = s.sendMuted[(size_t) i];
-                knob.repaint();
-            }
-        }
-        else
-        {
-            sends.setHiddenSend (i, { std::max (1, s.sendId[(size_t) i]), level, s.sendPre[(size_t) i], s.sendMuted[(size_t) i] });
-        }
-    }
-
-    // Rows and source lists, unless whoever raised bulkApplyDepth does them at the end.
-    if (! bulk)
-    {
-        host.renewRowsAndSourceLists();
-    }
-
-    // The restored values are the sync's new reference, not edits to spread.
-    channel.forgetLastSeenInserts();
-    host.repaintStrip();
+    ChannelPreset::apply (channel, given, host.liveMasters());
+    showSettings();
 }
 
 void StripDocument::showSettings()

@@ -27,8 +27,6 @@ public:
     struct Host
     {
         virtual ~Host() = default;
-        /** The strip's left edge in its parent, as the linked strips' getX() give theirs. */
-        virtual int stripLeft() const = 0;
         /** Queues the strip's input and output lists (and its send lists) for a rebuild. */
         virtual void queueListRebuild (bool sendsToo) = 0;
         /** Rebuilds every strip's lists when the source-list signature changed. */

@@ -568,7 +568,7 @@ TEST_F (SyncStrips, aLinkedParameterFollowsNextTickWithoutEchoButTheKeyDoesNot)
         choose (*s, 1, s == &other ? 5 : 4); // Compressor, a Reverb on the third strip
         s->syncToEngine();
     }
-    ASSERT_EQ (a.place.linkedStrips(), (std::vector<ChannelStrip*> { &b }));
+    ASSERT_EQ (mixerModel.linkedChannels (a.channel()), (std::vector<Channel*> { &b.channel() }));
     auto& fa = *a.channel().effects()[1];
     auto& fb = *b.channel().effects()[1];
     const float otherBefore = other.channel().effects()[1]->getParam (0);
@@ -591,10 +591,10 @@ TEST_F (SyncStrips, aLinkedParameterFollowsNextTickWithoutEchoButTheKeyDoesNot)
 
     // A disabled group links nothing; a selection still does.
     mixerModel.groups.list[0].disabled = true;
-    EXPECT_TRUE (a.place.linkedStrips().empty());
+    EXPECT_TRUE (mixerModel.linkedChannels (a.channel()).empty());
     a.setSelected (true);
     other.setSelected (true);
-    EXPECT_EQ (a.place.linkedStrips(), (std::vector<ChannelStrip*> { &other }));
+    EXPECT_EQ (mixerModel.linkedChannels (a.channel()), (std::vector<Channel*> { &other.channel() }));
 }
 
 TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
