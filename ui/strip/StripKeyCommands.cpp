@@ -2,12 +2,15 @@
 // learned key or remote command, carried out on a list of strips. Switches
 // take their new state from the first strip's channel (the lead), go to each
 // channel through the mixer model (which spreads them) and are announced;
-// fader, pan, input gain and send levels step each strip from its own value
-// and are not passed on to linked strips (the list already names them).
-// Message thread.
+// fader, pan, input gain and send levels step each strip's channel from its
+// own value and are not passed on to linked channels (the list already names
+// them): the pan, gain and send steps as one change each channel takes in
+// its model (ChannelListEdits), the strips following their models. Message
+// thread.
 
 #include "ui/strip/StripKeyCommands.h"
 #include "mixer/ChannelControls.h"
+#include "mixer/ChannelListEdits.h"
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -45,6 +48,25 @@ void stepFaderByKey (ChannelStrip& s, const juce::String& word)
     parts.faderSection.keyStepFader (word == "faderZero" ? 0 : word == "faderUp" ? 1
                                                                                  : -1);
     parts.linkGuard = false;
+}
+
+/** Steps each target's channel by step; the pan knob of a strip whose pan moved tells its change
+    handler, as a step on the knob itself does. */
+bool stepChannels (const std::vector<ChannelStrip*>& targets, const ChannelModel::LinkedChange& step)
+{
+    std::vector<Channel*> channels;
+    std::vector<double> pans;
+    for (auto* s : targets)
+    {
+        channels.push_back (&s->channel());
+        pans.push_back (s->channel().model().settings().panValue);
+    }
+    ChannelListEdits::stepEach (channels, step);
+    for (size_t i = 0; i < targets.size(); ++i)
+        if (channels[i]->model().settings().panValue != pans[i])
+            if (auto& knob = StripInternals::of (*targets[i]).faderSection.panKnob; knob.onPanChange != nullptr)
+                knob.onPanChange();
+    return true;
 }
 
 /** Bypass or send-mute of one slot: the lead's slot must be in use. */
@@ -95,18 +117,20 @@ bool StripKeyCommands::apply (const std::vector<ChannelStrip*>& targetList, cons
             stepFaderByKey (*s, word);
         return true;
     }
+    // The pan steps 5 each way, the input gain and the send levels 1 dB.
+    ChannelModel::LinkedChange step;
     if (word == "panLeft" || word == "panRight" || word == "panCentre")
     {
-        for (auto* s : targets)
-            StripInternals::of (*s).faderSection.keyStepPan (word == "panCentre" ? 0 : word == "panRight" ? 1
-                                                                                                          : -1);
-        return true;
+        if (word == "panCentre")
+            step.panTo = 0.0f;
+        else
+            step.panStep = word == "panRight" ? 5.0f : -5.0f;
+        return stepChannels (targets, step);
     }
     if (word == "gainUp" || word == "gainDown")
     {
-        for (auto* s : targets)
-            StripInternals::of (*s).inputSection.stepGain (word == "gainUp" ? 1.0f : -1.0f);
-        return true;
+        step.gainStep = word == "gainUp" ? 1.0f : -1.0f;
+        return stepChannels (targets, step);
     }
 
     if (const auto n = slotIndex (word, "bypass"); n >= 0)
@@ -118,7 +142,6 @@ bool StripKeyCommands::apply (const std::vector<ChannelStrip*>& targetList, cons
     const auto n = up ? slotIndex (word, "sendUp") : slotIndex (word, "sendDown");
     if (n < 0 || n > 3)
         return false;
-    for (auto* s : targets)
-        StripInternals::of (*s).sends.stepSendLevel (n, up ? 1.0f : -1.0f);
-    return true;
+    step.sendLevelStep[(size_t) n] = up ? 1.0f : -1.0f;
+    return stepChannels (targets, step);
 }

@@ -1,0 +1,45 @@
+// The key steps and the painted switches over a list of named channels.
+// Message thread.
+
+#include "mixer/ChannelListEdits.h"
+#include "mixer/Channel.h"
+#include "mixer/ChannelControls.h"
+#include "mixer/ChannelEdit.h"
+#include "mixer/MixerModel.h"
+
+bool ChannelListEdits::stepEach (const std::vector<Channel*>& channels, const ChannelModel::LinkedChange& step)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    bool moved = false;
+    for (auto* channel : channels)
+    {
+        if (channel == nullptr)
+            continue;
+        auto& model = channel->model();
+        // A send with no target has no level to step (its knob is not in use).
+        auto own = step;
+        for (size_t k = 0; k < own.sendLevelStep.size(); ++k)
+            if (model.settings().sendId[k] < 2)
+                own.sendLevelStep[k] = 0.0f;
+        moved = model.followLinkedChange (own) || moved;
+    }
+    return moved;
+}
+
+void ChannelListEdits::paintSwitch (const MixerModel* mixer, const std::vector<Channel*>& passed, const juce::String& word, bool on)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto* control = ChannelControls::singleSwitch (word);
+    if (control == nullptr || control->writeSwitch == nullptr)
+        return;
+    for (auto* channel : passed)
+    {
+        // Read at its turn: an earlier channel's click may have reached it as a linked one.
+        if (channel == nullptr || (control->valueIn (channel->model()) != 0.0) == on)
+            continue;
+        if (mixer != nullptr)
+            mixer->apply (*channel, ChannelEdit::switchTo (word, on));
+        else
+            control->writeSwitch (channel->model(), on);
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// ChannelListEdits: the changes a key or a paint drag gives a list of channels
+// its caller names (the channels a key command acts on, the channels whose
+// strips a sideways drag passes), each taking it from what it holds itself.
+// A key's step of the pan, the input gain or a shown send's level moves each
+// named channel from its own value on the linked law
+// (ChannelModel::followLinkedChange) and goes no further: the list already
+// names every channel it moves. A painted switch is a click on each passed
+// channel still in the other state when its turn comes, spread to that
+// channel's linked channels as a click's is (MixerModel::apply). The views
+// only show their channels' models. Message thread.
+
+#include "mixer/ChannelModel.h"
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+class Channel;
+class MixerModel;
+
+class ChannelListEdits
+{
+public:
+    /** Each channel (null ones skipped) takes step from its own value on followLinkedChange's
+        law: the pan in whole steps within -100..100, the input gain within its range on a
+        channel with an input, a shown send's level within its range only where that send has
+        a target. Nothing is spread to linked channels. Returns whether any channel moved. */
+    static bool stepEach (const std::vector<Channel*>& channels, const ChannelModel::LinkedChange& step);
+
+    /** Sets switch word ("mute", "solo", "safe" or "arm") to on on each passed channel (null
+        ones skipped), in order, that holds the other state when its turn comes, as a click on
+        it would: through mixer's apply, which spreads it to that channel's linked channels, or
+        on the channel's model alone when mixer is null. A word that names no switch sets
+        nothing. */
+    static void paintSwitch (const MixerModel* mixer, const std::vector<Channel*>& passed, const juce::String& word, bool on);
+};
