@@ -5,6 +5,7 @@
 #include "mixer/Channel.h"
 #include "mixer/ChannelControls.h"
 #include "mixer/ChannelEdit.h"
+#include "mixer/LinkedEdits.h"
 #include "mixer/MixerModel.h"
 
 bool ChannelListEdits::stepEach (const std::vector<Channel*>& channels, const ChannelModel::LinkedChange& step)
@@ -41,5 +42,34 @@ void ChannelListEdits::paintSwitch (const MixerModel* mixer, const std::vector<C
             mixer->apply (*channel, ChannelEdit::switchTo (word, on));
         else
             control->writeSwitch (channel->model(), on);
+    }
+}
+
+void ChannelListEdits::switchSlotEach (const MixerModel* mixer, const std::vector<Channel*>& channels, bool isSend, int row, bool on)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    if (row < 0 || row >= ChannelSettings::numShownSlots)
+        return;
+    const auto r = (size_t) row;
+    for (auto* channel : channels)
+    {
+        if (channel == nullptr)
+            continue;
+        auto& model = channel->model();
+        if (! isSend)
+        {
+            if (channel->insertSlotId (row) >= 2 && channel->insertSlotBypassed (row) != on)
+                LinkedEdits::setInsertBypass (mixer, *channel, row, on);
+            continue;
+        }
+        if (model.settings().sendId[r] < 2 || model.send (row).muted == on)
+            continue;
+        model.setSendMuted (row, on);
+        if (mixer != nullptr)
+        {
+            ChannelModel::LinkedChange change;
+            change.sendMuted[r] = on;
+            mixer->spreadLinked (*channel, change);
+        }
     }
 }

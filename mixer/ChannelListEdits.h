@@ -8,7 +8,8 @@
 // (ChannelModel::followLinkedChange) and goes no further: the list already
 // names every channel it moves. A painted switch is a click on each passed
 // channel still in the other state when its turn comes, spread to that
-// channel's linked channels as a click's is (MixerModel::apply). The views
+// channel's linked channels as a click's is (MixerModel::apply); so is a
+// key's switch of an insert slot's bypass or a send's mute. The views
 // only show their channels' models. Message thread.
 
 #include "mixer/ChannelModel.h"
@@ -35,4 +36,11 @@ public:
         on the channel's model alone when mixer is null. A word that names no switch sets
         nothing. */
     static void paintSwitch (const MixerModel* mixer, const std::vector<Channel*>& passed, const juce::String& word, bool on);
+
+    /** Sets shown insert row's (0..3) bypass, or shown send row's mute, to on on each channel
+        (null ones skipped), in order, whose row is in use (holds an effect, or a send with a
+        target) and that holds the other state when its turn comes, as a click on its switch
+        would: the bypass through LinkedEdits::setInsertBypass, the mute in the model and
+        spread to the channel's linked channels (none when mixer is null). */
+    static void switchSlotEach (const MixerModel* mixer, const std::vector<Channel*>& channels, bool isSend, int row, bool on);
 };

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace
 {
 struct ListEdits : ::testing::Test
@@ -167,4 +169,50 @@ TEST_F (ListEdits, aPaintedSwitchClicksEachPassedChannelInTheOtherStateAndSpread
     ChannelListEdits::paintSwitch (&mixer, { &apart }, "fader", true);
     ChannelListEdits::paintSwitch (&mixer, { &apart }, "bypass1", true);
     EXPECT_FALSE (apart.model().switches().mute || apart.model().switches().solo) << "words that name no switch set nothing";
+}
+
+TEST_F (ListEdits, aKeysSlotSwitchGoesToEachNamedChannelWhoseRowIsInUseAndSpreadsAsAClickDoes)
+{
+    // Audio 1 and 2 named by the key; Audio 2 is selected with Audio 3, which the key does not
+    // name; Audio 4 is named but its row 2 is empty and its send 2 has no target.
+    auto& first = add (ChannelTypes::Audio, 1);
+    auto& second = add (ChannelTypes::Audio, 2);
+    auto& linked = add (ChannelTypes::Audio, 3);
+    auto& empty = add (ChannelTypes::Audio, 4);
+    select ({ 1, 2 });
+    for (auto* ch : { &first, &second, &linked })
+    {
+        ch->model().setInsertSlot (1, 4, false);
+        ch->setInsertEffect (1, Channel::effectCreator (4));
+        ch->model().setSendChoice (1, 10);
+    }
+
+    struct Case
+    {
+        bool isSend;
+        std::function<bool (const Channel&)> state;
+    };
+    const Case cases[] = { { false, [] (const Channel& c)
+                             { return c.insertSlotBypassed (1); } },
+                           { true, [] (const Channel& c)
+                             { return c.model().send (1).muted; } } };
+    for (const auto& c : cases)
+    {
+        const auto what = c.isSend ? "send mute" : "bypass";
+        ChannelListEdits::switchSlotEach (&mixer, { &first, nullptr, &second, &empty }, c.isSend, 1, true);
+        for (auto [channel, on] : { std::pair { &first, true }, { &second, true }, { &linked, true }, { &empty, false } })
+            EXPECT_EQ (c.state (*channel), on) << what << ", Audio " << channel->identity().index;
+
+        // Audio 2 switched off takes Audio 3 along; once off it is not clicked again, so Audio 3
+        // keeps a state of its own (set with no mixer: no spread).
+        ChannelListEdits::switchSlotEach (&mixer, { &second }, c.isSend, 1, false);
+        EXPECT_FALSE (c.state (linked)) << what << ": follows Audio 2";
+        ChannelListEdits::switchSlotEach (nullptr, { &linked }, c.isSend, 1, true);
+        EXPECT_FALSE (c.state (second)) << what << ": no mixer, no spread";
+        ChannelListEdits::switchSlotEach (&mixer, { &second }, c.isSend, 1, false);
+        EXPECT_TRUE (c.state (linked)) << what;
+        ChannelListEdits::switchSlotEach (&mixer, { &linked }, c.isSend, 1, false);
+        ChannelListEdits::switchSlotEach (&mixer, { &first }, c.isSend, 4, true);
+        EXPECT_TRUE (c.state (first)) << what << ": row 5 is not shown";
+    }
 }

@@ -72,13 +72,18 @@ bool stepChannels (const std::vector<ChannelStrip*>& targets, const ChannelModel
 /** Bypass or send-mute of one slot: the lead's slot must be in use. */
 bool applySlotSwitch (const std::vector<ChannelStrip*>& targets, bool isSend, int n)
 {
-    auto& lead = *targets.front();
-    const auto parts = StripInternals::of (lead);
-    if (n > 3 || ! (isSend ? parts.sends.rowInUse (n) : parts.insertsSection.slotInUse (n)))
+    const auto& lead = targets.front()->channel();
+    if (n > 3 || (isSend ? lead.model().settings().sendId[(size_t) n] : lead.insertSlotId (n)) < 2)
         return false;
-    const bool v = lead.slotSwitchState (isSend, n);
+    const bool v = isSend ? lead.model().send (n).muted : lead.insertSlotBypassed (n);
+    std::vector<Channel*> channels;
     for (auto* s : targets)
-        ChannelStrip::setSlotSwitch (*s, isSend, n, ! v);
+        channels.push_back (&s->channel());
+    ChannelListEdits::switchSlotEach (targets.front()->place.mixer, channels, isSend, n, ! v);
+    // A send's mute button shows its model at once, not only on the next engine sync tick.
+    if (isSend)
+        for (auto* s : targets)
+            StripInternals::of (*s).sends.followMute (n);
     const auto number = juce::String (n + 1);
     if (isSend)
         A11y::announce (tr ("Send ") + number + (v ? tr (" unmuted") : tr (" muted")));
