@@ -8,6 +8,9 @@
 #include "mixer/LinkedEdits.h"
 #include "mixer/MixerModel.h"
 
+#include <algorithm>
+#include <cmath>
+
 bool ChannelListEdits::stepEach (const std::vector<Channel*>& channels, const ChannelModel::LinkedChange& step)
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -22,7 +25,15 @@ bool ChannelListEdits::stepEach (const std::vector<Channel*>& channels, const Ch
         for (size_t k = 0; k < own.sendLevelStep.size(); ++k)
             if (model.settings().sendId[k] < 2)
                 own.sendLevelStep[k] = 0.0f;
+        // The input gain steps on every named channel, as the key always stepped it, though
+        // only a channel with an input shows it (the linked law moves only those).
+        own.gainStep = 0.0f;
         moved = model.followLinkedChange (own) || moved;
+        if (step.gainStep != 0.0f && std::isfinite (step.gainStep))
+        {
+            const auto lo = (float) ChannelModel::inputGainMinDb, hi = (float) ChannelModel::inputGainMaxDb;
+            moved = model.setInputGain (std::clamp ((float) model.settings().inputGain + step.gainStep, lo, hi)) || moved;
+        }
     }
     return moved;
 }

@@ -4,8 +4,8 @@
 // its caller names (the channels a key command acts on, the channels whose
 // strips a sideways drag passes), each taking it from what it holds itself.
 // A key's step of the pan, the input gain or a shown send's level moves each
-// named channel from its own value on the linked law
-// (ChannelModel::followLinkedChange) and goes no further: the list already
+// named channel from its own value on its knob's law (the linked law of
+// ChannelModel::followLinkedChange) and goes no further: the list already
 // names every channel it moves. A painted switch is a click on each passed
 // channel still in the other state when its turn comes, spread to that
 // channel's linked channels as a click's is (MixerModel::apply); so is a
@@ -25,9 +25,10 @@ class ChannelListEdits
 {
 public:
     /** Each channel (null ones skipped) takes step from its own value on followLinkedChange's
-        law: the pan in whole steps within -100..100, the input gain within its range on a
-        channel with an input, a shown send's level within its range only where that send has
-        a target. Nothing is spread to linked channels. Returns whether any channel moved. */
+        law: the pan in whole steps within -100..100, a shown send's level within its range
+        only where that send has a target; the input gain within its range (in single
+        precision, as its knob holds it) on every channel, with an input or not. Nothing is
+        spread to linked channels. Returns whether any channel moved. */
     static bool stepEach (const std::vector<Channel*>& channels, const ChannelModel::LinkedChange& step);
 
     /** Sets switch word ("mute", "solo", "safe" or "arm") to on on each passed channel (null

@@ -1,7 +1,7 @@
 // The changes a key or a paint drag gives the channels it names, over
 // channels with no view: a key's pan, input gain and send level steps move
-// each named channel from its own value within the knobs' limits (the gain
-// only where there is an input, a send's level only where it has a target)
+// each named channel from its own value within the knobs' limits (a send's
+// level only where it has a target)
 // and reach no linked channel the list leaves out; a painted switch clicks
 // each passed channel still in the other state, which spreads to its linked
 // channels as a click does, and leaves a passed channel already in it (and
@@ -98,7 +98,7 @@ TEST_F (ListEdits, aKeyStepMovesEachNamedChannelFromItsOwnValueWithinTheKnobsLim
         ChannelListEdits::stepEach ({ &audio, &aux, &instrument }, c.step);
         EXPECT_EQ (audio.model().settings().inputGain, c.to) << c.from;
         EXPECT_EQ (aux.model().settings().inputGain, c.to) << c.from;
-        EXPECT_EQ (instrument.model().settings().inputGain, c.from) << c.from << ": an instrument has no input gain";
+        EXPECT_EQ (instrument.model().settings().inputGain, c.to) << c.from << ": named, its gain hidden";
         EXPECT_EQ (linked.model().settings().inputGain, c.from) << c.from << ": not named";
     }
 
