@@ -8,6 +8,7 @@
 #include "ui/strip/StripIdentity.h"
 
 #include "mixer/Channel.h"
+#include "mixer/ChannelIconChoice.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -109,24 +110,11 @@ void StripIdentity::setIcon (ChannelStrip* strip, int id)
 
 void StripIdentity::setIcon (int id)
 {
-    const auto newId = id >= 1 && id <= numChannelIcons ? id : 0;
-    // A name the user has not chosen (the default one, or the current icon's name) follows the
-    // icon; without an icon it is the default name again.
-    const auto& identity = channel.identity();
-    const auto d = ChannelStrip::defaultName (identity.type, identity.index);
-    const auto oldIcon = identity.icon;
-    const bool automatic = identity.name == d || (oldIcon > 0 && identity.name == channelIconName (oldIcon));
-    channel.setIdentityField (&ChannelModel::Identity::icon, newId);
-    if (automatic)
+    // The channel takes the icon and the name that follows it; the strip shows them.
+    if (ChannelIconChoice::set (channel, id, numChannelIcons, channelIconName))
     {
-        const auto followed = newId > 0 ? channelIconName (newId) : d;
-        if (followed != channel.identity().name)
-        {
-            channel.editIdentity ([&followed] (ChannelModel::Identity& id)
-                                  { id.name = followed; });
-            refreshAccessibleTitles();
-            host.repaintName();
-        }
+        refreshAccessibleTitles();
+        host.repaintName();
     }
     host.repaintIcon();
 }

@@ -2,12 +2,15 @@
 // learned key or remote command, carried out on a list of strips. Switches
 // take their new state from the first strip's channel (the lead), go to each
 // channel through the mixer model (which spreads them) and are announced;
-// fader, pan, input gain and send levels step each strip from its own value
-// and are not passed on to linked strips (the list already names them).
-// Message thread.
+// fader, pan, input gain and send levels step each strip's channel from its
+// own value and are not passed on to linked channels (the list already names
+// them): the pan, gain and send steps as one change each channel takes in
+// its model (ChannelListEdits), the strips following their models. Message
+// thread.
 
 #include "ui/strip/StripKeyCommands.h"
 #include "mixer/ChannelControls.h"
+#include "mixer/ChannelListEdits.h"
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -47,16 +50,40 @@ void stepFaderByKey (ChannelStrip& s, const juce::String& word)
     parts.linkGuard = false;
 }
 
+/** Steps each target's channel by step; the pan knob of a strip whose pan moved tells its change
+    handler, as a step on the knob itself does. */
+bool stepChannels (const std::vector<ChannelStrip*>& targets, const ChannelModel::LinkedChange& step)
+{
+    std::vector<Channel*> channels;
+    std::vector<double> pans;
+    for (auto* s : targets)
+    {
+        channels.push_back (&s->channel());
+        pans.push_back (s->channel().model().settings().panValue);
+    }
+    ChannelListEdits::stepEach (channels, step);
+    for (size_t i = 0; i < targets.size(); ++i)
+        if (channels[i]->model().settings().panValue != pans[i])
+            if (auto& knob = StripInternals::of (*targets[i]).faderSection.panKnob; knob.onPanChange != nullptr)
+                knob.onPanChange();
+    return true;
+}
+
 /** Bypass or send-mute of one slot: the lead's slot must be in use. */
 bool applySlotSwitch (const std::vector<ChannelStrip*>& targets, bool isSend, int n)
 {
-    auto& lead = *targets.front();
-    const auto parts = StripInternals::of (lead);
-    if (n > 3 || ! (isSend ? parts.sends.rowInUse (n) : parts.insertsSection.slotInUse (n)))
+    const auto& lead = targets.front()->channel();
+    if (n > 3 || (isSend ? lead.model().settings().sendId[(size_t) n] : lead.insertSlotId (n)) < 2)
         return false;
-    const bool v = lead.slotSwitchState (isSend, n);
+    const bool v = isSend ? lead.model().send (n).muted : lead.insertSlotBypassed (n);
+    std::vector<Channel*> channels;
     for (auto* s : targets)
-        ChannelStrip::setSlotSwitch (*s, isSend, n, ! v);
+        channels.push_back (&s->channel());
+    ChannelListEdits::switchSlotEach (targets.front()->place.mixer, channels, isSend, n, ! v);
+    // A send's mute button shows its model at once, not only on the next engine sync tick.
+    if (isSend)
+        for (auto* s : targets)
+            StripInternals::of (*s).sends.followMute (n);
     const auto number = juce::String (n + 1);
     if (isSend)
         A11y::announce (tr ("Send ") + number + (v ? tr (" unmuted") : tr (" muted")));
@@ -95,18 +122,20 @@ bool StripKeyCommands::apply (const std::vector<ChannelStrip*>& targetList, cons
             stepFaderByKey (*s, word);
         return true;
     }
+    // The pan steps 5 each way, the input gain and the send levels 1 dB.
+    ChannelModel::LinkedChange step;
     if (word == "panLeft" || word == "panRight" || word == "panCentre")
     {
-        for (auto* s : targets)
-            StripInternals::of (*s).faderSection.keyStepPan (word == "panCentre" ? 0 : word == "panRight" ? 1
-                                                                                                          : -1);
-        return true;
+        if (word == "panCentre")
+            step.panTo = 0.0f;
+        else
+            step.panStep = word == "panRight" ? 5.0f : -5.0f;
+        return stepChannels (targets, step);
     }
     if (word == "gainUp" || word == "gainDown")
     {
-        for (auto* s : targets)
-            StripInternals::of (*s).inputSection.stepGain (word == "gainUp" ? 1.0f : -1.0f);
-        return true;
+        step.gainStep = word == "gainUp" ? 1.0f : -1.0f;
+        return stepChannels (targets, step);
     }
 
     if (const auto n = slotIndex (word, "bypass"); n >= 0)
@@ -118,7 +147,6 @@ bool StripKeyCommands::apply (const std::vector<ChannelStrip*>& targetList, cons
     const auto n = up ? slotIndex (word, "sendUp") : slotIndex (word, "sendDown");
     if (n < 0 || n > 3)
         return false;
-    for (auto* s : targets)
-        StripInternals::of (*s).sends.stepSendLevel (n, up ? 1.0f : -1.0f);
-    return true;
+    step.sendLevelStep[(size_t) n] = up ? 1.0f : -1.0f;
+    return stepChannels (targets, step);
 }

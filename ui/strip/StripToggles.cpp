@@ -1,10 +1,12 @@
 // The fader section's toggles (mute, solo, safe, record arm) across strips:
 // a click copied to the linked strips, the exclusive Command and Option
-// clicks over every strip, and a paint drag over the strips beside. Message
-// thread.
+// clicks over every strip, and a paint drag over the strips beside. Each
+// reads and writes the channels' models; the toggles follow their models.
+// Message thread.
 
 #include "ui/strip/StripToggles.h"
 
+#include "mixer/ChannelListEdits.h"
 #include "platform/A11y.h"
 #include "ui/controls/Mods.h"
 #include "ui/look/text/Translation.h"
@@ -20,6 +22,15 @@ bool ChannelModel::Switches::*switchOf (FaderSection::RoundToggle FaderSection::
            : toggle == &FaderSection::soloButton ? &ChannelModel::Switches::solo
            : toggle == &FaderSection::safeButton ? &ChannelModel::Switches::safe
                                                  : &ChannelModel::Switches::arm;
+}
+
+/** The switch word (ChannelEdit::switchTo) of a toggle. */
+const char* wordOf (FaderSection::RoundToggle FaderSection::*toggle)
+{
+    return toggle == &FaderSection::muteButton   ? "mute"
+           : toggle == &FaderSection::soloButton ? "solo"
+           : toggle == &FaderSection::safeButton ? "safe"
+                                                 : "arm";
 }
 } // namespace
 
@@ -45,12 +56,13 @@ void StripToggles::copyToggleToLinked (ChannelStrip& strip, FaderSection::RoundT
 bool StripToggles::exclusiveToggle (ChannelStrip& strip, FaderSection::RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, const juce::String& title)
 {
     const bool option = Mods::option (e.mods);
+    const auto which = switchOf (toggle);
     for (auto* s : strip.place.stripsBeside())
     {
         const bool state = (s != &strip) != option;
-        if (StripInternals::of (*s).faderSection.isOn (toggle) != state)
+        if (auto& model = s->channel().model(); model.switches().*which != state)
         {
-            s->channel().model().setSwitch (switchOf (toggle), state);
+            model.setSwitch (which, state);
             s->repaint();
         }
     }
@@ -61,13 +73,16 @@ bool StripToggles::exclusiveToggle (ChannelStrip& strip, FaderSection::RoundTogg
 void StripToggles::applyToggleToStripsUnder (ChannelStrip& strip, FaderSection::RoundToggle FaderSection::*toggle, juce::Point<int> position,
                                              juce::Component* relativeTo, bool target)
 {
+    // Which strips the pointer passes is the view's hit test; each passed channel takes the
+    // switch from its model as a click on it would, spreading to its linked channels.
     const auto x = relativeTo != nullptr ? relativeTo->localPointToGlobal (position).x : position.x;
+    std::vector<Channel*> passed;
     for (auto* other : strip.place.stripsInRow())
     {
         if (other == &strip || ! other->isShowing())
             continue;
-        const auto bounds = other->getScreenBounds();
-        if (auto& theirs = StripInternals::of (*other).faderSection; x >= bounds.getX() && x < bounds.getRight() && theirs.isOn (toggle) != target)
-            theirs.clickToggle (toggle, target);
+        if (const auto bounds = other->getScreenBounds(); x >= bounds.getX() && x < bounds.getRight())
+            passed.push_back (&other->channel());
     }
+    ChannelListEdits::paintSwitch (strip.place.mixer, passed, wordOf (toggle), target);
 }

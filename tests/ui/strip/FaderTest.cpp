@@ -200,6 +200,27 @@ TEST_F (FaderStrips, optionClickOnTheReadoutMovesLinkedStripsByTheDifference)
         EXPECT_DOUBLE_EQ (StripControls::fader (*s).getValue(), 0.0);
 }
 
+TEST_F (FaderStrips, aSidewaysToggleDragPaintsThePassedStripsChannelsAndTheirLinkedOnes)
+{
+    // Audio 2 and 3 are selected together; a drag from Audio 1's mute over Audio 3 mutes Audio 3,
+    // whose click reaches Audio 2; Audio 1 (the drag's own) is not clicked again.
+    auto& [a, b, c] = row;
+    b->setSelected (true);
+    c->setSelected (true);
+    auto& mute = StripInternals::of (*a).faderSection.muteButton;
+    const auto overThird = mute.getLocalPoint (c, juce::Point<float> (50.0f, 400.0f));
+    mute.onPaintDrag (mouseAt (mute, overThird, left), true);
+    EXPECT_FALSE (a->channel().model().switches().mute);
+    EXPECT_TRUE (b->channel().model().switches().mute) << "linked to the passed channel";
+    EXPECT_TRUE (c->channel().model().switches().mute);
+    EXPECT_TRUE (StripControls::muteButton (*b).getToggleState() && StripControls::muteButton (*c).getToggleState());
+
+    // Over a strip already in the painted state nothing is clicked: its linked one keeps its own.
+    b->channel().model().setSwitch (&ChannelModel::Switches::mute, false);
+    mute.onPaintDrag (mouseAt (mute, overThird, left), true);
+    EXPECT_FALSE (b->channel().model().switches().mute);
+}
+
 TEST_F (FaderStrips, theReadoutTypesALevelAndEscapeKeepsIt)
 {
     auto& s = *row[0];

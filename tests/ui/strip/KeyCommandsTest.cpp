@@ -114,7 +114,7 @@ TEST_F (KeyCommands, faderPanAndGainStepEachStripFromItsOwnValueWithinTheirLimit
                            PanCase { 3.0f, "panRight", 8.0f, true }, PanCase { 97.5f, "panRight", 100.0f, true },
                            PanCase { 40.0f, "panCentre", 0.0f, true }, PanCase { 0.0f, "panCentre", 0.0f, false } })
     {
-        StripControls::panKnob (s).pan = c.from;
+        s.channel().model().setPan (c.from);
         calls = 0;
         EXPECT_TRUE (StripKeyCommands::apply ({ &s }, c.word));
         EXPECT_EQ (StripControls::panKnob (s).pan, c.to) << c.from << " " << c.word;
@@ -129,7 +129,7 @@ TEST_F (KeyCommands, faderPanAndGainStepEachStripFromItsOwnValueWithinTheirLimit
     };
     for (const auto& c : { GainCase { 6.0f, "gainUp", 6.0f }, GainCase { 0.0f, "gainDown", -1.0f }, GainCase { -24.0f, "gainDown", -24.0f } })
     {
-        StripControls::gainKnob (s).setLevel (c.from);
+        s.channel().model().setInputGain (c.from);
         EXPECT_TRUE (StripKeyCommands::apply ({ &s, &linked }, c.word));
         EXPECT_EQ (StripControls::gainKnob (s).getLevel(), c.to) << c.from << " " << c.word;
     }
@@ -162,7 +162,7 @@ TEST_F (KeyCommands, slotSwitchesNeedTheLeadsSlotAndLevelsStepTheSendsInUse)
     EXPECT_EQ (announced().back(), "Send 1 muted");
 
     for (auto* s : row)
-        StripControls::sendKnob (*s, 0).setLevel (11.5f);
+        s->channel().model().setSendLevel (0, 11.5);
     EXPECT_TRUE (StripKeyCommands::apply (all(), "sendUp1"));
     EXPECT_EQ (StripControls::sendKnob (*a, 0).getLevel(), 12.0f);
     EXPECT_EQ (StripControls::sendKnob (*b, 0).getLevel(), 11.5f) << "send 1 not in use";

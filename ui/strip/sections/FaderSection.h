@@ -245,17 +245,12 @@ public:
     /** Shows whether Solo Safe is on: the solo button's ring and its description (SectionMarks.cpp). */
     void showSoloSafeMark (bool safe);
 
-    // What key commands and the switches spread over strips do (SectionSteps.cpp), each through
-    // the control's change handler.
+    // What key commands do (SectionSteps.cpp), through the control's change handler.
     /** Steps the fader 1 dB up (direction above 0) or down (below 0) onto the 0.1 dB grid, or
         sets it to 0 dB (direction 0), within -96..+6 dB. */
     void keyStepFader (int direction);
-    /** Steps the pan 5 right (direction above 0) or left (below 0) to a whole value within
-        -100..100, or centres it (direction 0); nothing happens when it does not move. */
-    void keyStepPan (int direction);
-    /** Whether a switch is on, and setting it as a click would: its action carries the state on. */
+    /** Whether a switch is on. */
     bool isOn (RoundToggle FaderSection::*toggle) const { return (this->*toggle).getToggleState(); }
-    void clickToggle (RoundToggle FaderSection::*toggle, bool state);
 
     //==============================================================================================
     // First, together: what every engine sync tick reads and writes (followLevels).

@@ -120,9 +120,6 @@ public:
         by its owner and only copied here. */
     void setHelp();
 
-    /** Moves the input gain by deltaDb through its change handler (SectionSteps.cpp). */
-    void stepGain (float deltaDb);
-
     /** Hides the band's controls (but the Master's mono button): the band is not shown. */
     void hideControls();
     /** Hides each shown control, the mono button too, that reaches below the band, or all of

@@ -129,7 +129,7 @@ bool InsertsSection::openInsertEditor (int n)
     setup.isBypassed = [self, n]
     {
         auto* s = self.getComponent();
-        return s != nullptr && StripInternals::of (*s).insertsSection.bypassButtons[(size_t) n].getToggleState();
+        return s != nullptr && s->channel().insertSlotBypassed (n);
     };
     setup.setBypassed = [self, n] (bool b)
     {

@@ -188,9 +188,6 @@ public:
     void setHelp();
     /** Whether shown row (0..3) has a target. */
     bool rowInUse (int row) const { return sendBoxes[(size_t) row].inUse(); }
-    /** Moves shown row's level by deltaDb through its knob's change handler; nothing for a row
-        without a target (SectionSteps.cpp). */
-    void stepSendLevel (int row, float deltaDb);
     /** The mute button of shown row follows the model's mute of the send; returns that mute.
         Inline: the engine sync runs it on every tick of every strip. */
     bool followMute (int row)
