@@ -240,6 +240,9 @@ TEST (WebRemoteFiles, thirtyServersKilledWhilePhonesPairLeaveTheSettingsWholeEve
             const int quiet = ::open ("/dev/null", O_WRONLY);
             ::dup2 (quiet, 1);
             ::dup2 (quiet, 2);
+            // A shard of this binary would hand its one test to shard 0 only: the child runs whole.
+            ::unsetenv ("GTEST_TOTAL_SHARDS");
+            ::unsetenv ("GTEST_SHARD_INDEX");
             ::execl (self.c_str(), self.c_str(), "--gtest_filter=WebRemoteFiles.DISABLED_serverForTheKillTest", "--gtest_also_run_disabled_tests",
                      (char*) nullptr);
             ::_exit (127);

@@ -140,6 +140,10 @@ TEST (TestKit, DISABLED_stallsForTheWatch)
 TEST (TestKit, aTestThatStallsHasItsNameAndEveryThreadsStackWrittenWhileItGoesOn)
 {
     setenv ("ZANTU_STALL_STACKS_AFTER", "1", 1);
+    // A shard of this binary would hand the child's one test to shard 0 only: the child runs
+    // whole (this process read its shard when it started).
+    unsetenv ("GTEST_TOTAL_SHARDS");
+    unsetenv ("GTEST_SHARD_INDEX");
     juce::ChildProcess child;
     const bool started = child.start (juce::StringArray { juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
                                                           "--gtest_filter=TestKit.DISABLED_stallsForTheWatch", "--gtest_also_run_disabled_tests" },
