@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 
 namespace
@@ -36,6 +37,74 @@ std::optional<bool>& linked (M::LinkedChange& change, int)
 }
 std::optional<bool>& linkedSendMuted (M::LinkedChange& change, int k) { return change.sendMuted[shown (k)]; }
 
+// How a learned value moves each control that takes one.
+/** -100 and +100 at or beyond the ends, else the rounding given. */
+template <typename Round>
+double withinBipolar (double x, Round round)
+{
+    return x <= -100.0 ? -100.0 : x >= 100.0 ? 100.0
+                                             : round (x);
+}
+bool learnFader (S& s, int, int value, bool)
+{
+    // Only a move of the fader writes it (a learned control sending the level it sits at does not).
+    const double db = M::learnedFaderDb (value);
+    if (! (std::abs (db - s.fader) > 0.001))
+        return false;
+    s.fader = db;
+    return true;
+}
+bool learnPan (S& s, int, int value, bool)
+{
+    s.panValue = (float) withinBipolar (M::learnedBipolar (value), [] (double x)
+                                        { return std::round (x); });
+    return true;
+}
+template <S::FilterSc S::*sidechain>
+bool learnScAmount (S& s, int, int value, bool)
+{
+    (s.*sidechain).amount = withinBipolar (M::learnedBipolar (value), M::toTenth);
+    return true;
+}
+/** The low-pass never sits below the high-pass: the one moved takes the other with it. */
+template <bool high>
+bool learnFilter (S& s, int, int value, bool)
+{
+    const double hz = M::learnedFilterHz (value);
+    (high ? s.hpf : s.lpf) = hz;
+    if (s.hpf > s.lpf)
+        (high ? s.lpf : s.hpf) = hz;
+    return true;
+}
+bool learnInputGain (S& s, int, int value, bool)
+{
+    s.inputGain = (float) M::learnedLevel (value, M::inputGainMinDb, M::inputGainMaxDb);
+    return true;
+}
+bool learnSendLevel (S& s, int k, int value, bool)
+{
+    s.sendLevel[shown (k)] = (float) M::learnedLevel (value, M::sendMinDb, M::sendMaxDb);
+    return true;
+}
+bool learnSendMute (S& s, int k, int, bool press)
+{
+    if (! press)
+        return false;
+    s.sendMuted[shown (k)] = ! s.sendMuted[shown (k)];
+    return true;
+}
+/** A slot's bypass flips only where an effect sits. */
+bool learnBypass (S& s, int k, int, bool press)
+{
+    if (! press || s.insertId[shown (k)] < 2)
+        return false;
+    s.insertBypassed[shown (k)] = ! s.insertBypassed[shown (k)];
+    return true;
+}
+
+/** The pan mode a live value gives: stereo for any value but 0. */
+double liveStereo (double live) { return live != 0.0 ? 1.0 : 0.0; }
+
 // The single controls first, the remote's state keys in its order (mute, solo, fader, pan, gn,
 // sf, ph); then the slot and send controls.
 // A row's values run as the columns do, each row's later columns on a line of their own at its
@@ -60,17 +129,20 @@ const std::array<ChannelControl, 24> table { {
       Spread::step, "faderGain", true, false, [] (const M& m, int)
       { return m.settings().fader; },
       true, nullptr, 0, 1, {}, M::Live::fader, true, nullptr, nullptr,
-      &S::fader },
+      &S::fader, nullptr, false, nullptr, false,
+      learnFader },
     { "pan", "panValue", Law::bipolar, -100, 100, 0, "pan", "pan", "pan", "pan", RemoteState::whole, Spread::step, "panMatrix", true,
       false, [] (const M& m, int)
       { return (double) m.settings().panValue; },
       true, nullptr, 1, 1, {}, M::Live::pan, true, nullptr, nullptr,
-      &S::panValue },
+      &S::panValue, nullptr, false, nullptr, false,
+      learnPan },
     { "inputGain", "inputGain", Law::levelDb, M::inputGainMinDb, M::inputGainMaxDb, 0, "gain", "input gain", "gain", "gn",
       RemoteState::tenths, Spread::step, "inputGain", true, false, [] (const M& m, int)
       { return (double) m.settings().inputGain; },
       true, nullptr, 5, 2, {}, M::Live::inputGain, true, nullptr, nullptr,
-      &S::inputGain, nullptr, false, nullptr, true },
+      &S::inputGain, nullptr, false, nullptr, true,
+      learnInputGain },
     { "safe", "safe", Law::toggle, 0, 1, 0, "safe", "safe", "safe", "sf", RemoteState::flag, Spread::state, "soloSafe", true, false,
       [] (const M& m, int)
       { return flag (m.switches().safe); },
@@ -103,27 +175,32 @@ const std::array<ChannelControl, 24> table { {
       [] (const M& m, int)
       { return flag (m.settings().panMode > 0); },
       true, nullptr, 1, 1, {}, M::Live::panMode, true, nullptr, nullptr,
-      &S::panMode },
+      &S::panMode, nullptr, false, nullptr, false,
+      nullptr, liveStereo },
     { "hpf", "hpf", Law::filterHz, M::filterMinHz, M::filterMaxHz, M::filterMinHz, "hpf", "high pass", "", "", RemoteState::none,
       Spread::value, "hpfFreq", true, false, [] (const M& m, int)
       { return m.settings().hpf; },
       true, nullptr, 6, 2, {}, M::Live::hpf, true, nullptr, nullptr,
       &S::hpf, nullptr, false, [] (EngineChannel& r, const M& m)
-      { publishField (r.hpfFreq, m.live (M::Live::hpf)); } },
+      { publishField (r.hpfFreq, m.live (M::Live::hpf)); }, false,
+      learnFilter<true> },
     { "lpf", "lpf", Law::filterHz, M::filterMinHz, M::filterMaxHz, M::filterMaxHz, "lpf", "low pass", "", "", RemoteState::none,
       Spread::value, "lpfFreq", true, false, [] (const M& m, int)
       { return m.settings().lpf; },
       true, nullptr, 6, 2, {}, M::Live::lpf, true, nullptr, nullptr,
       &S::lpf, nullptr, false, [] (EngineChannel& r, const M& m)
-      { publishField (r.lpfFreq, m.live (M::Live::lpf)); } },
+      { publishField (r.lpfFreq, m.live (M::Live::lpf)); }, false,
+      learnFilter<false> },
     { "hpfSc", "hpfSc", Law::bipolar, -100, 100, 0, "hpfsc", "high pass sidechain amount", "", "", RemoteState::none, Spread::value,
       "hpfSc", false, false, [] (const M& m, int)
       { return m.settings().hpfSc.amount; },
-      true, nullptr, 6, 2, {}, std::nullopt },
+      true, nullptr, 6, 2, {}, std::nullopt, true, nullptr, nullptr, {}, nullptr, false, nullptr, false,
+      learnScAmount<&S::hpfSc> },
     { "lpfSc", "lpfSc", Law::bipolar, -100, 100, 0, "lpfsc", "low pass sidechain amount", "", "", RemoteState::none, Spread::value,
       "lpfSc", false, false, [] (const M& m, int)
       { return m.settings().lpfSc.amount; },
-      true, nullptr, 6, 2, {}, std::nullopt },
+      true, nullptr, 6, 2, {}, std::nullopt, true, nullptr, nullptr, {}, nullptr, false, nullptr, false,
+      learnScAmount<&S::lpfSc> },
     { "mono", "", Law::toggle, 0, 1, 0, "", "mono", "", "", RemoteState::none, Spread::none, "masterMono", true, false,
       [] (const M& m, int)
       { return m.live (M::Live::mono); },
@@ -154,7 +231,8 @@ const std::array<ChannelControl, 24> table { {
       "insertBypassed", true, true, [] (const M& m, int k)
       { return flag (m.settings().insertBypassed[shown (k)]); },
       true, nullptr, 4, 3, { "Insert # Bypass (selected channels)", "", 0 }, M::Live::bypass, true, nullptr, nullptr,
-      &S::insertBypassed },
+      &S::insertBypassed, nullptr, false, nullptr, false,
+      learnBypass },
     { "send", "sendId", Law::choice, 1, 8999, 1, "", "send", "", "", RemoteState::none, Spread::value, "sendTarget", true, true,
       [] (const M& m, int k)
       { return (double) m.settings().sendId[shown (k)]; },
@@ -164,12 +242,14 @@ const std::array<ChannelControl, 24> table { {
       RemoteState::tenths, Spread::step, "sendLevel", true, true, [] (const M& m, int k)
       { return (double) m.settings().sendLevel[shown (k)]; },
       true, nullptr, 3, 4, {}, M::Live::sendLevel, true, nullptr, nullptr,
-      &S::sendLevel, nullptr, true },
+      &S::sendLevel, nullptr, true, nullptr, false,
+      learnSendLevel },
     { "sendMute", "sendMuted", Law::toggle, 0, 1, 0, "sendmute", "send mute", "", "", RemoteState::none, Spread::state, "sendMute",
       true, true, [] (const M& m, int k)
       { return flag (m.settings().sendMuted[shown (k)]); },
       true, nullptr, 3, 4, { "Send # Mute (selected channels)", "", 1 }, M::Live::sendMute, false, sendMutedIn, linkedSendMuted,
-      &S::sendMuted, nullptr, true },
+      &S::sendMuted, nullptr, true, nullptr, false,
+      learnSendMute },
     { "sendPre", "sendPre", Law::toggle, 0, 1, 0, "", "send pre fader", "", "", RemoteState::none, Spread::value, "sendPre", true,
       true, [] (const M& m, int k)
       { return flag (m.settings().sendPre[shown (k)]); },
@@ -266,4 +346,64 @@ void ChannelControls::copySettingsField (const ChannelControl& control, const Ch
 {
     withSettingsField (control, [&] (auto member)
                        { to.*member = from.*member; });
+}
+
+namespace
+{
+/** A live value as a field of type T holds it: a switch on for any value but 0, a whole number
+    cut. */
+template <typename T>
+T heldAs (double value)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return value != 0.0;
+    else
+        return (T) value;
+}
+template <typename T>
+bool store (T& field, double value)
+{
+    const auto next = heldAs<T> (value);
+    if (field == next)
+        return false;
+    field = next;
+    return true;
+}
+} // namespace
+
+bool ChannelControls::takeLive (const ChannelControl& control, ChannelSettings& settings, ChannelModel::Switches& switches, int slot,
+                                double value)
+{
+    if (! control.liveControl || ! control.liveFromState)
+        return false;
+    const double held = control.heldOfLive != nullptr ? control.heldOfLive (value) : value;
+    if (control.documentSwitch != nullptr)
+        return store (switches.*control.documentSwitch, held);
+    bool moved = false;
+    withSettingsField (control, [&] (auto member)
+                       {
+                           auto& field = settings.*member;
+                           if constexpr (std::is_class_v<std::remove_reference_t<decltype (field)>>)
+                               moved = store (field[shown (slot)], held);
+                           else
+                               moved = store (field, held); });
+    return moved;
+}
+
+void ChannelControls::takeState (const ChannelControl& control, ChannelSettings& settings, ChannelModel::Switches& switches, int slot,
+                                 bool on)
+{
+    if (control.documentSwitch != nullptr)
+    {
+        switches.*control.documentSwitch = on;
+        return;
+    }
+    withSettingsField (control, [&] (auto member)
+                       {
+                           auto& field = settings.*member;
+                           using Field = std::remove_reference_t<decltype (field)>;
+                           if constexpr (std::is_same_v<Field, bool>)
+                               field = on;
+                           else if constexpr (std::is_same_v<Field, std::array<bool, ChannelSettings::numInserts>>)
+                               field[shown (slot)] = on; });
 }

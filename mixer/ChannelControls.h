@@ -3,24 +3,25 @@
 // ChannelControls: each per-channel control described once, in one table: its
 // id (the key command's and the strip widget's name), its key in the channel
 // document, its law and range, the word a learned MIDI control and the web
-// remote name it by, the key of the remote's state, how a change of it spreads
-// to the linked channels, the field of the engine record it feeds and whether
-// the engine sync reads it on every tick (a ChannelModel::Live value). The
-// entry points that name controls by word read it: the edit path's toggle
-// words and learned ranges (ChannelModel), the remote's switch words and state
-// (WebRemoteController, StripRemote), the learn targets' toggles and names
-// (FaderMidi), the key commands' switches (StripKeyCommands), the channel
-// document's write, read and compare of the settings and switches
-// (ChannelSettings, ChannelModel) with a restore holding each value on its
-// control's law (ChannelModel) and the capture of the model's values
-// (Channel::withControlValues), and the engine record's fields that take a
-// value as it is (Channel::writeRecordFields); so do the lists of controls:
-// the clipboard's sections (ChannelClipboard), the preset parts
-// (PresetParts), the key commands list's switch rows (LearnActions), the
-// model's live values and the switches a linked change carries
-// (ChannelModel). Adding a control is a row here, its field of the settings
-// record with a setter of it in the model, the engine record's field if it
-// sounds, and its strip widget. Pure data and functions.
+// remote name it by, the key of the remote's state, how a change of it
+// spreads to the linked channels, the field of the engine record it feeds and
+// whether the engine sync reads it on every tick (a ChannelModel::Live
+// value). The entry points that name controls by word read it: the edit
+// path's toggle words and a learned value's write of each control
+// (ChannelModel), the remote's switch words and state (WebRemoteController,
+// StripRemote), the learn targets' toggles and names (FaderMidi), the key
+// commands' switches (StripKeyCommands), the channel document's write, read
+// and compare of the settings and switches (ChannelSettings, ChannelModel)
+// with a restore holding each value on its control's law (ChannelModel) and
+// the capture of the model's values (Channel::withControlValues), and the
+// engine record's fields that take a value as it is
+// (Channel::writeRecordFields); so do the lists of controls: the clipboard's
+// sections (ChannelClipboard), the preset parts (PresetParts), the key
+// commands list's switch rows (LearnActions), the model's live values, their
+// write back into the settings and switches and the switches a linked change
+// carries and gives (ChannelModel). Adding a control is a row here, its field
+// of the settings record with a setter of it in the model, the engine
+// record's field if it sounds, and its strip widget. Pure data and functions.
 
 #include "mixer/ChannelModel.h"
 
@@ -177,6 +178,17 @@ struct ChannelControl
         default. */
     bool needsInput = false;
 
+    // ---- How a learned value and a view's live value write it.
+    /** Writes a learned value 0..127 (a press: its key or button pressed) into the settings by the
+        control's learned law, of slot for a slot control; false when it leaves them as they were
+        (a fader already within a thousandth of it, a slot switch not pressed or on an empty slot).
+        Null for a control learning does not move and for a single switch (writeSwitch flips it). */
+    bool (*learn) (ChannelSettings& settings, int slot, int value, bool press) = nullptr;
+    /** The settings' value of a live value, for a field that does not take it as it is (the pan
+        mode: stereo for any value but 0); null: as it is, a whole number cut, a switch on for any
+        value but 0. */
+    double (*heldOfLive) (double live) = nullptr;
+
     bool isToggle() const noexcept { return law == Law::toggle; }
     double valueIn (const ChannelModel& model, int slot = 0) const { return read (model, slot); }
 };
@@ -224,4 +236,13 @@ void withSettingsField (const ChannelControl& control, F&& f)
 bool sameSettingsField (const ChannelControl& control, const ChannelSettings& a, const ChannelSettings& b);
 /** Copies the control's value (all its slots) from one record to another. */
 void copySettingsField (const ChannelControl& control, const ChannelSettings& from, ChannelSettings& to);
+
+// The model's writes of a value into the settings or the switches that hold it.
+/** Writes a live value of the control into its switch (documentSwitch) or its settings field, of
+    slot for a slot control, as the field holds it (heldOfLive); whether it moved. Not at all for a
+    control whose live value is not its state's (liveFromState) or that has neither. */
+bool takeLive (const ChannelControl& control, ChannelSettings& settings, ChannelModel::Switches& switches, int slot, double value);
+/** Sets a control that spreads to the same state (a switch, the phase, a send's mute) to on, in
+    its switch or its settings field, of slot for a slot control. */
+void takeState (const ChannelControl& control, ChannelSettings& settings, ChannelModel::Switches& switches, int slot, bool on);
 } // namespace ChannelControls

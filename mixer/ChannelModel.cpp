@@ -28,14 +28,6 @@ juce::String colourText (juce::uint32 value)
         text += juce::String::charToString (reversed[i]);
     return text;
 }
-
-/** -100 and +100 at or beyond the ends, else the rounding given. */
-template <typename Round>
-double withinBipolar (double x, Round round)
-{
-    return x <= -100.0 ? -100.0 : x >= 100.0 ? 100.0
-                                             : round (x);
-}
 } // namespace
 
 ChannelModel::ChannelModel()
@@ -364,56 +356,16 @@ int ChannelModel::liveToSettings (Live control, int slot, double value) noexcept
 {
     if (! std::isfinite (value))
         return 0;
-    const auto i = (size_t) std::clamp (slot, 0, ChannelSettings::numShownSlots - 1);
-    const auto store = [] (auto& field, auto next)
-    {
-        if (field == next)
-            return 0;
-        field = next;
-        return (int) settingsAspect;
-    };
-    auto& s = settingsState;
-    switch (control)
-    {
-        case Live::fader:
-            return store (s.fader, value);
-        case Live::hpf:
-            return store (s.hpf, value);
-        case Live::lpf:
-            return store (s.lpf, value);
-        case Live::inv:
-            return store (s.phase, value != 0.0);
-        case Live::mute:
-            return store (switchesState.mute, value != 0.0) != 0 ? (int) switchesAspect : 0;
-        case Live::solo:
-            return store (switchesState.solo, value != 0.0) != 0 ? (int) switchesAspect : 0;
-        case Live::safe:
-            return store (switchesState.safe, value != 0.0) != 0 ? (int) switchesAspect : 0;
-        case Live::input:
-            return store (s.inputId, (int) value);
-        case Live::output:
-            return store (s.outputId, (int) value);
-        case Live::inputGain:
-            return store (s.inputGain, value);
-        case Live::pan:
-            return store (s.panValue, value);
-        case Live::panWidth:
-            return store (s.panWidth, value);
-        case Live::panMode:
-            return store (s.panMode, value != 0.0 ? 1 : 0);
-        case Live::insertId:
-            return store (settingsState.insertId[i], (int) value);
-        case Live::bypass:
-            return store (settingsState.insertBypassed[i], value != 0.0);
-        case Live::sendId:
-            return store (settingsState.sendId[i], (int) value);
-        case Live::sendPre:
-            return store (settingsState.sendPre[i], value != 0.0);
-        case Live::sendLevel:
-            return store (settingsState.sendLevel[i], value);
-        default:
-            return 0;
-    }
+    // The control whose live value its settings field or switch holds, as the controls' table
+    // says; the others (the mono monitor, a send's mute) keep theirs as their buttons' alone.
+    for (const auto& c : ChannelControls::all())
+        if (c.liveControl == control && c.liveFromState)
+        {
+            if (! ChannelControls::takeLive (c, settingsState, switchesState, slot, value))
+                return 0;
+            return c.documentSwitch != nullptr ? (int) switchesAspect : (int) settingsAspect;
+        }
+    return 0;
 }
 
 void ChannelModel::setLive (Live control, int slot, double value)
@@ -742,18 +694,18 @@ bool ChannelModel::followLinkedChange (const LinkedChange& change)
     }
     if (change.widthTo && std::isfinite (*change.widthTo) && s.panMode > 0)
         s.panWidth = std::clamp ((float) std::round (*change.widthTo), 0.0f, 100.0f);
-    const auto take = [] (bool& field, const std::optional<bool>& value)
+    // The switches, the phase and the shown sends' mutes to the states the change carries, in the
+    // places the controls' table gives them; a control held only with an input (the phase) only
+    // on a channel with one.
+    const bool inputCapable = identityState.type == ChannelTypes::Audio || identityState.type == ChannelTypes::Aux;
+    auto carried = change;
+    for (const auto& c : ChannelControls::all())
+        if (c.linkedState != nullptr && (inputCapable || ! c.needsInput))
+            for (int k = 0; k < (c.perSlot ? ChannelSettings::numShownSlots : 1); ++k)
+                if (const auto& on = c.linkedState (carried, k))
+                    ChannelControls::takeState (c, s, sw, k, *on);
+    if (inputCapable)
     {
-        if (value)
-            field = *value;
-    };
-    take (sw.mute, change.mute);
-    take (sw.solo, change.solo);
-    take (sw.safe, change.safe);
-    take (sw.arm, change.arm);
-    if (identityState.type == ChannelTypes::Audio || identityState.type == ChannelTypes::Aux)
-    {
-        take (s.phase, change.phase);
         // The gain knob's law: single precision within its range.
         const auto lo = (float) inputGainMinDb, hi = (float) inputGainMaxDb;
         if (change.gainTo && std::isfinite (*change.gainTo))
@@ -761,8 +713,6 @@ bool ChannelModel::followLinkedChange (const LinkedChange& change)
         if (change.gainStep != 0.0f && std::isfinite (change.gainStep))
             s.inputGain = std::clamp ((float) s.inputGain + change.gainStep, lo, hi);
     }
-    for (size_t i = 0; i < change.sendMuted.size(); ++i)
-        take (s.sendMuted[i], change.sendMuted[i]);
     // The send knob's law: single precision within its range.
     for (size_t i = 0; i < change.sendLevelTo.size(); ++i)
     {
@@ -782,7 +732,8 @@ bool ChannelModel::followLinkedChange (const LinkedChange& change)
                 (f == 0 ? s.lpf : s.hpf) = v;
         }
     for (size_t i = 0; i < change.sendPreTo.size(); ++i)
-        take (s.sendPre[i], change.sendPreTo[i]);
+        if (change.sendPreTo[i])
+            s.sendPre[i] = *change.sendPreTo[i];
     if (change.meterSourceTo)
         s.meterSrc = std::clamp (*change.meterSourceTo, 0, 2);
     // The views hear which change they follow.
@@ -916,80 +867,27 @@ void ChannelModel::setToggleFromRemote (const juce::String& word, bool on)
 
 void ChannelModel::applyLearnTarget (const juce::String& path, int value, bool press)
 {
-    auto s = settingsState;
-    if (path == "fader")
-    {
-        const double db = learnedFaderDb (value);
-        if (std::abs (db - s.fader) > 0.001)
-        {
-            s.fader = db;
-            setSettings (s);
-        }
+    // The control the word names (of the slot its digits give, for a slot control), as the
+    // controls' table reads it.
+    const auto* control = ChannelControls::byLearnWord (path);
+    if (control == nullptr)
         return;
+    int slot = 0;
+    if (control->perSlot)
+    {
+        const auto n = slotNumber (path.substring (juce::String (control->learnWord).length()));
+        if (! n)
+            return;
+        slot = *n;
     }
-    // The single switches (the controls' table's): a press flips one.
-    if (const auto* control = ChannelControls::singleSwitch (path))
+    // A single switch flips on a press, through its setter.
+    if (! control->perSlot && control->writeSwitch != nullptr)
     {
         if (press)
             control->writeSwitch (*this, control->valueIn (*this) == 0.0);
         return;
     }
-    if (path == "pan")
-    {
-        s.panValue = (float) withinBipolar (learnedBipolar (value), [] (double x)
-                                            { return std::round (x); });
+    auto s = settingsState;
+    if (control->learn != nullptr && control->learn (s, slot, value, press))
         setSettings (s);
-        return;
-    }
-    if (path == "hpfsc" || path == "lpfsc")
-    {
-        auto& sc = path == "hpfsc" ? s.hpfSc : s.lpfSc;
-        sc.amount = withinBipolar (learnedBipolar (value), toTenth);
-        setSettings (s);
-        return;
-    }
-    if (path == "hpf" || path == "lpf")
-    {
-        // The low-pass never sits below the high-pass: the one moved takes the other with it.
-        const bool high = path == "hpf";
-        const double hz = learnedFilterHz (value);
-        (high ? s.hpf : s.lpf) = hz;
-        if (s.hpf > s.lpf)
-            (high ? s.lpf : s.hpf) = hz;
-        setSettings (s);
-        return;
-    }
-    if (path == "gain")
-    {
-        s.inputGain = (float) learnedLevel (value, inputGainMinDb, inputGainMaxDb);
-        setSettings (s);
-        return;
-    }
-    if (path.startsWith ("sendmute"))
-    {
-        if (const auto n = slotNumber (path.substring (8)); n && press)
-        {
-            s.sendMuted[(size_t) *n] = ! s.sendMuted[(size_t) *n];
-            setSettings (s);
-        }
-        return;
-    }
-    if (path.startsWith ("send"))
-    {
-        if (const auto n = slotNumber (path.substring (4)))
-        {
-            s.sendLevel[(size_t) *n] = (float) learnedLevel (value, sendMinDb, sendMaxDb);
-            setSettings (s);
-        }
-        return;
-    }
-    if (path.startsWith ("bypass"))
-    {
-        if (const auto n = slotNumber (path.substring (6)); n && press && s.insertId[(size_t) *n] >= 2)
-        {
-            s.insertBypassed[(size_t) *n] = ! s.insertBypassed[(size_t) *n];
-            setSettings (s);
-        }
-        return;
-    }
 }

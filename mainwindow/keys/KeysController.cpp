@@ -15,6 +15,7 @@
 #include "mainwindow/MainPanels.h"
 #include "mainwindow/mixer/MixerController.h"
 #include "mainwindow/setup/SetupController.h"
+#include "mixer/ChannelControls.h"
 #include "mixer/MeterLaw.h"
 #include "ui/controls/SendLevelKnob.h"
 #include "ui/look/WindowFront.h"
@@ -212,7 +213,11 @@ void KeysController::applyLearnedKey (const juce::String& target, const juce::Ke
     if (strip == nullptr)
         return;
 
-    if (rest == "fader")
+    // The channel control the key's word names, as learned words name them (a slot control's
+    // number follows its word); an effect parameter's path names none.
+    const auto* control = ChannelControls::byLearnWord (rest);
+    const juce::String id = control != nullptr ? control->id : "";
+    if (id == "fader")
     {
         const double now = std::clamp (strip->faderDb(), -96.0, 6.0);
         double next = 0.0;
@@ -224,30 +229,30 @@ void KeysController::applyLearnedKey (const juce::String& target, const juce::Ke
         // The key moves this fader alone, not the faders that move with it.
         strip->setFaderDbAlone (next);
     }
-    else if (rest == "pan")
+    else if (id == "pan")
     {
         strip->panByKey ((float) bipolarKeyStep (strip->panPosition(), dir));
     }
-    else if (rest == "hpfsc" || rest == "lpfsc")
+    else if (id == "hpfSc" || id == "lpfSc")
     {
         // The amount steps like the pan; setFilterScSettings clamps every field and publishes
         // both filters to the engine.
-        const int filter = rest == "hpfsc" ? 0 : 1;
+        const int filter = id == "hpfSc" ? 0 : 1;
         auto sc = strip->channel().filterSc (filter);
         sc.amount = bipolarKeyStep (std::isfinite (sc.amount) ? sc.amount : 0.0, dir);
         strip->setFilterScSettings (filter, sc);
     }
-    else if (rest == "hpf" || rest == "lpf")
+    else if (id == "hpf" || id == "lpf")
     {
         // Alt leaves a filter where it is.
-        strip->nudgeFilter (rest == "hpf" ? 0 : 1, dir);
+        strip->nudgeFilter (id == "hpf" ? 0 : 1, dir);
     }
-    else if (rest == "gain" || (rest.startsWith ("send") && ! rest.startsWith ("sendmute")))
+    else if (id == "inputGain" || id == "sendLevel")
     {
         int knob = -1; // the input gain
-        if (rest != "gain")
+        if (control->perSlot)
         {
-            const auto digits = rest.substring (4);
+            const auto digits = rest.substring (juce::String (control->learnWord).length());
             const int n = digits.containsOnly ("0123456789") && digits.isNotEmpty() && digits.length() < 3 ? digits.getIntValue() : -1;
             if (n < 0 || n >= strip->numLevelKnobs())
                 return;
