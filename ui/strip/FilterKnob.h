@@ -7,7 +7,7 @@
 // (tenths with Command, ten with Shift), and Return or a double-click opens a
 // typed entry that takes "120", "1.5k" or "off". userGesture is set only while
 // the knob's own gesture code changes the value: the strip carries those
-// changes to linked strips. Message thread.
+// changes to linked channels. Message thread.
 
 #include "ui/controls/SteppedSlider.h"
 

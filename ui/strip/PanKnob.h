@@ -8,7 +8,7 @@
 // what it shows: its owner sets them to show its model's, and hears of each
 // change a user makes (onUserChange). Drags, Shift + wheel, arrow keys and
 // typed entry report the change through onPanDelta / onWidthDelta too, which
-// the strip spreads to linked strips; menu actions and resets are repeated
+// the strip spreads to linked channels; menu actions and resets are repeated
 // through onModeOperation and onReset. Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -53,15 +53,15 @@ public:
 
     std::function<void (float)> onPanDelta;
     std::function<void (float)> onWidthDelta;
-    /** Repeats menu action 1 Balance, 2 Stereo Pan, 3 reset pan, 4 reset width on linked strips. */
+    /** Repeats menu action 1 Balance, 2 Stereo Pan, 3 reset pan, 4 reset width on linked channels. */
     std::function<void (int)> onModeOperation;
-    /** Repeats a double-click reset (false) or a triple-click reset (true) on linked strips. */
+    /** Repeats a double-click reset (false) or a triple-click reset (true) on linked channels. */
     std::function<void (bool)> onReset;
     /** Adds the learn items (ids from 10) to the mode menu; onLearnResult runs the chosen one. */
     std::function<void (juce::PopupMenu&)> onLearnMenu;
     std::function<void (int)> onLearnResult;
 
-    /** Called after pan, width or mode changed (by the owner or a linked strip). */
+    /** Called after pan, width or mode changed (by the owner or a linked channel). */
     std::function<void()> onPanChange, onWidthChange, onModeChange;
 
     /** "0", "L30", "R12.5": whole numbers bare, tenths with one decimal, else two. */

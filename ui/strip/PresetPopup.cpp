@@ -5,7 +5,7 @@
 //
 // The framework chooses a custom row on the mouse-up whatever its press did,
 // so a press on a mark would also load the preset into the strip (and its
-// linked strips) behind the delete or rename dialog. The rows share a flag
+// linked channels) behind the delete or rename dialog. The rows share a flag
 // that a press on a mark sets; the menu's result is then dropped and only
 // the mark's dialog opens. Message thread.
 

@@ -4,11 +4,11 @@
 // fader sections, its routing and slot parts and its remote entry points
 // (SectionHosts): the input band's caption as drawn, its title room and badge
 // place, the filter and output bands' captions; for the insert and send
-// sections the strip as their controls' parent, its linked strips and strips
+// sections the strip as their controls' parent, its linked channels and strips
 // beside, its loop test, slot selection, menu commands, the routing of the
 // selection and the rows and lists to renew; for the gestures each section
-// wires itself, the strip's routing menus and choices, its linked strips'
-// sections, its sidechain panels, fader menu, toggle swipe and the switches'
+// wires itself, the strip's routing menus and choices, its linked channels,
+// its sidechain panels, fader menu, toggle swipe and the switches'
 // spread; for the routing, the slots and the sidechain panel the strip's place,
 // width, list rebuilds and the strips in its row; and for the remote the
 // insert and send choosers' items and texts and the meter's levels. One object
@@ -85,7 +85,7 @@ public:
     void refreshSourceLists() override;
 
     /** The gestures of the band views and sections: the strip's routing menus and choices, its
-        linked strips' sections, its restore, its sidechain panels, fader menu, slot selection,
+        linked channels, its restore, its sidechain panels, fader menu, slot selection,
         toggle swipe and the switches' spread. */
     void inputChosen (bool option) override;
     void showInputMenu() override;

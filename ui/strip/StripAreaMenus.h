@@ -39,7 +39,7 @@ public:
         virtual void resetSectionSettings (int section) = 0;
         virtual void copySectionSettings (int section) = 0;
         virtual void pasteSectionSettings (int section) = 0;
-        /** Sets this strip's and its linked strips' faders, each alone. */
+        /** Sets this strip's and its linked channels' faders, each alone. */
         virtual void setLinkedFadersAlone (double db) = 0;
     };
 
@@ -48,14 +48,14 @@ public:
     {
     }
 
-    /** Whom a meter source choice reaches: this strip, it and its linked strips, or every strip beside it. */
+    /** Whom a meter source choice reaches: this strip, it and its linked channels, or every strip beside it. */
     enum class MeterScope
     {
         thisStrip,
         selectedChannels,
         allChannels
     };
-    /** All channels while Option is held now, else the linked strips when there are any. */
+    /** All channels while Option is held now, else the linked channels when there are any. */
     MeterScope meterMenuScope() const;
     juce::PopupMenu buildMeterMenu (MeterScope scope) const;
     void setMeterSource (int src, MeterScope scope);

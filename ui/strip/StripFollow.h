@@ -67,7 +67,7 @@ public:
     void modelChanged (ChannelModel& changed, int aspects);
 
     /** Shows a change the strip handed to its model (showModelControls) and moves what it moves
-        beside the controls: the linked strips, the engine's bypass and key followers, the
+        beside the controls: the linked channels, the engine's bypass and key followers, the
         labels' hold; announces a switch it flipped. */
     void followModel (const StripRemote::ModelWriteInFlight& before);
     /** Brings the single controls and the switches (fader, pan, input gain, filters, phase, mute,

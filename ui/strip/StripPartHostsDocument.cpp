@@ -1,8 +1,8 @@
-// The strip's answers to its follow, sync and document (StripPartHosts): whether
-// its linked strips are held still, the names of the key sources among the
-// strips beside it, the repaints of its parts, and the renewals of its rows,
-// lists and preset tooltip a restore asks for, read from the strip's own flags,
-// its bounds and its parent's children. Message thread.
+// The strip's answers to its follow, sync and document (StripPartHosts): the
+// names of the key sources among the strips beside it, the repaints of its
+// parts, and the renewals of its rows, lists and preset tooltip a restore asks
+// for, read from the strip's own flags, its bounds and its parent's children.
+// Message thread.
 
 #include "ui/strip/StripPartHosts.h"
 

@@ -39,7 +39,7 @@ void StripDocument::showSettings()
 {
     JUCE_ASSERT_MESSAGE_THREAD
     // The channel holds the settings: the controls show them without their notifications, so
-    // nothing spreads to linked strips and nothing goes back into the channel. The routing lists
+    // nothing spreads to linked channels and nothing goes back into the channel. The routing lists
     // and the send choosers are filled for them (a list keeps its choice to what it offers).
     const auto& s = channel.settings();
     const bool inputCapable = channel.identity().type == ChannelStrip::Audio || channel.identity().type == ChannelStrip::Aux;

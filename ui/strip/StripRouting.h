@@ -4,9 +4,9 @@
 // extra outputs (on the chooser and the engine record), the rebuilds of the input, output and
 // send lists, the strip's part of the source-list signature that decides when every strip's
 // lists are rebuilt (StripRouting.cpp), and the input, output, send and MIDI choices carried
-// over to the linked strips (StripCarryOver.cpp). The lists themselves are StripRoutingLists';
+// over to the linked channels (StripCarryOver.cpp). The lists themselves are StripRoutingLists';
 // this is built over the strip's channel, its input, output and send sections, its lists, its
-// place (the linked strips) and its hooks; the strip answers the rest (Host). Message thread.
+// place (the linked channels) and its hooks; the strip answers the rest (Host). Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

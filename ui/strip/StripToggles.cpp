@@ -1,5 +1,5 @@
 // The fader section's toggles (mute, solo, safe, record arm) across strips:
-// a click copied to the linked strips, the exclusive Command and Option
+// a click copied to the linked channels, the exclusive Command and Option
 // clicks over every strip, and a paint drag over the strips beside. Each
 // reads and writes the channels' models; the toggles follow their models.
 // Message thread.

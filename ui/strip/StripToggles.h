@@ -18,7 +18,7 @@ struct StripToggles
     static void applyToggleToStripsUnder (ChannelStrip& strip, FaderSection::RoundToggle FaderSection::*toggle, juce::Point<int> position,
                                           juce::Component* relativeTo, bool target);
 
-    /** Applies a toggle's state to its linked strips (the toggles' click callback). */
+    /** Applies a toggle's state to its linked channels (the toggles' click callback). */
     static void copyToggleToLinked (ChannelStrip& strip, FaderSection::RoundToggle FaderSection::*toggle);
     /** Command: on everywhere else and off here; Option: on here only. */
     static bool exclusiveToggle (ChannelStrip& strip, FaderSection::RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, const juce::String& title);

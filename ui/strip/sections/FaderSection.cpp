@@ -103,7 +103,7 @@ void FaderSection::wireControls (Host& hostIn, ChannelModel& modelIn)
                 break;
         }
     };
-    // A pan or width gesture moves the linked strips' channels by the same amount (the model's
+    // A pan or width gesture moves the linked channels by the same amount (the model's
     // law: whole steps within the control's range).
     panKnob.onPanDelta = [h] (float d)
     {
@@ -149,7 +149,7 @@ void FaderSection::wireControls (Host& hostIn, ChannelModel& modelIn)
         faderValueBox.repaint();
         if (h->faderAlone())
             return;
-        // The linked strips' channels move by this change on the fader's law, and their faders
+        // The linked channels move by this change on the fader's law, and their faders
         // follow their models.
         ChannelModel::LinkedChange change;
         change.faderStep = delta;

@@ -130,7 +130,7 @@ public:
     struct Host
     {
         virtual ~Host() = default;
-        /** Carries a fader, pan or width gesture's change to the linked strips' channels, whose
+        /** Carries a fader, pan or width gesture's change to the linked channels, whose
             models take it on the linked law (ChannelModel::followLinkedChange); their
             controls follow their models. */
         virtual void moveLinked (const ChannelModel::LinkedChange& change) = 0;
@@ -138,10 +138,10 @@ public:
         virtual void faderChanged (double db) = 0;
         /** Whether a fader change is the fader's alone (a key's or a learned change). */
         virtual bool faderAlone() const = 0;
-        /** Sets this strip's fader and the linked strips' to db, each alone. */
+        /** Sets this strip's fader and the linked channels' to db, each alone. */
         virtual void setLinkedFadersAlone (double db) = 0;
         virtual void showFaderMenu() = 0;
-        /** A switch's press, modified press and paint drag, spread to the linked strips, the
+        /** A switch's press, modified press and paint drag, spread to the linked channels, the
             others and the strips under the drag (StripToggles). */
         virtual void copyToggleToLinked (RoundToggle FaderSection::*toggle) = 0;
         virtual bool exclusiveToggle (RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, const juce::String& title) = 0;
@@ -153,12 +153,12 @@ public:
 
     /** Wires the pan, the fader, its steps and the switches to host and to the channel's model,
         both of which outlive the section: a pan, width or mode gesture sets the model's and the
-        control follows it; pan, width and fader gestures move the linked strips' channels too
+        control follows it; pan, width and fader gestures move the linked channels too
         (Host::moveLinked). */
     void wireControls (Host& host, ChannelModel& model);
 
     /** Set the channel's pan, width or Stereo Pan mode in its model (its law: whole steps in
-        range), as a change made beside the control (a key, a restore, a linked strip's reset),
+        range), as a change made beside the control (a key, a restore, a linked channel's reset),
         and show what the model holds; nothing before wireControls. */
     void setPan (float pan);
     void setPanWidth (float width);
@@ -267,7 +267,7 @@ public:
     GlyphButton faderDownButton { juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) }, faderUpButton { "+" };
     juce::Label peakLabel;
     RoundToggle muteButton, soloButton, safeButton, armButton;
-    /** The fader's level at its last change: the next change moves the linked strips' faders
+    /** The fader's level at its last change: the next change moves the linked channels' faders
         by the difference. */
     double lastFaderDb = 0.0;
     MeterOverlay meterOverlay { *this };

@@ -6,7 +6,7 @@
 // sidechain badges. A child of the strip covering the band; it takes no presses itself, so a
 // press on its painted surface reaches the strip's own press handling, and it stays out of the
 // accessibility tree, where its controls sit directly under the strip. What a knob's change does
-// to the channel (its linked strips, the other filter) it asks of its host. Message thread.
+// to the channel (its linked channels, the other filter) it asks of its host. Message thread.
 
 #include "mixer/ChannelModel.h"
 #include "ui/strip/FilterKnob.h"
@@ -88,7 +88,7 @@ public:
     juce::String badgeText (int filter) const;
     /** Wires the knobs, chips and hover listeners, and shows both filters' labels as they are. */
     void wireControls();
-    /** After a filter knob moved: a gesture moves the linked strips' knob too; the label follows
+    /** After a filter knob moved: a gesture moves the linked channels' filter too; the label follows
         and holds (not while a restore applies settings), and the other filter is kept from
         crossing it. */
     void filterChanged (int filter);

@@ -54,7 +54,7 @@ public:
     void wireControls();
 
     /** Sets the model's input gain (its law: the knob's range, single precision), as a change
-        made beside the knob (a key, a restore, a linked strip's gesture), and shows it. */
+        made beside the knob (a key, a restore, a linked channel's gesture), and shows it. */
     void setInputGain (float db);
     /** Brings the gain knob to the model's input gain, without a callback. */
     void showInputGain();

@@ -1,6 +1,6 @@
 // The sends section of a channel strip (SendsSection.h): the shown sends' reading of the
 // channel's model, the target lists, the knob's position menu, the mute and position changes
-// carried to the linked strips, the send buttons' painting, a chosen target spread to the
+// carried to the linked channels, the send buttons' painting, a chosen target spread to the
 // selection and reported to the main window when it is a bus, and send rows dragged onto another
 // strip, pushing that strip's rows down: the rows travel in the channels (ChannelRowTransfer),
 // the drag finds the strip under the pointer and the target's lists say what its rows offer.

@@ -4,7 +4,7 @@
 // target chooser, a level knob, a pre/post switch and a mute button in a scrolling row list)
 // and what serves them: the target lists, the shown sends' reading of the channel's model (and
 // the hidden sends 5-8, which live in the model alone), the knob's position menu and the mute
-// and position changes carried to the linked strips, the target choice, and the row drags and
+// and position changes carried to the linked channels, the target choice, and the row drags and
 // drops between strips. The controls stay the strip's children (the section makes,
 // wires, titles and lays them out in the band the strip's layout gives it; the strip paints
 // their section), so that its presses, focus order and what assistive technology sees of them
@@ -94,7 +94,7 @@ public:
 
     /** Sets shown send row's (0..3) level in the model (its law: the knob's range, single
         precision), as a change made beside the knob (a key, a restore, a row's copy or clearing,
-        a linked strip's gesture), and shows it; a level gesture sets the model's the same way
+        a linked channel's gesture), and shows it; a level gesture sets the model's the same way
         and the knob follows it. */
     void setSendLevel (int row, float db);
     /** Brings shown send row's (0..3) knob to the model's level, without a callback. */
@@ -131,7 +131,7 @@ public:
     juce::PopupMenu buildSendKnobMenu (int slot) const;
     /** Sets send slot's position on this channel and the channels linked to it. */
     void setSendPre (int slot, bool pre);
-    /** Flips the mute of a send here and gives the linked strips the same state. */
+    /** Flips the mute of a send here and gives the linked channels the same state. */
     void flipSendMute (int slot);
     /** The text of a send knob's bubble. */
     static juce::String sendBubbleText (const SendLevelKnob& knob);
