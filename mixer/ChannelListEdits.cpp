@@ -5,8 +5,8 @@
 #include "mixer/Channel.h"
 #include "mixer/ChannelControls.h"
 #include "mixer/ChannelEdit.h"
-#include "mixer/LinkedEdits.h"
 #include "mixer/MixerModel.h"
+#include "mixer/RowSwitches.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,28 +59,7 @@ void ChannelListEdits::paintSwitch (const MixerModel* mixer, const std::vector<C
 void ChannelListEdits::switchSlotEach (const MixerModel* mixer, const std::vector<Channel*>& channels, bool isSend, int row, bool on)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    if (row < 0 || row >= ChannelSettings::numShownSlots)
-        return;
-    const auto r = (size_t) row;
     for (auto* channel : channels)
-    {
-        if (channel == nullptr)
-            continue;
-        auto& model = channel->model();
-        if (! isSend)
-        {
-            if (channel->insertSlotId (row) >= 2 && channel->insertSlotBypassed (row) != on)
-                LinkedEdits::setInsertBypass (mixer, *channel, row, on);
-            continue;
-        }
-        if (model.settings().sendId[r] < 2 || model.send (row).muted == on)
-            continue;
-        model.setSendMuted (row, on);
-        if (mixer != nullptr)
-        {
-            ChannelModel::LinkedChange change;
-            change.sendMuted[r] = on;
-            mixer->spreadLinked (*channel, change);
-        }
-    }
+        if (channel != nullptr)
+            RowSwitches::setRowSwitch (mixer, *channel, isSend, row, on);
 }

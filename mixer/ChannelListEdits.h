@@ -41,7 +41,6 @@ public:
     /** Sets shown insert row's (0..3) bypass, or shown send row's mute, to on on each channel
         (null ones skipped), in order, whose row is in use (holds an effect, or a send with a
         target) and that holds the other state when its turn comes, as a click on its switch
-        would: the bypass through LinkedEdits::setInsertBypass, the mute in the model and
-        spread to the channel's linked channels (none when mixer is null). */
+        would (RowSwitches::setRowSwitch). */
     static void switchSlotEach (const MixerModel* mixer, const std::vector<Channel*>& channels, bool isSend, int row, bool on);
 };

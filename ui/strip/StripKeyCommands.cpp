@@ -11,6 +11,7 @@
 #include "ui/strip/StripKeyCommands.h"
 #include "mixer/ChannelControls.h"
 #include "mixer/ChannelListEdits.h"
+#include "mixer/RowSwitches.h"
 #include "platform/A11y.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
@@ -73,9 +74,9 @@ bool stepChannels (const std::vector<ChannelStrip*>& targets, const ChannelModel
 bool applySlotSwitch (const std::vector<ChannelStrip*>& targets, bool isSend, int n)
 {
     const auto& lead = targets.front()->channel();
-    if (n > 3 || (isSend ? lead.model().settings().sendId[(size_t) n] : lead.insertSlotId (n)) < 2)
+    if (! RowSwitches::rowUsed (lead, isSend, n))
         return false;
-    const bool v = isSend ? lead.model().send (n).muted : lead.insertSlotBypassed (n);
+    const bool v = RowSwitches::rowSwitch (lead, isSend, n);
     std::vector<Channel*> channels;
     for (auto* s : targets)
         channels.push_back (&s->channel());
