@@ -5,6 +5,7 @@
 // hosted plug-in.
 
 #include "mixer/ChannelInserts.h"
+#include "tests/mixer/StandInEffect.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +14,6 @@
 namespace
 {
 constexpr int hostedCode = 0x40000005;
-
-/** An effect with no parameters, standing for a hosted plug-in. */
-class StandInEffect final : public InsertEffect
-{
-public:
-    int typeCode() const override { return hostedCode; }
-    juce::String name() const override { return "stand-in"; }
-    int numParams() const override { return 0; }
-    const ParamInfo* paramInfo (int) const override { return nullptr; }
-    void prepare (double, int) override {}
-    void reset() override {}
-    void process (float*, float*, int) override {}
-};
 
 /** A host that knows one effect as "Far Synth", asked for its state as "live" (full) or
     "#ps:live" (pooled), and whose pool holds "#ps:kept" as "kept text". */
@@ -77,7 +65,7 @@ TEST (ChannelInserts, hostedSlotsAreCapturedThroughThePluginHostsAnswers)
         inserts.setHostedStates (c.withHost ? &host : nullptr);
         if (c.effectThere)
         {
-            inserts.exchangeEffect (2, std::make_unique<StandInEffect>());
+            inserts.exchangeEffect (2, std::make_unique<StandInEffect> (hostedCode));
             host.hosted = inserts.effects()[2].get();
         }
         inserts.rememberAbsent (2, inserts.absentPluginId (2), "Remembered", inserts.absentPresetName (2), c.remembered);

@@ -7,6 +7,7 @@
 #include "mixer/Channel.h"
 #include "mixer/ChannelInserts.h"
 #include "mixer/MixerModel.h"
+#include "tests/mixer/StandInEffect.h"
 
 #include <gtest/gtest.h>
 
@@ -48,18 +49,6 @@ static_assert (! HandsOutBookkeepingToWrite<Channel>);
 static_assert (! OpenBookkeeping<ChannelInserts>);
 
 constexpr int standInCode = 7;
-
-class StandInEffect final : public InsertEffect
-{
-public:
-    int typeCode() const override { return standInCode; }
-    juce::String name() const override { return "stand-in"; }
-    int numParams() const override { return 0; }
-    const ParamInfo* paramInfo (int) const override { return nullptr; }
-    void prepare (double, int) override {}
-    void reset() override {}
-    void process (float*, float*, int) override {}
-};
 } // namespace
 
 TEST (ChannelSlotOperations, anEmptySlotIsFilledAndPlayedWithoutTouchingTheModelAndAFullOneKeepsItsEffect)
@@ -71,7 +60,7 @@ TEST (ChannelSlotOperations, anEmptySlotIsFilledAndPlayedWithoutTouchingTheModel
     channel.model().setEditorSize (1, { 320, 240 });
     const auto changesBefore = channel.model().changeCount();
 
-    auto first = std::make_unique<StandInEffect>();
+    auto first = std::make_unique<StandInEffect> (standInCode);
     auto* placed = first.get();
     EXPECT_TRUE (channel.fillEmptyInsert (1, std::move (first)));
     EXPECT_EQ (channel.effects()[1].get(), placed);
@@ -83,7 +72,7 @@ TEST (ChannelSlotOperations, anEmptySlotIsFilledAndPlayedWithoutTouchingTheModel
 
     for (const int k : { 1, -1, ChannelInserts::numSlots })
     {
-        EXPECT_FALSE (channel.fillEmptyInsert (k, std::make_unique<StandInEffect>())) << "slot " << k;
+        EXPECT_FALSE (channel.fillEmptyInsert (k, std::make_unique<StandInEffect> (standInCode))) << "slot " << k;
         EXPECT_EQ (channel.effects()[1].get(), placed) << "slot " << k;
         EXPECT_EQ (channel.engine().inserts[1].load(), placed) << "slot " << k;
     }
