@@ -57,6 +57,15 @@ std::vector<int> indicesOf (const MixerModel& model)
         indices.push_back (c->identity().index);
     return indices;
 }
+
+/** Audio 1 .. count appended to mixer, the first selected ones selected in that order. */
+void audioChannels (MixerModel& mixer, int count, int selected)
+{
+    for (int k = 1; k <= count; ++k)
+        mixer.append (std::make_shared<Channel> (0, k));
+    for (int k = 0; k < selected; ++k)
+        mixer.selection().add (mixer.holder (k));
+}
 } // namespace
 
 TEST (MixerModel, aFollowerOfTheNotificationsHoldsTheModelsOrderAfterEveryChange)
@@ -477,10 +486,7 @@ TEST (MixerModel, aPanResetOrModeOperationGivesTheLinkedChannelsItsValuesByTheir
          })
     {
         MixerModel mixer;
-        for (int k = 1; k <= 3; ++k)
-            mixer.append (std::make_shared<Channel> (0, k));
-        for (int k = 0; k < 3; ++k)
-            mixer.selection().add (mixer.holder (k));
+        audioChannels (mixer, 3, 3);
         const auto pan = [&mixer] (int at, float value, float width, int mode)
         {
             auto s = mixer[at].settings();
@@ -536,10 +542,7 @@ TEST (MixerModel, aGainStepResetOrPhaseReachesOnlyTheLinkedChannelsWithAnInput)
 TEST (MixerModel, aSendStepResetOrMuteReachesTheLinkedChannelsOnTheSendKnobsLaw)
 {
     MixerModel mixer;
-    for (int k = 1; k <= 3; ++k)
-        mixer.append (std::make_shared<Channel> (0, k));
-    for (int k = 0; k < 3; ++k)
-        mixer.selection().add (mixer.holder (k));
+    audioChannels (mixer, 3, 3);
     mixer[1].model().setSendLevel (2, 10.0);
     mixer[2].model().setSendLevel (2, -96.0);
 
@@ -569,10 +572,7 @@ TEST (MixerModel, aSendStepResetOrMuteReachesTheLinkedChannelsOnTheSendKnobsLaw)
 TEST (MixerModel, aFaderResetGivesTheLinkedChannelsItsLevelOnTheFadersLaw)
 {
     MixerModel mixer;
-    for (int k = 1; k <= 3; ++k)
-        mixer.append (std::make_shared<Channel> (0, k));
-    for (int k = 0; k < 2; ++k)
-        mixer.selection().add (mixer.holder (k));
+    audioChannels (mixer, 3, 2);
     for (int k = 0; k < 3; ++k)
         mixer[k].model().setFader (-20.0);
     for (const auto& [to, expected] : { std::pair { 0.0, 0.0 }, { 7.3, 6.0 }, { -12.34, -12.3 }, { -200.0, -96.0 } })
@@ -603,10 +603,7 @@ TEST (MixerModel, aFilterCutoffReachesTheLinkedChannelsOnTheFiltersLaw)
                                              { "a cutoff that is not finite", 0, nan, 400.0, 8000.0, 400.0, 8000.0 } })
     {
         MixerModel mixer;
-        for (int k = 1; k <= 3; ++k)
-            mixer.append (std::make_shared<Channel> (0, k));
-        for (int k = 0; k < 2; ++k)
-            mixer.selection().add (mixer.holder (k));
+        audioChannels (mixer, 3, 2);
         for (int k = 0; k < 3; ++k)
             mixer[k].model().setFilters (c.hpfBefore, c.lpfBefore);
         ChannelModel::LinkedChange change;
@@ -636,10 +633,7 @@ TEST (MixerModel, theLinkedChangeFollowedIsAtHandWhileTheLinkedChannelsViewsHear
         std::vector<bool> carried;
     };
     MixerModel mixer;
-    for (int k = 1; k <= 2; ++k)
-        mixer.append (std::make_shared<Channel> (0, k));
-    for (int k = 0; k < 2; ++k)
-        mixer.selection().add (mixer.holder (k));
+    audioChannels (mixer, 2, 2);
     Seen seen;
     mixer[1].model().addListener (&seen);
     ChannelModel::LinkedChange change;
@@ -654,10 +648,7 @@ TEST (MixerModel, theLinkedChangeFollowedIsAtHandWhileTheLinkedChannelsViewsHear
 TEST (MixerModel, aSendPositionOrMeterSourceReachesTheLinkedChannels)
 {
     MixerModel mixer;
-    for (int k = 1; k <= 3; ++k)
-        mixer.append (std::make_shared<Channel> (0, k));
-    for (int k = 0; k < 2; ++k)
-        mixer.selection().add (mixer.holder (k));
+    audioChannels (mixer, 3, 2);
 
     ChannelModel::LinkedChange pre;
     pre.sendPreTo[2] = true;
