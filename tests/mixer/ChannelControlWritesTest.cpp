@@ -232,3 +232,18 @@ TEST (ChannelControlWrites, aViewsLiveValueIsWrittenIntoTheSettingOrSwitchItHold
             EXPECT_EQ (heard.aspects & (settings | switches), c.aspects) << where;
         }
 }
+
+TEST (ChannelControlWrites, aLearnedFaderMovesFromAnyLevelItDoesNotSitAtAndWritesNothingWhereItSits)
+{
+    // Learned 64 is -9.8 dB on the fader's curve: a fader a twentieth of a decibel away takes it,
+    // one already there is not written again.
+    ChannelModel model ((int) ChannelTypes::Audio, 1);
+    auto s = model.settings();
+    s.fader = -9.85;
+    model.setSettings (s);
+    model.applyLearnTarget ("fader", 64, false);
+    EXPECT_DOUBLE_EQ (model.settings().fader, -9.8);
+    const auto count = model.changeCount();
+    model.applyLearnTarget ("fader", 64, false);
+    EXPECT_EQ (model.changeCount(), count) << "a learned level the fader sits at";
+}

@@ -94,6 +94,35 @@ TEST (ChannelPreset, eachTypeTakesWhatItsRulesAllowAndKeepsItsOwnWhereAValueIsNo
     }
 }
 
+// A preset file's numbers past a control's range give the nearest value the control holds.
+TEST (ChannelPreset, aValuePastItsControlsRangeTakesTheNearestItHolds)
+{
+    struct Case
+    {
+        double fader, gain, send, hpf;
+        double heldFader, heldGain, heldSend, heldHpf;
+    };
+    for (const auto& c : { Case { 12.0, 20.0, 30.0, 5.0, 6.0, 6.0, 12.0, 20.0 },
+                           Case { -200.0, -50.0, -200.0, 90000.0, -96.0, -24.0, -96.0, 20000.0 },
+                           Case { 5.9, 5.5, 11.5, 19999.0, 5.9, 5.5, 11.5, 19999.0 } })
+    {
+        ChannelSettings given;
+        given.fader = c.fader;
+        given.inputGain = c.gain;
+        given.sendId[0] = sendBusId (2);
+        given.sendLevel[0] = c.send;
+        given.hpf = c.hpf;
+        Channel channel (audio, 1);
+        ChannelPreset::apply (channel, given, 1);
+        const auto& s = channel.settings();
+        SCOPED_TRACE (c.fader);
+        EXPECT_DOUBLE_EQ (s.fader, c.heldFader);
+        EXPECT_DOUBLE_EQ (s.inputGain, c.heldGain);
+        EXPECT_DOUBLE_EQ (s.sendLevel[0], c.heldSend);
+        EXPECT_DOUBLE_EQ (s.hpf, c.heldHpf);
+    }
+}
+
 TEST (ChannelPreset, theSlotsTakeTheirEffectsAndBypassShownOrNot)
 {
     Channel channel (audio, 1);
