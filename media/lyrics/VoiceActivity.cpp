@@ -42,9 +42,10 @@ constexpr double steadyShare = 0.05, swellShare = 0.25;
 constexpr int gainFrames = 2;
 /** A band with (next to) no bed counts a bed 40 dB under the loudest one. */
 constexpr double emptyBandShare = 1.0e-4;
-/** A voice lasts at least 30 ms; gaps of at most 20 ms inside it are voice. One shorter than
+/** A voice lasts at least 30 ms, which the window spreads over five frames (a click of a beat
+    spreads over three or four); gaps of at most 20 ms inside it are voice. One shorter than
     100 ms with no other voice within 300 ms of it is a moment of the bed, not a syllable. */
-constexpr size_t shortestVoiceFrames = 3, longestGapFrames = 2, shortestLoneVoiceFrames = 10, loneGapFrames = 30;
+constexpr size_t shortestVoiceFrames = 5, longestGapFrames = 2, shortestLoneVoiceFrames = 10, loneGapFrames = 30;
 
 using Bands = std::array<float, numBands>;
 
