@@ -37,7 +37,8 @@
 //       library of the data folder FOLDER (its "Lyrics" folder) and prints
 //       "lrc: PATH" and "lyrics: L lines, W words in S s (X x real time)", or
 //       "error: TEXT" with exit status 2; with --words first "voice: A-B s"
-//       for each stretch where the engine hears a voice and "word: A-B TEXT"
+//       for each stretch where the engine hears a voice (pauses of up to
+//       1.5 s inside one, as the words are fitted to it) and "word: A-B TEXT"
 //       for each word of the file as a reader times it.
 //   mediatool video FILE [--seconds S] [--rate R] [--seek-every MS]
 //       plays FILE's picture against its clock at real-time pace (speed R,
