@@ -15,11 +15,14 @@ namespace
 constexpr float silenceDb = -90.0f;
 constexpr double bedShare = 0.1;
 
-// The spectrum of each 10 ms frame on its own samples (Hann, zero-padded to 256 points), so a
-// frame holds nothing of its neighbours and the voice's start and end keep to the frame.
-constexpr int fftOrder = 8;
+// The spectrum of each 10 ms frame through a 30 ms Hann window centred on it (zero-padded to
+// 512 points). A window of only the frame's own 160 samples holds two or three periods of a low
+// note, and what it reads of the note then turns with the note's phase at the frame's start: a
+// held chord seemed to come and go four to six times a second, as syllables do.
+constexpr int fftOrder = 9;
 constexpr int fftSize = 1 << fftOrder;
-// Bands of at least two bins (62.5 Hz each) over the 120 Hz to 7 kHz the song was filtered to;
+constexpr size_t windowFrames = 3;
+// Bands of at least four bins (31.25 Hz each) over the 120 Hz to 7 kHz the song was filtered to;
 // bands 1 to 9 are the speech band.
 constexpr std::array<double, 13> bandEdgesHz { 120, 250, 400, 600, 850, 1150, 1500, 2000, 2600, 3300, 4200, 5400, 7000 };
 constexpr size_t numBands = bandEdgesHz.size() - 1;
@@ -32,22 +35,27 @@ constexpr double bandBedShare = 0.2;
 constexpr double gainBandShare = 0.01, gainRankShare = 0.25;
 /** No frame's gain counts above the one three quarters of the frames stay below. */
 constexpr double gainCapShare = 0.75;
-/** The gain is read from the frame and its neighbours: five frames, 50 ms. */
+/** A band's steady part is the level the quietest twentieth of the sounding frames stays
+    below; a band swells when its bed stands a quarter above that. */
+constexpr double steadyShare = 0.05, swellShare = 0.25;
+/** The bed's gain is read from the frame and its neighbours: five frames, 50 ms. */
 constexpr int gainFrames = 2;
 /** A band with (next to) no bed counts a bed 40 dB under the loudest one. */
 constexpr double emptyBandShare = 1.0e-4;
-/** A voice lasts at least 30 ms; gaps of at most 20 ms inside it are voice. One shorter than
+/** A voice lasts at least 30 ms, which the window spreads over five frames (a click of a beat
+    spreads over three or four); gaps of at most 20 ms inside it are voice. One shorter than
     100 ms with no other voice within 300 ms of it is a moment of the bed, not a syllable. */
-constexpr size_t shortestVoiceFrames = 3, longestGapFrames = 2, shortestLoneVoiceFrames = 10, loneGapFrames = 30;
+constexpr size_t shortestVoiceFrames = 5, longestGapFrames = 2, shortestLoneVoiceFrames = 10, loneGapFrames = 30;
 
 using Bands = std::array<float, numBands>;
 
 std::vector<Bands> bandPowers (const std::vector<float>& samples, size_t frameSamples)
 {
     juce::dsp::FFT fft (fftOrder);
-    std::vector<float> window (frameSamples), data (2 * fftSize);
-    for (size_t i = 0; i < frameSamples; ++i)
-        window[i] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * ((double) i + 0.5) / (double) frameSamples));
+    const size_t windowSamples = windowFrames * frameSamples, lead = (windowSamples - frameSamples) / 2;
+    std::vector<float> window (windowSamples), data (2 * fftSize);
+    for (size_t i = 0; i < windowSamples; ++i)
+        window[i] = (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * ((double) i + 0.5) / (double) windowSamples));
     std::array<std::pair<int, int>, numBands> bins {};
     for (size_t b = 0; b < numBands; ++b)
         bins[b] = { (int) std::ceil (bandEdgesHz[b] * fftSize / recognitionRateHz), (int) std::ceil (bandEdgesHz[b + 1] * fftSize / recognitionRateHz) };
@@ -57,8 +65,9 @@ std::vector<Bands> bandPowers (const std::vector<float>& samples, size_t frameSa
     for (size_t at = 0; at + frameSamples <= samples.size(); at += frameSamples)
     {
         std::fill (data.begin(), data.end(), 0.0f);
-        for (size_t i = 0; i < frameSamples; ++i)
-            data[i] = std::isfinite (samples[at + i]) ? samples[at + i] * window[i] : 0.0f;
+        for (size_t i = 0; i < windowSamples; ++i)
+            if (at + i >= lead && at + i - lead < samples.size() && std::isfinite (samples[at + i - lead]))
+                data[i] = samples[at + i - lead] * window[i];
         fft.performFrequencyOnlyForwardTransform (data.data(), true);
         Bands bands {};
         for (size_t b = 0; b < numBands; ++b)
@@ -67,6 +76,25 @@ std::vector<Bands> bandPowers (const std::vector<float>& samples, size_t frameSa
         powers.push_back (bands);
     }
     return powers;
+}
+
+/** Each frame's band powers as the mean over it and reach frames either side. */
+std::vector<Bands> smoothed (const std::vector<Bands>& powers, int reach)
+{
+    std::vector<Bands> out (powers.size());
+    for (size_t f = 0; f < powers.size(); ++f)
+    {
+        const size_t from = f >= (size_t) reach ? f - (size_t) reach : 0;
+        const size_t to = std::min (powers.size(), f + (size_t) reach + 1);
+        for (size_t b = 0; b < numBands; ++b)
+        {
+            double sum = 0.0;
+            for (size_t k = from; k < to; ++k)
+                sum += powers[k][b];
+            out[f][b] = (float) (sum / (double) (to - from));
+        }
+    }
+    return out;
 }
 
 /** The value the given share of the values stays below (the values are reordered). */
@@ -145,63 +173,74 @@ VoiceActivity::VoiceActivity (const std::vector<float>& samples)
     auto sorted = levelDb;
     bed = shareOf (sorted, bedShare);
 
-    // The bed's own spectrum: in each band, the level the quietest fifth of the frames that
-    // sound at all stays below.
+    // The bed in each band, read over five frames so that the chance of noise in one frame does
+    // not count: the part that stays (what it keeps to in its quietest moments) and the part
+    // that swells, up to the level the quietest fifth of the sounding frames stays below.
     const auto powers = bandPowers (samples, frameSamples);
-    Bands bedPower {};
+    const auto gainPowers = smoothed (powers, gainFrames);
+    Bands steady {}, swell {}, bedPower {};
     std::vector<float> column;
-    column.reserve (powers.size());
+    column.reserve (gainPowers.size());
     for (size_t b = 0; b < numBands; ++b)
     {
         column.clear();
-        for (size_t f = 0; f < powers.size(); ++f)
+        for (size_t f = 0; f < gainPowers.size(); ++f)
             if (levelDb[f] > silenceDb)
-                column.push_back (powers[f][b]);
-        bedPower[b] = column.empty() ? 0.0f : shareOf (column, bandBedShare);
+                column.push_back (gainPowers[f][b]);
+        if (column.empty())
+            continue;
+        bedPower[b] = shareOf (column, bandBedShare);
+        steady[b] = shareOf (column, steadyShare);
+        swell[b] = bedPower[b] - steady[b];
     }
     const double loudestBed = *std::max_element (bedPower.begin(), bedPower.end());
+    // The bed's swell is read in the bands it sounds in (within 20 dB of its loudest) and swells
+    // in; a band that only stays (a held chord under a tremolo of noise) keeps its level
+    // whatever the rest does, and so is neither read as swelling with it nor as voice when the
+    // rest falls quiet.
     std::vector<size_t> gainBands;
     for (size_t b = 0; b < numBands; ++b)
-        if (bedPower[b] >= loudestBed * gainBandShare)
+        if (swell[b] > 0.0f && bedPower[b] >= loudestBed * gainBandShare && swell[b] >= swellShare * bedPower[b])
             gainBands.push_back (b);
-    for (auto& p : bedPower)
-        p = (float) std::max ((double) p, std::max (loudestBed * emptyBandShare, 1.0e-12));
+    const double emptyBand = std::max (loudestBed * emptyBandShare, 1.0e-12);
     const auto gainRank = (size_t) ((double) gainBands.size() * gainRankShare);
 
-    // A frame is voice when its speech band stands marginDb over the bed as loud as the bed is
-    // in that frame, and the frame is louder than the floor.
-    const double excessShare = std::pow (10.0, marginDb / 10.0) - 1.0;
-    voiced.assign (levelDb.size(), false);
-    std::vector<float> gains (gainBands.size()), frameGain (powers.size(), 0.0f), sounding;
+    // How far the swelling part of the bed is up in each frame: the gain the lowest quarter of
+    // those bands stays below, so that the bands the voice fills do not count.
+    std::vector<float> gains (gainBands.size()), frameGain (powers.size(), -1.0f), sounding;
     for (size_t f = 0; f < powers.size(); ++f)
     {
-        if (levelDb[f] <= floorDb || gainBands.empty())
+        if (levelDb[f] <= floorDb)
             continue;
-        const size_t from = f >= (size_t) gainFrames ? f - (size_t) gainFrames : 0;
-        const size_t to = std::min (powers.size(), f + (size_t) gainFrames + 1);
+        frameGain[f] = 1.0f;
+        if (gainBands.empty())
+            continue;
         for (size_t i = 0; i < gainBands.size(); ++i)
         {
-            double sum = 0.0;
-            for (size_t k = from; k < to; ++k)
-                sum += powers[k][gainBands[i]];
-            gains[i] = (float) (sum / (double) (to - from) / bedPower[gainBands[i]]);
+            const auto b = gainBands[i];
+            gains[i] = (float) std::max (0.0, ((double) gainPowers[f][b] - steady[b]) / swell[b]);
         }
         std::nth_element (gains.begin(), gains.begin() + (ptrdiff_t) gainRank, gains.end());
         frameGain[f] = gains[gainRank];
         sounding.push_back (frameGain[f]);
     }
-    // A voice in every band the bed sounds in (a chord under a low voice) lifts the frame's gain
+    // A voice in every band the bed swells in (a chord under a low voice) lifts the frame's gain
     // with it: no frame's gain is taken above the one most of the song's frames stay below.
     const double mostGain = sounding.empty() ? 1.0 : shareOf (sounding, gainCapShare);
+
+    // A frame is voice when its speech band stands marginDb over the bed as loud as the bed is
+    // in that frame, and the frame is louder than the floor.
+    const double excessShare = std::pow (10.0, marginDb / 10.0) - 1.0;
+    voiced.assign (levelDb.size(), false);
     for (size_t f = 0; f < powers.size(); ++f)
     {
-        if (frameGain[f] <= 0.0f)
+        if (frameGain[f] < 0.0f)
             continue;
         const double gain = std::min ((double) frameGain[f], mostGain);
         double over = 0.0, under = 0.0;
         for (size_t b = firstSpeechBand; b < endSpeechBand; ++b)
         {
-            const double expected = gain * bedPower[b];
+            const double expected = std::max (steady[b] + gain * swell[b], emptyBand);
             over += std::max (0.0, (double) powers[f][b] - expected);
             under += expected;
         }

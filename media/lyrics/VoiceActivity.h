@@ -1,11 +1,13 @@
 #pragma once
 
 // Where a song made ready for recognition (16 kHz mono, SongAudio.h) holds a voice, in frames of
-// 10 ms, against the bed under it (a beat, noise, a chord). The bed's own spectrum is what each
-// band of 120 Hz to 7 kHz stays above in only the quietest fifth of the sounding frames; each
-// frame reads how loud the bed is at that moment from the bands the bed sounds in (the lowest
-// quarter of their gains, over 50 ms, and no more than the gain three quarters of the frames
-// stay below), so a bed that swells (a tremolo, a fade in) is not taken for a voice. A frame is
+// 10 ms (each read through a 30 ms window centred on it), against the bed under it (a beat,
+// noise, a chord). In each band of 120 Hz to 7 kHz the bed has a part that stays (the level the
+// quietest twentieth of the sounding frames stays below) and a part that swells, up to the level
+// the quietest fifth stays below; each frame reads how far the swelling part is up at that
+// moment from the bands it swells in (the lowest quarter of their gains, over 50 ms, and no more
+// than the gain three quarters of the frames stay below), so a bed that swells (a tremolo, a fade
+// in) is not taken for a voice, nor a held chord under it when the rest falls quiet. A frame is
 // voiced when its speech band (250 Hz to 4.2 kHz) stands 6 dB above the bed as loud as it is
 // then, and the frame is above -55 dBFS; a voice lasts at least 30 ms, and gaps of 20 ms inside
 // it are voice. What the recogniser's word times are checked against: a word with no voice under

@@ -32,11 +32,14 @@
 //       ".waveforms" with the window's workers and prints "loudness: L LUFS,
 //       peak: P dB" per file in order (or "loudness: none"), then "cache: M min
 //       of audio in S s (X s per minute)".
-//   mediatool lyrics FILE --into FOLDER
+//   mediatool lyrics FILE --into FOLDER [--words]
 //       makes FILE's karaoke lyrics with the lyrics engine into the lyric
 //       library of the data folder FOLDER (its "Lyrics" folder) and prints
 //       "lrc: PATH" and "lyrics: L lines, W words in S s (X x real time)", or
-//       "error: TEXT" with exit status 2.
+//       "error: TEXT" with exit status 2; with --words first "voice: A-B s"
+//       for each stretch where the engine hears a voice (pauses of up to
+//       1.5 s inside one, as the words are fitted to it) and "word: A-B TEXT"
+//       for each word of the file as a reader times it.
 //   mediatool video FILE [--seconds S] [--rate R] [--seek-every MS]
 //       plays FILE's picture against its clock at real-time pace (speed R,
 //       for S seconds or to the end), taking due frames as a view would at
@@ -58,8 +61,10 @@
 #include "media/library/MediaLibrary.h"
 #include "media/lyrics/Engine.h"
 #include "media/lyrics/ModelDownload.h"
+#include "media/lyrics/SongAudio.h"
 #include "media/lyrics/SphinxRecogniser.h"
 #include "media/lyrics/Transcription.h"
+#include "media/lyrics/VoiceActivity.h"
 #include "media/player/Player.h"
 #include "media/player/RetroPlayer.h"
 #include "media/player/SongStream.h"
@@ -90,7 +95,7 @@ int usage (std::FILE* to = stderr)
                       "       mediatool library FOLDER [--refresh] [--view N] [--key TEXT] [--search TEXT]\n"
                       "       mediatool import PATH... --into FOLDER [--copy]\n"
                       "       mediatool cache FILE... --into FOLDER\n"
-                      "       mediatool lyrics FILE --into FOLDER\n"
+                      "       mediatool lyrics FILE --into FOLDER [--words]\n"
                       "       mediatool model --base URL --size N --sha256 HEX --into FOLDER [--ca PEM]\n"
                       "       mediatool video FILE [--seconds S] [--rate R] [--seek-every MS]\n"
                       "       mediatool video FILE --sync\n"
@@ -451,7 +456,8 @@ int cache (const juce::StringArray& args)
 
 int lyrics (const juce::StringArray& args)
 {
-    if (args.size() != 4 || args[2] != "--into")
+    const bool words = args.size() == 5 && args[4] == "--words";
+    if ((args.size() != 4 && ! words) || args[2] != "--into")
         return usage();
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     const auto song = cwd.getChildFile (args[1]);
@@ -475,16 +481,29 @@ int lyrics (const juce::StringArray& args)
     }
     const auto file = engine.lyricsFileFor (job.key);
     const auto sheet = Karaoke::parseLrc (file.loadFileAsString());
-    size_t words = 0;
+    size_t wordCount = 0;
     for (const auto& line : sheet.lines)
-        words += line.words.size();
+        wordCount += line.words.size();
+    if (words)
+    {
+        juce::String whyNot;
+        if (const auto reader = platform::media::openSongReader (song, whyNot))
+        {
+            const Karaoke::VoiceActivity voice (Karaoke::decodeForRecognition (*reader, {}));
+            for (const auto& [from, to] : voice.stretchesWithin (0.0, Karaoke::longestSongSeconds, Karaoke::linePauseSeconds))
+                std::printf ("voice: %.2f-%.2f s\n", from, to);
+        }
+        for (const auto& line : sheet.lines)
+            for (const auto& w : line.words)
+                std::printf ("word: %.2f-%.2f %s\n", w.start, w.end, w.text.toRawUTF8());
+    }
 
     double songSeconds = 0.0;
     juce::String whyNot;
     if (const auto reader = platform::media::openSongReader (song, whyNot))
         songSeconds = (double) reader->lengthInSamples / reader->sampleRate;
     std::printf ("lrc: %s\n", file.getFullPathName().toRawUTF8());
-    std::printf ("lyrics: %d lines, %d words in %.2f s (%.1f x real time)\n", (int) sheet.lines.size(), (int) words, seconds,
+    std::printf ("lyrics: %d lines, %d words in %.2f s (%.1f x real time)\n", (int) sheet.lines.size(), (int) wordCount, seconds,
                  seconds > 0.0 ? songSeconds / seconds : 0.0);
     return 0;
 }
