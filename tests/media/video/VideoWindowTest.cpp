@@ -482,6 +482,54 @@ TEST (VideoFollowStep, pausedPlayerSeeksThePictureAtMostEveryThreeTenths)
     }
 }
 
+// Between two ticks that followed by speed, a drift that moved by more than twice the tolerated
+// 0.02 s beyond what the speed explains is a step of the sound: the picture's clock takes the
+// player's position at once. A smaller move, a drift within 0.02 s or past 0.3 s, or a tick
+// that did not follow is left to the speed.
+TEST (VideoFollowStep, aStepOfTheSoundPastTwiceTheToleratedDriftMovesTheClockAtOnce)
+{
+    struct Case
+    {
+        double driftBefore, driftAfter, rateBefore;
+        bool following, aligned;
+        double rateAfter;
+    };
+    const Case cases[] = {
+        { 0.0, -0.05, 1.0, true, true, 1.0 },
+        { 0.0, 0.045, 1.0, true, true, 1.0 },
+        { 0.0, -0.09, 1.0, true, true, 1.0 },
+        { 0.01, 0.08, 1.0, true, true, 1.0 },
+        // At 1.05 for 0.05 s the drift moves by 0.0025 s of itself: 0.05 s more is a step.
+        { -0.03, -0.0775, 1.05, true, true, 1.0 },
+        { -0.2, -0.1925, 1.15, true, false, 1.15 },
+        { 0.0, -0.035, 1.0, true, false, 1.05 },
+        { 0.0, 0.03, 1.0, true, false, 0.95 },
+        { 0.035, -0.015, 1.0, true, false, 1.0 },
+        { 0.0, 0.35, 1.0, true, false, 0.85 },
+        { 0.0, -0.05, 1.0, false, false, 1.05 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.driftBefore) + " to " + juce::String (c.driftAfter) + " at " + juce::String (c.rateBefore));
+        VideoWindow window;
+        FakePicture picture;
+        picture.install (window);
+        const double now = 700.0, p = 12.0;
+        settle (window, now, p, true);
+        window.following = c.following;
+        window.drift = c.driftBefore;
+        window.rate = c.rateBefore;
+        picture.playing = true;
+        picture.position = p + c.driftAfter;
+        window.synchronise (now, p, true);
+        EXPECT_EQ (picture.aligns, c.aligned ? std::vector<double> { p } : std::vector<double> {});
+        EXPECT_NEAR (window.drift, c.aligned ? 0.0 : c.driftAfter, 1e-9);
+        EXPECT_DOUBLE_EQ (window.rate, c.rateAfter);
+        EXPECT_TRUE (picture.seeks.empty());
+        EXPECT_TRUE (window.following);
+    }
+}
+
 // Pins a picture that ran on while the sound stood (the engine prepared again for a larger
 // buffer): it came back early by the length of the pause.
 TEST (VideoFollowStep, thePictureWaitsWhileTheSoundStandsAndGoesOnWithIt)
