@@ -40,6 +40,9 @@ public:
     double getPlayPosition() const { return playback.getPosition(); }
     /** Exact seek: the frame nearest seconds is shown once decoded. */
     void setPlayPosition (double seconds) { playback.setPosition (seconds); }
+    /** Seek while the picture plays on with its sound, now at from: the frames from there come
+        as the clock reaches them, none before its time (VideoPlayback::seekPlaying). */
+    void setPlayPositionPlaying (double target, double from) { playback.seekPlaying (target, from); }
     /** Moves the picture's clock to seconds without a seek (a step of a few frames). */
     void setClockPosition (double seconds) { playback.setClockPosition (seconds); }
     void play() { playback.play(); }
@@ -62,6 +65,8 @@ public:
     const juce::Image& currentFrame() const noexcept { return frame; }
     /** Time of the frame now shown, seconds; negative before the first one. */
     double currentFrameTime() const noexcept { return frameTime; }
+    /** A decoded frame waits to be taken, or the file has ended (VideoPlayback::hasFrameWaiting). */
+    bool hasFrameWaiting() const { return playback.hasFrameWaiting(); }
     /** Takes the due frame at once (what the timer does); true when a new one was shown. */
     bool pollFrame();
 

@@ -187,6 +187,8 @@ VideoWindow::VideoWindow (platform::media::VideoPlayback::Clock pictureClock)
     { return video.getPlayPosition(); };
     control.setPosition = [&video] (double seconds)
     { video.setPlayPosition (seconds); };
+    control.setPositionPlaying = [&video] (double target, double from)
+    { video.setPlayPositionPlaying (target, from); };
     control.isPlaying = [&video]
     { return video.isPlaying(); };
     control.play = [&video]
@@ -274,7 +276,7 @@ void VideoWindow::closeButtonPressed()
 
 void VideoWindow::resetFollow()
 {
-    wasPlaying = seekPending = following = false;
+    wasPlaying = seekPending = seekWhilePlaying = following = false;
     catchUpSeeks = 0;
     lastPlayerPosition = lastTickTime = lastSeekTime = lastPlayTime = seekSentTime = 0.0;
     rate = 1.0;
@@ -333,6 +335,23 @@ void VideoWindow::seekPicture (double target, double now)
     seekTarget = target;
     lastSeekTime = seekSentTime = now;
     seekPending = true;
+    seekWhilePlaying = false;
+}
+
+void VideoWindow::seekPicturePlaying (double target, double p, double now)
+{
+    // A seek aimed ahead by a guess of its own time must not show its frame before the sound
+    // gets there, nor drop the frames on the way: after an opening the guess is 0.25 s, and a
+    // flash 0.2 s after a loop's restart came early and stayed, or never showed.
+    if (control.setPositionPlaying == nullptr)
+    {
+        seekPicture (target, now);
+        return;
+    }
+    control.setPositionPlaying (target, p);
+    seekTarget = target;
+    lastSeekTime = seekSentTime = now;
+    seekPending = seekWhilePlaying = true;
 }
 
 void VideoWindow::alignPicture (double position)
@@ -380,7 +399,9 @@ void VideoWindow::synchronise (double now, double p, bool playing)
 
     if (seekPending)
     {
-        const double err = std::abs (v - seekTarget);
+        // A seek made while the sound plays lands where the sound is by then, short of its target
+        // when it took less than its lead: a lead learned from slow seeks comes down again.
+        const double err = seekWhilePlaying ? std::min (std::abs (v - seekTarget), std::abs (v - std::min (seekTarget, p))) : std::abs (v - seekTarget);
         const double since = now - seekSentTime;
         if (under (err, 0.25) || over (since, 1.5))
         {
@@ -391,7 +412,7 @@ void VideoWindow::synchronise (double now, double p, bool playing)
             if (playing && catchUpSeeks > 0 && over (off, 0.25) && inTime)
             {
                 --catchUpSeeks;
-                seekPicture (p + since, now);
+                seekPicturePlaying (p + since, p, now);
                 return;
             }
             // Arrived while both play: the seek aimed ahead by a guess of its own time, and the
@@ -432,7 +453,7 @@ void VideoWindow::synchronise (double now, double p, bool playing)
         if (over (off, 0.1))
         {
             catchUpSeeks = 1;
-            seekPicture (p + seekLead, now);
+            seekPicturePlaying (p + seekLead, p, now);
         }
         else
         {
@@ -460,7 +481,7 @@ void VideoWindow::synchronise (double now, double p, bool playing)
             control.setRate (1.0);
         }
         catchUpSeeks = 1;
-        seekPicture (p + seekLead, now);
+        seekPicturePlaying (p + seekLead, p, now);
         return;
     }
 

@@ -42,6 +42,9 @@ public:
     {
         std::function<double()> getPosition;
         std::function<void (double)> setPosition;
+        /** A seek while the sound plays on from a position (target, position): the picture's
+            clock runs on with the sound through the seek. Without it, setPosition (target). */
+        std::function<void (double, double)> setPositionPlaying;
         std::function<bool()> isPlaying;
         std::function<void()> play;
         std::function<void()> pause;
@@ -88,6 +91,9 @@ public:
     void synchronise (double now, double shownPlayerPosition, bool playerPlaying);
     /** Sends the picture to target and notes the pending seek. */
     void seekPicture (double target, double now);
+    /** The same while the player plays, its shown position at p: target lies ahead of p by the
+        time the seek is thought to take, and the picture runs on with the sound meanwhile. */
+    void seekPicturePlaying (double target, double p, double now);
     /** The follow state as after a load. */
     void resetFollow();
 
@@ -114,6 +120,8 @@ public:
     double seekTarget = 0.0;
     bool wasPlaying = false;
     bool seekPending = false;
+    /** The pending seek was sent while the player played (seekPicturePlaying). */
+    bool seekWhilePlaying = false;
     int catchUpSeeks = 0;
     /** The last tick followed the sound by speed alone (no seek, start or jump). */
     bool following = false;

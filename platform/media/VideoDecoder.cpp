@@ -320,7 +320,7 @@ void VideoPlayback::start (std::unique_ptr<VideoDecoder> d)
     duration = decoder->getDuration();
     anchorPosition = 0.0;
     anchorTime = now();
-    playing = holding = false;
+    playing = holding = seekRunsOn = false;
     {
         std::lock_guard<std::mutex> l (lock);
         exitRequested = seekRequested = atEnd = shownSinceSeek = false;
@@ -348,7 +348,7 @@ void VideoPlayback::close()
     ready.clear();
     spare.clear();
     width = height = 0;
-    playing = holding = false;
+    playing = holding = seekRunsOn = false;
     anchorPosition = 0.0;
 }
 
@@ -369,6 +369,7 @@ void VideoPlayback::setPosition (double seconds)
     anchorPosition = duration > 0.0 ? std::clamp (seconds, 0.0, duration) : std::max (0.0, seconds);
     anchorTime = now();
     holding = true;
+    seekRunsOn = false;
     {
         std::lock_guard<std::mutex> l (lock);
         for (auto& f : ready)
@@ -382,6 +383,17 @@ void VideoPlayback::setPosition (double seconds)
         shownSinceSeek = false;
     }
     wake.notify_all();
+}
+
+void VideoPlayback::seekPlaying (double target, double from)
+{
+    if (! std::isfinite (target) || ! std::isfinite (from) || ! isOpen())
+        return;
+    setPosition (from);
+    if (! holding)
+        return;
+    seekRunsOn = true;
+    playingTarget = std::max (anchorPosition, duration > 0.0 ? std::min (target, duration) : target);
 }
 
 void VideoPlayback::setClockPosition (double seconds)
@@ -423,6 +435,12 @@ void VideoPlayback::setSpeed (double rate)
     speed = rate;
 }
 
+bool VideoPlayback::hasFrameWaiting() const
+{
+    std::lock_guard<std::mutex> l (lock);
+    return ! ready.empty() || (atEnd && ! seekRequested);
+}
+
 bool VideoPlayback::takeDueFrame (VideoFrame& frame, int* skipped)
 {
     bool took = false;
@@ -432,7 +450,12 @@ bool VideoPlayback::takeDueFrame (VideoFrame& frame, int* skipped)
         if (holding && (! ready.empty() || (atEnd && ! seekRequested)))
         {
             holding = false;
-            anchorTime = now();
+            const double t = now();
+            // A seek made while playing: the sound went on from the seek's start meanwhile.
+            if (seekRunsOn && playing)
+                anchorPosition = std::min (playingTarget, anchorPosition + speed * std::max (0.0, t - anchorTime));
+            seekRunsOn = false;
+            anchorTime = t;
         }
         const double due = getPosition() + 0.5 / frameRate;
         VideoFrame chosen;

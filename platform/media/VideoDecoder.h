@@ -104,6 +104,15 @@ public:
         file ends) the position stays where the picture was, so that it always tells what is
         shown; from then on the clock runs from the target. */
     void setPosition (double seconds);
+    /** A seek for a picture that plays on with its sound, which is at from (seconds) now; target
+        is where a seek would aim ahead of it for the time it takes. The worker seeks to from, and
+        every frame from there is shown when the clock reaches it, so that a seek aimed further
+        ahead than it needed neither shows a frame before its time nor drops the frames before
+        its target. Until the first frame there has been taken the position stays where the
+        picture was; from then the clock runs from where the sound is by then (from plus the
+        time since at the speed, while playing), or from target should the seek have taken
+        longer than target's lead. */
+    void seekPlaying (double target, double from);
     /** True from a seek until its frame was taken. */
     bool isSeeking() const noexcept { return holding; }
     /** Moves the clock to seconds without a seek, for a step of a few frames: the frame shown
@@ -118,6 +127,10 @@ public:
     /** The clock's slope; kept while stopped. Not finite or not positive is ignored. */
     void setSpeed (double rate);
     double getSpeed() const noexcept { return speed; }
+
+    /** A decoded frame waits to be taken, or the worker has reached the end of the file: what
+        a caller on a clock of its own waits for before it looks for the due frame. */
+    bool hasFrameWaiting() const;
 
     /** Takes the newest decoded frame due at the clock's position (its time within half a frame
         of it or before), swapping it into frame; false when none is new. Frames passed over are
@@ -138,6 +151,9 @@ private:
     bool playing = false, holding = false;
     /** The position reported while a seek is on its way. */
     double heldPosition = 0.0;
+    /** The seek on its way is one of seekPlaying, its clock capped at playingTarget. */
+    bool seekRunsOn = false;
+    double playingTarget = 0.0;
 
     // Shared with the worker, under lock.
     mutable std::mutex lock;

@@ -13,6 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
+#include <thread>
+
 using RecorderUi::Content;
 using RecorderUi::VideoWindow;
 
@@ -363,4 +367,81 @@ TEST (VideoFollowPicture, aPictureThatCannotBeDecodedSaysSoInTheWindow)
     EXPECT_TRUE (results.back());
     EXPECT_TRUE (window.loaded);
     EXPECT_EQ (window.getBounds().withPosition (0, 0), juce::Rectangle<int> (640, 552));
+}
+
+// A loop's restart seen by the real picture on a clock the test moves: the frame 0.2 s into the
+// song (a flash in a user's video) shows when the sound gets there and stays for one frame,
+// whatever the seek's lead (0.25 s after an opening, more or less than the seek then takes),
+// and no frame after the restart shows before its time. The seek takes its time on the test's
+// clock: the picture is not looked at until it has passed.
+TEST (VideoFollowPicture, theFrameJustAfterALoopRestartShowsInTimeAndForOneFrame)
+{
+    auto& files = videotest::Files::get();
+    ASSERT_TRUE (files.ok);
+    struct Case
+    {
+        double seekLead, seekTakes;
+    };
+    const Case cases[] = { { 0.25, 0.03 }, { 0.25, 0.1 }, { 0.15, 0.03 }, { 0.15, 0.1 }, { 0.05, 0.1 } };
+    constexpr double songLength = 2.0, frame = 0.04, step = 1.0 / 120.0, flash = 0.2;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("lead " + juce::String (c.seekLead) + " s, the seek taking " + juce::String (c.seekTakes) + " s");
+        videotest::ManualClock clock;
+        VideoWindow window (clock.function());
+        window.clock = clock.function();
+        window.showFile (files.small);
+        ASSERT_TRUE (testkit::pumpUntil ([&window]
+                                         { return window.loaded; },
+                                         20000));
+        auto& view = window.body.video;
+        // Waits (on the real clock) for the worker to have decoded what comes next.
+        const auto decoded = [&view]
+        {
+            const auto end = juce::Time::getMillisecondCounterHiRes() + 5000.0;
+            while (! view.hasFrameWaiting() && juce::Time::getMillisecondCounterHiRes() < end)
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        };
+
+        double p = 1.0;
+        bool restarted = false, leadSet = false;
+        double flashOn = -1.0, flashOff = -1.0, worstAhead = 0.0;
+        for (int i = 0; i < (int) std::lround (2.0 / step); ++i)
+        {
+            clock.advance (step);
+            p += step;
+            if (p >= songLength - 1e-9)
+            {
+                p -= songLength;
+                restarted = true;
+            }
+            const double now = clock.now->load();
+            if (i % 6 == 0)
+            {
+                if (restarted && ! leadSet)
+                    window.seekLead = c.seekLead, leadSet = true; // what the lead is at this seam
+                window.synchronise (now, p, true);
+            }
+            if (window.seekPending && now - window.seekSentTime < c.seekTakes - 1e-9)
+                continue;
+            decoded();
+            if (! view.pollFrame() || ! restarted || p > 1.0)
+                continue;
+            const double shown = view.currentFrameTime();
+            worstAhead = std::max (worstAhead, shown - p);
+            if (std::abs (shown - flash) < 0.001 && flashOn < 0.0)
+                flashOn = p;
+            else if (flashOn >= 0.0 && flashOff < 0.0)
+                flashOff = p;
+        }
+        ASSERT_TRUE (restarted);
+        if (flashOn < 0.0)
+        {
+            ADD_FAILURE() << "the frame at 0.2 s never showed";
+            continue;
+        }
+        EXPECT_LE (std::abs (flashOn - flash), 0.06) << "shown with the sound at " << flashOn;
+        EXPECT_LE (flashOff - flashOn, frame + step + 1e-6) << "held from " << flashOn << " to " << flashOff;
+        EXPECT_LE (worstAhead, frame / 2.0 + step + 1e-6);
+    }
 }

@@ -9,18 +9,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using RecorderUi::VideoWindow;
 
 namespace
 {
 /** The picture behind control: a position that seeks move at once (or not, when seeksArrive is
-    false), a playing flag and the calls made. */
+    false), a playing flag and the calls made; a seek made while the sound plays notes the
+    sound's position in froms (NaN for the others). */
 struct FakePicture
 {
     double position = 0.0;
     bool playing = false;
     bool seeksArrive = true;
-    std::vector<double> seeks, rates, aligns;
+    std::vector<double> seeks, froms, rates, aligns;
     int plays = 0, pauses = 0;
 
     void install (VideoWindow& window)
@@ -31,6 +34,14 @@ struct FakePicture
         c.setPosition = [this] (double t)
         {
             seeks.push_back (t);
+            froms.push_back (std::nan (""));
+            if (seeksArrive)
+                position = t;
+        };
+        c.setPositionPlaying = [this] (double t, double from)
+        {
+            seeks.push_back (t);
+            froms.push_back (from);
             if (seeksArrive)
                 position = t;
         };
@@ -49,8 +60,9 @@ struct FakePicture
 
 /** The picture as the real one runs, on the test's clock: its position moves with the time at
     its speed while it plays; a seek shows the old position until it arrives seekTakes later, and
-    from then the picture runs from its target; align moves the clock at once (not while a seek
-    is on its way). */
+    from then the picture runs from its target, or, for a seek made while the sound plays on,
+    from where the sound is by then (never past the target); align moves the clock at once (not
+    while a seek is on its way). */
 struct RunningPicture
 {
     explicit RunningPicture (const double& clock) : now (clock) {}
@@ -60,13 +72,16 @@ struct RunningPicture
     double anchor = 0.0, anchorTime = 0.0, speed = 1.0;
     bool playing = false, holding = false;
     double target = 0.0, arrival = 0.0, held = 0.0;
+    /** The sound's position when a seek made while it plays was sent; NaN for other seeks. */
+    double from = std::nan ("");
 
     void arrive()
     {
         if (holding && now >= arrival - 1e-9)
         {
             holding = false;
-            anchor = target;
+            anchor = std::isnan (from) ? target : playing ? std::min (target, from + speed * seekTakes)
+                                                          : from;
             anchorTime = arrival;
         }
     }
@@ -88,6 +103,16 @@ struct RunningPicture
                 held = position();
             holding = true;
             target = t;
+            from = std::nan ("");
+            arrival = now + seekTakes;
+        };
+        c.setPositionPlaying = [this] (double t, double p)
+        {
+            if (! holding)
+                held = position();
+            holding = true;
+            target = t;
+            from = p;
             arrival = now + seekTakes;
         };
         c.isPlaying = [this]
@@ -452,6 +477,56 @@ TEST (VideoFollowStep, pausedPlayerSeeksThePictureAtMostEveryThreeTenths)
             EXPECT_GT (seekTimes[i] - seekTimes[i - 1], 0.3);
         for (const auto t : picture.seeks)
             EXPECT_DOUBLE_EQ (t, p);
+        for (const auto from : picture.froms)
+            EXPECT_TRUE (std::isnan (from)) << "a standing picture seeks to its frame exactly";
+    }
+}
+
+// Between two ticks that followed by speed, a drift that moved by more than twice the tolerated
+// 0.02 s beyond what the speed explains is a step of the sound: the picture's clock takes the
+// player's position at once. A smaller move, a drift within 0.02 s or past 0.3 s, or a tick
+// that did not follow is left to the speed.
+TEST (VideoFollowStep, aStepOfTheSoundPastTwiceTheToleratedDriftMovesTheClockAtOnce)
+{
+    struct Case
+    {
+        double driftBefore, driftAfter, rateBefore;
+        bool following, aligned;
+        double rateAfter;
+    };
+    const Case cases[] = {
+        { 0.0, -0.05, 1.0, true, true, 1.0 },
+        { 0.0, 0.045, 1.0, true, true, 1.0 },
+        { 0.0, -0.09, 1.0, true, true, 1.0 },
+        { 0.01, 0.08, 1.0, true, true, 1.0 },
+        // At 1.05 for 0.05 s the drift moves by 0.0025 s of itself: 0.05 s more is a step.
+        { -0.03, -0.0775, 1.05, true, true, 1.0 },
+        { -0.2, -0.1925, 1.15, true, false, 1.15 },
+        { 0.0, -0.035, 1.0, true, false, 1.05 },
+        { 0.0, 0.03, 1.0, true, false, 0.95 },
+        { 0.035, -0.015, 1.0, true, false, 1.0 },
+        { 0.0, 0.35, 1.0, true, false, 0.85 },
+        { 0.0, -0.05, 1.0, false, false, 1.05 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.driftBefore) + " to " + juce::String (c.driftAfter) + " at " + juce::String (c.rateBefore));
+        VideoWindow window;
+        FakePicture picture;
+        picture.install (window);
+        const double now = 700.0, p = 12.0;
+        settle (window, now, p, true);
+        window.following = c.following;
+        window.drift = c.driftBefore;
+        window.rate = c.rateBefore;
+        picture.playing = true;
+        picture.position = p + c.driftAfter;
+        window.synchronise (now, p, true);
+        EXPECT_EQ (picture.aligns, c.aligned ? std::vector<double> { p } : std::vector<double> {});
+        EXPECT_NEAR (window.drift, c.aligned ? 0.0 : c.driftAfter, 1e-9);
+        EXPECT_DOUBLE_EQ (window.rate, c.rateAfter);
+        EXPECT_TRUE (picture.seeks.empty());
+        EXPECT_TRUE (window.following);
     }
 }
 
@@ -517,6 +592,7 @@ TEST (VideoFollowStep, aJumpSeeksAheadAndOneCatchUpSeekFollowsALateArrival)
     window.synchronise (now, p, true);
     ASSERT_EQ (picture.seeks.size(), 1u);
     EXPECT_DOUBLE_EQ (picture.seeks[0], p + 0.25);
+    EXPECT_DOUBLE_EQ (picture.froms[0], p) << "the picture runs on with the sound meanwhile";
     EXPECT_DOUBLE_EQ (window.rate, 1.0);
     EXPECT_EQ (picture.rates.back(), 1.0);
     EXPECT_TRUE (window.seekPending);
@@ -538,6 +614,7 @@ TEST (VideoFollowStep, aJumpSeeksAheadAndOneCatchUpSeekFollowsALateArrival)
     EXPECT_NEAR (window.seekLead, 0.35, 1e-9);
     ASSERT_EQ (picture.seeks.size(), 2u);
     EXPECT_NEAR (picture.seeks[1], p + 0.5, 1e-9);
+    EXPECT_DOUBLE_EQ (picture.froms[1], p);
     EXPECT_EQ (window.catchUpSeeks, 0);
 
     // The catch-up arrives off as well: no third seek; the picture's clock takes the player's
@@ -627,6 +704,26 @@ TEST (VideoFollowStep, startingThePictureAndLearningTheSeekLeadWithinItsBounds)
         window.synchronise (now, 1.0, false);
         EXPECT_DOUBLE_EQ (window.seekLead, learned);
         EXPECT_DOUBLE_EQ (window.seekSentTime, now) << "the seek was given up and a new one sent";
+    }
+    // A lead learned from slow seeks comes down again once seeks made while the sound plays take
+    // 0.05 s: each lands on the sound, short of its target, and counts as arrived.
+    {
+        double now = 60.0, p = 10.0;
+        VideoWindow window;
+        RunningPicture picture (now);
+        picture.install (window);
+        picture.anchor = p, picture.anchorTime = now, picture.playing = true;
+        settle (window, now, p, true);
+        window.seekLead = 1.0;
+        // The user moves the player 5 s on.
+        now += 0.05, p += 5.05;
+        window.synchronise (now, p, true);
+        ASSERT_TRUE (window.seekPending);
+        now += 0.05, p += 0.05;
+        window.synchronise (now, p, true);
+        EXPECT_FALSE (window.seekPending);
+        EXPECT_NEAR (window.seekLead, 0.62, 1e-9);
+        EXPECT_NEAR (picture.position(), p, 1e-9);
     }
 }
 
