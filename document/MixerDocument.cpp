@@ -495,6 +495,8 @@ void MixerDocument::applyMixerState (const juce::var& state)
 
     applyingMixerState = wasApplying;
     writeLoadTiming (timing);
+    if (! wasApplying)
+        host.mixerStateApplied();
 }
 
 //==================================================================================================

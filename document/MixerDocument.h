@@ -87,7 +87,8 @@ public:
         plug-in references). Changes nothing but fullPluginStates, which it restores. */
     juce::var captureMixerState (bool forScene);
 
-    /** Brings the mixer to the state (either form); applies what it can, reports nothing. */
+    /** Brings the mixer to the state (either form); applies what it can, reports nothing. An
+        apply no other encloses ends with MixerHost::mixerStateApplied. */
     void applyMixerState (const juce::var& state);
     /** True when applying the state would change the audio device, the hardware setup, the
         sample rate or the buffer size. */
