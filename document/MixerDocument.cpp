@@ -396,13 +396,7 @@ void MixerDocument::applyMixerState (const juce::var& state)
         {
             applyGroups (state["trackGroups"]);
 
-            for (size_t guard = host.selectedChannels().size(); guard > 0; --guard)
-            {
-                const auto selected = host.selectedChannels();
-                if (selected.empty())
-                    break;
-                host.setSelected (selected.back(), false);
-            }
+            deselectAll();
 
             auto candidates = host.channels();
             std::vector<MixerHost::ChannelKey> ordered;
@@ -501,6 +495,8 @@ void MixerDocument::applyMixerState (const juce::var& state)
 
     applyingMixerState = wasApplying;
     writeLoadTiming (timing);
+    if (! wasApplying)
+        host.mixerStateApplied();
 }
 
 //==================================================================================================

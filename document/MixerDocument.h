@@ -28,7 +28,10 @@
 // scene's key rather than its index (scenes move, go and arrive in between):
 // an undo or redo puts that scene back as the active one, or none when it has
 // gone, so that a later Save or Store never writes into a scene the user left.
-// The scene list supplies and takes the keys through two hooks.
+// The scene list supplies and takes the keys through two hooks. An undo or
+// redo keeps the selection in the same way: the apply deselects every channel,
+// and the step selects again, by type and number, the channels selected before
+// it that still stand.
 //
 // Working-form snapshots name plug-in states by pooled reference; the history
 // holds each reference while a snapshot in it names it, so the pool's
@@ -84,7 +87,8 @@ public:
         plug-in references). Changes nothing but fullPluginStates, which it restores. */
     juce::var captureMixerState (bool forScene);
 
-    /** Brings the mixer to the state (either form); applies what it can, reports nothing. */
+    /** Brings the mixer to the state (either form); applies what it can, reports nothing. An
+        apply no other encloses ends with MixerHost::mixerStateApplied. */
     void applyMixerState (const juce::var& state);
     /** True when applying the state would change the audio device, the hardware setup, the
         sample rate or the buffer size. */
@@ -197,6 +201,11 @@ private:
     std::uint64_t sceneKeyNow() const;
     /** Gives the active scene back to the scene kept with the current snapshot. */
     void restoreSceneOfCurrentSnapshot();
+    /** Applies an undo or redo step's snapshot, the selected channels that still stand staying
+        selected. */
+    void applyStep (const juce::var& snapshot);
+    /** Deselects every channel, the last selected first. */
+    void deselectAll();
     juce::int64 lastUserInputWallMs();
     void stepLine (LoadTiming& timing, const juce::String& label);
     bool applyDeviceStep (const juce::var& state, HardwareSetup& fullSetup, HardwareSetup& keptSetup);

@@ -232,4 +232,8 @@ public:
     /** Enables the toolbar's undo and redo buttons (each changed only when it differs). */
     virtual void setUndoRedoEnabled (bool undo, bool redo) = 0;
     virtual void refreshSceneList() = 0;
+    /** Runs once an apply that no other apply encloses has ended and its flag is down, before the
+        caller takes its snapshot or stores anything: the window gives back what its open windows
+        need of the mixer (an added channel is then part of the mixer the caller captures). */
+    virtual void mixerStateApplied() {}
 };

@@ -137,20 +137,55 @@ void MixerDocument::finishUndoStep()
     host.refreshSceneList();
 }
 
+void MixerDocument::deselectAll()
+{
+    for (size_t guard = host.selectedChannels().size(); guard > 0; --guard)
+    {
+        const auto selected = host.selectedChannels();
+        if (selected.empty())
+            break;
+        host.setSelected (selected.back(), false);
+    }
+}
+
+void MixerDocument::applyStep (const juce::var& snapshot)
+{
+    // An apply deselects every channel. A step back or forward is not a new start: the channels
+    // the user had chosen are chosen again by type and number wherever they still stand, in the
+    // order they were chosen, so the next edit of one still spreads to the others.
+    std::vector<std::pair<int, int>> chosen;
+    for (auto* channel : host.selectedChannels())
+        chosen.emplace_back (host.channelType (channel), host.channelIndex (channel));
+
+    applyMixerState (snapshot);
+    if (chosen.empty())
+        return;
+
+    deselectAll();
+    const auto present = host.channels();
+    for (const auto& [type, index] : chosen)
+    {
+        const auto found = std::find_if (present.begin(), present.end(), [&, type = type, index = index] (MixerHost::ChannelKey channel)
+                                         { return ! host.channelLeaving (channel) && host.channelType (channel) == type && host.channelIndex (channel) == index; });
+        if (found != present.end())
+            host.setSelected (*found, true);
+    }
+}
+
 void MixerDocument::undo()
 {
     if (undoSnapshots.empty())
         return;
     if (workingJson() != undoJson)
     {
-        applyMixerState (undoSnapshots[(size_t) undoIndex]);
+        applyStep (undoSnapshots[(size_t) undoIndex]);
     }
     else
     {
         if (undoIndex <= 0)
             return;
         --undoIndex;
-        applyMixerState (undoSnapshots[(size_t) undoIndex]);
+        applyStep (undoSnapshots[(size_t) undoIndex]);
     }
     restoreSceneOfCurrentSnapshot();
     finishUndoStep();
@@ -165,7 +200,7 @@ void MixerDocument::redo()
     if (! canRedo())
         return;
     ++undoIndex;
-    applyMixerState (undoSnapshots[(size_t) undoIndex]);
+    applyStep (undoSnapshots[(size_t) undoIndex]);
     restoreSceneOfCurrentSnapshot();
     finishUndoStep();
 }
@@ -269,13 +304,7 @@ void MixerDocument::updateWindowTitle()
 //==================================================================================================
 void MixerDocument::selectAllChannels()
 {
-    for (size_t guard = host.selectedChannels().size(); guard > 0; --guard)
-    {
-        const auto selected = host.selectedChannels();
-        if (selected.empty())
-            break;
-        host.setSelected (selected.back(), false);
-    }
+    deselectAll();
     const auto strips = host.channels();
     for (auto* strip : strips)
         host.setSelected (strip, true);

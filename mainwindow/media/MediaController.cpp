@@ -55,6 +55,14 @@ void MediaController::showRecorder (bool show)
         panels.make (PanelNames::mediaWindow);
 }
 
+bool MediaController::playerInUse() const
+{
+    if (auto* window = panels[PanelNames::mediaWindow].get(); window != nullptr && window->isVisible())
+        return true;
+    const auto* content = recorderContent();
+    return content != nullptr && content->playerPlaying();
+}
+
 std::unique_ptr<juce::DocumentWindow> MediaController::makeMediaWindow()
 {
     auto window = std::make_unique<RecorderUi::Window> (makeRecorderHost());

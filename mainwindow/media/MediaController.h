@@ -89,6 +89,9 @@ public:
     /** The Media window's content, null while there is no Media window. */
     RecorderUi::Content* recorderContent() const { return recorderContentOf (panels); }
     static RecorderUi::Content* recorderContentOf (PanelRegistry& panels);
+    /** True while the Media window is open or its player plays: the player needs a channel to
+        be heard through. */
+    bool playerInUse() const;
     /** Runs player action 0..8 of the media window; the media window fills it. */
     void runMediaAction (int index);
     /** Puts the pinned video's body into the right column; null takes it out. */

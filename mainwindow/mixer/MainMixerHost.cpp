@@ -266,6 +266,8 @@ bool MainMixerHost::setWindowTitle (const juce::String& title)
 
 void MainMixerHost::refreshSceneList() { main.sceneDocument->refreshSceneList(); }
 
+void MainMixerHost::mixerStateApplied() { main.mixer.givePlayersTheirChannels (main.mediaControl.playerInUse(), main.padsControl.padsShown()); }
+
 void MainMixerHost::setUndoRedoEnabled (bool undo, bool redo)
 {
     if (main.widgets.undoButton.isEnabled() != undo)

@@ -77,6 +77,9 @@ public:
     bool setWindowTitle (const juce::String& title) override;
     void setUndoRedoEnabled (bool undo, bool redo) override;
     void refreshSceneList() override;
+    /** A Media window open or a player playing, and Sample Pads shown in their window or dock,
+        keep a channel through an applied mixer (MixerController::givePlayersTheirChannels). */
+    void mixerStateApplied() override;
 
 private:
     // The strips as the channels' view.

@@ -158,6 +158,14 @@ public:
     /** Makes sure a strip takes the Media input, adding an Audio strip named "Media" when none
         does; with select, selects it alone and scrolls it into view. */
     ChannelStrip* ensureMediaChannel (bool select);
+    /** The channel that carries the Sample Pads, and the one that carries the Media player: marked
+        so, on their input or holding it as an extra source, and not on its way out; null for none. */
+    Channel* samplePadsChannel() const;
+    Channel* mediaChannel() const;
+    /** After a saved mixer was applied: a player in use and pads on show whose channel the mixer
+        no longer has get one as opening them gives it (added, announced and selected); a channel
+        still there is left as it is. */
+    void givePlayersTheirChannels (bool mediaInUse, bool padsShown);
     /** An Aux channel reading Sum bus 1..256 when none reads it. */
     void createAuxForSumBus (int bus);
     /** Group channel g (1..16) when there is none. */

@@ -1,6 +1,7 @@
 // The Sample Pads and Media channels: the strips that take the pads' bus and
-// the media player, added when the mixer has none. The pads' dock and window
-// are the pads controller's (mainwindow/pads/PadsController.h).
+// the media player, added when the mixer has none, and again when an applied
+// mixer took them from pads or a player still in use. The pads' dock and
+// window are the pads controller's (mainwindow/pads/PadsController.h).
 
 #include "mainwindow/mixer/MixerController.h"
 
@@ -14,19 +15,45 @@
 
 #include <algorithm>
 
+Channel* MixerController::samplePadsChannel() const
+{
+    // Marked so, reading the pads' bus, or holding them as an extra source; a channel on its way
+    // out no longer carries them.
+    for (auto& c : channels.all())
+    {
+        const auto& extras = c->settings().extraAppHashes;
+        if (! c->isRemoving()
+            && (c->links().padsChannel || RoutingIds::decodeInput (c->settings().inputId).kind == RoutingIds::InputKind::pads
+                || std::find (extras.begin(), extras.end(), RoutingIds::padsAppHash) != extras.end()))
+            return c.get();
+    }
+    return nullptr;
+}
+
+Channel* MixerController::mediaChannel() const
+{
+    // Marked so, reading the Media input, or holding it as an extra source; a channel on its way
+    // out no longer carries it.
+    for (auto& c : channels.all())
+    {
+        const auto& apps = c->settings().extraAppHashes;
+        const auto& extras = c->settings().extraInputIds;
+        if (! c->isRemoving()
+            && (c->links().mediaChannel || RoutingIds::decodeInput (c->settings().inputId).kind == RoutingIds::InputKind::media
+                || std::find (apps.begin(), apps.end(), RoutingIds::mediaAppHash) != apps.end()
+                || std::find (extras.begin(), extras.begin() + 7, RoutingIds::mediaAppHash) != extras.begin() + 7))
+            return c.get();
+    }
+    return nullptr;
+}
+
 void MixerController::ensureSamplePadsChannel()
 {
     if (document.isApplyingMixerState())
         return;
-    // The Sample Pads channel: marked so, reading the pads' bus, or holding them as an extra source.
     ChannelStrip* pads = nullptr;
-    for (auto& c : channels.all())
-        if (c->links().padsChannel || RoutingIds::decodeInput (c->engine().inputId.load()).kind == RoutingIds::InputKind::pads
-            || std::find (c->settings().extraAppHashes.begin(), c->settings().extraAppHashes.end(), RoutingIds::padsAppHash) != c->settings().extraAppHashes.end())
-        {
-            pads = stripFor (*c);
-            break;
-        }
+    if (auto* channel = samplePadsChannel())
+        pads = stripFor (*channel);
     if (pads == nullptr)
     {
         pads = stripFor (addChannel (ChannelTypes::Audio));
@@ -43,11 +70,8 @@ void MixerController::ensureSamplePadsChannel()
 
 void MixerController::ensureMediaChannel()
 {
-    if (document.isApplyingMixerState())
+    if (document.isApplyingMixerState() || mediaChannel() != nullptr)
         return;
-    for (auto& c : channels.all())
-        if (RoutingIds::decodeInput (c->engine().inputId.load()).kind == RoutingIds::InputKind::media)
-            return;
     addingMediaChannel = true;
     auto* strip = stripFor (addChannel (ChannelTypes::Audio));
     addingMediaChannel = false;
@@ -59,20 +83,11 @@ void MixerController::ensureMediaChannel()
 
 ChannelStrip* MixerController::ensureMediaChannel (bool select)
 {
-    constexpr int mediaInputId = 9002, mediaExtraInput = 0xFFFFFF2;
     if (document.isApplyingMixerState())
         return nullptr;
     ChannelStrip* media = nullptr;
-    for (auto& c : channels.all())
-    {
-        const auto& extras = c->settings().extraInputIds;
-        if (c->links().mediaChannel || c->settings().inputId == mediaInputId
-            || std::find (extras.begin(), extras.begin() + 7, mediaExtraInput) != extras.begin() + 7)
-        {
-            media = stripFor (*c);
-            break;
-        }
-    }
+    if (auto* channel = mediaChannel())
+        media = stripFor (*channel);
     if (media == nullptr)
     {
         addingMediaChannel = true;
@@ -81,7 +96,7 @@ ChannelStrip* MixerController::ensureMediaChannel (bool select)
         if (media == nullptr)
             return nullptr;
         media->channel().setLink (&ChannelModel::Links::mediaChannel, true);
-        media->setMainInput (mediaInputId);
+        media->setMainInput (RoutingIds::mediaInput);
         media->setChannelName (tr ("Media"));
         A11y::announce (tr ("Media channel added"), A11y::defaultPriority);
     }
@@ -92,4 +107,12 @@ ChannelStrip* MixerController::ensureMediaChannel (bool select)
         stripViewport.setViewPosition (juce::jmax (0, media->getX()), stripViewport.getViewPositionY());
     }
     return media;
+}
+
+void MixerController::givePlayersTheirChannels (bool mediaInUse, bool padsShown)
+{
+    if (mediaInUse && mediaChannel() == nullptr)
+        ensureMediaChannel();
+    if (padsShown && samplePadsChannel() == nullptr)
+        ensureSamplePadsChannel();
 }

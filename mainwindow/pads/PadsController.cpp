@@ -85,6 +85,12 @@ std::unique_ptr<PadDock> PadsController::makePadDock()
     return dock;
 }
 
+bool PadsController::padsShown() const
+{
+    auto* window = panels[PanelNames::padWindow].get();
+    return padDockShown || (window != nullptr && window->isVisible());
+}
+
 void PadsController::showPadDock (bool show)
 {
     if (show && panels[PanelNames::padDock] == nullptr)

@@ -44,6 +44,8 @@ public:
     std::unique_ptr<PadWindow> makePadWindow();
 
     void showPadDock (bool show);
+    /** True while the pads are on show, in their dock or their floating window. */
+    bool padsShown() const;
     void showPadEditorWindow();
     void setPadsPinned (bool pinned);
     /** Where takes recorded into a pad go, and in which sample format ("rec32Float"). */

@@ -1,7 +1,8 @@
 // The undo history: when the change check makes a step, the 100-snapshot
-// limit, undo of uncommitted changes, canRedo, the fold of early changes
-// after a reset, the check interval, the capture a still host stamp saves;
-// then the window title and the selection commands.
+// limit, undo of uncommitted changes, canRedo, the selection kept through a
+// step, the fold of early changes after a reset, the check interval, the
+// capture a still host stamp saves; then the window title and the selection
+// commands.
 
 #include "document/MixerDocument.h"
 #include "tests/document/FakeMixerHost.h"
@@ -108,6 +109,33 @@ TEST_F (UndoFixture, undoOfUncommittedChangesKeepsTheIndexThenStepsBack)
     doc.pushUndoIfChanged();
     EXPECT_FALSE (doc.canRedo()) << "a push drops the redo steps";
     EXPECT_EQ (doc.undoSnapshots.size(), 2u);
+}
+
+// Regression: an undo or redo deselected every channel, so the next edit of a channel that had
+// been selected with others reached it alone.
+TEST_F (UndoFixture, anUndoOrRedoKeepsTheSelectedChannelsThatStillStandInTheirOrder)
+{
+    using Keys = std::vector<MixerHost::ChannelKey>;
+    host.addStrip (0, 2, "Audio 2");
+    doc.pushUndoIfChanged();
+    MixerHost::ChannelKey audio1 = host.find (0, 1), audio2 = host.find (0, 2);
+    host.selected = { audio2, audio1 };
+    moveFader (-3.0);
+    doc.pushUndoIfChanged();
+
+    doc.undo();
+    EXPECT_EQ (host.selected, (Keys { audio2, audio1 })) << "in the order they were chosen";
+    doc.undo();
+    ASSERT_TRUE (host.channelLeaving (audio2)) << "the step took Audio 2 away";
+    EXPECT_EQ (host.selected, Keys { audio1 }) << "a channel on its way out is not chosen again";
+    doc.redo();
+    ASSERT_FALSE (host.channelLeaving (audio2));
+    EXPECT_EQ (host.selected, Keys { audio1 }) << "only the channels chosen before the step";
+
+    host.selected.clear();
+    doc.redo();
+    EXPECT_EQ (host.strip (0).faderDb, -3.0);
+    EXPECT_TRUE (host.selected.empty());
 }
 
 TEST_F (UndoFixture, pooledPluginStatesAreHeldWhileASnapshotNamesThem)

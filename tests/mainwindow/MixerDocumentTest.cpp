@@ -2,7 +2,8 @@
 // writes them, an apply that brings back removed, renamed and surplus strips
 // with their engine channels, undo through the window, the title of the
 // enclosing window and select all; every way an edit reaches the mixer moves
-// the stamp the change check trusts, and an idle check captures nothing.
+// the stamp the change check trusts, and an idle check captures nothing; the
+// selection a user's fader drag spreads over outlives Ctrl+Z and the redo keys.
 
 #include "FxChainEditor.h"
 #include "MainFixture.h"
@@ -566,4 +567,111 @@ TEST_F (MainDocument, everyEditMovesTheStampAndBecomesAStepWhileIdleChecksCaptur
     EXPECT_TRUE (document.undoJson.contains ("Snare"));
 
     main->mixer.channels.groups.list = groupsBefore;
+}
+
+namespace
+{
+/** A user's hand on the window: a left-button drag from a fader's handle and key presses, given
+    to the window's peer as the window system gives them. Each gesture comes a while after the
+    last, so no press counts as a double click. */
+struct WindowHand
+{
+    explicit WindowHand (MainComponent& m) : main (m) {}
+
+    /** Drags the strip's fader from its handle by dy pixels (up is negative). */
+    void dragFader (ChannelStrip& strip, float dy)
+    {
+        auto& fader = StripControls::fader (strip);
+        auto* peer = main.getPeer();
+        ASSERT_NE (peer, nullptr);
+        ASSERT_TRUE (fader.isShowing());
+        const auto handle = main.getLocalPoint (&fader, juce::Point<float> (fader.getWidth() * 0.5f, fader.getPositionOfValue (fader.getValue())));
+        ASSERT_EQ (main.getComponentAt (handle.roundToInt()), &fader) << "the handle lies under the pointer";
+        const juce::ModifierKeys left (juce::ModifierKeys::leftButtonModifier);
+        const auto send = [&] (juce::Point<float> at, juce::ModifierKeys mods)
+        {
+            clockMs += 20;
+            peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, at, mods, juce::MouseInputSource::defaultPressure, 0.0f, clockMs);
+        };
+        clockMs += 2000;
+        send (handle, {});
+        send (handle, left);
+        for (int step = 1; step <= 4; ++step)
+            send (handle.translated (0.0f, dy * (float) step / 4.0f), left);
+        send (handle.translated (0.0f, dy), {});
+    }
+
+    bool press (const juce::KeyPress& key)
+    {
+        auto* peer = main.getPeer();
+        return peer != nullptr && peer->handleKeyPress (key);
+    }
+
+    MainComponent& main;
+    juce::int64 clockMs = juce::Time::currentTimeMillis();
+};
+
+double faderDb (ChannelStrip& strip) { return strip.channel().captureSettings().fader; }
+} // namespace
+
+// Regression: an undo or redo deselected every channel (the applied snapshot rebuilds the
+// mixer), so after Ctrl+Z the next fader move of one selected channel reached it alone.
+TEST_F (MainDocument, theSelectedChannelsStaySelectedThroughUndoAndRedoSoTheNextFaderMoveSpreads)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+        GTEST_SKIP() << "needs an X display";
+    main = std::make_unique<MainComponent>();
+    showInFront();
+    auto* audio1 = findStrip (*main, ChannelStrip::Audio, 1);
+    auto* audio2 = findStrip (*main, ChannelStrip::Audio, 2);
+    ASSERT_TRUE (audio1 != nullptr && audio2 != nullptr);
+    auto& chosen = main->mixer.channels.selection();
+    chosen.clear();
+    audio1->setSelected (true);
+    audio2->setSelected (true);
+    WindowHand hand (*main);
+
+    const auto selectBoth = [&]
+    {
+        chosen.clear();
+        audio1->setSelected (true);
+        audio2->setSelected (true);
+    };
+    const juce::KeyPress ctrlZ ('z', juce::ModifierKeys::commandModifier, 0);
+    const struct
+    {
+        const char* what;
+        bool redo;
+        juce::KeyPress key;
+    } steps[] = {
+        { "Ctrl+Z", false, ctrlZ },
+        { "Ctrl+Shift+Z", true, juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0) },
+        { "Ctrl+Y", true, juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0) },
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.what);
+        selectBoth();
+        const auto from1 = faderDb (*audio1), from2 = faderDb (*audio2);
+        hand.dragFader (*audio1, 40.0f);
+        ASSERT_NE (faderDb (*audio1), from1) << "the drag moved the fader";
+        ASSERT_NEAR (faderDb (*audio2) - from2, faderDb (*audio1) - from1, 1.0e-6) << "the selected channels move together";
+        main->document->pushUndoIfChanged();
+        if (step.redo)
+        {
+            main->document->undo();
+            selectBoth();
+        }
+
+        const auto before = faderDb (*audio1);
+        ASSERT_TRUE (hand.press (step.key));
+        ASSERT_NE (faderDb (*audio1), before) << "the key stepped the mixer";
+        EXPECT_EQ (chosen.channels(), (std::vector<Channel*> { &audio1->channel(), &audio2->channel() }));
+
+        const auto db1 = faderDb (*audio1), db2 = faderDb (*audio2);
+        hand.dragFader (*audio1, -20.0f);
+        ASSERT_NE (faderDb (*audio1), db1);
+        EXPECT_NEAR (faderDb (*audio2) - db2, faderDb (*audio1) - db1, 1.0e-6) << "the next move reaches both";
+        main->document->pushUndoIfChanged();
+    }
 }
