@@ -47,10 +47,10 @@ bool JpegDecoder::paint (const uint8_t* jpeg, size_t size, uint8_t* place, int s
         return false;
     const int jw = tj::tj3Get (handle, tj::Param::jpegWidth);
     const int jh = tj::tj3Get (handle, tj::Param::jpegHeight);
-    if (jw < 1 || jh < 1 || jw > w || jh > h)
-        return false;
     if (jw == w && jh == h)
         return tj::tj3Decompress8 (handle, jpeg, size, place, stride) == 0;
+    if (jw != (w + 1) / 2 || jh != (h + 1) / 2)
+        return false;
     scratch.resize ((size_t) jw * (size_t) jh * 4);
     if (tj::tj3Decompress8 (handle, jpeg, size, scratch.data(), jw * 4) != 0)
         return false;
@@ -102,8 +102,10 @@ void upscaleBilinear (const uint8_t* source, int sw, int sh, int sourceStride, u
     }
 }
 
+FrameDecoder::FrameDecoder (std::function<int64_t()> c) : clock (c ? std::move (c) : std::function<int64_t()> (nowMicros)) {}
+
 std::optional<DecodedFrame> FrameDecoder::apply (const PictureMessage& message, size_t messageBytes, uint8_t* buffer,
-                                                 int stride, int width, int height)
+                                                 int stride, int width, int height, std::vector<Rect>* painted)
 {
     const auto inside = [&] (const auto& tile)
     {
@@ -136,11 +138,15 @@ std::optional<DecodedFrame> FrameDecoder::apply (const PictureMessage& message, 
         bytes = 0;
         header = h;
     }
-    const int64_t t = nowMicros();
+    const int64_t t = clock();
     for (const auto& tile : message.tiles)
+    {
         if (! inside (tile) || ! decoder.decodeInto (tile.jpeg, tile.size, buffer, stride, tile.x, tile.y, tile.w, tile.h))
             ++failures;
-    decodeMicros += (uint32_t) (nowMicros() - t);
+        else if (painted != nullptr)
+            painted->push_back ({ tile.x, tile.y, tile.w, tile.h });
+    }
+    decodeMicros += (uint32_t) (clock() - t);
     bytes += messageBytes;
     received += (uint32_t) message.tiles.size();
     if (received < h.total)

@@ -9,6 +9,7 @@
 
 #include "net/orvixlink/help/Formats.h"
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -29,8 +30,11 @@ public:
     JpegDecoder& operator= (const JpegDecoder&) = delete;
 
     /** Paints the JPEG into the w x h tile at (x, y) of `buffer`, which the caller has made
-        sure holds it; nothing is written outside the tile. False, with the buffer untouched,
-        when the JPEG is unreadable or larger than the tile, or the tile has no pixels. */
+        sure holds it; nothing is written outside the tile. The JPEG is the tile's size, or
+        exactly its half size ((w + 1) / 2 x (h + 1) / 2, as the encoder halves), stretched
+        to it. False, with the buffer untouched, when the JPEG is unreadable or of any other
+        size, or the tile has no pixels: a picture of a few pixels stretched over a large
+        tile would cost far more to paint than its bytes. */
     bool decodeInto (const uint8_t* jpeg, size_t size, uint8_t* buffer, int stride, int x, int y, int w, int h);
 
 private:
@@ -54,14 +58,18 @@ struct DecodedFrame
 class FrameDecoder
 {
 public:
+    /** clock: microseconds of a steady clock for the decode times (nowMicros when empty). */
+    explicit FrameDecoder (std::function<int64_t()> clock = {});
+
     /** Paints a checked picture message into the surface's buffer of width x height pixels
         (rows stride bytes apart); the frame once this message completed it. A tile that does
         not lie inside the buffer is not painted and counts as a failure: the buffer may be
         the size of an earlier header than this message's. A message whose tiles together
         cover more than twice the surface's area is dropped whole, logged, before any tile is
-        painted: its tiles count as failures and not towards their frame. */
+        painted: its tiles count as failures and not towards their frame. `painted`, when
+        given, receives the rectangles of the tiles that were painted. */
     std::optional<DecodedFrame> apply (const PictureMessage& message, size_t messageBytes, uint8_t* buffer,
-                                       int stride, int width, int height);
+                                       int stride, int width, int height, std::vector<Rect>* painted = nullptr);
 
     /** Tiles that could not be painted, over the decoder's life. */
     uint32_t failureCount() const { return failures; }
@@ -69,6 +77,7 @@ public:
     uint32_t refusedCount() const { return refused; }
 
 private:
+    std::function<int64_t()> clock;
     JpegDecoder decoder;
     uint32_t failures = 0;
     uint32_t refused = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace tamzo::orvixlink::help
 {
@@ -128,6 +129,7 @@ void Receiver::wake()
 void Receiver::begin()
 {
     {
+        const std::lock_guard<std::mutex> decoding (decodeLock);
         const std::lock_guard<std::mutex> guard (pictureLock);
         remotes.clear();
         decodeFailures = 0;
@@ -218,7 +220,7 @@ Receiver::Remote* Receiver::find (int id, bool create)
     if (! create || remotes.size() >= maxSurfaces)
         return nullptr;
     auto& slot = remotes[id];
-    slot = std::make_unique<Remote>();
+    slot = std::make_unique<Remote> (clock);
     slot->box.id = (uint8_t) id;
     return slot.get();
 }
@@ -239,6 +241,7 @@ void Receiver::handleVideo (const uint8_t* data, size_t size)
     if (const auto info = readWindowInfo (data, size))
     {
         {
+            const std::lock_guard<std::mutex> decoding (decodeLock);
             const std::lock_guard<std::mutex> guard (pictureLock);
             windowBytes += size;
             totalBytes += size;
@@ -255,45 +258,97 @@ void Receiver::handleVideo (const uint8_t* data, size_t size)
     if (! picture)
         return;
     const PictureHeader& h = picture->header;
+    windowBytes += size;
+    totalBytes += size;
     {
-        const std::lock_guard<std::mutex> guard (pictureLock);
-        windowBytes += size;
-        totalBytes += size;
+        const std::lock_guard<std::mutex> decoding (decodeLock);
         if (h.width != 0 && h.height != 0)
         {
-            Remote* r = find (h.surface, true);
-            if (r == nullptr)
-                return;
-            if (r->width != h.width || r->height != h.height)
             {
-                r->width = h.width;
-                r->height = h.height;
-                r->pixels.assign ((size_t) h.width * h.height * 4, 0);
+                const std::lock_guard<std::mutex> guard (pictureLock);
+                if (find (h.surface, true) == nullptr)
+                    return;
             }
-            r->box = { h.surface, h.layer, h.x, h.y, h.width, h.height, 0 };
-            const auto frame = r->decoder.apply (*picture, size, r->pixels.data(), r->width * 4, r->width, r->height);
-            ++r->updates;
-            decodeFailures = 0;
-            for (const auto& [id, other] : remotes)
-                decodeFailures += other->decoder.failureCount();
-            if (frame)
-            {
-                // Kept until the next view is given back; bounded while nobody takes one.
-                if (timings.size() >= 256)
-                    timings.erase (timings.begin());
-                timings.push_back ({ frame->header, micros(), frame->decodeMicros, frame->bytes });
-            }
+            paintPicture (*picture, size);
         }
         else
+        {
+            const std::lock_guard<std::mutex> guard (pictureLock);
             remotes.erase (h.surface);
+        }
     }
+    const int64_t nowMs = millis();
     {
         const std::lock_guard<std::mutex> guard (statsMutex);
-        received.add (millis(), (double) size);
+        received.add (nowMs, (double) size);
     }
     wake();
     if (hasSend())
         send (writeAck ({ h.frame }));
+}
+
+void Receiver::prepareCanvas (Remote& r, int32_t width, int32_t height)
+{
+    // The shown buffer changes only under the decode lock, held here: reading it races
+    // with nothing but the view's own reading.
+    Canvas& c = r.canvas;
+    const size_t rowBytes = (size_t) width * 4;
+    if (r.width != width || r.height != height)
+    {
+        // A new size starts black.
+        c.pixels.assign (rowBytes * (size_t) height, 0);
+    }
+    else if (c.matchesShown && c.width == width && c.height == height)
+    {
+        for (const Rect& a : c.stale)
+            for (int32_t y = a.y; y < a.y + a.h; ++y)
+                std::memcpy (c.pixels.data() + (size_t) y * rowBytes + (size_t) a.x * 4,
+                             r.pixels.data() + (size_t) y * rowBytes + (size_t) a.x * 4, (size_t) a.w * 4);
+    }
+    else
+    {
+        c.pixels = r.pixels;
+    }
+    c.width = width;
+    c.height = height;
+    c.stale.clear();
+    c.matchesShown = r.width == width && r.height == height;
+}
+
+void Receiver::paintPicture (const PictureMessage& picture, size_t size)
+{
+    const PictureHeader& h = picture.header;
+    Remote& r = *remotes.at (h.surface);
+    prepareCanvas (r, h.width, h.height);
+    Canvas& c = r.canvas;
+    std::vector<Rect> painted;
+    const auto frame = c.decoder.apply (picture, size, c.pixels.data(), c.width * 4, c.width, c.height, &painted);
+    uint32_t failures = 0;
+    for (const auto& [id, other] : remotes)
+        failures += other->canvas.decoder.failureCount();
+    const int64_t decodedUs = micros();
+    // A message that painted nothing leaves the canvas equal to the shown buffer, which then
+    // stays in place unless the size changed.
+    const bool exchange = ! painted.empty() || ! c.matchesShown;
+    const std::lock_guard<std::mutex> guard (pictureLock);
+    if (exchange)
+    {
+        std::swap (r.pixels, c.pixels);
+        std::swap (r.width, c.width);
+        std::swap (r.height, c.height);
+        c.matchesShown = c.width == r.width && c.height == r.height;
+        c.stale = std::move (painted);
+    }
+    r.box = { h.surface, h.layer, h.x, h.y, h.width, h.height, 0 };
+    ++r.updates;
+    decodeFailures = failures;
+    if (frame)
+    {
+        // Kept until the next view is given back; bounded while nobody takes one.
+        if (timings.size() >= 256)
+            timings.erase (timings.begin());
+        timings.push_back ({ frame->header, decodedUs, frame->decodeMicros, frame->bytes });
+    }
 }
 
 void Receiver::handleInput (const uint8_t* data, size_t size)

@@ -10,9 +10,15 @@
 // Threads: the peer's threads (handleVideo, handleInput), the receiver's worker (the
 // 250 ms tick), the application's thread (view, releaseView, window requests,
 // sendInput, stats, linkInfo, setQuality) and the session's worker (begin, stop,
-// setReconnecting). Lock order: the picture lock before the statistics mutex; the link
-// mutex alone. view returns holding the picture lock until releaseView on the same
-// thread. No lock is held while a notice or a send runs.
+// setReconnecting). Lock order: the decode lock, then the picture lock, then the
+// statistics mutex; the link mutex alone. view returns holding the picture lock until
+// releaseView on the same thread. No lock is held while a notice or a send runs.
+//
+// Each surface has two buffers: the shown one, which the view reads under the picture
+// lock, and the one a message is painted into under the decode lock alone, so that no
+// decode holds up the view. Once painted, the two change places under the picture lock;
+// the buffer now behind is brought up to date (the areas painted since) before the next
+// message is painted into it.
 
 #include "net/orvixlink/core/SerialWorker.h"
 #include "net/orvixlink/help/Formats.h"
@@ -120,15 +126,31 @@ public:
     static double percentile50 (const std::vector<double>& sorted);
 
 private:
-    struct Remote
+    /** The buffer a surface's messages are painted into, and its decoder (decodeLock). */
+    struct Canvas
     {
+        explicit Canvas (Clock clock) : decoder (std::move (clock)) {}
         std::vector<uint8_t> pixels;
         int32_t width = 0, height = 0;
-        WindowBox box;
-        uint32_t updates = 0;
         FrameDecoder decoder;
-        uint8_t flags = 0;
-        std::string title;
+        /** True when the pixels equal the shown buffer's apart from `stale`. */
+        bool matchesShown = false;
+        /** Areas painted into the shown buffer since these pixels were. */
+        std::vector<Rect> stale;
+    };
+
+    /** A remote surface. The map of surfaces changes under both locks and is read under
+        either. The shown fields are read under pictureLock and written under both. */
+    struct Remote
+    {
+        explicit Remote (Clock clock) : canvas (std::move (clock)) {}
+        std::vector<uint8_t> pixels; // shown
+        int32_t width = 0, height = 0; // shown
+        WindowBox box; // pictureLock
+        uint32_t updates = 0; // pictureLock
+        uint8_t flags = 0; // pictureLock
+        std::string title; // pictureLock
+        Canvas canvas; // decodeLock
     };
 
     struct Timing
@@ -153,7 +175,11 @@ private:
 
     int64_t micros() const { return clock(); }
     int64_t millis() const { return clock() / 1000; }
-    Remote* find (int id, bool create); // pictureLock held
+    Remote* find (int id, bool create); // pictureLock held; decodeLock too to create
+    /** Makes the canvas equal the shown picture at the announced size (black at a new
+        size), ready to paint. decodeLock held. */
+    static void prepareCanvas (Remote& r, int32_t width, int32_t height);
+    void paintPicture (const PictureMessage& picture, size_t size); // decodeLock held
     void wake();
     bool send (const std::vector<uint8_t>& bytes);
     bool hasSend();
@@ -178,8 +204,9 @@ private:
     uint64_t measuredBytes = 0; // linkMutex
     int64_t measuredMs = 0; // linkMutex
 
+    std::mutex decodeLock;
     std::mutex pictureLock;
-    std::map<int, std::unique_ptr<Remote>> remotes; // pictureLock
+    std::map<int, std::unique_ptr<Remote>> remotes; // see Remote
     uint32_t decodeFailures = 0; // pictureLock
     std::vector<Timing> timings; // pictureLock
     Pointer pointer; // pictureLock

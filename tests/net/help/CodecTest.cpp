@@ -407,6 +407,58 @@ TEST (HelpCodec, TilesThatCannotBePaintedLeaveTheBufferAlone)
     EXPECT_EQ (matching.failureCount(), 0u);
 }
 
+// A tile's JPEG is its own size or exactly its half size, as the encoder makes them; any
+// other size is refused unpainted. A picture of a few pixels stretched over a large tile
+// cost far more to paint than it carried: two 4096 x 4096 tiles of one pixel each, 1.3 KB,
+// took over 100 ms.
+TEST (HelpCodec, ATileIsPaintedFromItsFullOrHalfSizeOnly)
+{
+    const struct
+    {
+        int jpegW, jpegH;
+        bool painted;
+    } cases[] = {
+        { 33, 31, true }, // full size
+        { 17, 16, true }, // half, rounded up as the encoder halves
+        { 16, 16, false }, // half rounded down
+        { 17, 31, false }, // half in one direction only
+        { 33, 16, false },
+        { 32, 31, false }, // a column short
+        { 9, 8, false }, // a quarter
+        { 1, 1, false },
+        { 34, 31, false }, // larger
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.jpegW) + " x " + std::to_string (c.jpegH) + " for 33 x 31");
+        const auto jpeg = jpegOf (uiPicture (c.jpegW, c.jpegH));
+        GuardedSurface surface (33, 31);
+        JpegDecoder decoder;
+        EXPECT_EQ (decoder.decodeInto (jpeg.data(), jpeg.size(), surface.pixels, 33 * 4, 0, 0, 33, 31), c.painted);
+        EXPECT_EQ (surface.untouched(), ! c.painted);
+    }
+
+    // The message of the two tiles of one pixel: within the area budget, each tile refused.
+    Picture dot (1, 1);
+    dot.set (0, 0, 10, 200, 30);
+    PictureHeader h;
+    h.frame = 1;
+    h.width = h.height = largestSurface;
+    h.total = 2;
+    const std::vector<EncodedTile> tiles (2, EncodedTile { 0, 0, largestSurface, largestSurface, jpegOf (dot) });
+    const auto bytes = writePictureMessages (h, tiles, SIZE_MAX).front();
+    EXPECT_LT (bytes.size(), 2000u);
+    GuardedSurface surface (largestSurface, largestSurface);
+    FrameDecoder decoder;
+    std::vector<Rect> painted;
+    EXPECT_TRUE (decoder.apply (parsed (bytes), bytes.size(), surface.pixels, largestSurface * 4, largestSurface,
+                                largestSurface, &painted));
+    EXPECT_EQ (decoder.failureCount(), 2u);
+    EXPECT_EQ (decoder.refusedCount(), 0u);
+    EXPECT_TRUE (painted.empty());
+    EXPECT_TRUE (surface.untouched());
+}
+
 // A header read that failed left the library's handle reading the next JPEG as tables
 // only, with no size; a 0 x 0 tile then matched that size and the JPEG was decoded at its
 // own size (8 x 4096) over the surface. In one message or across two frames, whatever

@@ -9,9 +9,15 @@
 #include "net/orvixlink/help/Sender.h"
 #include "tests/net/help/HelpFakes.h"
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
+#include <thread>
 
 using namespace helptest;
 
@@ -341,6 +347,163 @@ TEST (HelpReceiver, QualityRequestRepeatsUntilAcknowledged)
     quiet.clock.advanceMs (250);
     quiet.receiver.tick();
     EXPECT_EQ (quiet.sentOf ('V'), within); // stopped after 10 s
+}
+
+// The shown picture is the same as one buffer painted with every message in turn, though a
+// message is painted into a second buffer that then changes places with the shown one:
+// through partial changes, a message that paints nothing, and a change of size (which
+// starts black).
+TEST (HelpReceiver, TheShownPictureHoldsEveryMessageSoFar)
+{
+    ReceiverRig r;
+    struct Step
+    {
+        int w, h;
+        /** The area changed before the picture is encoded; empty: the whole picture anew. */
+        Rect changed;
+        bool broken = false;
+    };
+    const Step steps[] = {
+        { 96, 64, {} },
+        { 96, 64, { 8, 8, 20, 20 } },
+        { 96, 64, { 50, 30, 40, 30 } },
+        { 96, 64, { 0, 0, 0, 0 }, true },
+        { 96, 64, { 70, 0, 26, 64 } },
+        { 128, 64, {} },
+        { 128, 64, { 100, 40, 28, 24 } },
+        { 96, 64, {} },
+        { 96, 64, { 0, 50, 96, 14 } },
+    };
+    std::vector<uint8_t> reference;
+    int referenceW = 0, referenceH = 0;
+    FrameDecoder referenceDecoder;
+    std::unique_ptr<FrameEncoder> encoder;
+    std::vector<uint8_t> pixels;
+    uint32_t number = 0;
+    for (const auto& step : steps)
+    {
+        ++number;
+        SCOPED_TRACE (number);
+        if (step.w != referenceW || step.h != referenceH || pixels.empty())
+        {
+            pixels = picture (step.w, step.h, (int) number * 7);
+            encoder = std::make_unique<FrameEncoder> (85, 1);
+        }
+        for (int y = step.changed.y; y < step.changed.y + step.changed.h; ++y)
+            for (int x = step.changed.x; x < step.changed.x + step.changed.w; ++x)
+            {
+                uint8_t* px = &pixels[((size_t) y * step.w + x) * 4];
+                px[0] = (uint8_t) (px[0] + 90);
+                px[2] = (uint8_t) (255 - px[2]);
+            }
+        EncodedFrame f = encoder->encode ({ pixels.data(), step.w, step.h, step.w * 4 }, nullptr);
+        if (step.broken)
+            f.tiles = { EncodedTile { 0, 0, 32, 32, { 0xFF, 0xD8, 1, 2, 3 } } };
+        PictureHeader header;
+        header.frame = number;
+        header.width = (uint16_t) step.w;
+        header.height = (uint16_t) step.h;
+        header.total = (uint16_t) f.tiles.size();
+        if (step.w != referenceW || step.h != referenceH)
+        {
+            referenceW = step.w;
+            referenceH = step.h;
+            reference.assign ((size_t) step.w * step.h * 4, 0);
+        }
+        for (const auto& m : writePictureMessages (header, f.tiles, 4000))
+        {
+            r.video (m);
+            const auto parsedMessage = readPicture (m.data(), m.size());
+            ASSERT_TRUE (parsedMessage);
+            referenceDecoder.apply (*parsedMessage, m.size(), reference.data(), step.w * 4, step.w, step.h);
+        }
+        const View& v = r.receiver.view();
+        ASSERT_EQ (v.surfaces.size(), 1u);
+        ASSERT_EQ (v.surfaces[0].box.w, step.w);
+        ASSERT_EQ (v.surfaces[0].box.h, step.h);
+        const bool same = std::memcmp (v.surfaces[0].pixels, reference.data(), reference.size()) == 0;
+        r.receiver.releaseView();
+        EXPECT_TRUE (same);
+    }
+}
+
+// A message is decoded without the lock the view is taken under: each time the decoding
+// thread reads the receiver's clock (as the decode starts and ends), another thread takes
+// the view and gives it back at once. Decoding under that lock froze the supporter's view
+// for as long as a message took to paint.
+TEST (HelpReceiverThreads, TheViewIsFreeWhileAMessageIsDecoded)
+{
+    const std::thread::id decoding = std::this_thread::get_id();
+    std::atomic<bool> probing { false };
+    Receiver* target = nullptr;
+    std::vector<std::thread> viewers;
+    int probes = 0, blocked = 0;
+    Receiver receiver ([&]() -> int64_t
+                       {
+                           if (probing.load() && std::this_thread::get_id() == decoding && blocked == 0)
+                           {
+                               ++probes;
+                               auto taken = std::make_shared<std::promise<void>>();
+                               auto done = taken->get_future();
+                               viewers.emplace_back ([target, taken]
+                                                     {
+                                                         target->view();
+                                                         target->releaseView();
+                                                         taken->set_value(); });
+                               if (done.wait_for (std::chrono::seconds (5)) != std::future_status::ready)
+                                   ++blocked;
+                           }
+                           return 1'000'000'000; });
+    target = &receiver;
+    ReceiverRig rig;
+    const auto messages = rig.frame (0, 1, 256, 128);
+    ASSERT_EQ (messages.size(), 1u);
+    probing = true;
+    receiver.handleVideo (messages[0].data(), messages[0].size());
+    probing = false;
+    for (auto& viewer : viewers)
+        viewer.join();
+    EXPECT_GE (probes, 2);
+    EXPECT_EQ (blocked, 0);
+    const View& v = receiver.view();
+    ASSERT_EQ (v.surfaces.size(), 1u);
+    EXPECT_EQ (v.surfaces[0].updates, 1u);
+    receiver.releaseView();
+}
+
+// Pictures of two sizes painted on one thread while another takes the view and reads every
+// pixel of it: the shown buffer is read while the other is painted, and they change places
+// only while no view is out (a race here shows under the thread sanitizer).
+TEST (HelpReceiverThreads, PicturesArePaintedWhileTheViewIsRead)
+{
+    ReceiverRig r;
+    std::vector<std::vector<uint8_t>> frames;
+    for (uint32_t n = 1; n <= 40; ++n)
+        for (auto& m : r.frame (0, n, n % 10 < 5 ? 96 : 128, 64, 0, 4000))
+            frames.push_back (std::move (m));
+    std::atomic<bool> running { true };
+    std::atomic<int> views { 0 };
+    std::thread viewer ([&]
+                        {
+                            uint64_t sum = 0;
+                            while (running.load())
+                            {
+                                const View& v = r.receiver.view();
+                                for (const auto& s : v.surfaces)
+                                    for (size_t i = 0; i < (size_t) s.box.w * (size_t) s.box.h * 4; ++i)
+                                        sum += s.pixels[i];
+                                r.receiver.releaseView();
+                                ++views;
+                            }
+                            EXPECT_GT (sum, 0u); });
+    for (int pass = 0; pass < 3; ++pass)
+        for (const auto& m : frames)
+            r.video (m);
+    EXPECT_TRUE (waitFor ([&]
+                          { return views.load() > 10; }));
+    running = false;
+    viewer.join();
+    EXPECT_EQ (r.sentOf ('A'), 3 * frames.size());
 }
 
 TEST (HelpPicturePath, SenderToReceiverThroughAPipe)

@@ -456,18 +456,36 @@ TEST (IceCandidateLines, linesRoundTripAndMalformedOnesAreRefused)
         EXPECT_FALSE (Candidate::fromLine (line, c)) << line;
 }
 
-TEST (IceAgentPorts, theHostCandidateTakesAPortInTheRange)
+TEST (IceAgentPorts, theHostCandidateAndTheTurnConnectionTakePortsInTheRange)
 {
+    // A range of one port: the UDP host candidate binds it, and so does the TCP connection to
+    // a TURN server (which took any port the system gave).
     IceConfig config = loopbackConfig();
     config.portBegin = icetest::freePort();
     config.portEnd = config.portBegin;
+    icetest::Listener server;
+    IceServer turnServer;
+    turnServer.host = "127.0.0.1";
+    turnServer.port = server.port;
+    turnServer.user = "someone";
+    turnServer.password = "something";
+    turnServer.transport = TurnTransport::tcp;
+    config.servers.push_back (turnServer);
     AgentSide a (config, true);
     a.agent->gather();
+    const int accepted = server.accept (5000);
+    ASSERT_GE (accepted, 0);
+    turn::addr_record_t client;
+    client.len = sizeof (client.addr);
+    ASSERT_EQ (::getpeername (accepted, reinterpret_cast<sockaddr*> (&client.addr), &client.len), 0);
+    EXPECT_EQ (turn::addrPort (client), config.portBegin);
+    ::close (accepted);
     ASSERT_TRUE (icetest::waitUntil ([&]
                                      { return a.gathered(); },
-                                     2000));
+                                     20000));
     const auto candidates = a.agent->localCandidates();
-    ASSERT_EQ (candidates.size(), 1u);
+    ASSERT_FALSE (candidates.empty());
+    EXPECT_EQ (candidates[0].type, CandidateType::host);
     EXPECT_EQ (turn::addrPort (candidates[0].address), config.portBegin);
 }
 

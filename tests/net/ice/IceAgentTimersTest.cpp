@@ -11,9 +11,11 @@
 #include "net/orvixlink/rtc/ice/Stun.h"
 #include "tests/net/ice/IceTestSupport.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <netinet/in.h>
@@ -149,6 +151,26 @@ public:
         Candidate::fromLine ("candidate:1 1 udp 2130706431 127.0.0.1 " + std::to_string (turn::addrPort (peerAddress)) + " typ host", c);
         return c;
     }
+
+    /** An application datagram to the agent's host candidate from the peer's own socket. */
+    void sendFromPeer (const std::vector<uint8_t>& data) const
+    {
+        ::sendto (peerFd, data.data(), data.size(), 0, reinterpret_cast<const sockaddr*> (&agentHost.addr), agentHost.len);
+    }
+
+    /** An application datagram relayed to the agent (a Data indication), as sent by `from`. */
+    void relayToAgent (const std::vector<uint8_t>& data, const addr_record_t& from) const
+    {
+        std::array<uint8_t, 12> id {};
+        newTransactionId (id);
+        StunWriter indication (stun::dataMethod, StunClass::indication, id);
+        indication.addXorAddress (stun::xorPeerAddress, from);
+        indication.add (stun::data, data.data(), data.size());
+        const auto wrapped = indication.finish ({}, false);
+        ::sendto (turnFd, wrapped.data(), wrapped.size(), 0, reinterpret_cast<const sockaddr*> (&agentHost.addr), agentHost.len);
+    }
+
+    const addr_record_t& peer() const { return peerAddress; }
 
     std::vector<Request> signedRequests (uint16_t method) const
     {
@@ -347,7 +369,30 @@ public:
             const std::lock_guard<std::mutex> guard (lock);
             gathered = true;
         };
+        callbacks.onCandidate = [this] (const Candidate& c)
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            handedOut.push_back (c);
+        };
+        callbacks.onData = [this] (const uint8_t* data, size_t size)
+        {
+            const std::lock_guard<std::mutex> guard (lock);
+            received.emplace_back (data, data + size);
+        };
         agent = std::make_unique<IceAgent> (config, true, std::move (callbacks));
+    }
+
+    /** The candidates the callback handed out, in order. */
+    std::vector<Candidate> candidates() const
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return handedOut;
+    }
+
+    std::vector<std::vector<uint8_t>> datagrams() const
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+        return received;
     }
 
     std::vector<std::pair<IceState, int64_t>> recorded() const
@@ -389,6 +434,8 @@ public:
 private:
     mutable std::mutex lock;
     std::vector<std::pair<IceState, int64_t>> states;
+    std::vector<Candidate> handedOut;
+    std::vector<std::vector<uint8_t>> received;
     bool gathered = false;
 };
 
@@ -748,8 +795,11 @@ TEST (IceAgentTimers, aRefreshRefusedOrUnansweredIsTriedAgainWhileTheAllocationL
     // Pins what a failed Refresh of the allocation does: only 437 ends the relay; any other
     // error, or no answer, is tried again 5 s later (after the request's last retransmission
     // timed out), with the relay, its pair and consent through it kept, until the lifetime
-    // granted last runs out (a single 500 dropped the relay at once). A lifetime of 120 s:
-    // the refresh goes out 60 s after the grant.
+    // granted last runs out (a single 500 dropped the relay at once). When the relay does
+    // end, the relay-only call fails then and there, not when consent runs out (it read
+    // connected for seconds after its only pair was gone). A refresh without an answer is
+    // logged so, not as an error code. A lifetime of 120 s: the refresh goes out 60 s after
+    // the grant.
     struct Case
     {
         const char* name;
@@ -829,7 +879,7 @@ TEST (IceAgentTimers, aRefreshRefusedOrUnansweredIsTriedAgainWhileTheAllocationL
         {
             EXPECT_EQ (starts.size(), 1u);
             EXPECT_EQ (lastTurnRequestMs, lastSendOf (starts[0])) << "nothing asked of the server after the 437";
-            EXPECT_TRUE (side.reached (IceState::disconnected));
+            EXPECT_EQ (side.timeOf (IceState::failed), starts[0]);
         }
         else
         {
@@ -838,8 +888,17 @@ TEST (IceAgentTimers, aRefreshRefusedOrUnansweredIsTriedAgainWhileTheAllocationL
             EXPECT_LT (starts.back(), grantedMs + 120000);
             EXPECT_LT (lastTurnRequestMs, grantedMs + 120000);
             EXPECT_TRUE (log.contains ("TURN allocation expired"));
-            EXPECT_TRUE (side.reached (IceState::disconnected));
+            EXPECT_EQ (side.timeOf (IceState::failed), grantedMs + 120000);
         }
+        if (! c.relayKept)
+        {
+            EXPECT_FALSE (side.reached (IceState::disconnected)) << "connected until the relay was gone";
+        }
+        if (c.replies.front() == 0)
+        {
+            EXPECT_TRUE (log.contains ("TURN refresh failed, no answer, trying again in 5 s"));
+        }
+        EXPECT_FALSE (log.contains ("error 0"));
     }
 }
 
@@ -847,7 +906,8 @@ TEST (IceAgentTimers, anAllocateAnsweredMismatchIsTriedFromOtherPorts)
 {
     // Pins the answer to 437 (an allocation the server still holds for our address, such as a
     // dead process's on the same port): the Allocate is made again from another local port,
-    // three times at most, and the host candidate goes out with the port that was allocated.
+    // three times at most, and the host candidate goes out with the port that was allocated,
+    // also through the candidate callback (which handed out the first, closed port).
     struct Case
     {
         int refusals;
@@ -880,8 +940,86 @@ TEST (IceAgentTimers, anAllocateAnsweredMismatchIsTriedFromOtherPorts)
         ASSERT_FALSE (locals.empty());
         EXPECT_EQ (locals[0].type, CandidateType::host);
         EXPECT_EQ (turn::addrPort (locals[0].address), allocates.back().port);
+        const auto handedOut = side.candidates();
+        ASSERT_EQ (handedOut.size(), locals.size());
+        for (size_t i = 0; i < locals.size(); ++i)
+        {
+            EXPECT_EQ (handedOut[i].type, locals[i].type);
+            EXPECT_TRUE (turn::addrEqual (handedOut[i].address, locals[i].address)) << turn::addrText (handedOut[i].address);
+        }
         const bool relayed = std::any_of (locals.begin(), locals.end(), [] (const Candidate& l)
                                           { return l.type == CandidateType::relayed; });
         EXPECT_EQ (relayed, c.relayed);
     }
+}
+
+TEST (IceAgentTimers, dataOnEveryValidPairIsTakenAndDataFromElsewhereIsNot)
+{
+    // Pins what the agent takes from the network once connected: datagrams on any valid pair,
+    // the selected one (host) and the relayed one whose check also succeeded, as a peer that
+    // selected the other pair sends them (they were dropped, and such a call never got
+    // through its handshake); from an address on no valid pair, directly or through the
+    // relay, nothing.
+    icetest::ManualClock clock;
+    ScriptedNetwork network;
+    Stepper stepper (clock, network);
+    IceConfig config = network.relayConfig();
+    config.policy = IcePolicy::all;
+    TimedAgent side (config);
+    side.agent->gather();
+    ASSERT_TRUE (stepper.runUntil ([&]
+                                   { return side.gatheringDone(); },
+                                   turn::nowMs() + 10000));
+    network.agentHost = side.agent->localCandidates().front().address;
+    side.connectTo (network);
+    ASSERT_TRUE (stepper.runUntil ([&]
+                                   { return side.reached (IceState::completed)
+                                            && std::any_of (network.checks.begin(), network.checks.end(), [] (const auto& k)
+                                                            { return k.viaRelay; }); },
+                                   turn::nowMs() + 10000));
+    Candidate local, remote;
+    ASSERT_TRUE (side.agent->selectedPair (local, remote));
+    ASSERT_EQ (local.type, CandidateType::host);
+
+    addr_record_t stranger;
+    const int strangerFd = boundUdpSocket (stranger);
+    const auto datagram = [] (uint8_t tag)
+    { return std::vector<uint8_t> { 0x17, 0xFE, 0xFD, tag }; };
+    struct Case
+    {
+        const char* name;
+        std::function<void (const std::vector<uint8_t>&)> send;
+        bool taken;
+    };
+    const Case cases[] = {
+        { "from an address on no pair", [&] (const auto& d)
+          { ::sendto (strangerFd, d.data(), d.size(), 0, reinterpret_cast<const sockaddr*> (&network.agentHost.addr), network.agentHost.len); },
+          false },
+        { "relayed from a peer on no pair", [&] (const auto& d)
+          { network.relayToAgent (d, stranger); },
+          false },
+        { "on the selected pair", [&] (const auto& d)
+          { network.sendFromPeer (d); },
+          true },
+        { "on the relayed pair, valid but not selected", [&] (const auto& d)
+          { network.relayToAgent (d, network.peer()); },
+          true },
+    };
+    std::vector<std::vector<uint8_t>> expected;
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        cases[i].send (datagram ((uint8_t) i));
+        if (cases[i].taken)
+            expected.push_back (datagram ((uint8_t) i));
+    }
+    // Datagrams reach the agent's one socket in the order they were sent: once the last one
+    // taken is in, every one before it has been read.
+    stepper.runUntil ([&]
+                      { return side.datagrams().size() >= expected.size(); },
+                      turn::nowMs() + 1000);
+    stepper.runFor (100);
+    const auto got = side.datagrams();
+    for (size_t i = 0; i < std::size (cases); ++i)
+        EXPECT_EQ (std::count (got.begin(), got.end(), datagram ((uint8_t) i)), cases[i].taken ? 1 : 0) << cases[i].name;
+    ::close (strangerFd);
 }

@@ -1,6 +1,7 @@
 // Against an independent stack: python3-aiortc driven by interop/aiortc_peer.py on
 // 127.0.0.1, as offerer with both channels and as answerer, over host candidates and
-// through coturn over UDP; 262144-byte messages both ways, checked by their SHA-256.
+// through coturn over UDP (relayed candidates only, or beside host ones); 262144-byte
+// messages both ways, checked by their SHA-256.
 
 #include "tests/net/ice/CoturnServer.h"
 #include "tests/net/rtc/RtcTestSupport.h"
@@ -128,6 +129,9 @@ struct InteropCase
     const char* name;
     bool weOffer;
     bool throughTurn;
+    /** With a TURN server at hand, relayed candidates only; otherwise host ones as well, and
+        either side may end up sending on a pair the other did not select. */
+    bool relayOnly = true;
 };
 
 class RtcInteropThreads : public ::testing::TestWithParam<InteropCase>
@@ -196,7 +200,8 @@ TEST_P (RtcInteropThreads, ChannelsOpenAndLargeMessagesCrossWhole)
     {
         server = std::make_unique<icetest::Coturn> (false);
         ASSERT_TRUE (server->ready);
-        config.iceTransportPolicy = rtc::TransportPolicy::Relay;
+        if (GetParam().relayOnly)
+            config.iceTransportPolicy = rtc::TransportPolicy::Relay;
         config.iceServers.emplace_back ("127.0.0.1", server->port, icetest::turnUser, icetest::turnPassword,
                                         rtc::IceServer::RelayType::TurnUdp);
         extra.insert (extra.end(), { "--turn", "127.0.0.1:" + std::to_string (server->port), "--user",
@@ -236,7 +241,7 @@ TEST_P (RtcInteropThreads, ChannelsOpenAndLargeMessagesCrossWhole)
     ASSERT_FALSE (theirs.next ("open", 30000).empty());
     ASSERT_NO_FATAL_FAILURE (exchangeLargeMessages (ours, theirs));
 
-    if (GetParam().throughTurn)
+    if (GetParam().throughTurn && GetParam().relayOnly)
     {
         rtc::Candidate local, remote;
         ASSERT_TRUE (ours.pc->getSelectedCandidatePair (&local, &remote));
@@ -496,6 +501,8 @@ INSTANTIATE_TEST_SUITE_P (Aiortc, RtcInteropThreads,
                           ::testing::Values (InteropCase { "TheyOffer", false, false },
                                              InteropCase { "WeOffer", true, false },
                                              InteropCase { "TheyOfferThroughTurn", false, true },
-                                             InteropCase { "WeOfferThroughTurn", true, true }),
+                                             InteropCase { "WeOfferThroughTurn", true, true },
+                                             InteropCase { "TheyOfferWithTurnAtHand", false, true, false },
+                                             InteropCase { "WeOfferWithTurnAtHand", true, true, false }),
                           [] (const auto& info)
                           { return std::string (info.param.name); });

@@ -89,6 +89,8 @@ struct LocalCandidate
 {
     Candidate candidate;
     bool relayed = false;
+    /** Handed to the candidate callback. */
+    bool announced = false;
 };
 
 enum class PairState
@@ -580,28 +582,39 @@ private:
         const int bufferBytes = 4 << 20;
         if (::setsockopt (udp, SOL_SOCKET, SO_RCVBUFFORCE, &bufferBytes, sizeof (bufferBytes)) != 0)
             ::setsockopt (udp, SOL_SOCKET, SO_RCVBUF, &bufferBytes, sizeof (bufferBytes));
-        const uint16_t begin = std::max<uint16_t> (1024, config.portBegin);
-        const uint16_t end = std::max (begin, config.portEnd);
-        const uint32_t span = (uint32_t) end - begin + 1;
+        if (bindInRange (udp, mismatchedPorts, localPort))
+            return;
+        transportLog (LogLevel::error, "No free UDP port in %u-%u", (unsigned) rangeBegin(), (unsigned) rangeEnd());
+        ::close (udp);
+        udp = -1;
+    }
+
+    uint16_t rangeBegin() const { return std::max<uint16_t> (1024, config.portBegin); }
+    uint16_t rangeEnd() const { return std::max (rangeBegin(), config.portEnd); }
+
+    /** Binds fd (UDP or TCP) to a port of the configured range other than those listed,
+        from a random starting point; false when none is free. */
+    bool bindInRange (int fd, const std::vector<uint16_t>& avoided, uint16_t& bound) const
+    {
+        const uint16_t begin = rangeBegin();
+        const uint32_t span = (uint32_t) rangeEnd() - begin + 1;
         uint32_t start = 0;
         if (! osRandom (reinterpret_cast<unsigned char*> (&start), sizeof (start)))
             start = 0; // the first free port in the range
         for (uint32_t i = 0; i < span; ++i)
         {
             const auto port = (uint16_t) (begin + (start + i) % span);
-            if (std::find (mismatchedPorts.begin(), mismatchedPorts.end(), port) != mismatchedPorts.end())
+            if (std::find (avoided.begin(), avoided.end(), port) != avoided.end())
                 continue;
             addr_record_t local;
             turn::addrFromNumeric (config.loopbackOnly ? "127.0.0.1" : "0.0.0.0", port, false, local);
-            if (::bind (udp, reinterpret_cast<const sockaddr*> (&local.addr), local.len) == 0)
+            if (::bind (fd, reinterpret_cast<const sockaddr*> (&local.addr), local.len) == 0)
             {
-                localPort = port;
-                return;
+                bound = port;
+                return true;
             }
         }
-        transportLog (LogLevel::error, "No free UDP port in %u-%u", (unsigned) begin, (unsigned) end);
-        ::close (udp);
-        udp = -1;
+        return false;
     }
 
     void addLocal (CandidateType type, const addr_record_t& address, bool relayed, uint32_t localPreference)
@@ -614,10 +627,26 @@ private:
         l.candidate.foundation = std::to_string (locals.size() + 1);
         l.relayed = relayed;
         locals.push_back (l);
-        if (callbacks.onCandidate)
-            post ([cb = callbacks.onCandidate, c = l.candidate]
-                  { cb (c); });
+        announceCandidates();
         formPairs();
+    }
+
+    /** Hands out the local candidates not yet handed out. While an Allocate over UDP is
+        unsettled the host candidates wait: a 437 moves them to another port, and one handed
+        out with the old, closed port would be a dead candidate at the other side. */
+    void announceCandidates()
+    {
+        if (turnPhase == TurnPhase::allocating && ! turnViaStream)
+            return;
+        for (auto& l : locals)
+        {
+            if (l.announced)
+                continue;
+            l.announced = true;
+            if (callbacks.onCandidate)
+                post ([cb = callbacks.onCandidate, c = l.candidate]
+                      { cb (c); });
+        }
     }
 
     void addHostCandidates()
@@ -876,10 +905,37 @@ private:
         streamTried = true;
         const bool tls = turnConfig.transport == TurnTransport::tls;
         transportLog (LogLevel::debug, "Attempting TURN connection over %s to %s", tls ? "TLS" : "TCP", turn::addrText (turnServer).c_str());
-        stream = turn::turn_stream_create (&turnServer, turnConfig.host.c_str(), tls, turn::turnStreamTimeoutMs);
+        const int fd = connectFromRange();
+        stream = fd < 0 ? nullptr : turn::turn_stream_adopt (fd, &turnServer, turnConfig.host.c_str(), tls, turn::turnStreamTimeoutMs);
         streamStatus = stream != nullptr ? turn::turnStreamPending : turn::turnStreamClosed;
         if (stream == nullptr)
             onStreamStatus (turn::turnStreamClosed);
+    }
+
+    /** A TCP socket bound to a port of the configured range, its connect to the TURN server
+        started; -1 (logged) when none could be made. */
+    int connectFromRange()
+    {
+        const int fd = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, IPPROTO_TCP);
+        if (fd < 0)
+        {
+            transportLog (LogLevel::warning, "TCP socket creation failed, errno=%d", errno);
+            return -1;
+        }
+        uint16_t port = 0;
+        if (! bindInRange (fd, {}, port))
+        {
+            transportLog (LogLevel::error, "No free TCP port in %u-%u", (unsigned) rangeBegin(), (unsigned) rangeEnd());
+            ::close (fd);
+            return -1;
+        }
+        if (::connect (fd, reinterpret_cast<const sockaddr*> (&turnServer.addr), turnServer.len) != 0 && errno != EINPROGRESS)
+        {
+            transportLog (LogLevel::warning, "TCP connection failed, errno=%d", errno);
+            ::close (fd);
+            return -1;
+        }
+        return fd;
     }
 
     void processStream (short revents)
@@ -943,8 +999,40 @@ private:
             if (locals[(size_t) p.local].relayed && p.state != PairState::failed)
                 p.state = PairState::failed;
         turnDone = true;
+        announceCandidates();
         maybeGatheringDone();
         checkAllFailed();
+        selectedPairLost();
+    }
+
+    /** After the selected pair failed under a connection (its relay went): the best other
+        valid pair takes over; with every pair failed the connection has failed, at once
+        rather than when consent runs out. With checks still open, consent decides. */
+    void selectedPairLost()
+    {
+        if (selected < 0 || pairs[(size_t) selected].state != PairState::failed)
+            return;
+        if (state != IceState::connected && state != IceState::completed && state != IceState::disconnected)
+            return;
+        int best = -1;
+        for (size_t i = 0; i < pairs.size(); ++i)
+            if (pairs[i].state == PairState::succeeded && (best < 0 || pairs[i].priority > pairs[(size_t) best].priority))
+                best = (int) i;
+        if (best >= 0)
+        {
+            transportLog (LogLevel::info, "Selected pair lost, continuing on another valid pair");
+            select (best);
+            return;
+        }
+        const bool open = std::any_of (pairs.begin(), pairs.end(), [] (const Pair& p)
+                                       { return p.state != PairState::failed; });
+        if (open)
+            return;
+        transportLog (LogLevel::info, "Selected pair lost and no other pair is valid");
+        setState (IceState::failed);
+        transactions.erase (std::remove_if (transactions.begin(), transactions.end(), [] (const Transaction& t)
+                                            { return t.kind == TxKind::check || t.kind == TxKind::consent; }),
+                            transactions.end());
     }
 
     std::vector<uint8_t> turnRequest (uint16_t method, const std::array<uint8_t, 12>& id, const std::function<void (StunWriter&)>& attributes)
@@ -968,7 +1056,7 @@ private:
         if (! newTransactionId (t.id))
         {
             transportLog (LogLevel::error, "No bytes from the OS random source");
-            onTurnError (t, 0);
+            onTurnError (t, notSent);
             return;
         }
         t.route.kind = RouteKind::server;
@@ -1069,7 +1157,8 @@ private:
     /** After an Allocate answered 437: a new Allocate, unauthenticated as the first, from
         another local port (a new UDP socket, whose port the host candidates take, or a new
         stream connection); false when the retries are used up or no other port is free.
-        Gathering is not over yet, so no candidate has left with the old port. */
+        The host candidates wait for the Allocate to settle, so none has left with the old
+        port. */
     bool allocateFromAnotherAddress()
     {
         if (mismatchRetries >= mostMismatchRetries)
@@ -1110,11 +1199,28 @@ private:
         return true;
     }
 
+    /** code: a STUN error code, or one of the failures below. */
+    static constexpr int noAnswer = 0;
+    static constexpr int unusableAnswer = -1;
+    static constexpr int notSent = -2;
+
+    static std::string failureText (int code)
+    {
+        if (code == noAnswer)
+            return "no answer";
+        if (code == unusableAnswer)
+            return "an answer without a relayed address";
+        if (code == notSent)
+            return "the request could not be made";
+        return "error " + std::to_string (code);
+    }
+
     void onTurnError (const Transaction& t, int code)
     {
+        const std::string why = failureText (code);
         if (t.kind == TxKind::allocate)
         {
-            transportLog (LogLevel::warning, "TURN allocation failed, error %d", code);
+            transportLog (LogLevel::warning, "TURN allocation failed, %s", why.c_str());
             if (code != 437 || ! allocateFromAnotherAddress())
                 failTurn();
         }
@@ -1125,17 +1231,17 @@ private:
             // after the pause of a permission, until the allocation's lifetime runs out.
             if (code == 437)
             {
-                transportLog (LogLevel::warning, "TURN refresh failed, error %d, the allocation is gone", code);
+                transportLog (LogLevel::warning, "TURN refresh failed, %s, the allocation is gone", why.c_str());
                 failTurn();
                 return;
             }
-            transportLog (LogLevel::warning, "TURN refresh failed, error %d, trying again in %d s", code,
+            transportLog (LogLevel::warning, "TURN refresh failed, %s, trying again in %d s", why.c_str(),
                           (int) (turnRetryMs / 1000));
             turnRefreshAtMs = turn::nowMs() + turnRetryMs;
         }
         else if (t.kind == TxKind::permission)
         {
-            transportLog (LogLevel::warning, "TURN permission failed, error %d", code);
+            transportLog (LogLevel::warning, "TURN permission failed, %s", why.c_str());
             // A request that failed, the first or a refresh, is tried again after a pause, not
             // at once on every wake.
             for (auto& p : permissions)
@@ -1149,7 +1255,7 @@ private:
         }
         else if (t.kind == TxKind::channelBind)
         {
-            transportLog (LogLevel::info, "TURN channel binding failed, error %d", code);
+            transportLog (LogLevel::info, "TURN channel binding failed, %s", why.c_str());
             for (auto& c : channels)
             {
                 if (turn::addrEqual (c.peer, t.peer))
@@ -1200,12 +1306,13 @@ private:
             addr_record_t relayed;
             if (! m.xorAddress (stun::xorRelayedAddress, relayed) || relayed.addr.ss_family != AF_INET)
             {
-                onTurnError (t, 0);
+                onTurnError (t, unusableAnswer);
                 return;
             }
             uint32_t lifetime = requestedLifetimeSeconds;
             m.number32 (stun::lifetime, lifetime);
             turnPhase = TurnPhase::allocated;
+            announceCandidates();
             grantedRefreshMs = refreshDelayMs (lifetime);
             turnRefreshAtMs = now + grantedRefreshMs;
             allocationEndsMs = now + (int64_t) std::max<uint32_t> (1, lifetime) * 1000;
@@ -1653,7 +1760,7 @@ private:
         }
         else if (t.kind != TxKind::consent)
         {
-            onTurnError (t, 0);
+            onTurnError (t, noAnswer);
         }
     }
 
@@ -1782,12 +1889,17 @@ private:
         deliverData (local, source, data, size);
     }
 
+    /** Data is taken on every valid pair, not only the selected one: the other side may
+        have nominated or selected another pair than ours and send there (RFC 8445 12.2).
+        Data from an address on no valid pair is dropped. */
     void deliverData (int local, const addr_record_t& source, const uint8_t* data, size_t size)
     {
-        if (selected < 0 || ! callbacks.onData)
+        if (! callbacks.onData)
             return;
-        const Pair& p = pairs[(size_t) selected];
-        if (p.local != local || ! turn::addrEqual (remotes[(size_t) p.remote].address, source))
+        const bool valid = std::any_of (pairs.begin(), pairs.end(), [&] (const Pair& p)
+                                        { return p.state == PairState::succeeded && p.local == local
+                                                 && turn::addrEqual (remotes[(size_t) p.remote].address, source); });
+        if (! valid)
             return;
         post ([cb = callbacks.onData, bytes = std::vector<uint8_t> (data, data + size)]
               { cb (bytes.data(), bytes.size()); });

@@ -5,7 +5,8 @@
 // over the TURN stream on TCP or TLS), full gathering before the description is
 // handed over (no trickle), connectivity checks with priorities, nomination by the
 // controlling side, role conflicts answered with 487, and consent freshness
-// (RFC 7675) after connection. Application datagrams travel on the selected pair.
+// (RFC 7675) after connection. Application datagrams are sent on the selected pair
+// and taken from every valid pair.
 //
 // Threads: every callback runs on the shared poll thread (IcePoller); the public calls
 // may come from any thread, including from inside a callback. Destroying an agent
@@ -106,7 +107,8 @@ public:
         std::function<void (const Candidate&)> onCandidate;
         /** Gathering finished: the local candidates are complete. */
         std::function<void()> onGatheringDone;
-        /** One application datagram from the selected remote candidate. */
+        /** One application datagram that arrived on a valid pair (the selected one or
+            another whose check succeeded). */
         std::function<void (const uint8_t*, size_t)> onData;
     };
 
