@@ -232,7 +232,19 @@ int main (int argc, char** argv)
                         std::set<std::string> printed;
                         textcheck::RecordingStats stats;
                         stats.withShapes = icons;
-                        const auto runs = textcheck::recordShot (shot, scale, &stats);
+                        std::vector<textcheck::DrawnRun> runs;
+                        try
+                        {
+                            runs = textcheck::recordShot (shot, scale, &stats);
+                        }
+                        catch (const uishot::ShotFailure& failure)
+                        {
+                            // Not drawn, so nothing of it was judged: a failure of its own.
+                            juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+                            std::cout << shot.name << '\t' << where << "\t(cannot be drawn: " << failure.what() << ")\n";
+                            ++left;
+                            continue;
+                        }
                         juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
                         drawnShots.push_back (shot.name);
                         if (runs.empty() && stats.textCalls > 0)

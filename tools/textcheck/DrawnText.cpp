@@ -901,6 +901,13 @@ std::vector<DrawnRun> recordShot (const uishot::Shot& shot, float scale, Recordi
     Session thisShot;
     thisShot.stats.withShapes = stats != nullptr && stats->withShapes;
     session = &thisShot;
+    // A shot that cannot be drawn throws out of here: nothing may point at this shot's
+    // recording afterwards.
+    const juce::ScopeGuard forgetThisShot { []
+                                            {
+                                                recording = nullptr;
+                                                session = nullptr;
+                                            } };
     std::vector<DrawnRun> runs;
     auto& shapes = thisShot.stats.shapes;
     const auto markDisabled = [&runs, &shapes, &thisShot] (juce::Component& component, const juce::AffineTransform& toPicture)

@@ -130,9 +130,21 @@ int main (int argc, char** argv)
                     juce::Desktop::getInstance().setGlobalScaleFactor (scale);
                     textcheck::RecordingStats stats;
                     stats.withShapes = crossings;
-                    const auto runs = textcheck::recordShot (shot, scale, &stats);
-                    juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
                     const auto languageName = juce::String (language == 1 ? "id" : "en");
+                    std::vector<textcheck::DrawnRun> runs;
+                    try
+                    {
+                        runs = textcheck::recordShot (shot, scale, &stats);
+                    }
+                    catch (const uishot::ShotFailure& failure)
+                    {
+                        // Not drawn, so none of its texts was measured: a failure of its own.
+                        juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+                        std::cout << shot.name << '\t' << languageName << '\t' << zoom << "\tunseen\t(cannot be drawn: " << failure.what() << ")\n";
+                        ++left;
+                        continue;
+                    }
+                    juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
                     const juce::StringArray places { languageName, juce::String (zoom), languageName + " " + juce::String (zoom) };
                     drawnShots.push_back (shot.name);
                     drawnPlaces.addArray (places);

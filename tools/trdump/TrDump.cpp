@@ -126,18 +126,28 @@ static int listMissing()
 
         const auto folder = juce::File::createTempFile ("trdump-missing");
         std::set<std::string> seen;
+        int notDrawn = 0;
         for (const auto& shot : uishot::allShots())
         {
             // A shot may leave another look as the default (each uishot run draws one shot).
             juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
             uiLanguage.store (1);
-            for (const auto& text : missedWhileDrawing (shot, folder))
-                if (seen.insert (text).second)
-                    std::cout << text << '\t' << shot.name << '\n';
+            try
+            {
+                for (const auto& text : missedWhileDrawing (shot, folder))
+                    if (seen.insert (text).second)
+                        std::cout << text << '\t' << shot.name << '\n';
+            }
+            catch (const uishot::ShotFailure& failure)
+            {
+                // Its texts were never asked for, so none of them can be said to have a row.
+                std::cerr << "trdump: the shot " << shot.name << " cannot be drawn: " << failure.what() << '\n';
+                ++notDrawn;
+            }
         }
         std::cout.flush();
         std::cerr << seen.size() << " texts without a row\n";
-        result = seen.empty() && std::cout.good() ? 0 : 1;
+        result = seen.empty() && notDrawn == 0 && std::cout.good() ? 0 : 1;
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
         juce::DeletedAtShutdown::deleteAll();
     }

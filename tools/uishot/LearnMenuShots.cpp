@@ -20,17 +20,19 @@ std::unique_ptr<juce::Component> faderLearnMenuShot()
     const auto path = strip.learnPath ("fader");
     FaderMidi::ccMap()[path] = 7;
     FaderMidi::keyMap()[path] = "F";
+    // The learned pair goes again when the menu did not open too, so the next shot of a tool
+    // that draws many finds none.
+    const juce::ScopeGuard forget { [&path]
+                                    {
+                                        FaderMidi::ccMap().erase (path);
+                                        FaderMidi::keyMap().erase (path);
+                                    } };
 
     const uishot::FrontKeeper front;
     const auto known = uishot::desktopWindows();
     StripInternals::of (strip).areaMenus.buildFaderMenu().showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 40, 40, 1, 1 }).withStandardItemHeight (30));
     const auto shown = uishot::pictureOfNewWindow (known);
     uishot::closeMenus();
-
-    FaderMidi::ccMap().erase (path);
-    FaderMidi::keyMap().erase (path);
-    if (! shown.image.isValid())
-        return {};
     return uishot::pictureOf (shown.image);
 }
 

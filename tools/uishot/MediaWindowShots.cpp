@@ -283,7 +283,7 @@ private:
     RecorderUi::VolumeKnobControl knob;
 };
 
-/** The picture of the menu a shot opens, or nothing when none showed. */
+/** The picture of the menu a shot opens. */
 std::unique_ptr<juce::Component> menuPicture (juce::PopupMenu menu)
 {
     const uishot::FrontKeeper front;
@@ -291,7 +291,7 @@ std::unique_ptr<juce::Component> menuPicture (juce::PopupMenu menu)
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 40, 40, 1, 1 }).withStandardItemHeight (30));
     const auto shown = uishot::pictureOfNewWindow (known);
     uishot::closeMenus();
-    return shown.image.isValid() ? uishot::pictureOf (shown.image) : nullptr;
+    return uishot::pictureOf (shown.image);
 }
 
 std::unique_ptr<juce::Component> songMenuShot()
@@ -302,12 +302,12 @@ std::unique_ptr<juce::Component> songMenuShot()
     auto& c = shot.window();
     c.media.pushLibraryUndo (tr ("Add to Playlist"), 0);
     PlayerLib::songClipboard() = { c.media.resolvePath (juce::File (c.media.rows[0].file)) };
+    const juce::ScopeGuard emptyClipboard { []
+                                            { PlayerLib::songClipboard() = {}; } };
     juce::StringArray files;
     for (int r = 1; r < 4; ++r)
         files.add (c.media.rows[(size_t) r].file);
-    auto picture = menuPicture (c.songActions.songMenu (files[0], files));
-    PlayerLib::songClipboard() = {};
-    return picture;
+    return menuPicture (c.songActions.songMenu (files[0], files));
 }
 
 std::unique_ptr<juce::Component> playlistMenuShot()
@@ -317,9 +317,9 @@ std::unique_ptr<juce::Component> playlistMenuShot()
     shot.addRoadTrip (false);
     auto& media = shot.window().media;
     PlayerLib::songClipboard() = { media.resolvePath (juce::File (media.rows[1].file)) };
-    auto picture = menuPicture (RecorderUi::makeLibraryMenu (media.playlistMenu ("Road Trip")));
-    PlayerLib::songClipboard() = {};
-    return picture;
+    const juce::ScopeGuard emptyClipboard { []
+                                            { PlayerLib::songClipboard() = {}; } };
+    return menuPicture (RecorderUi::makeLibraryMenu (media.playlistMenu ("Road Trip")));
 }
 
 /** Three songs dragged from the table over the playlist "Road Trip" of the side list. */

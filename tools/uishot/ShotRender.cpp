@@ -20,6 +20,8 @@ juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit,
                         const PaintedComponent& afterPainting)
 {
     auto component = shot.make();
+    if (component == nullptr)
+        throw ShotFailure ("it made no component to draw");
     if (shot.placement == Placement::fill)
         component->setSize (size.x, size.y);
 

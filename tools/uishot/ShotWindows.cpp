@@ -51,6 +51,11 @@ FrontKeeper::FrontKeeper()
     window.setVisible (true);
     window.grabKeyboardFocus();
     juce::Desktop::setMousePosition ({ 1, 1 });
+    // A window manager maps the window in its own time and may keep the focus where it was;
+    // a menu closes itself while no window of the process has the focus, so the focus is taken
+    // outright once the window is on the screen.
+    for (int i = 0; i < 50 && ! takeFocusNow (window); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 }
 
 bool takeFocusNow (juce::Component& component)
@@ -84,6 +89,11 @@ WindowPicture pictureOfNewWindow (const std::set<juce::Component*>& known)
         for (int c = 0; c < desktop.getNumComponents(); ++c)
             if (auto* w = desktop.getComponent (c); known.count (w) == 0 && w->isVisible() && w->getWidth() > 20)
                 picture = { snapshotOf (*w), w->getScreenPosition() };
+    }
+    if (picture.image.isNull())
+    {
+        closeMenus();
+        throw ShotFailure ("its menu or window did not open within 400 ms");
     }
     return picture;
 }

@@ -51,12 +51,13 @@ std::set<juce::Component*> desktopWindows();
 
 struct WindowPicture
 {
-    juce::Image image; // at the shot's scale; null when no new window showed within the wait
+    juce::Image image; // at the shot's scale
     juce::Point<int> screenPosition;
 };
 
 /** Runs the message loop until a visible desktop window wider than 20 px that is not among
-    `known` shows (at most 400 ms) and takes its picture. */
+    `known` shows (at most 400 ms) and takes its picture. Throws ShotFailure when none showed
+    (the menus it opened closed first), so no shot draws itself without the menu it names. */
 WindowPicture pictureOfNewWindow (const std::set<juce::Component*>& known);
 
 /** Closes every open menu and lets the loop finish closing them. */

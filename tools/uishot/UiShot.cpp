@@ -205,7 +205,17 @@ int run (const juce::StringArray& args)
 
     const float scale = (float) a.zoom / 100.0f;
     juce::Desktop::getInstance().setGlobalScaleFactor (scale);
-    const auto image = uishot::renderShot (*shot, a.size.value_or (shot->defaultSize), ! a.size.has_value(), scale);
+    juce::Image image;
+    try
+    {
+        image = uishot::renderShot (*shot, a.size.value_or (shot->defaultSize), ! a.size.has_value(), scale);
+    }
+    catch (const uishot::ShotFailure& failure)
+    {
+        juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+        std::cerr << "uishot: the shot " << a.shot << " cannot be drawn: " << failure.what() << "\n";
+        return 1;
+    }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 
     if (! writePng (image, a.output))

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,14 @@ struct Shot
     std::function<std::unique_ptr<juce::Component>()> make;
 };
 
+/** Thrown while a shot is made when it cannot draw what it names (its menu or window did not
+    open, it made no component): the tools report the shot's name with the reason and fail,
+    rather than write a picture without it or draw nothing. */
+struct ShotFailure : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
 /** Adds a shot; a second shot of the same name replaces the first. */
 void registerShot (Shot shot);
 
@@ -48,7 +57,8 @@ const Shot* findShot (const juce::String& name);
 /** Builds the shot's component and draws it into a picture of that size; a
     window shot without a size asked for (growToFit) grows the picture so it is
     never cut. Posted set-up runs for 30 ms first. A scale above 1 draws it as the UI zoom of
-    that factor shows it: the picture is that many times larger, the layout unchanged. */
+    that factor shows it: the picture is that many times larger, the layout unchanged. Throws
+    ShotFailure when the shot cannot draw what it names. */
 juce::Image renderShot (const Shot& shot, juce::Point<int> size, bool growToFit, float scale = 1.0f);
 
 /** Makes the graphics context a picture is drawn through, for the picture it draws into. */
