@@ -124,9 +124,6 @@ public:
     virtual void slotsRearranged() {}
 
     // A choice the user made in a slot of a linked channel (LinkedEdits::spreadSlotChoice).
-    /** Whether shown slot k can show id by the text the user's chooser showed it by; yes by
-        default. */
-    virtual bool offersChoice (int /*k*/, int /*id*/, const juce::String& /*text*/) const { return true; }
     /** Shown slot k took id, chosen on a linked channel (the model holds it): what the view
         opens for a choice made in it (an editor) stays shut. Nothing by default. */
     virtual void slotChosenByLink (int /*k*/, int /*id*/) {}

@@ -28,6 +28,13 @@ public:
 
     /** The name the host keeps for a hosted code; empty for a code it does not know. */
     virtual juce::String nameForCode (int code) const = 0;
+    /** The insert menu lists the hosted code: among the instruments (an Instrument's first
+        slot) or among the effects (every other slot). By default every code the host knows. */
+    virtual bool listsInInsertMenu (int code, bool asInstrument) const
+    {
+        juce::ignoreUnused (asInstrument);
+        return nameForCode (code).isNotEmpty();
+    }
     /** Makes the hosted plug-in of code without waiting; done runs once on the message thread
         (at once, inside this call, for a code the host does not know). */
     virtual void createEffectAsync (int code, Done done) const = 0;

@@ -1,5 +1,6 @@
 #include "mixer/LinkedEdits.h"
 
+#include "mixer/InsertMenuChoices.h"
 #include "mixer/MixerModel.h"
 #include "mixer/RoutingLoops.h"
 
@@ -36,8 +37,7 @@ void LinkedEdits::spreadInsertBypass (const MixerModel& mixer, const Channel& ch
             linked->setInsertBypass (row, bypassed);
 }
 
-std::vector<Channel*> LinkedEdits::spreadSlotChoice (const MixerModel& mixer, const Channel& channel, int slot, int id,
-                                                     const juce::String& text)
+std::vector<Channel*> LinkedEdits::spreadSlotChoice (const MixerModel& mixer, const Channel& channel, int slot, int id)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     std::vector<Channel*> took;
@@ -50,8 +50,7 @@ std::vector<Channel*> LinkedEdits::spreadSlotChoice (const MixerModel& mixer, co
             continue;
         if (slot == 0 && linked->identity().type == ChannelTypes::Instrument && ! fromInstrument)
             continue;
-        auto* view = linked->insertSlotsView();
-        if (view != nullptr && ! view->offersChoice (slot, id, text))
+        if (! InsertMenuChoices::offers (*linked, slot, id))
             continue;
         auto& model = linked->model();
         model.setInsertChoice (slot, id);

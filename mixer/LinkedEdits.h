@@ -34,16 +34,15 @@ public:
         effect's bypass means something else, and an empty row spreads nothing. */
     static void spreadInsertBypass (const MixerModel& mixer, const Channel& channel, int row, bool bypassed);
 
-    /** Gives a choice the user made in shown insert slot (0..3) of channel, the effect id under
-        the text the user's chooser showed it by, to the same slot of each linked channel that
-        does not hold it already and whose view of its slots offers it so
-        (InsertSlotsView::offersChoice; a channel no view shows offers every choice): the model
-        takes the id, and an emptied slot forgets its bypass, editor size and missing plug-in.
+    /** Gives a choice the user made in shown insert slot (0..3) of channel, the effect id, to
+        the same slot of each linked channel that does not hold it already and whose slot's
+        menu lists it (InsertMenuChoices::offers: the model's answer, the same whether a view
+        shows the channel and whether its menu was ever opened): the model takes the id, and an
+        emptied slot forgets its bypass, editor size and missing plug-in.
         The first slot of an Instrument holds its instrument, and takes no choice made on a
         channel of another type. Each view told (InsertSlotsView::slotChosenByLink) opens no
         editor for it. Returns the channels that took it, in the linked order. */
-    static std::vector<Channel*> spreadSlotChoice (const MixerModel& mixer, const Channel& channel, int slot, int id,
-                                                   const juce::String& text);
+    static std::vector<Channel*> spreadSlotChoice (const MixerModel& mixer, const Channel& channel, int slot, int id);
 
     /** Gives filter's (0 high-pass, 1 low-pass) sidechain following to each channel linked to
         channel for which its source would close no routing loop (RoutingLoops), no source

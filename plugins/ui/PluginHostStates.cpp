@@ -53,6 +53,12 @@ class PluginHostLoading final : public HostedPluginLoading
 {
 public:
     juce::String nameForCode (int code) const override { return PluginHost::instance().nameForCode (code); }
+    bool listsInInsertMenu (int code, bool asInstrument) const override
+    {
+        const auto& host = PluginHost::instance();
+        const auto& codes = asInstrument ? host.instrumentCodes : host.effectCodes;
+        return codes.count (code) > 0 && host.descriptions.count (code) > 0;
+    }
     void createEffectAsync (int code, Done done) const override { PluginHost::instance().createEffectAsync (code, std::move (done)); }
     bool isHosted (const InsertEffect& effect) const override { return hosted (effect) != nullptr; }
     bool isHostedInstrument (const InsertEffect& effect) const override

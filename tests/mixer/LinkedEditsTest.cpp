@@ -3,9 +3,10 @@
 // slot's bypass goes where the same effect sits in that row, whether a
 // gesture, the web remote or learning set it, reaches the engine at once and
 // gives a failed plug-in switched on again one more try; a slot choice goes
-// where the slot does not hold it, a view offers it and an Instrument's first
-// slot is not taken by another type's choice; a sidechain source goes where
-// it closes no loop.
+// where the slot does not hold it and the slot's menu lists it (with a view or
+// without, its menu opened or not), and an Instrument's first slot is not
+// taken by another type's choice; a sidechain source goes where it closes no
+// loop.
 
 #include "mixer/LinkedEdits.h"
 #include "mixer/HostedPluginLoading.h"
@@ -21,6 +22,7 @@
 namespace
 {
 constexpr int compressorCode = 4, reverbCode = 5;
+constexpr int farSynth = 0x40000001, nearVerb = 0x40000002, unlisted = 0x40000009;
 
 /** The plug-in host's answers: the effects it was told failed stay off until switched on. */
 class FailingLoading final : public HostedPluginLoading
@@ -29,6 +31,8 @@ public:
     mutable std::set<const InsertEffect*> failed;
 
     juce::String nameForCode (int) const override { return {}; }
+    /** Lists one hosted instrument and one hosted effect. */
+    bool listsInInsertMenu (int code, bool asInstrument) const override { return code == (asInstrument ? farSynth : nearVerb); }
     void createEffectAsync (int, Done) const override {}
     bool isHosted (const InsertEffect&) const override { return true; }
     bool isHostedInstrument (const InsertEffect&) const override { return false; }
@@ -38,10 +42,9 @@ public:
     void restoreState (InsertEffect&, const juce::String&) const override {}
 };
 
-/** A view of a channel's slots that offers a choice or not, and notes what it was told. */
+/** A view of a channel's slots that notes what it was told. */
 struct SlotsView final : InsertSlotsView
 {
-    bool offers = true;
     std::vector<std::pair<int, int>> chosenByLink;
 
     void slotEffectLeaving (int) override {}
@@ -53,7 +56,6 @@ struct SlotsView final : InsertSlotsView
     void openEditor (int) override {}
     void pluginLoadFailed (int, const juce::String&) override {}
     void hostedFailureChanged (int, bool, const juce::String&) override {}
-    bool offersChoice (int, int, const juce::String& text) const override { return offers && text == "Compressor"; }
     void slotChosenByLink (int k, int id) override { chosenByLink.emplace_back (k, id); }
 };
 
@@ -62,6 +64,7 @@ struct Linked : ::testing::Test
     Channel& add (int type, int index, bool selected = true)
     {
         auto& channel = mixer[mixer.append (std::make_shared<Channel> (type, index))];
+        channel.setPluginLoading (&loading);
         if (selected)
             mixer.selection().add (mixer.holder (mixer.size() - 1));
         return channel;
@@ -132,43 +135,52 @@ TEST_F (Linked, aSlotChoiceGoesToTheLinkedSlotsThatCanTakeItAndEmptyingOneClears
     auto& plain = add (0, 2);
     auto& holding = add (0, 3);
     auto& instrument = add (1, 1);
-    auto& refusing = add (0, 4);
-    auto& offering = add (0, 5);
+    auto& viewed = add (0, 4);
+    auto& alsoViewed = add (0, 5);
     add (0, 6, false);
-    SlotsView refuses, offers;
-    refuses.offers = false;
-    refusing.setSlotsView (&refuses);
-    offering.setSlotsView (&offers);
+    // Two channels a view shows, whose menus were never built: the model answers for them as
+    // for the others (their views once decided, so a menu never opened took nothing).
+    SlotsView view, otherView;
+    viewed.setSlotsView (&view);
+    alsoViewed.setSlotsView (&otherView);
     holding.model().setInsertSlot (0, compressorCode, true);
-    instrument.model().setInsertSlot (0, 0x40000001, false);
+    instrument.model().setInsertSlot (0, farSynth, false);
 
     user.model().setInsertChoice (0, compressorCode);
-    EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, user, 0, compressorCode, "Compressor"), (std::vector<Channel*> { &plain, &offering }));
+    EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, user, 0, compressorCode), (std::vector<Channel*> { &plain, &viewed, &alsoViewed }));
     EXPECT_EQ (plain.insertSlotId (0), compressorCode);
     EXPECT_TRUE (holding.insertSlotBypassed (0)) << "held it already: left as it is";
-    EXPECT_EQ (instrument.insertSlotId (0), 0x40000001) << "an Instrument's first slot keeps its instrument";
-    EXPECT_EQ (refusing.insertSlotId (0), 1);
+    EXPECT_EQ (instrument.insertSlotId (0), farSynth) << "an Instrument's first slot keeps its instrument";
     EXPECT_EQ (mixer[6].insertSlotId (0), 1) << "not linked";
-    EXPECT_EQ (offers.chosenByLink, (std::vector<std::pair<int, int>> { { 0, compressorCode } }));
+    EXPECT_EQ (view.chosenByLink, (std::vector<std::pair<int, int>> { { 0, compressorCode } }));
 
     // Emptied: the slot forgets its bypass and editor size too. An Instrument's own choice
     // reaches another Instrument's first slot; slot 1 of an Instrument is a slot like any.
     plain.setInsertBypass (0, true);
     plain.model().setEditorSize (0, { 300, 200 });
     user.model().setInsertChoice (0, 1);
-    EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, user, 0, 1, "- Empty -"), (std::vector<Channel*> { &plain, &holding }));
+    EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, user, 0, 1), (std::vector<Channel*> { &plain, &holding, &viewed, &alsoViewed }));
     EXPECT_FALSE (plain.insertSlotBypassed (0) || holding.insertSlotBypassed (0));
     EXPECT_EQ (plain.model().extras().editorSizes[0], (std::pair { 0, 0 }));
-    EXPECT_EQ (instrument.insertSlotId (0), 0x40000001);
+    EXPECT_EQ (instrument.insertSlotId (0), farSynth);
+
+    // A hosted effect goes where the effects are listed (an Instrument's second slot among
+    // them), not to an Instrument's first slot; a code the host does not list goes nowhere.
+    user.model().setInsertChoice (1, nearVerb);
+    EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, user, 1, nearVerb), (std::vector<Channel*> { &plain, &holding, &instrument, &viewed, &alsoViewed }));
+    EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, user, 1, unlisted), (std::vector<Channel*> {}));
+    EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, user, 2, 999), (std::vector<Channel*> {})) << "no built-in effect has that code";
 
     auto& second = add (1, 2);
+    auto& audio = add (0, 7);
     mixer.selection().clear();
-    mixer.selection().add (mixer.holder (mixer.indexOf (&instrument)));
-    mixer.selection().add (mixer.holder (mixer.indexOf (&second)));
-    EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, instrument, 0, 0x40000001, "Far Synth"), (std::vector<Channel*> { &second }));
-    EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, user, 1, compressorCode, "Compressor"), (std::vector<Channel*> {}))
+    for (auto* c : { &instrument, &second, &audio })
+        mixer.selection().add (mixer.holder (mixer.indexOf (c)));
+    EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, instrument, 0, farSynth), (std::vector<Channel*> { &second }))
+        << "an Audio channel's first slot lists no instrument";
+    EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, user, 1, compressorCode), (std::vector<Channel*> {}))
         << "Audio 1 is no longer selected";
-    EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, instrument, 4, compressorCode, "Compressor"), (std::vector<Channel*> {}))
+    EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, instrument, 4, compressorCode), (std::vector<Channel*> {}))
         << "a hidden slot is chosen in no chooser";
 }
 

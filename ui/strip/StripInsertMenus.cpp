@@ -11,6 +11,7 @@
 
 #include "ui/strip/StripInsertMenus.h"
 #include "effects/core/BuiltInEffects.h"
+#include "mixer/InsertMenuChoices.h"
 #include "plugins/PluginHost.h"
 #include "ui/controls/EffectTexts.h"
 #include "ui/look/text/Translation.h"
@@ -110,7 +111,7 @@ void StripInsertMenus::buildInsertMenu (juce::ComboBox& box, int slot, int curre
 {
     box.addItem (tr ("- Empty -"), 1);
     auto& host = PluginHost::instance();
-    if (slot == 0 && channel.identity().type == ChannelStrip::Instrument)
+    if (InsertMenuChoices::listsInstruments (channel.identity().type, slot))
     {
         host.addInsertMenuItems (*box.getRootMenu(), true, nullptr, currentId);
         return;

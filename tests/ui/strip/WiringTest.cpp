@@ -306,17 +306,19 @@ TEST_F (Row, theSendKnobsMenuOpensWithTheRowsOfTheStripsOtherMenus)
 TEST_F (Row, aSlotChosenByTheUserGoesToTheLinkedStripsThatOfferIt)
 {
     for (auto* s : row)
-    {
-        StripInternals::of (*s).insertMenus.refreshInsertSlotMenu (1); // the effect menus as the slots show them
         s->setSelected (true);
-    }
-    StripControls::insertBox (*row[2], 1).changeItemText (2, "Delay"); // does not hold that item
+    // Whether a linked slot takes the choice is the model's answer from what its menu lists,
+    // not what its chooser holds now: the second strip's menu was built, with the item shown
+    // under another text, the third's never was. Both take it and show it.
+    StripInternals::of (*row[1]).insertMenus.refreshInsertSlotMenu (1);
+    StripControls::insertBox (*row[1], 1).changeItemText (2, "Delay");
     StripControls::insertBox (*row[0], 1).onBeforePopup();
     StripControls::insertBox (*row[0], 1).setSelectedId (2, juce::sendNotificationSync);
     EXPECT_EQ (StripControls::insertBox (*row[1], 1).getSelectedId(), 2);
-    EXPECT_EQ (StripControls::insertBox (*row[2], 1).getSelectedId(), 1);
+    EXPECT_EQ (StripControls::insertBox (*row[2], 1).getSelectedId(), 2);
+    EXPECT_EQ (row[2]->channel().insertSlotId (1), 2);
     ASSERT_FALSE (announced().empty());
-    EXPECT_EQ (announced().back(), "Plug-in also put in 1 other channel");
+    EXPECT_EQ (announced().back(), "Plug-in also put in 2 other channels");
 
     StripControls::insertBox (*row[0], 1).setSelectedId (1, juce::sendNotificationSync); // set by code: stays here
     EXPECT_EQ (StripControls::insertBox (*row[1], 1).getSelectedId(), 2);

@@ -265,19 +265,10 @@ void InsertsSection::insertSlotChanged (int slot)
     const auto* mixer = host.thisStrip().place.mixer;
     if (mixer == nullptr)
         return;
-    const auto changed = (int) LinkedEdits::spreadSlotChoice (*mixer, channel(), slot, id, box.getText()).size();
+    const auto changed = (int) LinkedEdits::spreadSlotChoice (*mixer, channel(), slot, id).size();
     if (changed > 0)
         A11y::announce ((id <= 1 ? tr ("Slot also cleared in ") : tr ("Plug-in also put in ")) + juce::String (changed)
                         + (changed == 1 ? tr (" other channel") : tr (" other channels")));
-}
-
-bool InsertsSection::offersChoice (int k, int id, const juce::String& text) const
-{
-    if (k < 0 || k >= 4)
-        return false;
-    const auto& box = insertBoxes[(size_t) k];
-    const int index = box.indexOfItemId (id);
-    return index >= 0 && box.getItemText (index) == text;
 }
 
 void InsertsSection::slotChosenByLink (int k, int id)
@@ -286,6 +277,9 @@ void InsertsSection::slotChosenByLink (int k, int id)
         return;
     suppressEditorOpen[(size_t) k] = id != 1; // the editor opens on the user's strip only
     insertChosenByUser[(size_t) k] = false;
+    // The chooser shows the model's choice, whether or not its own menu was ever built.
+    ensureInsertSlotItem (k, id, {});
+    insertBoxes[(size_t) k].setSelectedId (id, juce::dontSendNotification);
     updateVisibleInsertRowsFromSlots();
     // The chooser showed the model's choice without its notification; assistive technology
     // still hears that its value changed, as for a choice made in it.

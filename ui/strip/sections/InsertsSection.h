@@ -179,7 +179,6 @@ private:
     void slotContentArriving (int k, int id, const juce::String& name) override;
     void slotContentPlaced (int k) override;
     void slotsRearranged() override;
-    bool offersChoice (int k, int id, const juce::String& text) const override;
     void slotChosenByLink (int k, int id) override;
 
     Channel& channelRef;
