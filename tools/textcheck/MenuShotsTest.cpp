@@ -31,13 +31,7 @@ std::unique_ptr<juce::Component> faintItemMenuShot()
     faint.itemID = 2;
     faint.colour = juce::Colours::white.withAlpha (0.03f);
     menu.addItem (faint);
-
-    const uishot::FrontKeeper front;
-    const auto known = uishot::desktopWindows();
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 40, 40, 1, 1 }).withStandardItemHeight (30));
-    const auto shown = uishot::pictureOfNewWindow (known);
-    uishot::closeMenus();
-    return uishot::pictureOf (shown.image);
+    return uishot::pictureOfMenu (menu, { 40, 40 });
 }
 
 class MenuShots : public ::testing::Test

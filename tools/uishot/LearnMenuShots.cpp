@@ -28,12 +28,7 @@ std::unique_ptr<juce::Component> faderLearnMenuShot()
                                         FaderMidi::keyMap().erase (path);
                                     } };
 
-    const uishot::FrontKeeper front;
-    const auto known = uishot::desktopWindows();
-    StripInternals::of (strip).areaMenus.buildFaderMenu().showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 40, 40, 1, 1 }).withStandardItemHeight (30));
-    const auto shown = uishot::pictureOfNewWindow (known);
-    uishot::closeMenus();
-    return uishot::pictureOf (shown.image);
+    return uishot::pictureOfMenu (StripInternals::of (strip).areaMenus.buildFaderMenu(), { 40, 40 });
 }
 
 const uishot::Registration faderLearnMenu ({ "strip-fader-learn-menu", { 250, 720 }, Placement::fill, faderLearnMenuShot });

@@ -9,7 +9,6 @@
 
 namespace
 {
-using uishot::pictureOf;
 using uishot::Placement;
 
 /** Shows the menu a builder hands over and takes the picture of its window. */
@@ -27,13 +26,9 @@ std::unique_ptr<juce::Component> menuShot (void (CommandsController::*builder)()
     window.main->commandsControl.captureMenu = nullptr;
     window.main->commandsControl.captureHandler = nullptr;
 
-    const uishot::FrontKeeper front;
-    const auto known = uishot::desktopWindows();
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 20, 20, 1, 1 }).withStandardItemHeight (30));
-    const auto shown = uishot::pictureOfNewWindow (known);
-    uishot::closeMenus();
+    auto picture = uishot::pictureOfMenu (menu, { 20, 20 });
     StripSelection::clearSelection (window.main->mixer.channels);
-    return pictureOf (shown.image);
+    return picture;
 }
 
 const uishot::Registration fileMenu ({ "menu-file", { 720, 480 }, Placement::window, []

@@ -286,12 +286,7 @@ private:
 /** The picture of the menu a shot opens. */
 std::unique_ptr<juce::Component> menuPicture (juce::PopupMenu menu)
 {
-    const uishot::FrontKeeper front;
-    const auto known = uishot::desktopWindows();
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 40, 40, 1, 1 }).withStandardItemHeight (30));
-    const auto shown = uishot::pictureOfNewWindow (known);
-    uishot::closeMenus();
-    return uishot::pictureOf (shown.image);
+    return uishot::pictureOfMenu (menu, { 40, 40 });
 }
 
 std::unique_ptr<juce::Component> songMenuShot()

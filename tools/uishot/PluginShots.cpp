@@ -103,12 +103,7 @@ juce::PopupMenu builtInMenu()
     helper window keeps the process in front, so the menu does not close itself. */
 std::unique_ptr<juce::Component> openMenuPicture (juce::PopupMenu menu)
 {
-    const uishot::FrontKeeper front;
-    const auto known = uishot::desktopWindows();
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 200, 40, 1, 1 }).withStandardItemHeight (30));
-    const auto shown = uishot::pictureOfNewWindow (known);
-    uishot::closeMenus();
-    return uishot::pictureOf (shown.image);
+    return uishot::pictureOfMenu (menu, { 200, 40 });
 }
 
 std::unique_ptr<juce::Component> insertMenuShot()

@@ -98,6 +98,16 @@ WindowPicture pictureOfNewWindow (const std::set<juce::Component*>& known)
     return picture;
 }
 
+std::unique_ptr<juce::Component> pictureOfMenu (juce::PopupMenu menu, juce::Point<int> at, int itemHeight)
+{
+    const FrontKeeper front;
+    const auto known = desktopWindows();
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ at.x, at.y, 1, 1 }).withStandardItemHeight (itemHeight));
+    const auto shown = pictureOfNewWindow (known);
+    closeMenus();
+    return pictureOf (shown.image);
+}
+
 void closeMenus()
 {
     juce::PopupMenu::dismissAllActiveMenus();

@@ -60,6 +60,11 @@ struct WindowPicture
     (the menus it opened closed first), so no shot draws itself without the menu it names. */
 WindowPicture pictureOfNewWindow (const std::set<juce::Component*>& known);
 
+/** Opens the menu with its top left at `at` on the screen, its items itemHeight tall, in front
+    (FrontKeeper), takes the picture of its window, closes it and gives that picture as a
+    component (pictureOf). Throws ShotFailure when the menu did not open. */
+std::unique_ptr<juce::Component> pictureOfMenu (juce::PopupMenu menu, juce::Point<int> at, int itemHeight = 30);
+
 /** Closes every open menu and lets the loop finish closing them. */
 void closeMenus();
 } // namespace uishot

@@ -23,13 +23,7 @@ std::unique_ptr<juce::Component> slotMenuShot()
     StripInternals::of (strip).insertsSection.setInsertSlotChoice (0, 4, false); // Compressor, ticked with its category
     StripInternals::of (strip).insertMenus.refreshInsertSlotMenu (0);
 
-    const uishot::FrontKeeper front;
-    const auto known = uishot::desktopWindows();
-    StripControls::insertBox (strip, 0).getRootMenu()->showMenuAsync (
-        juce::PopupMenu::Options().withTargetScreenArea ({ 200, 40, 1, 1 }).withStandardItemHeight (22));
-    const auto shown = uishot::pictureOfNewWindow (known);
-    uishot::closeMenus();
-    return pictureOf (shown.image);
+    return uishot::pictureOfMenu (*StripControls::insertBox (strip, 0).getRootMenu(), { 200, 40 }, 22);
 }
 
 std::unique_ptr<juce::Component> slotRightClickShot()
@@ -40,13 +34,7 @@ std::unique_ptr<juce::Component> slotRightClickShot()
     StripInternals::of (strip).insertsSection.ensureInsertSlotItem (1, 4, {});
     StripInternals::of (strip).insertsSection.setInsertSlotChoice (1, 4, true); // a bypassed Compressor in insert 2
 
-    const uishot::FrontKeeper front;
-    const auto known = uishot::desktopWindows();
-    StripInternals::of (strip).insertMenus.buildInsertSlotMenu (1).showMenuAsync (
-        juce::PopupMenu::Options().withTargetScreenArea ({ 200, 40, 1, 1 }).withStandardItemHeight (30));
-    const auto shown = uishot::pictureOfNewWindow (known);
-    uishot::closeMenus();
-    return pictureOf (shown.image);
+    return uishot::pictureOfMenu (StripInternals::of (strip).insertMenus.buildInsertSlotMenu (1), { 200, 40 });
 }
 
 std::unique_ptr<juce::Component> insertEditorShot()
