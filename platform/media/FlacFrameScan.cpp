@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <unordered_set>
 #include <vector>
 
 namespace platform::media
@@ -39,17 +38,49 @@ uint32_t bigEndian (const uint8_t* p, int bytes)
     return v;
 }
 
-/** The "fLaC" marker, after an ID3v2 tag if one leads, and the metadata blocks up to the audio. */
-bool readStreamInfo (juce::InputStream& in, int64_t total, StreamInfo& info)
+/** The stream read in blocks of a few kB: the metadata block headers of a stream lie close
+    together (a picture aside), so they take one read, not one each. */
+class BlockReader
 {
+public:
+    explicit BlockReader (juce::InputStream& s) : in (s) {}
+
+    bool read (int64_t at, uint8_t* out, int n)
+    {
+        if (at < first || at + n > first + (int64_t) held)
+        {
+            if (! in.setPosition (at))
+                return false;
+            first = at;
+            held = (size_t) std::max (0, in.read (block.data(), (int) block.size()));
+        }
+        if (at + n > first + (int64_t) held)
+            return false;
+        std::memcpy (out, block.data() + (at - first), (size_t) n);
+        return true;
+    }
+
+private:
+    juce::InputStream& in;
+    std::array<uint8_t, 4096> block {};
+    int64_t first = 0;
+    size_t held = 0;
+};
+
+/** The "fLaC" marker, after an ID3v2 tag if one leads, and the metadata blocks up to the audio. */
+bool readStreamInfo (juce::InputStream& stream, int64_t total, StreamInfo& info)
+{
+    BlockReader in (stream);
+    const auto readExactly = [&in] (int64_t at, uint8_t* out, int n)
+    { return in.read (at, out, n); };
     int64_t at = 0;
     uint8_t head[10];
-    if (! readExactly (in, 0, head, 10))
+    if (! readExactly (0, head, 10))
         return false;
     if (std::memcmp (head, "ID3", 3) == 0 && (head[6] | head[7] | head[8] | head[9]) < 0x80)
         at = 10 + ((int64_t) head[6] << 21 | (int64_t) head[7] << 14 | (int64_t) head[8] << 7 | head[9]) + ((head[5] & 0x10) != 0 ? 10 : 0);
     uint8_t marker[4];
-    if (! readExactly (in, at, marker, 4) || std::memcmp (marker, "fLaC", 4) != 0)
+    if (! readExactly (at, marker, 4) || std::memcmp (marker, "fLaC", 4) != 0)
         return false;
     at += 4;
 
@@ -59,7 +90,7 @@ bool readStreamInfo (juce::InputStream& in, int64_t total, StreamInfo& info)
     for (int block = 0; block < maxBlocks; ++block)
     {
         uint8_t h[4];
-        if (! readExactly (in, at, h, 4))
+        if (! readExactly (at, h, 4))
             return false;
         const bool last = (h[0] & 0x80) != 0;
         const int type = h[0] & 0x7f;
@@ -67,7 +98,7 @@ bool readStreamInfo (juce::InputStream& in, int64_t total, StreamInfo& info)
         if (type == 0 && block == 0)
         {
             uint8_t s[34];
-            if (size < 34 || ! readExactly (in, at + 4, s, 34))
+            if (size < 34 || ! readExactly (at + 4, s, 34))
                 return false;
             info.minBlock = (int) bigEndian (s, 2);
             info.maxBlock = (int) bigEndian (s + 2, 2);
@@ -221,36 +252,47 @@ FlacLength readFlacLength (juce::InputStream& in)
     if (info.totalSamples <= 0)
         return length;
 
-    // Three frames of the largest size fit the window, so the last frame's header and the one
-    // before it are both in it.
+    // Two frames of the largest size and a header fit the window, so the last frame's header and
+    // the one before it are both in it.
     const int64_t frameBound = info.maxFrameBytes > 0
                                    ? info.maxFrameBytes
                                    : (int64_t) info.maxBlock * info.channels * ((info.bitsPerSample + 7) / 8) + 64;
-    constexpr int64_t minWindow = 1 << 16, maxWindow = 16 << 20;
-    const int64_t windowStart = std::max (info.audioStart, total - std::clamp (3 * frameBound, minWindow, maxWindow));
+    constexpr int64_t minWindow = 1 << 13, maxWindow = 16 << 20, headerBytes = 16;
+    const int64_t windowStart = std::max (info.audioStart, total - std::clamp (2 * frameBound + headerBytes, minWindow, maxWindow));
     std::vector<uint8_t> bytes ((size_t) (total - windowStart));
     if (bytes.empty() || ! readExactly (in, windowStart, bytes.data(), (int) bytes.size()))
         return length;
 
-    // Every header in the window, in order; one is believed when the frame before it ends where
-    // it begins (or it is the stream's first).
-    std::unordered_set<int64_t> endsSeen;
+    // The headers from the end back: the last one is believed once the frame before it is found
+    // ending where it begins (or it is the stream's first).
+    std::vector<FrameHeader> later;
     FrameHeader last;
     bool confirmed = false;
-    for (size_t at = 0; at + 6 <= bytes.size(); ++at)
+    // Each 0xFF byte from the end back (memrchr finds them many bytes at a time).
+    for (size_t end = bytes.size() >= 6 ? bytes.size() - 5 : 0; end > 0 && ! confirmed;)
     {
-        if (bytes[at] != 0xff)
-            continue;
+        const auto* found = static_cast<const uint8_t*> (memrchr (bytes.data(), 0xff, end));
+        if (found == nullptr)
+            break;
+        const auto at = (size_t) (found - bytes.data());
+        end = at;
         auto h = parseFrameHeader (bytes.data() + at, bytes.size() - at, info);
         if (h.blockSamples == 0)
             continue;
         h.offset = windowStart + (int64_t) at;
-        if (endsSeen.count (h.firstSample) != 0 || (h.firstSample == 0 && h.offset == info.audioStart))
+        if (h.firstSample == 0 && h.offset == info.audioStart)
         {
             last = h;
             confirmed = true;
         }
-        endsSeen.insert (h.firstSample + h.blockSamples);
+        for (const auto& after : later)
+            if (after.firstSample == h.firstSample + h.blockSamples)
+            {
+                last = after;
+                confirmed = true;
+                break;
+            }
+        later.push_back (h);
     }
     if (! confirmed || last.firstSample + last.blockSamples >= info.totalSamples)
         return length; // nothing to go by, or the file holds the last frame
