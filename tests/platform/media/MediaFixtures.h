@@ -89,8 +89,8 @@ struct SongFormat
 };
 
 /** Every format the song reader opens: WAV, AIFF, FLAC (as ffmpeg writes it and with sox's seek
-    table), Ogg Vorbis, Opus, M4A with its sample table before the audio, CBR and VBR MP3 with
-    their Info and Xing headers. */
+    table), Ogg Vorbis, Opus, M4A with its sample table before the audio, CAF, CBR and VBR MP3
+    with their Info and Xing headers. */
 inline const std::vector<SongFormat>& songFormats()
 {
     static const std::vector<SongFormat> formats {
@@ -101,6 +101,8 @@ inline const std::vector<SongFormat>& songFormats()
         { "Ogg Vorbis", "ogg", { "-c:a", "libvorbis" }, 2048 },
         { "Opus", "opus", { "-c:a", "libopus" }, 960 },
         { "M4A", "m4a", { "-c:a", "aac", "-b:a", "128k", "-movflags", "+faststart" }, 1024 },
+        // A PCM CAF's length is its size at its rate: a cut through a frame counts that frame.
+        { "CAF", "caf", { "-c:a", "pcm_s16le" }, 1 },
         { "CBR MP3", "mp3", { "-c:a", "libmp3lame", "-b:a", "128k" }, 1152 },
         { "VBR MP3", "mp3", { "-c:a", "libmp3lame", "-q:a", "0" }, 1152 },
     };
