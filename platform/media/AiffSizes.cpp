@@ -34,9 +34,12 @@ AiffSizes readAiffSizes (juce::InputStream& in)
         || (std::memcmp (head + 8, "AIFF", 4) != 0 && std::memcmp (head + 8, "AIFC", 4) != 0))
         return sizes;
 
-    // The chunks in any order; the sound data chunk of a file cut short runs past its end.
+    // The chunks in any order; the sound data chunk of a file cut short runs past its end. A real
+    // file has a handful of chunks; a damaged one is not walked for ever.
+    constexpr int maxChunks = 4096;
     bool sawCommon = false, sawData = false;
-    for (int64_t at = 12; at + 8 <= total && ! (sawCommon && sawData);)
+    int chunks = 0;
+    for (int64_t at = 12; at + 8 <= total && ! (sawCommon && sawData) && chunks++ < maxChunks;)
     {
         uint8_t chunk[8];
         if (! readExactly (in, at, chunk, 8))

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace platform::media
@@ -264,8 +265,10 @@ FlacLength readFlacLength (juce::InputStream& in)
         return length;
 
     // The headers from the end back: the last one is believed once the frame before it is found
-    // ending where it begins (or it is the stream's first).
-    std::vector<FrameHeader> later;
+    // ending where it begins (or it is the stream's first). The headers after the one looked at,
+    // by their first sample (the latest of each kept), so a window full of bytes that pass for
+    // headers costs no more than one look each.
+    std::unordered_map<int64_t, FrameHeader> later;
     FrameHeader last;
     bool confirmed = false;
     // Each 0xFF byte from the end back (memrchr finds them many bytes at a time).
@@ -285,14 +288,12 @@ FlacLength readFlacLength (juce::InputStream& in)
             last = h;
             confirmed = true;
         }
-        for (const auto& after : later)
-            if (after.firstSample == h.firstSample + h.blockSamples)
-            {
-                last = after;
-                confirmed = true;
-                break;
-            }
-        later.push_back (h);
+        if (const auto next = later.find (h.firstSample + h.blockSamples); next != later.end())
+        {
+            last = next->second;
+            confirmed = true;
+        }
+        later.try_emplace (h.firstSample, h);
     }
     if (! confirmed || last.firstSample + last.blockSamples >= info.totalSamples)
         return length; // nothing to go by, or the file holds the last frame

@@ -18,6 +18,35 @@ platform::media::FlacLength lengthOf (const juce::File& file)
     return platform::media::readFlacLength (in);
 }
 
+uint8_t crc8 (const uint8_t* p, size_t n)
+{
+    uint8_t crc = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        crc ^= p[i];
+        for (int b = 0; b < 8; ++b)
+            crc = (uint8_t) ((crc & 0x80) != 0 ? (crc << 1) ^ 0x07 : crc << 1);
+    }
+    return crc;
+}
+
+/** A stream of 44.1 kHz 16-bit stereo frames of 4096 samples (1,000,000 counted, frames up to
+    16 MB) whose audio is 4 MB of one frame header over and over: headers everywhere, none
+    following another. */
+juce::MemoryBlock headersEverywhere()
+{
+    juce::MemoryBlock b;
+    b.append ("fLaC", 4);
+    const uint8_t info[38] = { 0x80, 0, 0, 34, 0x10, 0x00, 0x10, 0x00, 0, 0, 0, 0xff, 0xff, 0xff,
+                               0x0a, 0xc4, 0x42, 0xf0, 0x00, 0x0f, 0x42, 0x40 };
+    b.append (info, sizeof (info));
+    uint8_t header[6] = { 0xff, 0xf8, 0xc9, 0x18, 0x05, 0 };
+    header[5] = crc8 (header, 5);
+    for (int i = 0; i < (4 << 20) / 6; ++i)
+        b.append (header, sizeof (header));
+    return b;
+}
+
 /** bytes (whole or its first n) written to file. */
 juce::File write (const juce::File& file, const juce::MemoryBlock& bytes, size_t n)
 {
@@ -55,7 +84,9 @@ TEST (FlacFrameScan, aCutFileHoldsTheFramesThatDecodeOnEachSideOfAFrameBoundary)
 }
 
 // What follows the last frame (an ID3v1 tag) or leads the stream (an ID3v2 tag) leaves a whole
-// file at its STREAMINFO length; a file that is no FLAC, or cut inside its metadata, is not read.
+// file at its STREAMINFO length, as does an end with nothing to go by (each header was looked at
+// against every later one, 4 MB of them taking a minute); a file that is no FLAC, or cut
+// inside its metadata, is not read.
 TEST (FlacFrameScan, aWholeFileKeepsItsLengthWhateverSurroundsItsFrames)
 {
     TempFolder temp;
@@ -74,6 +105,7 @@ TEST (FlacFrameScan, aWholeFileKeepsItsLengthWhateverSurroundsItsFrames)
     led.append (juce::MemoryBlock (20, true).getData(), 20);
     led.append (bytes.getData(), bytes.getSize());
 
+    const auto everywhere = headersEverywhere();
     const struct
     {
         const char* what;
@@ -82,6 +114,7 @@ TEST (FlacFrameScan, aWholeFileKeepsItsLengthWhateverSurroundsItsFrames)
         bool found;
         int64_t held;
     } cases[] = {
+        { "frame headers everywhere, none following another", everywhere, everywhere.getSize(), true, 1000000 },
         { "whole", bytes, bytes.getSize(), true, 3 * 44100 },
         { "an ID3v1 tag after the frames", tagged, tagged.getSize(), true, 3 * 44100 },
         { "an ID3v2 tag before the stream", led, led.getSize(), true, 3 * 44100 },
