@@ -1,6 +1,7 @@
 // fuzz_media_files: the player's readers on any bytes: the media decoder
 // (probe, open, sequential reads and a seek, through the JUCE format's
-// reader too), the MP4 movie-header reader and the video picture decoder
+// reader too), the FLAC and AIFF length checks (a length held between 0 and
+// what the header counts), the MP4 movie-header reader and the video picture decoder
 // (open, a few frames and a seek). Nothing may crash or hang; decoded samples
 // must be finite, a duration finite, 0 to 7 days, and a picture's frames no
 // larger than its stated size nor 3840 x 2160 pixels, with finite times.
@@ -8,6 +9,8 @@
 // Input: the file's bytes, whole.
 
 #include "media/Mp4Duration.h"
+#include "platform/media/AiffSizes.h"
+#include "platform/media/FlacFrameScan.h"
 #include "platform/media/MediaAudioFormat.h"
 #include "platform/media/MediaDecoder.h"
 #include "platform/media/VideoDecoder.h"
@@ -57,6 +60,15 @@ void checkFinite (const float* x, size_t n)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
+    {
+        juce::MemoryInputStream in (data, size, false);
+        const auto flac = platform::media::readFlacLength (in);
+        if (flac.heldSamples < 0 || flac.heldSamples > flac.declaredSamples)
+            fail ("FLAC length held out of range", (double) flac.heldSamples);
+        const auto aiff = platform::media::readAiffSizes (in);
+        if (aiff.heldDataBytes < 0 || aiff.heldFrames (4) < 0 || aiff.heldFrames (4) > aiff.declaredFrames)
+            fail ("AIFF frames held out of range", (double) aiff.heldDataBytes);
+    }
     {
         juce::MemoryInputStream in (data, size, false);
         juce::String error;

@@ -269,7 +269,8 @@ import tempfile
 with tempfile.TemporaryDirectory() as scratch:
     for name, codec in [('mp3', ['-c:a', 'libmp3lame', '-b:a', '32k', '-metadata', 'title=Seed']),
                         ('m4a', ['-c:a', 'aac', '-b:a', '32k']), ('opus', ['-c:a', 'libopus', '-b:a', '16k']),
-                        ('flac', ['-c:a', 'flac']), ('caf', ['-c:a', 'alac']), ('wav', ['-c:a', 'pcm_s16le'])]:
+                        ('flac', ['-c:a', 'flac']), ('caf', ['-c:a', 'alac']), ('wav', ['-c:a', 'pcm_s16le']),
+                        ('aiff', ['-c:a', 'pcm_s16be'])]:
         path = os.path.join(scratch, 'tone.' + name)
         subprocess.run(['ffmpeg', '-nostdin', '-loglevel', 'error', '-y', '-f', 'lavfi', '-i',
                         'aevalsrc=0.5*sin(2*PI*1000*t):s=8000:d=0.05', *codec, path], check=True)

@@ -1,6 +1,8 @@
 #include "platform/media/MediaAudioFormat.h"
 
 #include "platform/RegularFile.h"
+#include "platform/media/AiffSizes.h"
+#include "platform/media/FlacFrameScan.h"
 #include "platform/media/MediaDecoder.h"
 #include "platform/media/WavSizes.h"
 
@@ -81,6 +83,32 @@ private:
     std::unique_ptr<MediaDecoder> decoder;
     std::vector<float> interleaved;
 };
+
+/** A FLAC or AIFF reader's length cut to the audio file holds: a file cut short keeps the header
+    of the whole (STREAMINFO's count, COMM's frames), and the reader would give the rest as
+    silence. A bounded read of the file's chunk headers or of its last frames. */
+void trimToHeldAudio (juce::AudioFormatReader& reader, const juce::File& file)
+{
+    // The names JUCE's FLAC and AIFF readers give themselves.
+    const auto format = reader.getFormatName();
+    const bool flac = format == "FLAC file", aiff = format == "AIFF file";
+    if (! flac && ! aiff)
+        return;
+    const auto in = platform::openRegularFileStream (file);
+    if (in == nullptr)
+        return;
+    int64_t held = reader.lengthInSamples;
+    if (flac)
+    {
+        if (const auto length = readFlacLength (*in); length.cutShort())
+            held = length.heldSamples;
+    }
+    else if (const auto sizes = readAiffSizes (*in); sizes.found)
+    {
+        held = sizes.heldFrames ((int64_t) reader.numChannels * (int64_t) (reader.bitsPerSample / 8));
+    }
+    reader.lengthInSamples = std::min<juce::int64> (reader.lengthInSamples, held);
+}
 } // namespace
 
 MediaAudioFormat::MediaAudioFormat() : juce::AudioFormat ("Media decoder", decoderExtensions) {}
@@ -120,6 +148,7 @@ juce::AudioFormatReader* openAudioReader (juce::AudioFormatManager& manager, con
     // The manager would open the path with a stream that blocks on a named pipe.
     if (auto* reader = platform::createReaderForRegularFile (manager, file))
     {
+        trimToHeldAudio (*reader, file);
         if (file.hasFileExtension ("flac") && reader->metadataValues.getAllKeys().isEmpty())
         {
             const auto tags = readMediaTags (file);

@@ -43,13 +43,16 @@ void registerPlayerFormats (juce::AudioFormatManager& manager);
     the file's extension; else, for "mp4", "mov" and "m4v" files, the first
     registered format that takes the file's stream. A FLAC reader gets the
     tags the decoder reads (JUCE's FLAC reader reads none). A WAV reader's
-    length is the audio the file holds (createWavReader). */
+    length is the audio the file holds (createWavReader); a FLAC or AIFF
+    reader's is cut to the whole frames the file holds when it was cut short
+    under a header that counts more (readFlacLength, readAiffSizes). */
 juce::AudioFormatReader* openAudioReader (juce::AudioFormatManager& manager, const juce::File& file);
 
 /** The one way songs are opened for reading (the player, the pads, the waveform maker, the tag reader,
     lyrics, mediatool): openAudioReader over the formats registerPlayerFormats gives, so that an MP3's
-    length is its frames' (a VBR file without a Xing header too) and a WAV's the audio it holds
-    (a data size of 0 or 0xFFFFFFFF). A reader with a finite rate above 0, a channel and frames;
+    length is its frames' (a VBR file without a Xing header too), a WAV's the audio it holds
+    (a data size of 0 or 0xFFFFFFFF), and a FLAC, AIFF or MP4 file cut short has the length of
+    the audio left in it, not its header's. A reader with a finite rate above 0, a channel and frames;
     else null, with a plain sentence in English in whyNot (translate it where it is shown). Any
     thread. */
 std::unique_ptr<juce::AudioFormatReader> openSongReader (const juce::File& file, juce::String& whyNot);

@@ -492,6 +492,27 @@ std::unique_ptr<MediaDecoder> MediaDecoder::open (juce::InputStream& input, juce
             }
         }
     }
+    // An Ogg Opus duration counts the pre-skip the decoder drops.
+    if (codecType->id == AV_CODEC_ID_OPUS && frames > 0)
+        frames -= std::clamp<int64_t> (d->stream->codecpar->initial_padding, 0, frames);
+
+    // An MP4 or CAF file cut short keeps the sample table of the whole (one written before the
+    // audio): the packets past the end of the file never decode, so the audio ends at the first
+    // of them. The table is in memory already; a whole file is told by its last packet alone.
+    if (const juce::String name (container->name); total >= 0 && (name.startsWith ("mov,") || name == "caf"))
+    {
+        const int64_t size = total - d->baseOffset;
+        const int entries = avformat_index_get_entries_count (d->stream);
+        const auto* lastEntry = entries > 0 ? avformat_index_get_entry (d->stream, entries - 1) : nullptr;
+        if (lastEntry != nullptr && lastEntry->pos + lastEntry->size > size)
+            for (int i = 0; i < entries; ++i)
+                if (const auto* e = avformat_index_get_entry (d->stream, i); e != nullptr && e->pos + e->size > size)
+                {
+                    const int64_t end = av_rescale_q (e->timestamp, d->timeBase, AVRational { 1, d->rate }) - d->firstFrame;
+                    frames = std::clamp<int64_t> (end, 0, frames);
+                    break;
+                }
+    }
     frames = std::max<int64_t> (0, frames);
 
     // The picture is shown on the container's timeline (its start time is zero there): audio

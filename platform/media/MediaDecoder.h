@@ -40,7 +40,8 @@ public:
     double getSampleRate() const noexcept { return sampleRate; }
     int getNumChannels() const noexcept { return numChannels; }
     /** Frames of the audio: exact for formats that store it, else an estimate
-        from the container's duration. Never negative. */
+        from the container's duration; for an MP3, MP4 or CAF file cut short,
+        the frames left before the cut. Never negative. */
     int64_t getLengthFrames() const noexcept { return lengthFrames; }
     /** "title", "artist", "album", "genre" (those the file holds), each at most
         maxTagCharacters long, plus "codec" and "container". */

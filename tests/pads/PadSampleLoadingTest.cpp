@@ -157,8 +157,8 @@ TEST_F (PadLoadingTest, refusedFilesLeaveTheSlotAsItWas)
 
 // Pins the pads' own reader: a VBR MP3 without a Xing header loaded at the length its first frame
 // suggests (40 % of it), a WAV of data size 0 was refused without a word, a streamed WAV (sizes
-// 0xFFFFFFFF) loaded as two minutes, most of it silence after the tone, and an MP3 cut short
-// loaded at its header's length, silence after the end.
+// 0xFFFFFFFF) loaded as two minutes, most of it silence after the tone, and an MP3, FLAC, AIFF or
+// M4A cut short loaded at its header's length, silence after the end.
 TEST_F (PadLoadingTest, songsLoadAtTheLengthThePlayerReads)
 {
     mediatest::TempFolder temp;
@@ -207,42 +207,68 @@ TEST_F (PadLoadingTest, songsLoadAtTheLengthThePlayerReads)
         file.replaceWithData (bytes.getData(), bytes.getSize() * 6 / 10);
         return file;
     };
-    const struct
+    struct Case
     {
-        const char* what;
+        juce::String what;
         juce::File file;
         bool cut;
-    } cases[] = {
-        { "a VBR MP3 without a Xing header", mp3, false },
-        { "a WAV whose data size is 0", withSizes ("size0.wav", riffSize, 0), false },
-        { "a streamed WAV", withSizes ("streamed.wav", 0xFFFFFFFF, 0xFFFFFFFF), false },
-        { "a CBR MP3 cut at 60 % under its Info header", cutMp3 ("cbr-cut.mp3", { "-b:a", "128k" }), true },
-        { "a VBR MP3 cut at 60 % under its Xing header", cutMp3 ("vbr-cut.mp3", { "-q:a", "0" }), true },
+        /** How far ffmpeg's decode and the pad's may end apart (frames). */
+        int tolerance;
     };
+    std::vector<Case> cases {
+        { "a VBR MP3 without a Xing header", mp3, false, 1152 },
+        { "a WAV whose data size is 0", withSizes ("size0.wav", riffSize, 0), false, 0 },
+        { "a streamed WAV", withSizes ("streamed.wav", 0xFFFFFFFF, 0xFFFFFFFF), false, 0 },
+        { "a CBR MP3 cut at 60 % under its Info header", cutMp3 ("cbr-cut.mp3", { "-b:a", "128k" }), true, 1152 },
+        { "a VBR MP3 cut at 60 % under its Xing header", cutMp3 ("vbr-cut.mp3", { "-q:a", "0" }), true, 1152 },
+    };
+    // Every format the pads read, whole and cut short (a lossless file cut at 25 % ends in the
+    // noise of the first 2 s, which takes most of its bytes).
+    int made = 0;
+    for (const auto& format : mediatest::songFormats())
+    {
+        const auto whole = temp.file ("whole" + juce::String (made++) + "." + format.extension);
+        ASSERT_TRUE (mediatest::encodeSong (source, format, whole)) << format.name;
+        for (const int percent : { 25, 50, 90, 100 })
+            cases.push_back ({ juce::String (format.name) + " at " + juce::String (percent) + " %",
+                               mediatest::cutAt (whole, temp.file ("cut" + juce::String (made) + "-" + juce::String (percent) + "." + format.extension), percent / 100.0),
+                               percent < 100, format.toleranceFrames });
+    }
     unsigned slot = 10;
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         ASSERT_TRUE (c.file.existsAsFile());
-        const auto truth = (double) mediatest::referenceDecode (c.file, temp).size() / 2.0;
+        const double rate = c.what.startsWith ("Opus") ? 48000.0 : 44100.0;
+        const auto reference = mediatest::referenceDecode (c.file, temp);
+        const auto truth = (double) reference.size() / 2.0;
         if (c.cut)
-            ASSERT_LT (truth / 44100.0, 18.0) << "the fixture is not cut short";
+            ASSERT_LT (truth / rate, 19.0) << "the fixture is not cut short";
         else
-            ASSERT_NEAR (truth / 44100.0, 20.0, 0.1) << "ffmpeg reads the fixture at another length";
+            ASSERT_NEAR (truth / rate, 20.0, 0.1) << "ffmpeg reads the fixture at another length";
 
         juce::String why;
         ASSERT_TRUE (loadPadSample (pads, slot, c.file, &why)) << why;
         EXPECT_TRUE (why.isEmpty());
         const auto& sample = *pads.pads[slot].owner;
-        EXPECT_EQ (sample.sampleRate, 44100.0);
-        // An MP3's frames hold 1152 samples each: the decoders may differ by one.
-        EXPECT_NEAR ((double) sample.length, truth, 1152.0);
-        // The pad plays the tone to its end: no silence after it, no end cut off.
+        EXPECT_EQ (sample.sampleRate, rate);
+        EXPECT_NEAR ((double) sample.length, truth, c.tolerance);
+        // The pad plays the song to its end as ffmpeg decodes it: no silence after it, no end
+        // cut off; where the end is in the tone, the tone.
         const size_t tail = 11025;
         ASSERT_GE (sample.left.size(), tail + 2048);
-        const std::span<const float> last (sample.left.data() + sample.left.size() - tail - 2048, tail);
-        EXPECT_NEAR (testkit::rmsDb (last), 20.0 * std::log10 (toneAmplitude / std::sqrt (2.0)), 0.5);
-        EXPECT_NEAR (testkit::fftPeakFrequency (last, 44100.0), toneHz, 5.0);
+        const size_t from = sample.left.size() - tail - 2048;
+        const std::span<const float> last (sample.left.data() + from, tail);
+        std::vector<float> referenceLast;
+        for (size_t i = from; i < from + tail && 2 * i < reference.size(); ++i)
+            referenceLast.push_back (reference[2 * i]);
+        ASSERT_EQ (referenceLast.size(), tail);
+        EXPECT_NEAR (testkit::rmsDb (last), testkit::rmsDb (referenceLast), 0.5);
+        if ((double) from / rate > 2.1)
+        {
+            EXPECT_NEAR (testkit::rmsDb (last), 20.0 * std::log10 (toneAmplitude / std::sqrt (2.0)), 0.5);
+            EXPECT_NEAR (testkit::fftPeakFrequency (last, rate), toneHz, 5.0);
+        }
         ++slot;
     }
 }

@@ -52,8 +52,10 @@
 //       half scale of the sound, each on its decoder's timeline; prints
 //       "sync: flash F s, click C s, sound against picture O ms".
 //   mediatool decode FILE
-//       decodes FILE's audio as fast as it can, to nothing; prints "decode: N
-//       frames in T s (X x real time)", to set beside ffmpeg -f null -.
+//       decodes FILE's audio as the player does (the source it opens, to the
+//       end it plays to) as fast as it can, to nothing; prints "decode: N
+//       frames in T s (X x real time)", to set beside ffmpeg -f null -, or
+//       "error: TEXT" with exit status 2.
 
 #include "engine/core/AudioEngine.h"
 #include "engine/core/OfflineAudioDevice.h"
@@ -589,29 +591,34 @@ int videoSync (const juce::File& file)
     return 0;
 }
 
-/** Decodes a file's audio to nothing as fast as the decoder goes. */
+/** Decodes a file's audio to nothing as fast as the player's decoding goes: through the source
+    the player opens (the media decoder, or the song reader for WAV, AIFF, FLAC and Ogg), to the
+    end the player plays to. */
 int decodeCommand (const juce::File& file)
 {
-    juce::String error;
     const double started = juce::Time::getMillisecondCounterHiRes();
-    auto decoder = platform::media::MediaDecoder::open (file, error);
-    if (decoder == nullptr)
+    const auto source = PlayerLib::openSongSource (file);
+    if (source == nullptr)
     {
-        std::printf ("error: %s\n", error.toRawUTF8());
+        // The reason the decoder or the song reader gives, as probe prints it.
+        juce::String error;
+        if (! file.hasFileExtension ("mp3;m4a;aac;mp4;mov;m4v;caf;opus") || platform::media::MediaDecoder::open (file, error) != nullptr)
+            platform::media::openSongReader (file, error);
+        std::printf ("error: %s\n", (error.isNotEmpty() ? error : juce::String ("The file could not be decoded.")).toRawUTF8());
         return 2;
     }
     constexpr int blockFrames = 16384;
-    std::vector<float> block (blockFrames * (size_t) decoder->getNumChannels());
+    std::vector<float> left (blockFrames), right (blockFrames);
     int64_t frames = 0;
     for (;;)
     {
-        const int got = decoder->read (frames, block.data(), blockFrames);
+        const int got = source->read (frames, left.data(), right.data(), blockFrames);
         frames += std::max (0, got);
         if (got < blockFrames)
             break;
     }
     const double seconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
-    const double audioSeconds = (double) frames / decoder->getSampleRate();
+    const double audioSeconds = (double) frames / source->rate;
     std::printf ("decode: %lld frames in %.3f s (%.0f x real time)\n", (long long) frames, seconds,
                  seconds > 0.0 ? audioSeconds / seconds : 0.0);
     return 0;

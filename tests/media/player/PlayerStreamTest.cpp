@@ -423,6 +423,46 @@ TEST (PlayerStream, aWavWhoseHeaderLiesAboutItsSizesPlaysToTheEndOfItsData)
     }
 }
 
+// A file cut short under a header that counts the whole (FLAC's STREAMINFO, AIFF's COMM, an M4A's
+// sample table written first) showed the whole's length from the open and played silence to it
+// (FLAC, AIFF) or until the end was met (M4A): in every format the length at the open is what
+// decodes, and the song ends there with sound to its last block.
+TEST (PlayerStream, aSongCutShortHasTheLengthThatDecodesFromTheOpenAndEndsThere)
+{
+    TempFolder temp;
+    const auto source = temp.file ("source.wav");
+    ASSERT_TRUE (makeTone (source, 1000.0, 44100, 2, 6.0, { "-c:a", "pcm_s16le" }));
+    int made = 0;
+    for (const auto& format : songFormats())
+    {
+        SCOPED_TRACE (format.name);
+        const auto whole = temp.file ("whole" + juce::String (made) + "." + format.extension);
+        ASSERT_TRUE (encodeSong (source, format, whole));
+        const auto cut = cutAt (whole, temp.file ("cut" + juce::String (made++) + "." + format.extension), 0.5);
+        const auto truth = (double) referenceDecode (cut, temp).size() / 2.0;
+
+        MediaRig rig;
+        rig.player.startStream (cut.getFullPathName(), true);
+        ASSERT_TRUE (rig.waitOpen());
+        ASSERT_FALSE (rig.stream()->failed.load());
+        const double rate = rig.stream()->rate.load();
+        ASSERT_LT (truth / rate, 4.0) << "the fixture is not cut short";
+        EXPECT_NEAR ((double) rig.stream()->length.load(), truth, format.toleranceFrames);
+
+        ASSERT_TRUE (rig.waitFilled());
+        std::vector<float> left;
+        left.reserve (300000);
+        rig.playToEnd (&left, nullptr, 4000);
+        EXPECT_FALSE (rig.engine.mediaPlaying.load()) << "still playing after " << left.size() / 48000.0 << " s";
+        EXPECT_NEAR ((double) rig.engine.mediaPosition.load(), truth - 1.0, format.toleranceFrames + 1.0);
+        const double tolerance48k = (format.toleranceFrames + 600.0) * 48000.0 / rate;
+        EXPECT_NEAR ((double) left.size(), truth * 48000.0 / rate, tolerance48k);
+        ASSERT_GT (left.size(), 8192u);
+        EXPECT_NEAR (testkit::rmsDb ({ left.data() + left.size() - 4096, 2048 }), 20.0 * std::log10 (0.5 / std::sqrt (2.0)), 1.0)
+            << "the last block is not the tone";
+    }
+}
+
 // A song that no source opens was counted as played when it was started.
 TEST (PlayerStream, aStartThatFailsCountsNoPlay)
 {

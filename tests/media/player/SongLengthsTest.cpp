@@ -1,7 +1,7 @@
-// The waveform maker and the tag reader read a song at the length the player plays: a VBR MP3
-// without a Xing header, a WAV whose data size is 0, a streamed WAV (sizes 0xFFFFFFFF) and CBR
-// and VBR MP3s cut short under a header that counts the whole, each made by the ffmpeg command
-// in a temporary folder.
+// The player, the waveform maker, the tag reader and mediatool's decode read a song at the length
+// its audio decodes to: a VBR MP3 without a Xing header, a WAV whose data size is 0, a streamed
+// WAV (sizes 0xFFFFFFFF), and every format the song reader opens, whole and cut short under a
+// header that counts the whole, each made by the ffmpeg command (or sox) in a temporary folder.
 
 #include "media/import/TagReader.h"
 #include "media/player/SongStream.h"
@@ -41,14 +41,20 @@ juce::File withSizes (const juce::File& source, const juce::File& out, uint32_t 
     return out;
 }
 
-/** The first share of source's bytes, as a download or copy that stopped there leaves it. */
-juce::File cutAt (const juce::File& source, const juce::File& out, double share)
+#ifdef ZANTU_MEDIATOOL
+/** The frames mediatool's decode gives file, or -1 when it fails. */
+int64_t mediatoolDecodeFrames (const juce::File& file)
 {
-    juce::MemoryBlock bytes;
-    source.loadFileAsData (bytes);
-    out.replaceWithData (bytes.getData(), (size_t) ((double) bytes.getSize() * share));
-    return out;
+    juce::ChildProcess child;
+    if (! child.start (juce::StringArray { ZANTU_MEDIATOOL, "decode", file.getFullPathName() }, juce::ChildProcess::wantStdOut))
+        return -1;
+    const auto output = child.readAllProcessOutput();
+    child.waitForProcessToFinish (60000);
+    if (child.getExitCode() != 0 || ! output.startsWith ("decode: "))
+        return -1;
+    return output.fromFirstOccurrenceOf ("decode: ", false, false).upToFirstOccurrenceOf (" ", false, false).getLargeIntValue();
 }
+#endif
 
 TEST (SongLengths, theWaveformAndTheTagsReadWhatThePlayerPlays)
 {
@@ -66,19 +72,32 @@ TEST (SongLengths, theWaveformAndTheTagsReadWhatThePlayerPlays)
     const auto cbr = temp.file ("cbr.mp3"), vbr = temp.file ("vbr.mp3");
     ASSERT_TRUE (ffmpeg ({ "-i", source.getFullPathName(), "-c:a", "libmp3lame", "-b:a", "128k", cbr.getFullPathName() }));
     ASSERT_TRUE (ffmpeg ({ "-i", source.getFullPathName(), "-c:a", "libmp3lame", "-q:a", "0", vbr.getFullPathName() }));
-    const struct
+    struct Case
     {
-        const char* what;
+        juce::String what;
         juce::File file;
         /** Cut short: the header still counts the 20 s of the whole. */
         bool cut;
-    } cases[] = {
-        { "a VBR MP3 without a Xing header", mp3, false },
-        { "a WAV whose data size is 0", withSizes (source, temp.file ("size0.wav"), riffSize, 0), false },
-        { "a streamed WAV", withSizes (source, temp.file ("streamed.wav"), 0xFFFFFFFF, 0xFFFFFFFF), false },
-        { "a CBR MP3 cut at 60 % under its Info header", cutAt (cbr, temp.file ("cbr-cut.mp3"), 0.6), true },
-        { "a VBR MP3 cut at 60 % under its Xing header", cutAt (vbr, temp.file ("vbr-cut.mp3"), 0.6), true },
+        /** How far ffmpeg's decode and the program's may end apart (frames). */
+        int tolerance;
     };
+    std::vector<Case> cases {
+        { "a VBR MP3 without a Xing header", mp3, false, 1152 },
+        { "a WAV whose data size is 0", withSizes (source, temp.file ("size0.wav"), riffSize, 0), false, 0 },
+        { "a streamed WAV", withSizes (source, temp.file ("streamed.wav"), 0xFFFFFFFF, 0xFFFFFFFF), false, 0 },
+        { "a CBR MP3 cut at 60 % under its Info header", cutAt (cbr, temp.file ("cbr-cut.mp3"), 0.6), true, 1152 },
+        { "a VBR MP3 cut at 60 % under its Xing header", cutAt (vbr, temp.file ("vbr-cut.mp3"), 0.6), true, 1152 },
+    };
+    int made = 0;
+    for (const auto& format : songFormats())
+    {
+        const auto whole = temp.file ("whole" + juce::String (made++) + "." + format.extension);
+        ASSERT_TRUE (encodeSong (source, format, whole)) << format.name;
+        for (const int percent : { 25, 50, 90, 100 })
+            cases.push_back ({ juce::String (format.name) + " at " + juce::String (percent) + " %",
+                               cutAt (whole, temp.file ("cut" + juce::String (made) + "-" + juce::String (percent) + "." + format.extension), percent / 100.0),
+                               percent < 100, format.toleranceFrames });
+    }
 
     PlayerLib::WaveMaker maker;
     juce::StringArray ready;
@@ -92,17 +111,31 @@ TEST (SongLengths, theWaveformAndTheTagsReadWhatThePlayerPlays)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto truth = (double) referenceDecode (c.file, temp).size() / 2.0;
-        if (c.cut)
-            ASSERT_LT (truth / rate, 18.0) << "the fixture is not cut short";
-        else
-            ASSERT_NEAR (truth / rate, 20.0, 0.1) << "ffmpeg reads the fixture at another length";
-        // An MP3's frames hold 1152 samples each: the decoders may differ by one.
+        // What the player shows from the open, and where its reads end (it moves on there).
         const auto played = PlayerLib::openSongSource (c.file);
         ASSERT_NE (played, nullptr);
-        EXPECT_NEAR ((double) played->settledLength(), truth, 1152.0);
+        // Opus plays at 48 kHz whatever the source's rate was.
+        const double songRate = played->rate;
+        ASSERT_EQ (songRate, c.what.startsWith ("Opus") ? 48000.0 : (double) rate);
+        const auto truth = (double) referenceDecode (c.file, temp).size() / 2.0;
+        if (c.cut)
+            ASSERT_LT (truth / songRate, 19.0) << "the fixture is not cut short";
+        else
+            ASSERT_NEAR (truth / songRate, 20.0, 0.1) << "ffmpeg reads the fixture at another length";
+        EXPECT_NEAR ((double) played->frames, truth, c.tolerance);
+        EXPECT_NEAR ((double) played->settledLength(), truth, c.tolerance);
+        {
+            constexpr int block = 8192;
+            std::vector<float> left (block), right (block);
+            const int64_t from = std::max<int64_t> (0, played->frames - block / 2);
+            const int got = played->read (from, left.data(), right.data(), block);
+            EXPECT_NEAR ((double) (from + got), truth, c.tolerance) << "the reads end elsewhere";
+        }
+#ifdef ZANTU_MEDIATOOL
+        EXPECT_NEAR ((double) mediatoolDecodeFrames (c.file), truth, c.tolerance) << "mediatool decode";
+#endif
 
-        EXPECT_NEAR (PlayerLib::readTagsOf (formats, c.file).seconds, truth / rate, 1152.0 / rate);
+        EXPECT_NEAR (PlayerLib::readTagsOf (formats, c.file).seconds, truth / songRate, c.tolerance / songRate);
 
         const auto path = c.file.getFullPathName();
         PlayerLib::WaveData wave;
@@ -111,7 +144,7 @@ TEST (SongLengths, theWaveformAndTheTagsReadWhatThePlayerPlays)
                                          { return ready.contains (path); },
                                          30000));
         ASSERT_TRUE (maker.loadWaveform (path, wave));
-        EXPECT_NEAR ((double) wave.frames, truth, 1152.0);
+        EXPECT_NEAR ((double) wave.frames, truth, c.tolerance);
     }
 }
 } // namespace

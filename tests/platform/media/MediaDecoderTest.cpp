@@ -157,6 +157,26 @@ TEST_F (MediaFormats, theAudioOfAVideoIsReadThroughItsStream)
     EXPECT_NEAR (testkit::fftPeakFrequency ({ decoded.getReadPointer (1), 44100 }, 44100.0), toneHz, 2.0);
 }
 
+// A movie whose sample table comes first, cut short, kept the length of the whole: its audio is
+// as long as the packets the file still holds, the picture's lead included.
+TEST_F (MediaFormats, aMovieCutShortUnderItsSampleTableHasTheAudioItHolds)
+{
+    const auto whole = temp->file ("faststart.mp4");
+    ASSERT_TRUE (ffmpeg ({ "-i", temp->file ("movie.mp4").getFullPathName(), "-c", "copy", "-movflags", "+faststart", whole.getFullPathName() }));
+    for (const double share : { 0.5, 0.9 })
+    {
+        SCOPED_TRACE (share);
+        const auto cut = cutAt (whole, temp->file ("cut.mp4"), share);
+        juce::String error;
+        const auto decoder = MediaDecoder::open (cut, error);
+        ASSERT_NE (decoder, nullptr) << error;
+        const auto refFrames = (int64_t) referenceDecode (cut, *temp).size() / 2;
+        ASSERT_LT (refFrames, 3 * 44100 - 4096) << "the fixture is not cut short";
+        EXPECT_LE (std::abs (decoder->getLengthFrames() - refFrames), 1024) << decoder->getLengthFrames() << " vs " << refFrames;
+        EXPECT_LE (std::abs ((int64_t) decodeAll (*decoder).size() / 2 - decoder->getLengthFrames()), 1024);
+    }
+}
+
 TEST_F (MediaFormats, aSeekThenReadEqualsTheDecodeFromTheStartAndTheEndIsShort)
 {
     std::mt19937 rng (20261228);

@@ -7,6 +7,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace mediatest
@@ -63,6 +64,65 @@ inline bool makePipeWav (const juce::File& file, double frequencyHz, int rate, i
     juce::ChildProcess p;
     return p.start (juce::StringArray { "sh", "-c", line }, juce::ChildProcess::wantStdErr) && p.waitForProcessToFinish (60000)
            && p.getExitCode() == 0 && file.getSize() > 44;
+}
+
+/** The first share (0..1) of source's bytes in out, as a download or copy that stopped there
+    leaves it; out, or no file when source cannot be read. */
+inline juce::File cutAt (const juce::File& source, const juce::File& out, double share)
+{
+    juce::MemoryBlock bytes;
+    if (! source.loadFileAsData (bytes) || ! out.replaceWithData (bytes.getData(), (size_t) ((double) bytes.getSize() * share)))
+        return {};
+    return out;
+}
+
+/** A format the song reader opens, as the fixtures of the length tables make it from a WAV. */
+struct SongFormat
+{
+    const char* name;
+    const char* extension;
+    /** ffmpeg's codec arguments; empty for a file sox writes. */
+    std::vector<std::string> codec;
+    /** How far (frames) the program's decoder and ffmpeg's may end apart: one codec frame for the
+        formats whose decoders trim their edges differently, 0 where both give every frame. */
+    int toleranceFrames;
+};
+
+/** Every format the song reader opens: WAV, AIFF, FLAC (as ffmpeg writes it and with sox's seek
+    table), Ogg Vorbis, Opus, M4A with its sample table before the audio, CAF, CBR and VBR MP3
+    with their Info and Xing headers. */
+inline const std::vector<SongFormat>& songFormats()
+{
+    static const std::vector<SongFormat> formats {
+        { "WAV", "wav", { "-c:a", "pcm_s16le" }, 0 },
+        { "AIFF", "aiff", { "-c:a", "pcm_s16be" }, 0 },
+        { "FLAC", "flac", { "-c:a", "flac" }, 0 },
+        { "FLAC with a seek table", "flac", {}, 0 },
+        { "Ogg Vorbis", "ogg", { "-c:a", "libvorbis" }, 2048 },
+        { "Opus", "opus", { "-c:a", "libopus" }, 960 },
+        { "M4A", "m4a", { "-c:a", "aac", "-b:a", "128k", "-movflags", "+faststart" }, 1024 },
+        // A PCM CAF's length is its size at its rate: a cut through a frame counts that frame.
+        { "CAF", "caf", { "-c:a", "pcm_s16le" }, 1 },
+        { "CBR MP3", "mp3", { "-c:a", "libmp3lame", "-b:a", "128k" }, 1152 },
+        { "VBR MP3", "mp3", { "-c:a", "libmp3lame", "-q:a", "0" }, 1152 },
+    };
+    return formats;
+}
+
+/** source (a WAV) written in format to out; true when the encoder succeeded. */
+inline bool encodeSong (const juce::File& source, const SongFormat& format, const juce::File& out)
+{
+    if (format.codec.empty())
+    {
+        juce::ChildProcess sox;
+        return sox.start (juce::StringArray { "sox", source.getFullPathName(), out.getFullPathName() }, juce::ChildProcess::wantStdErr)
+               && sox.waitForProcessToFinish (60000) && sox.getExitCode() == 0;
+    }
+    juce::StringArray args { "-i", source.getFullPathName() };
+    for (const auto& a : format.codec)
+        args.add (a);
+    args.add (out.getFullPathName());
+    return ffmpeg (args);
 }
 
 /** The file decoded by the ffmpeg command: interleaved floats at the file's
