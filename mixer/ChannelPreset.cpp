@@ -23,9 +23,18 @@ double roundHalfAway (double v)
     return v < 0.0 ? -std::floor (-v + 0.5) : std::floor (v + 0.5);
 }
 
+/** A level handed on as a float is clamped here: a value past a float's range would reach the
+    model as infinite, which it refuses, keeping the channel's own. */
 double clampFinite (double v, double lo, double hi, double fallback)
 {
     return std::isfinite (v) ? std::clamp (v, lo, hi) : fallback;
+}
+
+/** The model's setters clamp to the controls' ranges; a value that is not finite takes the
+    fallback. */
+double finiteOr (double v, double fallback)
+{
+    return std::isfinite (v) ? v : fallback;
 }
 
 void applyRouting (Channel& channel, const ChannelSettings& s, bool inputCapable, int liveMasters)
@@ -118,13 +127,13 @@ void ChannelPreset::apply (Channel& channel, const ChannelSettings& given, int l
     if (type == ChannelTypes::Instrument)
         model.setMidiInput (s.midiPort, s.midiChannel);
     model.setPhase (inputCapable && s.phase);
-    model.setFilters (clampFinite (s.hpf, 20.0, 20000.0, 20.0), clampFinite (s.lpf, 20.0, 20000.0, 20000.0));
+    model.setFilters (finiteOr (s.hpf, ChannelModel::filterMinHz), finiteOr (s.lpf, ChannelModel::filterMaxHz));
     // The sidechain following is clamped by the model; its source is kept as it is.
     model.setFilterSidechain (0, s.hpfSc);
     model.setFilterSidechain (1, s.lpfSc);
 
     applyPan (model, s);
-    model.setFader (clampFinite (s.fader, -96.0, 6.0, channel.settings().fader));
+    model.setFader (finiteOr (s.fader, channel.settings().fader));
     model.setMeterSource (s.meterSrc);
 
     // Each slot's choice and bypass, then its effect, made, prepared and loaded by the channel.

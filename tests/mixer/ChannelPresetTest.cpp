@@ -104,7 +104,9 @@ TEST (ChannelPreset, aValuePastItsControlsRangeTakesTheNearestItHolds)
     };
     for (const auto& c : { Case { 12.0, 20.0, 30.0, 5.0, 6.0, 6.0, 12.0, 20.0 },
                            Case { -200.0, -50.0, -200.0, 90000.0, -96.0, -24.0, -96.0, 20000.0 },
-                           Case { 5.9, 5.5, 11.5, 19999.0, 5.9, 5.5, 11.5, 19999.0 } })
+                           Case { 5.9, 5.5, 11.5, 19999.0, 5.9, 5.5, 11.5, 19999.0 },
+                           Case { 1.0e39, 1.0e39, 1.0e39, 1.0e39, 6.0, 6.0, 12.0, 20000.0 },
+                           Case { -1.0e39, -1.0e39, -1.0e39, -1.0e39, -96.0, -24.0, -96.0, 20.0 } })
     {
         ChannelSettings given;
         given.fader = c.fader;
@@ -182,4 +184,107 @@ TEST (ChannelPreset, aPresetReachesTheLinkedChannelsThatHaveItInTheirOwnFolder)
         << "the built-in defaults without a file";
     EXPECT_EQ (faders(), (std::vector<double> { 0.0, 0.0, 0.0 }));
     EXPECT_EQ (i1.settings().inputId, noInput);
+}
+
+// The filters, the sends' position and mute and the slots' bypass as a preset holds them, every
+// send and slot, shown or not.
+TEST (ChannelPreset, theFiltersEverySendsPositionAndMuteAndEverySlotsBypassAreTheSettingsOwn)
+{
+    struct Filters
+    {
+        double hpf, lpf, heldHpf, heldLpf;
+    };
+    const double nan = std::nan ("");
+    for (const auto& f : { Filters { nan, nan, 20.0, 20000.0 }, Filters { 300.0, nan, 300.0, 20000.0 }, Filters { nan, 1000.0, 20.0, 1000.0 },
+                           Filters { 5.0, 50000.0, 20.0, 20000.0 }, Filters { 120.0, 8000.0, 120.0, 8000.0 } })
+    {
+        ChannelSettings given;
+        given.hpf = f.hpf;
+        given.lpf = f.lpf;
+        Channel channel (audio, 1);
+        ChannelPreset::apply (channel, given, 1);
+        EXPECT_EQ (channel.settings().hpf, f.heldHpf) << f.hpf << " / " << f.lpf;
+        EXPECT_EQ (channel.settings().lpf, f.heldLpf) << f.hpf << " / " << f.lpf << ": a low-pass that is not finite is off";
+    }
+
+    // Send k pre when k is odd, muted when k is 2, 3, 6 or 7: every pairing, on shown and hidden sends.
+    ChannelSettings given;
+    for (int k = 0; k < ChannelSettings::numSends; ++k)
+    {
+        given.sendId[(size_t) k] = sendBusId (k + 1);
+        given.sendLevel[(size_t) k] = -6.0;
+        given.sendPre[(size_t) k] = k % 2 == 1;
+        given.sendMuted[(size_t) k] = (k / 2) % 2 == 1;
+    }
+    // Slot k holds a compressor, bypassed in slots 1, 2, 5 and 6.
+    for (int k = 0; k < ChannelSettings::numInserts; ++k)
+    {
+        given.insertId[(size_t) k] = 4;
+        given.insertBypassed[(size_t) k] = k % 4 == 1 || k % 4 == 2;
+    }
+    for (const int type : { audio, instrument, aux, group })
+    {
+        SCOPED_TRACE (type);
+        Channel channel (type, 1);
+        ChannelPreset::apply (channel, given, 1);
+        const auto& s = channel.settings();
+        const bool pre[] { false, true, false, true, false, true, false, true };
+        const bool muted[] { false, false, true, true, false, false, true, true };
+        const bool bypassed[] { false, true, true, false, false, true, true, false };
+        for (int k = 0; k < ChannelSettings::numSends; ++k)
+        {
+            EXPECT_EQ (s.sendId[(size_t) k], sendBusId (k + 1)) << "send " << k;
+            EXPECT_EQ (s.sendPre[(size_t) k], pre[k]) << "send " << k;
+            EXPECT_EQ (s.sendMuted[(size_t) k], muted[k]) << "send " << k;
+        }
+        for (int k = 0; k < ChannelSettings::numInserts; ++k)
+        {
+            EXPECT_EQ (s.insertBypassed[(size_t) k], bypassed[k]) << "slot " << k;
+            EXPECT_EQ (channel.engine().insertBypassed[(size_t) k].load(), bypassed[k]) << "slot " << k << "'s record";
+        }
+    }
+}
+
+// A preset's effect values are the linked channels' own settings, not an edit the next tick
+// carries on to the channels linked to them; a value the user moves afterwards is one.
+TEST (ChannelPreset, thePresetsEffectValuesStayOnTheChannelsThatLoadedIt)
+{
+    testkit::TempDataFolder home;
+    MixerModel mixer;
+    auto add = [&mixer] (int index) -> Channel&
+    { return mixer[mixer.append (std::make_shared<Channel> (audio, index))]; };
+    auto &a1 = add (1), &a2 = add (2), &a3 = add (3);
+    for (auto* c : { &a1, &a2, &a3 })
+    {
+        mixer.selection().add (mixer.holder (mixer.indexOf (c)));
+        ChannelSettings own;
+        own.insertId[0] = 4;
+        own.insertNp[0] = 2;
+        own.insertParams[0] = { -12.0, 2.0 };
+        ChannelPreset::apply (*c, own, 1);
+    }
+    mixer.runListTick();
+
+    // "Warm" holds a compressor at -30 dB and 8:1; the Audio channels share one folder, so the two
+    // linked to Audio 1 take it.
+    ChannelSettings warm;
+    warm.insertId[0] = 4;
+    warm.insertNp[0] = 2;
+    warm.insertParams[0] = { -30.0, 8.0 };
+    ASSERT_TRUE (ChannelPreset::folder (false).createDirectory().wasOk());
+    ASSERT_TRUE (writePlistFile (ChannelPreset::file (ChannelPreset::folder (false), "Warm"), Channel::writeSettings (warm)));
+    EXPECT_EQ (ChannelPreset::loadIntoLinked (mixer, a1, "Warm"), (std::vector<Channel*> { &a2, &a3 }));
+    for (int tick = 0; tick < 3; ++tick)
+        mixer.runListTick();
+
+    const auto values = [] (Channel& c)
+    { return std::vector<float> { c.effects()[0]->getParam (0), c.effects()[0]->getParam (1) }; };
+    EXPECT_EQ (values (a1), (std::vector<float> { -12.0f, 2.0f })) << "the channel the preset was chosen on keeps its own";
+    EXPECT_EQ (values (a2), (std::vector<float> { -30.0f, 8.0f }));
+    EXPECT_EQ (values (a3), (std::vector<float> { -30.0f, 8.0f }));
+
+    a2.effects()[0]->setParamClamped (0, -40.0f);
+    mixer.runListTick();
+    EXPECT_EQ (values (a1), (std::vector<float> { -40.0f, 2.0f })) << "a user's move is carried";
+    EXPECT_EQ (values (a3), (std::vector<float> { -40.0f, 8.0f }));
 }

@@ -204,6 +204,7 @@ TEST (ChannelRouting, aClickReachesTheLinkedChannelsWhoseTypeTakesIt)
         int id;
         std::array<Ids, 4> expected; // Audio 2, Aux 1, Group 1, Master 1
         const char* what;
+        bool master2Leaving = false; // Master 2 fading out before it goes
     };
     const Case cases[] {
         { sumBus (1), { Ids { 1, sumBus (1) }, Ids { 1, sumBus (1) }, Ids { 1 }, Ids { 10 } }, "a bus: Audio, Instrument and Aux" },
@@ -211,6 +212,7 @@ TEST (ChannelRouting, aClickReachesTheLinkedChannelsWhoseTypeTakesIt)
         { masterId (2), { Ids { 1, masterId (2) }, Ids { 1, masterId (2) }, Ids { 1, masterId (2) }, Ids { 10 } }, "a Master: up to a Group" },
         { outMonoId (3), { Ids { 1, 8 }, Ids { 1, 8 }, Ids { 1, 8 }, Ids { 10, 8 } }, "a device: every channel" },
         { noOutput, { Ids {}, Ids {}, Ids {}, Ids {} }, "None: every channel" },
+        { masterId (2), { Ids { 1 }, Ids { 1 }, Ids { 1 }, Ids { 10 } }, "a Master fading out: no channel takes it", true },
     };
     for (const auto& c : cases)
     {
@@ -221,6 +223,7 @@ TEST (ChannelRouting, aClickReachesTheLinkedChannelsWhoseTypeTakesIt)
             route (mixer[at], mixer[at].identity().type == master ? 10 : 1, {});
         for (int at = 0; at < 5; ++at)
             mixer.selection().add (mixer.all()[(size_t) at]);
+        mixer[5].setRemoving (c.master2Leaving);
 
         const auto changed = ChannelRouting::spreadOutputClick (mixer, mixer[0], c.id);
         for (int k = 0; k < 4; ++k)

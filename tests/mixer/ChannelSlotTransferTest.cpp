@@ -3,7 +3,9 @@
 // for the engine the channel joined before the audio thread can reach it; a
 // copy or move takes the effect (or a fresh copy of it), its values and
 // state, its bypass and a plug-in's loading bookkeeping along, and a move
-// empties the slot it left.
+// empties the slot it left; every slot's bypass reaches the engine's record at
+// a restore, a slot that keeps its effect keeps its editor size, and an empty
+// slot holds no bypass.
 
 #include "engine/core/AudioEngine.h"
 #include "engine/core/OfflineAudioDevice.h"
@@ -13,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <vector>
 
 namespace
@@ -277,4 +281,89 @@ TEST_F (SlotFixture, aLoadUnderWayInAMovedSlotStartsAgainWhereItLandsAndTheOldOn
     ASSERT_NE (probeIn (a, 0), nullptr);
     EXPECT_EQ (probeIn (a, 0)->state, "bG9hZA==");
     EXPECT_EQ (a.engine().inserts[0].load(), probeIn (a, 0));
+}
+
+TEST_F (SlotFixture, everySlotsBypassFromADocumentReachesTheEnginesRecordBeforeAnyTick)
+{
+    // Shown slots 1 to 4 and hidden 5 to 8 alike: the audio thread reads the record, not the model.
+    for (int k = 0; k < ChannelInserts::numSlots; ++k)
+    {
+        SCOPED_TRACE (k);
+        ChannelModel source (0, 1);
+        auto s = source.settings();
+        s.insertId[(size_t) k] = k % 2 == 0 ? eqCode : delayCode;
+        s.insertNp[(size_t) k] = 1;
+        s.insertParams[(size_t) k] = { 1.0, 0.5 };
+        s.insertBypassed[(size_t) k] = true;
+        source.setSettings (s);
+        a.restoreDocument (source.writeDocument(), iconCount);
+        for (int j = 0; j < ChannelInserts::numSlots; ++j)
+        {
+            EXPECT_EQ (a.insertSlotBypassed (j), j == k) << "slot " << j;
+            EXPECT_EQ (a.engine().insertBypassed[(size_t) j].load(), j == k) << "slot " << j << "'s record";
+        }
+    }
+    a.restoreDocument (documentWith ({}), iconCount);
+    for (int j = 0; j < ChannelInserts::numSlots; ++j)
+        EXPECT_FALSE (a.engine().insertBypassed[(size_t) j].load()) << "slot " << j << "'s record, restored without";
+}
+
+TEST_F (SlotFixture, aSlotMoveKeepsTheEditorSizesOfTheSlotsThatKeepTheirEffectAndNoBypassOnAnEmptySlot)
+{
+    using Sizes = std::array<std::pair<int, int>, 4>;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> move;
+        Sizes kept; // a's editor sizes afterwards, 0 x 0 where the effect changed
+    };
+    const Case cases[] = {
+        { "the last slot moved up one", [&]
+          { a.moveInsert (3, 2); },
+          Sizes { { { 100, 50 }, { 101, 51 }, { 0, 0 }, { 0, 0 } } } },
+        { "the first slot moved down one", [&]
+          { a.moveInsert (0, 1); },
+          Sizes { { { 0, 0 }, { 0, 0 }, { 102, 52 }, { 103, 53 } } } },
+        { "a copy from another channel into the last slot", [&]
+          { a.copyInsertFrom (b, 0, 3, true); },
+          Sizes { { { 100, 50 }, { 101, 51 }, { 102, 52 }, { 0, 0 } } } },
+        { "the second slot moved to another channel", [&]
+          { a.moveInsertTo (b, 1, 0); },
+          Sizes { { { 100, 50 }, { 0, 0 }, { 0, 0 }, { 0, 0 } } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        a.restoreDocument (documentWith ({ { 0, eqCode, 1.0 }, { 1, delayCode, 2.0 }, { 2, eqCode, 3.0 }, { 3, delayCode, 4.0 } }), iconCount);
+        b.restoreDocument (documentWith ({ { 0, eqCode, 5.0 } }), iconCount);
+        for (int k = 0; k < 4; ++k)
+            a.model().setEditorSize (k, { 100 + k, 50 + k });
+        c.move();
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ (a.model().extras().editorSizes[(size_t) k], c.kept[(size_t) k]) << "slot " << k;
+    }
+
+    // Slot 1 is empty but the document gave it a bypass: after a move no empty slot holds one,
+    // in the model or the engine's record, wherever the empty slots went.
+    for (const auto& [from, to] : { std::pair { 0, 3 }, { 2, 0 }, { 1, 3 }, { 0, 1 } })
+    {
+        ChannelModel source (0, 1);
+        auto s = source.settings();
+        for (const int k : { 0, 2 })
+        {
+            s.insertId[(size_t) k] = k == 0 ? eqCode : delayCode;
+            s.insertNp[(size_t) k] = 1;
+            s.insertParams[(size_t) k] = { 1.0, 0.5 };
+        }
+        s.insertBypassed[1] = true;
+        source.setSettings (s);
+        a.restoreDocument (source.writeDocument(), iconCount);
+        a.moveInsert (from, to);
+        for (int k = 0; k < 4; ++k)
+            if (a.insertSlotId (k) < 2)
+            {
+                EXPECT_FALSE (a.insertSlotBypassed (k)) << from << " to " << to << ", slot " << k;
+                EXPECT_FALSE (a.engine().insertBypassed[(size_t) k].load()) << from << " to " << to << ", slot " << k << "'s record";
+            }
+    }
 }

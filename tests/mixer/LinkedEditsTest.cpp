@@ -1,7 +1,7 @@
 // The changes of an insert slot and of a filter's sidechain that reach the
 // linked channels by rules of their own, over channels with no view: a
 // slot's bypass goes where the same effect sits in that row, whether a
-// gesture, the web remote or learning set it, reaches the engine at once and
+// gesture, the web remote or learning set it on any shown row, reaches the engine at once and
 // gives a failed plug-in switched on again one more try; a slot choice goes
 // where the slot does not hold it and the slot's menu lists it (with a view or
 // without, its menu opened or not), and an Instrument's first slot is not
@@ -86,47 +86,51 @@ struct Linked : ::testing::Test
 
 TEST_F (Linked, aSlotsBypassReachesTheLinkedChannelsHoldingTheSameEffectByEveryEntryPoint)
 {
-    // Audio 1 to 3 selected, Audio 4 apart: row 2 holds a compressor but on Audio 3 (a reverb).
-    // Each entry point switches Audio 1's row 2 off and on again; the plug-ins had failed.
+    // Audio 1 to 3 selected, Audio 4 apart: the row holds a compressor but on Audio 3 (a reverb).
+    // Each entry point switches Audio 1's row off and on again, on every shown row; the plug-ins
+    // had failed.
     struct Case
     {
         const char* what;
-        std::function<void (MixerModel&, Channel&, bool)> set;
+        std::function<void (MixerModel&, Channel&, int, bool)> set;
     };
     const Case cases[] = {
-        { "gesture", [] (MixerModel& m, Channel& c, bool on)
-          { LinkedEdits::setInsertBypass (&m, c, 2, on); } },
-        { "remote", [] (MixerModel& m, Channel& c, bool on)
-          { m.apply (c, ChannelEdit::remoteToggle ("bypass2", on)); } },
-        { "learned", [] (MixerModel& m, Channel& c, bool)
-          { m.apply (c, ChannelEdit::learned ("bypass2", 127, true)); } },
+        { "gesture", [] (MixerModel& m, Channel& c, int row, bool on)
+          { LinkedEdits::setInsertBypass (&m, c, row, on); } },
+        { "remote", [] (MixerModel& m, Channel& c, int row, bool on)
+          { m.apply (c, ChannelEdit::remoteToggle ("bypass" + juce::String (row), on)); } },
+        { "learned", [] (MixerModel& m, Channel& c, int row, bool)
+          { m.apply (c, ChannelEdit::learned ("bypass" + juce::String (row), 127, true)); } },
     };
-    for (const auto& c : cases)
-    {
-        mixer.clear();
-        mixer.selection().clear();
-        auto& first = add (0, 1);
-        auto& same = add (0, 2);
-        auto& other = add (0, 3);
-        auto& apart = add (0, 4, false);
-        std::vector<InsertEffect*> effects { &put (first, 2, compressorCode), &put (same, 2, compressorCode),
-                                             &put (other, 2, reverbCode), &put (apart, 2, compressorCode) };
-
-        c.set (mixer, first, true);
-        for (auto [channel, bypassed] : { std::pair { &first, true }, { &same, true }, { &other, false }, { &apart, false } })
+    for (int row = 0; row < ChannelSettings::numShownSlots; ++row)
+        for (const auto& c : cases)
         {
-            EXPECT_EQ (channel->insertSlotBypassed (2), bypassed) << c.what << ", Audio " << channel->identity().index;
-            EXPECT_EQ (channel->engine().insertBypassed[2].load(), bypassed)
-                << c.what << ", Audio " << channel->identity().index << "'s record, before any tick";
-        }
+            SCOPED_TRACE ("row " + juce::String (row));
+            const auto k = (size_t) row;
+            mixer.clear();
+            mixer.selection().clear();
+            auto& first = add (0, 1);
+            auto& same = add (0, 2);
+            auto& other = add (0, 3);
+            auto& apart = add (0, 4, false);
+            std::vector<InsertEffect*> effects { &put (first, row, compressorCode), &put (same, row, compressorCode),
+                                                 &put (other, row, reverbCode), &put (apart, row, compressorCode) };
 
-        loading.failed = { effects.begin(), effects.end() };
-        c.set (mixer, first, false);
-        EXPECT_FALSE (first.insertSlotBypassed (2) || same.insertSlotBypassed (2)) << c.what;
-        EXPECT_FALSE (same.engine().insertBypassed[2].load()) << c.what;
-        EXPECT_EQ (loading.failed, (std::set<const InsertEffect*> { effects[2], effects[3] }))
-            << c.what << ": the two switched on get one more try, the others stay off";
-    }
+            c.set (mixer, first, row, true);
+            for (auto [channel, bypassed] : { std::pair { &first, true }, { &same, true }, { &other, false }, { &apart, false } })
+            {
+                EXPECT_EQ (channel->insertSlotBypassed (row), bypassed) << c.what << ", Audio " << channel->identity().index;
+                EXPECT_EQ (channel->engine().insertBypassed[k].load(), bypassed)
+                    << c.what << ", Audio " << channel->identity().index << "'s record, before any tick";
+            }
+
+            loading.failed = { effects.begin(), effects.end() };
+            c.set (mixer, first, row, false);
+            EXPECT_FALSE (first.insertSlotBypassed (row) || same.insertSlotBypassed (row)) << c.what;
+            EXPECT_FALSE (same.engine().insertBypassed[k].load()) << c.what;
+            EXPECT_EQ (loading.failed, (std::set<const InsertEffect*> { effects[2], effects[3] }))
+                << c.what << ": the two switched on get one more try, the others stay off";
+        }
 }
 
 TEST_F (Linked, aSlotChoiceGoesToTheLinkedSlotsThatCanTakeItAndEmptyingOneClearsWhatItKept)
@@ -156,13 +160,22 @@ TEST_F (Linked, aSlotChoiceGoesToTheLinkedSlotsThatCanTakeItAndEmptyingOneClears
 
     // Emptied: the slot forgets its bypass and editor size too. An Instrument's own choice
     // reaches another Instrument's first slot; slot 1 of an Instrument is a slot like any.
+    // A linked slot holding a plug-in that is missing here (no host to load it) drops the
+    // missing mark as well.
     plain.setInsertBypass (0, true);
     plain.model().setEditorSize (0, { 300, 200 });
+    auto& missing = mixer[mixer.append (std::make_shared<Channel> (0, 8))];
+    missing.restoreDocument (juce::JSON::parse (R"({"type":0,"index":8,"settings":{"insertId":[1073741833],"insertPluginName":["Gone"]}})"), 40);
+    ASSERT_EQ (missing.inserts().absentPluginId (0), unlisted);
+    mixer.selection().add (mixer.holder (mixer.indexOf (&missing)));
     user.model().setInsertChoice (0, 1);
-    EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, user, 0, 1), (std::vector<Channel*> { &plain, &holding, &viewed, &alsoViewed }));
+    EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, user, 0, 1), (std::vector<Channel*> { &plain, &holding, &viewed, &alsoViewed, &missing }));
     EXPECT_FALSE (plain.insertSlotBypassed (0) || holding.insertSlotBypassed (0));
     EXPECT_EQ (plain.model().extras().editorSizes[0], (std::pair { 0, 0 }));
     EXPECT_EQ (instrument.insertSlotId (0), farSynth);
+    EXPECT_EQ (missing.insertSlotId (0), 1);
+    EXPECT_EQ (missing.inserts().absentPluginId (0), 0) << "no missing plug-in is named for the emptied slot";
+    mixer.selection().remove (missing);
 
     // A hosted effect goes where the effects are listed (an Instrument's second slot among
     // them), not to an Instrument's first slot; a code the host does not list goes nowhere.

@@ -175,6 +175,32 @@ TEST_F (PlayingMixer, aChannelAddedJoinsTheEngineAndTakesThePluginHostAndOneRemo
     EXPECT_EQ (engine.channels.size(), 2u) << "a model that goes takes its channels out";
 }
 
+// A listener told of a new channel (a view that makes its strip, the web remote listing it) finds
+// it playing and holding the plug-in host, whether appended or inserted, of every type.
+TEST_F (PlayingMixer, aListenerToldOfANewChannelFindsItInTheEngineWithThePluginHost)
+{
+    struct Told final : MixerModel::Listener
+    {
+        const AudioEngine& engine;
+        const HostedPluginLoading& host;
+        std::vector<std::pair<bool, bool>> seen; // in the engine, the host taken
+        explicit Told (const AudioEngine& e, const HostedPluginLoading& h) : engine (e), host (h) {}
+        void channelAdded (Channel& channel, int) override { seen.emplace_back (inEngine (engine, channel), channel.hostedLoading() == &host); }
+        void channelRemoved (Channel&, int) override {}
+        void channelMoved (Channel&, int, int) override {}
+    } told (engine, loading);
+    mixer.playOn (engine);
+    mixer.loadPluginsThrough (loading, states);
+    mixer.addListener (told);
+    for (int type = 0; type <= ChannelTypes::lastType; ++type)
+    {
+        mixer.append (std::make_shared<Channel> (type, 1));
+        mixer.insert (std::make_shared<Channel> (type, 2), 0);
+    }
+    mixer.removeListener (told);
+    EXPECT_EQ (told.seen, (std::vector<std::pair<bool, bool>> (2 * (ChannelTypes::lastType + 1), { true, true })));
+}
+
 // A channel removed ringing out hands the engine, as its tail, the effects that ring on and were
 // sounding (a bypassed delay and a compressor stay with the channel); the engine runs the tail in
 // the blocks after, and no longer the channel. A removal that cuts hands over nothing.

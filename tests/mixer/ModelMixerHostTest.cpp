@@ -2,17 +2,19 @@
 // restored there keeps the rules a restore keeps (the MIDI input only on an
 // instrument, no further inputs on a channel without an input, the insert
 // slots' effects made with their values and the editor sizes kept), and the
-// routing, groups, selection and weak references work on the channels, the
-// view told after the channels took each change.
+// routing, groups, selection and weak references work on the channels of every
+// type, the view told after the channels took each change; a missing plug-in's
+// kept state moves the change stamp.
 
 #include "mixer/ModelMixerHost.h"
+#include "engine/core/RoutingIds.h"
 #include "tests/document/FakeMixerHost.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-constexpr int audioType = 0, instrumentType = 1, masterType = 4;
+constexpr int audioType = 0, instrumentType = 1, auxType = 2, groupType = 3, masterType = 4;
 constexpr int eqCode = 3;
 constexpr int iconCount = 40;
 
@@ -74,6 +76,8 @@ TEST (ModelMixerHost, aChannelRestoredWithNoViewKeepsTheRulesOfARestore)
         { audioType, false, true },
         { instrumentType, true, false },
         { masterType, false, false },
+        { auxType, false, true },
+        { groupType, false, false },
     };
     for (const auto& c : cases)
     {
@@ -153,4 +157,62 @@ TEST (ModelMixerHost, routingGroupsSelectionAndWeakReferencesWorkOnTheChannels)
     EXPECT_TRUE (host->selectedChannels().empty());
     host.reset();
     EXPECT_EQ (weakB(), nullptr);
+}
+
+TEST (ModelMixerHost, everyChannelTypeTakesRoutingOfNoneSelectionAnchorsAndWeakReferencesByTheRules)
+{
+    for (const int type : { audioType, instrumentType, auxType, groupType, masterType })
+    {
+        SCOPED_TRACE (type);
+        MixerModel model;
+        FakeMixerHost outside;
+        ModelMixerHost host (model, outside, iconCount);
+        const auto a = host.createChannel (type, 1);
+        const auto b = host.createChannel (type, 2);
+
+        // An input of none is the creation value; an output of none leaves the output alone.
+        host.setChannelRouting (a, 5, 9302);
+        host.setChannelRouting (a, 0, 0);
+        EXPECT_EQ (model[0].engine().inputId.load(), RoutingIds::noInputId);
+        EXPECT_EQ (model[0].settings().inputId, RoutingIds::noInputId);
+        EXPECT_EQ (host.channelInput (a), RoutingIds::noInputId);
+        EXPECT_EQ (model[0].engine().outputId.load(), 9302);
+        EXPECT_EQ (host.channelOutput (a), 9302);
+
+        // An anchor the model does not hold (none, or a channel gone) leaves no anchor.
+        host.setSelectionAnchor (a);
+        host.setSelectionAnchor (nullptr);
+        EXPECT_EQ (model.selection().anchor(), nullptr);
+        host.setSelectionAnchor (b);
+        const auto weakB = host.weakRef (b);
+        const auto held = model.holder (1); // something still holding the channel, as a pending step may
+        host.fadeOutThenRemove ({ b });
+        host.setSelectionAnchor (b);
+        EXPECT_EQ (model.selection().anchor(), nullptr);
+
+        // A channel taken out of the model answers nothing, though it is still held.
+        EXPECT_EQ (weakB(), nullptr);
+        EXPECT_NE (held, nullptr);
+        EXPECT_EQ (host.weakRef (a)(), a);
+    }
+}
+
+TEST (ModelMixerHost, aMissingPlugInsStateMovedBetweenSlotsMovesTheChannelsStamp)
+{
+    // Two slots hold the same plug-in, missing here, with states of their own: a move swaps
+    // only what the missing plug-ins keep, which the stamp the undo history trusts must see.
+    for (const int type : { audioType, instrumentType, auxType, groupType, masterType })
+    {
+        SCOPED_TRACE (type);
+        Channel channel (type, 1);
+        const auto document = juce::JSON::parse (R"({"type":)" + juce::String (type) + R"(,"index":1,"name":"A","settings":{)"
+                                                                                       R"("insertId":[1073741825,1073741825],"insertPluginName":["Gone","Gone"],)"
+                                                                                       R"("insertPluginState":["AAA","BBB"]}})");
+        ModelMixerHost::restoreChannel (channel, document, iconCount);
+        ASSERT_EQ (channel.inserts().absentPluginState (0), "AAA");
+        const auto stamp = channel.documentStamp();
+        channel.moveInsert (0, 1);
+        EXPECT_EQ (channel.writeIdentity()["settings"]["insertPluginState"][0].toString(), "BBB");
+        EXPECT_NE (channel.documentStamp(), stamp);
+    }
 }

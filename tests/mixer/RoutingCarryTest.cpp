@@ -82,6 +82,11 @@ TEST_F (CarryRouting, theLinkedChannelsTakeTheChoiceTheirTypeAndLoopsAllowOrTheN
              { "a device output reaches every type", Kind::output, outPairId (2), false, { outPairId (2), outPairId (2), outPairId (2), outPairId (2), outPairId (2), outPairId (2), 1 } },
              { "a bus output reaches the Audio, Instrument and Aux channels", Kind::output, 7003, false, { 7003, 7003, 7003, 7003, 1, p1, 1 } },
              { "Groups step to 16, then each keeps its own", Kind::output, outGroupId (14), true, { 1, outGroupId (15), outGroupId (16), 1, 1, p1, 1 } },
+             { "the next input pairs; past the device's last its own", Kind::input, inPairId (1), true, { bus4, bus4, none, bus4, bus4, bus4, bus4 } },
+             { "the next device outputs", Kind::output, outMonoId (1), true, { 1, outMonoId (2), outMonoId (3), outMonoId (4), 1, p1, 1 } },
+             { "the next output pairs; past the device's last its own", Kind::output, outPairId (1), true, { 1, outPairId (2), 1, 1, 1, p1, 1 } },
+             { "the next output buses", Kind::output, 7005, true, { 1, 7006, 7007, 7008, 1, p1, 1 } },
+             { "output buses step to 256, then each keeps its own", Kind::output, 7255, true, { 1, 7256, 1, 1, 1, p1, 1 } },
          })
     {
         SetUp();
@@ -108,6 +113,16 @@ TEST_F (CarryRouting, aSendReachesEveryLinkedTypeAndAMasterKeepsNoBus)
     RoutingCarry::carry (mixer, a1, RoutingCarry::Kind::send, 1, sendBusId (3), false, devices);
     EXPECT_EQ (read (slot1), (std::vector<int> { sendBusId (3), sendBusId (3), sendBusId (3), sendBusId (3), sendBusId (3), 1, 1 }))
         << "a second send to the bus its first sends to loops on nothing";
+
+    // Device pairs step as buses do, up to the device's last pair.
+    for (const auto& [outputs, expected] :
+         { std::pair { 12, std::vector<int> { 1, sendPairId (2), sendPairId (3), sendPairId (4), sendPairId (5), sendPairId (6), 1 } },
+           { 4, std::vector<int> { 1, sendPairId (2), 1, 1, 1, 1, 1 } } })
+    {
+        SetUp();
+        RoutingCarry::carry (mixer, a1, RoutingCarry::Kind::send, 1, sendPairId (1), true, { 5, outputs });
+        EXPECT_EQ (read (slot1), expected) << outputs << " device outputs";
+    }
 }
 
 TEST_F (CarryRouting, aChannelTakingAnOutputDropsTheFurtherOutputItNowDuplicates)

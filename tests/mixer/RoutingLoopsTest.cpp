@@ -101,3 +101,35 @@ TEST (RoutingLoops, aGraphBuiltOnceAnswersManyProposalsAndIsLeftAsItWas)
     EXPECT_TRUE (RoutingLoops::wouldCreateLoop (alone, single, 0, 0, 4));
     EXPECT_FALSE (RoutingLoops::wouldCreateLoop (alone, single, 0, 0, 1));
 }
+
+TEST (RoutingLoops, everyFurtherInputThatReadsABusOrAnAuxIsPartOfTheLoopTest)
+{
+    // Audio 1 sends to bus 1; Audio 3 plays into bus 6 and reads, in one further input, bus 1 or
+    // Aux 1; Aux 1 stands apart.
+    for (int k = 0; k < (int) ChannelSettings {}.extraInputIds.size(); ++k)
+        for (const bool readsAux : { false, true })
+        {
+            SCOPED_TRACE (juce::String ("further input ") + juce::String (k) + (readsAux ? ", Aux 1" : ", bus 1"));
+            MixerModel mixer;
+            for (auto [type, index] : { std::pair { 0, 1 }, { 0, 3 }, { 2, 1 }, { 4, 1 } })
+                mixer.append (std::make_shared<Channel> (type, index));
+            auto s = mixer[0].settings();
+            s.sendId[0] = sendBusId (1);
+            mixer[0].model().setSettings (s);
+            s = mixer[1].settings();
+            s.outputId = 7000 + 6;
+            s.extraInputIds[(size_t) k] = readsAux ? auxBase + 1 : inBusId (1);
+            mixer[1].model().setSettings (s);
+
+            const auto loops = [&mixer] (int at, int kind, int slot, int value)
+            {
+                RoutingLoops::Graph graph;
+                RoutingLoops::build (&mixer, mixer[at], graph);
+                return RoutingLoops::wouldCreateLoop (mixer[at], graph, kind, slot, value);
+            };
+            EXPECT_EQ (loops (0, 0, 0, 6), ! readsAux) << "Audio 1 reading bus 6, through Audio 3's further input";
+            EXPECT_EQ (loops (1, 2, 1, 1), ! readsAux) << "Audio 3 sending to bus 1, which it reads";
+            EXPECT_EQ (loops (2, 0, 0, 6), readsAux) << "Aux 1 reading bus 6, which Audio 3 plays from it";
+            EXPECT_FALSE (loops (0, 0, 0, 3)) << "Audio 1 reading bus 3, which nothing plays";
+        }
+}
