@@ -66,7 +66,9 @@ void giveButtonsTheirOwnResults (juce::AlertWindow& window)
 
 void ask (std::function<void()> continuation)
 {
-    DialogUtil::showMessageBoxNearMouse (
+    // Asked at the first start, before any window: in the middle of the screen, wherever the
+    // pointer was left.
+    DialogUtil::showMessageBoxCentred (
         makeQuestion(),
         [continuation = std::move (continuation)] (int result)
         { onChosen (result, continuation); },

@@ -41,8 +41,11 @@ const JuceTranslationPair pairs[] = {
     { "Sort by manufacturer", "Urutkan menurut pembuat" },
     { "Sort by file format", "Urutkan menurut format file" },
     { "Sort by file system location", "Urutkan menurut lokasi file" },
-    { "Scan for new or updated VST3 plug-ins...", "Pindai plug-in VST3 baru atau yang diperbarui..." },
-    { "Scan for new or updated AudioUnit plug-ins...", "Pindai plug-in AudioUnit baru atau yang diperbarui..." },
+    // The plug-in list's items for each format the program scans, as its menu writes them.
+    { "Remove all VST3 plug-ins", "Hapus semua plug-in VST3" },
+    { "Remove all LV2 plug-ins", "Hapus semua plug-in LV2" },
+    { "Scan for new or updated VST3 plug-ins", "Pindai plug-in VST3 baru atau yang diperbarui" },
+    { "Scan for new or updated LV2 plug-ins", "Pindai plug-in LV2 baru atau yang diperbarui" },
     { "Plugins", "Plug-In" },
     { "Scanning for plug-ins...", "Memindai plug-in..." },
     // The framework's own file chooser (the dialog the program's Open and Save use).

@@ -344,14 +344,15 @@ ManagerContent::ManagerContent (PluginHost& h, juce::AudioPluginFormatManager& f
 
     pluginList.setScanDialogText ("Scanning plug-ins", "Looking for AU and VST3 plug-ins. A plug-in that crashes will be skipped next time.");
 
+    // The framework names its button and its per-format items without looking them up in its
+    // translations (its other items it does look up).
+    pluginList.setOptionsButtonText (juce::translate ("Options..."));
     auto& options = pluginList.getOptionsButton();
     options.getProperties().set ("menuFont", true);
-    auto openMenu = options.onClick;
-    options.onClick = [openMenu]
+    options.onClick = [this]
     {
         ZantuMixLookAndFeel::beginBigMenuOnDefault();
-        if (openMenu)
-            openMenu();
+        optionsMenu().showMenuAsync (juce::PopupMenu::Options().withDeletionCheck (pluginList).withTargetComponent (pluginList.getOptionsButton()));
     };
 
     addAndMakeVisible (pluginList);
@@ -391,6 +392,15 @@ void ManagerContent::paint (juce::Graphics& g)
         g.fillRect (0, barHeight - 1, getWidth(), 1);
     }
     fillGlassPanel (g, listArea, listCorner);
+}
+
+juce::PopupMenu ManagerContent::optionsMenu()
+{
+    auto menu = pluginList.createOptionsMenu();
+    // An item the framework translated has no row of its own: it stays as it is.
+    for (juce::PopupMenu::MenuItemIterator items (menu, true); items.next();)
+        items.getItem().text = juce::translate (items.getItem().text);
+    return menu;
 }
 
 juce::String ManagerContent::emptyListText()

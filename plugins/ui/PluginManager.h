@@ -45,6 +45,10 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
 
+    /** The list component's "Options..." menu with every item in the interface language (the
+        framework's own items and its per-format ones alike). */
+    juce::PopupMenu optionsMenu();
+
     /** The text over the table while the known list holds no plug-in, translated. */
     static juce::String emptyListText();
 

@@ -144,7 +144,58 @@ void firstStart (Answer answer, bool withWindowManager)
                                      deadlineMs))
         << "the splash finishes";
 }
+/** A first start on a fresh home with the pointer left at (x, y): the language question opens in
+    the middle of the screen, and a real click on its English button chooses English. */
+void languageQuestion (juce::Point<int> pointer, int start)
+{
+    SCOPED_TRACE ("start " + std::to_string (start) + ", pointer at " + pointer.toString().toStdString());
+    ASSERT_TRUE (xdesktop::movePointer (pointer.x, pointer.y));
+    FirstStartRig rig;
+    rig.app->initialise ({});
+
+    juce::Button* english = nullptr;
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return (english = alertButton ("English")) != nullptr && english->isShowing()
+                                              && xdesktop::isViewable (xidOf (*english->getTopLevelComponent())); },
+                                     deadlineMs))
+        << "the language question";
+    auto* box = english->getTopLevelComponent();
+    // Where the X server has the box, whatever the window manager did with it.
+    const auto origin = xdesktop::originOf (xidOf (*box));
+    const juce::Point<int> centre (origin.x + box->getWidth() / 2, origin.y + box->getHeight() / 2);
+    const auto screen = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (pointer)->userArea;
+    // A window manager's title bar moves the box down by its height.
+    EXPECT_LE (std::abs (centre.x - screen.getCentreX()), 8) << "box at " << origin.x << ", " << origin.y;
+    EXPECT_LE (std::abs (centre.y - screen.getCentreY()), 40) << "box at " << origin.x << ", " << origin.y;
+
+    ASSERT_TRUE (clickOnScreen (*english));
+    ASSERT_TRUE (testkit::pumpUntil ([&]
+                                     { return rig.app->getSplash() != nullptr; },
+                                     deadlineMs))
+        << "the answer";
+    EXPECT_EQ (uiLanguage.load(), 0) << "the click on English chose another language";
+}
 } // namespace
+
+// Ten fresh starts, the pointer left in a corner or at an edge: the question opened beside it (once
+// at the bottom-left corner of the screen) and a click where its English button had been chose
+// Indonesian.
+TEST (FirstStart, theLanguageQuestionOpensCentredOnItsScreenOnTenFreshStarts)
+{
+    const auto wm = juce::SystemStats::getEnvironmentVariable ("ZANTU_TEST_WM", {});
+    if (wm != "none" && wm != "openbox")
+        GTEST_SKIP() << "runs on a display of its own (ctest app_first_start_*_under_x)";
+    ASSERT_FALSE (xdesktop::windowManagerRunning());
+    std::unique_ptr<xdesktop::Openbox> openbox;
+    if (wm == "openbox")
+    {
+        openbox = std::make_unique<xdesktop::Openbox>();
+        ASSERT_TRUE (openbox->isRunning());
+    }
+    const juce::Point<int> pointers[] = { { 4, 1075 }, { 1915, 4 }, { 4, 4 }, { 1915, 1075 }, { 960, 1075 } };
+    for (int start = 0; start < 10; ++start)
+        languageQuestion (pointers[start % 5], start);
+}
 
 // ZANTU_TEST_WM says which desktop: "none" (no window manager, so no title bar and no close
 // button: "I already donate" is the way on) or "openbox" (started here; both ways).

@@ -227,7 +227,7 @@ int main (int argc, char** argv)
                         shared.restore();
                         applyThemeLook (theme.values);
                         lookAndFeel.installColours();
-                        uiLanguage.store (language);
+                        uishot::useLanguage (language);
                         juce::Desktop::getInstance().setGlobalScaleFactor (scale);
                         std::set<std::string> printed;
                         textcheck::RecordingStats stats;

@@ -1276,3 +1276,20 @@ TEST (ShotProcess, theMovingPicturesStandAtTheShotsMoment)
     setEffectVisualClock (visuals);
     setProgressSweepClock (sweep);
 }
+
+// A shot in Indonesian shows the framework's own texts as the program shows them: the plug-in
+// list's columns once read "Name / Manufacturer / Description" and the file chooser's label
+// "file:" in every tool that draws shots, so fitdump never measured the Indonesian ones.
+TEST (DrawnText, anIndonesianShotDrawsTheFrameworksOwnTextsInIndonesian)
+{
+    const uishot::Shot shot { "drawn-text-framework-test", { 500, 300 }, uishot::Placement::fill, []
+                              {
+                                  return std::make_unique<juce::FileBrowserComponent> (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                                                                                       juce::File::getSpecialLocation (juce::File::tempDirectory), nullptr, nullptr);
+                              } };
+    uishot::useLanguage (1);
+    const auto runs = textcheck::recordShot (shot, 1.0f);
+    uishot::useLanguage (0);
+    EXPECT_TRUE (runsOf (runs, "file:").empty());
+    EXPECT_FALSE (runsOf (runs, "nama file:").empty());
+}

@@ -125,7 +125,7 @@ int main (int argc, char** argv)
                     juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
                     shared.restore();
                     lookAndFeel.installColours();
-                    uiLanguage.store (language);
+                    uishot::useLanguage (language);
                     const float scale = (float) zoom / 100.0f;
                     juce::Desktop::getInstance().setGlobalScaleFactor (scale);
                     textcheck::RecordingStats stats;

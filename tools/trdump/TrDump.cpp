@@ -122,7 +122,7 @@ static int listMissing()
         ZantuMixLookAndFeel lookAndFeel;
         juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
         lookAndFeel.installColours();
-        uiLanguage.store (1);
+        uishot::useLanguage (1);
 
         const auto folder = juce::File::createTempFile ("trdump-missing");
         std::set<std::string> seen;
@@ -131,7 +131,7 @@ static int listMissing()
         {
             // A shot may leave another look as the default (each uishot run draws one shot).
             juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
-            uiLanguage.store (1);
+            uishot::useLanguage (1);
             try
             {
                 for (const auto& text : missedWhileDrawing (shot, folder))

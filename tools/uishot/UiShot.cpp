@@ -201,7 +201,7 @@ int run (const juce::StringArray& args)
         return usage ("unknown theme " + a.theme);
     }
     lookAndFeel.installColours();
-    uiLanguage.store (a.language);
+    uishot::useLanguage (a.language);
 
     const float scale = (float) a.zoom / 100.0f;
     juce::Desktop::getInstance().setGlobalScaleFactor (scale);

@@ -1,5 +1,6 @@
 #include "tools/uishot/UiShotRegistry.h"
 
+#include "common/base/JuceTranslations.h"
 #include "mixer/IoNames.h"
 #include "mixer/RouteNames.h"
 #include "ui/editors/DedicatedEditors.h"
@@ -188,4 +189,10 @@ void uishot::prepareShotProcess()
     installDedicatedEffectEditors();
     setEffectVisualClock (shotClockMs);
     setProgressSweepClock (shotClockMs);
+}
+
+void uishot::useLanguage (int language)
+{
+    uiLanguage.store (language);
+    installJuceTranslations();
 }

@@ -85,6 +85,11 @@ double shotClockMs();
     run. uishot, contrastdump and fitdump all start through it. */
 void prepareShotProcess();
 
+/** Draws the shots that follow in that language (0 English, 1 Indonesian) as the program shows
+    it: tr's language and the framework's own texts (the plug-in list's columns, the file
+    chooser), installed by the program's own function. Message thread, once the framework runs. */
+void useLanguage (int language);
+
 /** Serves plug-in scan requests when started with the scanner's command line
     (the plug-in shots scan through a child started as this program); LV2 state
     files go to a temporary folder of that name. False for any other command line. */

@@ -1,10 +1,12 @@
 // The Visualiser: its body on Aurora after two seconds of a kick and bass
-// loop (the picture read back from its OpenGL frame), the narrow layout, the
+// loop (the picture read back from its OpenGL frame) following the bass of three
+// channels, the narrow layout, the
 // sixteen modes side by side on the same signal, and the 2-D fallback drawn
 // without OpenGL. On a display without GLX every shot shows the fallback.
 
 #include "effects/metering/MeterSuiteEffect.h"
 #include "effects/metering/MeteringEffects.h"
+#include "tools/uishot/ShotStrips.h"
 #include "tools/uishot/ShotWindows.h"
 #include "tools/uishot/UiShotRegistry.h"
 #include "ui/meters/VisualiserContent.h"
@@ -90,6 +92,20 @@ std::unique_ptr<juce::Component> bodyShot (int width, int height, bool withoutOp
     VisualiserUi::Host host;
     host.meterSuite = [effect]() -> MeterSuiteEffect*
     { return effect; };
+    // The channels its source chooser lists, the bass followed.
+    MixerModel model;
+    std::vector<std::unique_ptr<ChannelStrip>> strips;
+    for (const auto& [index, name] : { std::pair { 1, "Kick" }, { 2, "Bass" }, { 3, "Lead Vocal" } })
+        uishot::addShotStrip (model, strips, ChannelStrip::Audio, index).setChannelName (name);
+    host.strips = [&strips]
+    {
+        std::vector<ChannelStrip*> list;
+        for (auto& strip : strips)
+            list.push_back (strip.get());
+        return list;
+    };
+    host.monitorStrip = [&strips]
+    { return strips[1].get(); };
     VisualiserUi::Content body (host);
     body.canvas.stopTimer();
     body.canvas.heldClockMs = 1000.0;

@@ -226,55 +226,81 @@ void BypassFrame::resized()
     left += std::min (8, remaining());
     const int x0 = left;
 
-    auto fromRight = [&] (juce::Component& c, int nominal)
-    {
-        const int w = std::min (nominal, remaining());
-        c.setBounds (right - w, buttonTop, w, buttonHeight);
-        right -= w;
-    };
-    auto gap = [&] (int g)
-    { right -= std::min (g, remaining()); };
-    // A button is at least as wide as its text (a translated one may be longer).
+    // The buttons fill the row from the right. Undo and Redo show together or not at all; where
+    // the two would not fit beside the others at their usual widths, every button of the row
+    // takes the width of its text and the gaps narrow, before the pair is given up.
+    const int rightStart = right;
     const auto buttonFont = ZantuLook::font (11.0f, "Semibold");
-    auto fitted = [&buttonFont] (const juce::TextButton& b, int nominal)
-    { return std::max (nominal, (int) std::ceil (buttonFont.getStringWidthFloat (b.getButtonText())) + 10); };
-    auto placeOrHide = [&] (juce::Component& c, int w)
+    auto layOutButtons = [&] (bool tight)
     {
-        if (remaining() >= w)
+        right = rightStart;
+        // A button is at least as wide as its text (a translated one may be longer).
+        auto fitted = [&buttonFont, tight] (const juce::TextButton& b, int nominal)
         {
-            c.setBounds (right - w, buttonTop, w, buttonHeight);
-            c.setVisible (true);
+            const auto textWidth = (int) std::ceil (buttonFont.getStringWidthFloat (b.getButtonText())) + 10;
+            return tight ? textWidth : std::max (nominal, textWidth);
+        };
+        auto gap = [&] (int g)
+        { right -= std::min (tight ? g / 2 : g, remaining()); };
+        auto fromRight = [&] (juce::TextButton& b, int nominal)
+        {
+            const int w = std::min (tight ? std::min (nominal, fitted (b, nominal)) : nominal, remaining());
+            b.setBounds (right - w, buttonTop, w, buttonHeight);
             right -= w;
+        };
+        auto placeOrHide = [&] (juce::Component& c, int w)
+        {
+            if (remaining() >= w)
+            {
+                c.setBounds (right - w, buttonTop, w, buttonHeight);
+                c.setVisible (true);
+                right -= w;
+            }
+            else
+            {
+                c.setVisible (false);
+                right = left;
+            }
+        };
+
+        fromRight (resetWindowButton, 92);
+        gap (6);
+        fromRight (onTopButton, 64);
+        gap (6);
+        fromRight (bypassButton, 74);
+
+        if (hasParamsOrHosted())
+        {
+            gap (8);
+            if (hosted == nullptr)
+            {
+                placeOrHide (resetButton, fitted (resetButton, 46));
+                gap (3);
+            }
+            placeOrHide (pasteButton, fitted (pasteButton, 46));
+            gap (3);
+            placeOrHide (copyButton, fitted (copyButton, 46));
+        }
+        gap (8);
+        const int redoWidth = fitted (redoButton, 42), undoWidth = fitted (undoButton, 42);
+        const int pairGap = tight ? 2 : 3;
+        const bool pairFits = remaining() >= redoWidth + pairGap + undoWidth;
+        if (pairFits)
+        {
+            placeOrHide (redoButton, redoWidth);
+            right -= pairGap;
+            placeOrHide (undoButton, undoWidth);
         }
         else
         {
-            c.setVisible (false);
+            redoButton.setVisible (false);
+            undoButton.setVisible (false);
             right = left;
         }
+        return pairFits;
     };
-
-    fromRight (resetWindowButton, 92);
-    gap (6);
-    fromRight (onTopButton, 64);
-    gap (6);
-    fromRight (bypassButton, 74);
-
-    if (hasParamsOrHosted())
-    {
-        gap (8);
-        if (hosted == nullptr)
-        {
-            placeOrHide (resetButton, fitted (resetButton, 46));
-            gap (3);
-        }
-        placeOrHide (pasteButton, fitted (pasteButton, 46));
-        gap (3);
-        placeOrHide (copyButton, fitted (copyButton, 46));
-    }
-    gap (8);
-    placeOrHide (redoButton, fitted (redoButton, 42));
-    gap (3);
-    placeOrHide (undoButton, fitted (undoButton, 42));
+    if (! layOutButtons (false) && ! layOutButtons (true))
+        layOutButtons (false);
 
     if (keySourceBox != nullptr)
     {

@@ -2,6 +2,7 @@
 
 #include "ui/look/FocusGuard.h"
 #include "ui/look/WindowFront.h"
+#include "ui/look/WindowSettle.h"
 #include "ui/look/text/Translation.h"
 
 #include <algorithm>
@@ -67,9 +68,23 @@ void showNoticeNearMouse (bool warning, const juce::String& title, const juce::S
     showMessageBoxNearMouse (options, nullptr);
 }
 
-void showMessageBoxNearMouse (const juce::MessageBoxOptions& options,
-                              std::function<void (int)> callback,
-                              std::function<void (juce::AlertWindow&)> prepare)
+namespace
+{
+enum class Placement
+{
+    nearMouse,
+    centred
+};
+
+juce::Point<int> centreOfMouseScreen()
+{
+    const auto mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
+    const auto area = userAreaFor (mouse);
+    return area.isEmpty() ? mouse : area.getCentre();
+}
+
+void showMessageBox (const juce::MessageBoxOptions& options, std::function<void (int)> callback,
+                     std::function<void (juce::AlertWindow&)> prepare, Placement placement)
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
@@ -84,7 +99,8 @@ void showMessageBoxNearMouse (const juce::MessageBoxOptions& options,
     if (prepare)
         prepare (*window);
 
-    placeNear (*window, anchorPoint());
+    const auto point = placement == Placement::centred ? centreOfMouseScreen() : anchorPoint();
+    placeNear (*window, point);
 
     // An alert window puts itself on the desktop when it is made. The modal
     // manager owns it from here and posts the callback after it has closed,
@@ -96,8 +112,30 @@ void showMessageBoxNearMouse (const juce::MessageBoxOptions& options,
     };
     // Over the program's windows that stay on top, which would otherwise cover it.
     WindowFront::liftOverOnTopWindows (*window);
-    window.release()->enterModalState (true, juce::ModalCallbackFunction::create (std::move (onClosed)), true);
+    auto* shown = window.release();
+    shown->enterModalState (true, juce::ModalCallbackFunction::create (std::move (onClosed)), true);
+    if (placement == Placement::centred)
+        WindowSettle::afterWindowManager (*shown, [box = juce::Component::SafePointer<juce::Component> (shown), point]
+                                          {
+                                              if (box != nullptr && box->getBounds().getCentre().getDistanceFrom (point) > 1)
+                                                  placeNear (*box, point); });
 }
+} // namespace
+
+void showMessageBoxNearMouse (const juce::MessageBoxOptions& options,
+                              std::function<void (int)> callback,
+                              std::function<void (juce::AlertWindow&)> prepare)
+{
+    showMessageBox (options, std::move (callback), std::move (prepare), Placement::nearMouse);
+}
+
+void showMessageBoxCentred (const juce::MessageBoxOptions& options,
+                            std::function<void (int)> callback,
+                            std::function<void (juce::AlertWindow&)> prepare)
+{
+    showMessageBox (options, std::move (callback), std::move (prepare), Placement::centred);
+}
+
 namespace
 {
 std::vector<DisplayArea> currentDisplays()

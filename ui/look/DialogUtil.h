@@ -59,6 +59,14 @@ void showMessageBoxNearMouse (const juce::MessageBoxOptions& options,
                               std::function<void (int)> callback,
                               std::function<void (juce::AlertWindow&)> prepare = {});
 
+/** As showMessageBoxNearMouse, with the box centred on the user area of the screen the mouse is
+    on, wherever on it the pointer lies: for a question asked before any window of the program is
+    shown, which a user meets at a place of its own. Once the window manager has answered for the
+    shown box (WindowSettle), a box it moved is centred again. */
+void showMessageBoxCentred (const juce::MessageBoxOptions& options,
+                            std::function<void (int)> callback,
+                            std::function<void (juce::AlertWindow&)> prepare = {});
+
 /** A notice with one OK button beside the mouse (warning or information icon),
     its look taken from the given component. */
 void showNoticeNearMouse (bool warning, const juce::String& title, const juce::String& text, juce::Component* near);

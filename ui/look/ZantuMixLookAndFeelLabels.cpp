@@ -94,6 +94,28 @@ juce::Font ZantuMixLookAndFeel::getLabelFont (juce::Label& label)
     return ZantuLook::font (height, "Semibold");
 }
 
+void ZantuMixLookAndFeel::layoutFileBrowserComponent (juce::FileBrowserComponent& browser, juce::DirectoryContentsDisplayComponent* list,
+                                                      juce::FilePreviewComponent* preview, juce::ComboBox* currentPathBox,
+                                                      juce::TextEditor* filenameBox, juce::Button* goUpButton)
+{
+    juce::LookAndFeel_V4::layoutFileBrowserComponent (browser, list, preview, currentPathBox, filenameBox, goUpButton);
+    if (filenameBox == nullptr || currentPathBox == nullptr)
+        return;
+    for (auto* child : browser.getChildren())
+    {
+        auto* label = dynamic_cast<juce::Label*> (child);
+        if (label == nullptr || label->getAttachedComponent() != filenameBox)
+            continue;
+        // The width the label takes beside the field, as the label measures itself; it starts
+        // where the path box above starts.
+        const auto needed = juce::roundToInt (getLabelFont (*label).getStringWidthFloat (label->getText()) + 0.5f)
+                            + getLabelBorderSize (*label).getLeftAndRight();
+        const auto left = currentPathBox->getX() + needed;
+        if (filenameBox->getX() < left)
+            filenameBox->setBounds (filenameBox->getBounds().withLeft (std::min (left, filenameBox->getRight())));
+    }
+}
+
 float ZantuLook::leastChooserTextRoom()
 {
     return font (leastChooserFont, "Semibold").getStringWidthFloat ("A...") * leastLabelScale;

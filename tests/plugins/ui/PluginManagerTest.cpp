@@ -3,10 +3,12 @@
 // the scanner child, and the window's life (under Xvfb).
 
 #include "plugins/ui/PluginManager.h"
+#include "common/base/JuceTranslations.h"
 #include "plugins/PluginCategories.h"
 #include "tests/plugins/ui/MenuDump.h"
 #include "tests/plugins/ui/PluginUiTestSupport.h"
 #include "ui/look/LookVariables.h"
+#include "ui/look/text/Translation.h"
 
 namespace
 {
@@ -129,6 +131,47 @@ TEST (ManagerEmpty, anEmptyListSaysHowToScanAndTheTextGoesWithTheFirstPlugin)
         table.updateContent();
         EXPECT_EQ (textInRows(), 0) << "the text stayed over the known plug-in's list";
     }
+    host.knownList.setCustomScanner (nullptr);
+}
+
+// In Indonesian the framework's button and its per-format items, which it never looks up,
+// read as its other items do, and the empty list's hint quotes the names as shown.
+TEST (ManagerLanguage, theOptionsButtonItsMenuAndTheHintReadInIndonesian)
+{
+    testkit::TempDataFolder temp;
+    auto options = pluginui::hostOptions (temp.root().getChildFile ("ZantuMix"), false);
+    const auto folder = temp.root().getChildFile ("ZantuMix");
+    options.addFormats = [folder] (juce::AudioPluginFormatManager& m)
+    { PluginHost::addStandardFormats (m, folder); };
+    PluginHost host { options };
+    host.loadKnownPlugins();
+    uiLanguage = 1;
+    installJuceTranslations();
+    {
+        ManagerContent content (host, host.formatManager, host.knownList, host.dataFolder().getChildFile ("ScanDeadMans.txt"));
+        EXPECT_EQ (content.pluginList.getOptionsButton().getButtonText(), "Opsi...");
+
+        juce::StringArray items;
+        const auto menu = content.optionsMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            if (! it.getItem().isSeparator)
+                items.add (it.getItem().text);
+        const juce::StringArray expected { "Kosongkan daftar",
+                                           "Hapus semua plug-in VST3",
+                                           "Hapus semua plug-in LV2",
+                                           "Hapus plug-in terpilih dari daftar",
+                                           "Hapus plug-in yang filenya sudah tidak ada",
+                                           "Tampilkan folder plug-in terpilih",
+                                           "Pindai plug-in VST3 baru atau yang diperbarui",
+                                           "Pindai plug-in LV2 baru atau yang diperbarui" };
+        EXPECT_EQ (items.joinIntoString ("\n"), expected.joinIntoString ("\n"));
+
+        const auto hint = ManagerContent::emptyListText();
+        EXPECT_TRUE (hint.contains ("\"Opsi...\"")) << hint;
+        EXPECT_TRUE (hint.contains ("\"Pindai plug-in ... baru atau yang diperbarui\"")) << hint;
+    }
+    uiLanguage = 0;
+    installJuceTranslations();
     host.knownList.setCustomScanner (nullptr);
 }
 

@@ -173,13 +173,15 @@ TEST (BypassFrame, narrowFramesDropButtonsInOrderAndThePresetBarBelow227)
         int width;
         bool undo, redo, copy, paste, reset, presetBar;
     };
+    // Undo and Redo go together, once the row's buttons at the widths of their texts no longer
+    // leave room for both (Undo alone went first, at 572).
     const Case cases[] = {
         { 573, true, true, true, true, true, true },
-        { 572, false, true, true, true, true, true },
-        { 528, false, true, true, true, true, true },
-        { 527, false, false, true, true, true, true },
-        { 478, false, false, true, true, true, true },
-        { 477, false, false, false, true, true, true },
+        { 572, true, true, true, true, true, true },
+        { 441, true, true, true, true, true, true },
+        { 440, false, false, false, true, true, true },
+        { 429, false, false, false, true, true, true },
+        { 428, false, false, false, false, true, true },
         { 380, false, false, false, false, true, true },
         { 379, false, false, false, false, false, true },
         { 227, false, false, false, false, false, true },
@@ -671,6 +673,34 @@ TEST (EditorScaling, aHostedEditorThatGrowsGrowsTheFrame)
     EXPECT_EQ (frame.getHeight(), height);
 }
 } // namespace
+
+// The Meter Suite's window opens 560 wide: its bar showed Redo without Undo in both languages.
+TEST (BypassFrame, undoAndRedoShowTogetherInEitherLanguageAndBothAtTheMeterSuitesWidth)
+{
+    const auto previous = uiLanguage.load();
+    for (const int language : { 0, 1 })
+    {
+        uiLanguage.store (language);
+        auto fx = makeFake();
+        Frame f (fx.get());
+        uiLanguage.store (previous);
+        for (int width = 760; width >= 200; --width)
+        {
+            f.frame.setSize (width, 300);
+            ASSERT_EQ (f.frame.undoButton.isVisible(), f.frame.redoButton.isVisible()) << width << " language " << language;
+        }
+        f.frame.setSize (560, 300);
+        EXPECT_TRUE (f.frame.undoButton.isVisible()) << "language " << language;
+        EXPECT_TRUE (f.frame.redoButton.isVisible()) << "language " << language;
+        // Each still wider than its text, and clear of the next button to its right.
+        const auto font = ZantuLook::font (11.0f, "Semibold");
+        for (auto* b : { &f.frame.undoButton, &f.frame.redoButton, &f.frame.copyButton, &f.frame.bypassButton, &f.frame.onTopButton, &f.frame.resetWindowButton })
+            EXPECT_LE (font.getStringWidthFloat (b->getButtonText()), (float) (b->getWidth() - 8)) << b->getButtonText() << " language " << language;
+        EXPECT_LT (f.frame.undoButton.getRight(), f.frame.redoButton.getX());
+        EXPECT_LT (f.frame.redoButton.getRight(), f.frame.copyButton.getX());
+        EXPECT_GT (f.frame.undoButton.getX(), f.frame.iconButton.getRight());
+    }
+}
 
 TEST (BypassFrame, inIndonesianEveryButtonOfTheBarFitsItsText)
 {

@@ -137,13 +137,18 @@ TEST (EffectTexts, menuCategoriesAreSortedByTheNamesTheMenuShows)
     // The keys come back, in the order of their shown (translated) names.
     const std::pair<int, juce::StringArray> cases[] = {
         { 0, { "Cleanup", "Colour", "Dynamics", "Equaliser", "Imaging", "Metering", "Modulation", "Pitch", "Time and space", "Utility" } },
-        { 1, { "Dynamics", "Equaliser", "Imaging", "Metering", "Modulation", "Cleanup", "Pitch", "Utility", "Time and space", "Colour" } },
+        { 1, { "Imaging", "Dynamics", "Equaliser", "Modulation", "Pitch", "Cleanup", "Metering", "Utility", "Time and space", "Colour" } },
     };
     for (const auto& [language, expected] : cases)
     {
         LanguageScope scope (language);
         EXPECT_EQ (EffectUi::menuCategories().joinIntoString ("|"), expected.joinIntoString ("|")) << "language " << language;
     }
+
+    // Every heading is in Indonesian: four of them once stayed English among translated ones.
+    LanguageScope indonesian (1);
+    for (const auto& category : EffectUi::menuCategories())
+        EXPECT_NE (tr (category), category) << category.toStdString();
 }
 
 TEST (HelpText, followsTheLanguageAndReturnsUnknownKeysUnchanged)

@@ -3,6 +3,7 @@
 #include "platform/A11y.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/KnobFlags.h"
+#include "ui/look/text/Translation.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,20 @@ TEST_F (FilterScPanelTest, knobRowsTheirSkewTextsAndTooltips)
     knob.mouseDown (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier),
                                       1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &knob, &knob, now, {}, now, 1, false));
     EXPECT_EQ (menuRow, 3);
+}
+
+// In Indonesian the captions use the words of the rest of the program: the amount read
+// "AMOUNT" beside "RENTANG" where the same control is "Jumlah" elsewhere.
+TEST_F (FilterScPanelTest, inIndonesianTheCaptionsReadAsTheirWordsElsewhere)
+{
+    const auto previous = uiLanguage.load();
+    uiLanguage.store (1);
+    auto indonesian = makePanel ({}, true);
+    const auto amountElsewhere = tr ("Amount").toUpperCase();
+    uiLanguage.store (previous);
+    EXPECT_EQ (amountElsewhere, "JUMLAH");
+    EXPECT_EQ (indonesian->getRow (0).nameLabel.getText(), amountElsewhere);
+    EXPECT_EQ (indonesian->getRow (1).nameLabel.getText(), "RENTANG");
 }
 
 TEST_F (FilterScPanelTest, syncSourceBoxShowsTheSourceSilently)

@@ -1,6 +1,8 @@
+#include "common/base/JuceTranslations.h"
 #include "tests/support/StrongestContrast.h"
 #include "tests/ui/look/LookFixture.h"
 #include "ui/look/Themes.h"
+#include "ui/look/text/Translation.h"
 
 namespace
 {
@@ -211,4 +213,44 @@ TEST_F (Labels, aProgressBarsTextReadsOnTheBarAndOnTheTrackInEveryTheme)
         EXPECT_GE (strongest ({ 82, 5, 14, 10 }, image.getPixelAt (30, 10)), 5.3) << "on the bar, theme \"" << theme.name << "\"";
         EXPECT_GE (strongest ({ 104, 5, 14, 10 }, image.getPixelAt (170, 10)), 4.5) << "on the track, theme \"" << theme.name << "\"";
     }
+}
+
+// The file chooser's name field leaves its label the room of its whole text, in either language
+// and at either zoom: in Indonesian at 125 % the label read "na..." from the dialog's left edge.
+TEST_F (Labels, theFileChoosersLabelShowsItsWholeTextBesideTheNameField)
+{
+    const auto previous = uiLanguage.load();
+    for (const int language : { 0, 1 })
+        for (const float scale : { 1.0f, 1.25f })
+        {
+            uiLanguage.store (language);
+            installJuceTranslations();
+            juce::Desktop::getInstance().setGlobalScaleFactor (scale);
+            {
+                juce::FileBrowserComponent browser (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                                                    juce::File::getSpecialLocation (juce::File::tempDirectory), nullptr, nullptr);
+                browser.setLookAndFeel (lf.get());
+                browser.setSize (600, 400);
+                const juce::Label* label = nullptr;
+                const juce::Component* field = nullptr;
+                for (auto* child : browser.getChildren())
+                    if (auto* l = dynamic_cast<juce::Label*> (child); l != nullptr && l->getAttachedComponent() != nullptr)
+                    {
+                        label = l;
+                        field = l->getAttachedComponent();
+                    }
+                ASSERT_NE (label, nullptr);
+                EXPECT_EQ (label->getText(), language == 1 ? "nama file:" : "file:");
+                auto& l = const_cast<juce::Label&> (*label);
+                const auto textWidth = lf->getLabelFont (l).getStringWidthFloat (label->getText()) + (float) lf->getLabelBorderSize (l).getLeftAndRight();
+                EXPECT_GE ((float) label->getWidth(), textWidth) << "language " << language << " at " << scale;
+                EXPECT_GE (label->getX(), 8) << "language " << language << " at " << scale;
+                EXPECT_EQ (label->getRight(), field->getX());
+                EXPECT_GT (field->getWidth(), 300);
+                browser.setLookAndFeel (nullptr);
+            }
+            juce::Desktop::getInstance().setGlobalScaleFactor (1.0f);
+        }
+    uiLanguage.store (previous);
+    installJuceTranslations();
 }

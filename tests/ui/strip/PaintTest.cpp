@@ -430,3 +430,49 @@ TEST_F (Paint, aStackHeadsCaptionsReadAsSmallTextThroughItsLightVeilInEveryTheme
     }
     themeDefaults.restore();
 }
+
+// The input gain knob beside the S key shows its whole ring and value arc at every strip width
+// and at 100 and 125 %, a gain set: its ink reaches as far right of its centre as left of it
+// (a ring cut flat on its right was reported).
+TEST_F (Paint, theInputGainKnobIsDrawnWholeBesideTheInputKey)
+{
+    const auto savedWidth = stripWidth;
+    for (const int width : { 100, 140, 92, 72, 71, 60, 52 })
+        for (const float scale : { 1.0f, 1.25f })
+        {
+            stripWidth = width;
+            auto& s = make (ChannelStrip::Audio, 1, width, 800);
+            StripControls::inputBox (s).addItem ("In 1 + 2", 9);
+            StripControls::inputBox (s).setSelectedId (9, juce::dontSendNotification);
+            s.channel().model().setInputChoice (9);
+            auto& knob = StripInternals::of (s).inputSection.gainKnob;
+            StripInternals::of (s).inputSection.setInputGain (6.0f);
+            s.resized();
+            const auto draw = [&]
+            {
+                juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) s.getWidth() * scale), juce::roundToInt ((float) s.getHeight() * scale), true);
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                s.paintEntireComponent (g, true);
+                return image;
+            };
+            const auto with = draw();
+            knob.setVisible (false);
+            const auto without = draw();
+            knob.setVisible (true);
+            const auto bounds = s.getLocalArea (knob.getParentComponent(), knob.getBounds()).toFloat() * scale;
+            const auto where = std::to_string (width) + " px at " + std::to_string (scale) + ", knob " + bounds.toString().toStdString();
+            int left = with.getWidth(), right = -1;
+            for (int y = (int) bounds.getY(); y < (int) bounds.getBottom(); ++y)
+                for (int x = 0; x < with.getWidth(); ++x)
+                    if (with.getPixelAt (x, y) != without.getPixelAt (x, y))
+                    {
+                        left = std::min (left, x);
+                        right = std::max (right, x);
+                    }
+            ASSERT_GE (right, left) << where;
+            const auto centre = bounds.getCentreX();
+            EXPECT_NEAR (centre - (float) left, (float) right + 1.0f - centre, 1.5f) << where;
+        }
+    stripWidth = savedWidth;
+}

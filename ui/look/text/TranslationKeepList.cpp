@@ -15,7 +15,7 @@ const Pair fixedEntries[4] = {
     { "OK", "OK" },
 };
 
-const char* const keepList[151] = {
+const char* const keepList[149] = {
     "Analog Warmer",
     "Auto Pan",
     "Balance",
@@ -80,7 +80,6 @@ const char* const keepList[151] = {
     "Tremolo",
     "Tube Comp",
     "TUBE COMP",
-    "Utility",
     "Vinyl Noise",
     "VINYL",
     "Voice Changer",
@@ -136,7 +135,6 @@ const char* const keepList[151] = {
     "OUTS",
     "INPUTS",
     "PLAY",
-    "Utility",
     "VSTi",
     "kHz",
     "Hz",

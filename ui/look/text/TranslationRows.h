@@ -34,7 +34,7 @@ extern const std::size_t supplementSize;
 extern const Pair fixedEntries[4];
 
 /** English names that stay English: each maps to itself unless a pair has the key. */
-extern const char* const keepList[151];
+extern const char* const keepList[149];
 
 /** Keys of rows whose Indonesian text is the English one on purpose, beyond the keep list;
     trdump --same reports any other row that maps to itself. */

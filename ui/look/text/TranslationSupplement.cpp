@@ -106,14 +106,17 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "Copies the settings of this effect.", "Menyalin setelan efek ini." },
     { "Pastes copied settings of the same kind of effect.", "Menempel setelan yang disalin dari efek sejenis." },
     { "Sets every parameter of this effect back to its default (not the key).", "Mengembalikan setiap parameter efek ini ke bawaannya (kecuali kunci)." },
+    // The ten categories of the insert menus, each translated: the menus sort them by these.
     { "Cleanup", "Pembersihan" },
-    { "Equaliser", "Equaliser" },
+    { "Equaliser", "Ekualiser" },
     { "Time and space", "Waktu dan ruang" },
     { "Modulation", "Modulasi" },
-    { "Pitch", "Pitch" },
+    { "Pitch", "Nada" },
     { "Colour", "Warna" },
-    { "Imaging", "Imaging" },
-    { "Metering", "Metering" },
+    { "Imaging", "Citra stereo" },
+    { "Metering", "Pengukuran" },
+    { "Utility", "Utilitas" },
+    { "Dynamics", "Dinamika" },
     { "Press keys", "Tekan tombol" },
     { "Conflict: \"", "Bentrok: \"" },
     { "Window Set ", "Set Jendela " },
@@ -233,7 +236,7 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "PHASER", "PHASER" },
     { "FILTER", "FILTER" },
     { "OFF", "OFF" },
-    { "AMOUNT", "AMOUNT" },
+    { "AMOUNT", "JUMLAH" },
     { "MIDI IN", "MIDI IN" },
     { "GROUP", "GROUP" },
     { "GROUP BUS", "GROUP BUS" },
@@ -250,8 +253,7 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "VCA ", "VCA " },
     { "Pan", "Pan" },
     { "Cutoff", "Cutoff" },
-    // Effect names, effect categories kept as their English terms, product, format and theme names stay English.
-    { "Dynamics", "Dynamics" },
+    // Effect names, product, format and theme names stay English.
     { "Bitcrusher", "Bitcrusher" },
     { "Sub Booster", "Sub Booster" }, // an effect name
     { "Megaphone", "Megaphone" },
@@ -1172,7 +1174,7 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "The file is a link whose target is gone.", "File itu adalah tautan yang tujuannya sudah tidak ada." },
     // The Channels list's heading of VCA and folder heads: the term stays in English.
     { "VCA", "VCA" },
-    { "No plug-ins are known yet. To look for them, click \"Options...\" below the list and choose one of its \"Scan for new or updated ... plug-ins\" items.", "Belum ada plug-in yang dikenal. Untuk mencarinya, klik \"Options...\" di bawah daftar lalu pilih salah satu item \"Scan for new or updated ... plug-ins\" di dalamnya." },
+    { "No plug-ins are known yet. To look for them, click \"Options...\" below the list and choose one of its \"Scan for new or updated ... plug-ins\" items.", "Belum ada plug-in yang dikenal. Untuk mencarinya, klik \"Opsi...\" di bawah daftar lalu pilih salah satu item \"Pindai plug-in ... baru atau yang diperbarui\" di dalamnya." },
     // Rows whose Indonesian was the English text where a reader of Indonesian expects the
     // Indonesian words: resets, counted channels, a few captions and titles.
     { "Reset", "Setel ulang" },

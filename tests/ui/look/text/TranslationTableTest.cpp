@@ -178,7 +178,7 @@ TEST (TranslationTable, everyStoredRowKeepsWhatCallersRelyOn)
                                       << "\" -> \"" << (row.indonesian ? show (row.indonesian) : "(null)") << "\": " << problem;
     }
 
-    EXPECT_EQ (std::size (TranslationRows::keepList), 151u);
+    EXPECT_EQ (std::size (TranslationRows::keepList), 149u);
     for (size_t i = 0; i < std::size (TranslationRows::keepList); ++i)
     {
         auto* name = TranslationRows::keepList[i];
@@ -247,7 +247,7 @@ TEST (TranslationTable, theRowsThatShowARuleHoldExactly)
         { "PLAY", "PUTAR" },
         { "Steps", "Step" },
         { "Mute", "Mute" },
-        { "Utility", "Utility" },
+        { "Utility", "Utilitas" },
         { "dBFS", "dBFS" },
     };
     for (auto& [key, text] : filled)
@@ -263,7 +263,7 @@ TEST (TranslationTable, holdsEveryKeyOnceAndKeepsUncoveredKeepListNamesEnglish)
     const auto table = filledTable();
     EXPECT_EQ (table.count (""), 0u);
 
-    // Groups 1 to 8, the fixed entries and the keep list hold 2575 distinct
+    // Groups 1 to 8, the fixed entries and the keep list hold 2574 distinct
     // keys; every supplement row either adds a key or replaces one.
     std::set<std::string_view> paired, grouped;
     for (auto& group : groups)
@@ -276,7 +276,7 @@ TEST (TranslationTable, holdsEveryKeyOnceAndKeepsUncoveredKeepListNamesEnglish)
     grouped = paired;
     for (auto* name : TranslationRows::keepList)
         grouped.insert (name);
-    EXPECT_EQ (grouped.size(), 2575u);
+    EXPECT_EQ (grouped.size(), 2574u);
 
     std::set<std::string_view> added;
     for (auto& row : supplementRows)
@@ -307,7 +307,7 @@ TEST (TranslationTable, holdsEveryKeyOnceAndKeepsUncoveredKeepListNamesEnglish)
     std::cout << "translation table: " << table.size() << " keys, " << selfMapped << " map to themselves" << std::endl;
 }
 
-TEST (TranslationTable, noGroupTranslationIsLostToTheKeepListAndThe389SelfMapsAreTheRowsOwn)
+TEST (TranslationTable, noGroupTranslationIsLostToTheKeepListAndThe388SelfMapsAreTheRowsOwn)
 {
     // The last text each group row gives its key, in fill order; keep-list
     // names only where no group before them had the key.
@@ -337,10 +337,10 @@ TEST (TranslationTable, noGroupTranslationIsLostToTheKeepListAndThe389SelfMapsAr
         if (! lastText.contains (name))
             keptOnly.insert (name);
     selfMapped += keptOnly.size();
-    // The groups and the keep list map 389 keys to themselves: 263 group rows
-    // that keep their English and 128 keep-list names no group row names,
+    // The groups and the keep list map 388 keys to themselves: 263 group rows
+    // that keep their English and 127 keep-list names no group row names,
     // less two group self rows a later row translates.
-    EXPECT_EQ (selfMapped, 389u);
+    EXPECT_EQ (selfMapped, 388u);
 }
 
 TEST (TranslationTable, theSupplementLeavesTheKeepListsNamesEnglish)
