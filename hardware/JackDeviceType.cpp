@@ -14,8 +14,6 @@ namespace
 constexpr int lookIntervalMs = 100;
 /** How often a device whose server went asks whether one answers again. */
 constexpr int searchIntervalMs = 250;
-/** How long an asked-for look waits for the dead client to be closed. */
-constexpr int closeWaitMs = 1000;
 
 /** The names of this type's devices that wait for their server: the type lists them while no
     server answers, so that the device manager keeps such a device as it is. Message thread. */
@@ -51,11 +49,10 @@ struct ServerNotices
     }
 };
 
-/** The search for a server after one went: the dead client is closed, then a server is asked
-    for until one answers. Shared with the job, which may outlive the device. */
+/** The search for a server after one went: a server is asked for until one answers. Shared
+    with the job, which may outlive the device. */
 struct ServerSearch
 {
-    std::atomic<bool> closed { false };
     std::atomic<bool> answered { false };
     std::atomic<bool> hurry { false };
 };
@@ -117,9 +114,9 @@ public:
     ~JackDevice() override
     {
         close();
-        waitForDeadClient();
         stopWaiting();
-        if (client != nullptr)
+        // A client whose server went is the library's to free (see serverWent).
+        if (serverRuns())
             JackLibrary::get().clientClose (client);
     }
 
@@ -132,6 +129,8 @@ public:
     juce::String open (const juce::BigInteger& ins, const juce::BigInteger& outs, double, int) override
     {
         close();
+        if (client != nullptr && ! serverRuns())
+            serverWent();
         if (client == nullptr)
         {
             lastError = serverWaitedFor ? "The sound server has stopped." : "No sound server answers.";
@@ -164,7 +163,7 @@ public:
     {
         stop();
         stopTimer();
-        if (opened && client != nullptr)
+        if (opened && serverRuns())
             JackLibrary::get().deactivate (client);
         opened = false;
     }
@@ -230,22 +229,13 @@ public:
         JUCE_ASSERT_MESSAGE_THREAD
         if (! serverWaitedFor || search == nullptr)
             return;
-        // The dead client goes first: a client of the new server is opened only after it.
-        waitForDeadClient();
-        if (search->closed.load() && (search->answered.load() || jackServerAnswers()))
+        if (search->answered.load() || jackServerAnswers())
             comeBack();
         else
             search->hurry.store (true);
     }
 
 private:
-    /** The dead client's threads call into this device until it is closed (a bounded wait). */
-    void waitForDeadClient()
-    {
-        for (int waitedMs = 0; search != nullptr && ! search->closed.load() && waitedMs < closeWaitMs; waitedMs += 10)
-            std::this_thread::sleep_for (std::chrono::milliseconds (10));
-    }
-
     bool serverRuns() const { return client != nullptr && notices != nullptr && ! notices->shutDown.load(); }
 
     bool openClient()
@@ -341,8 +331,8 @@ private:
             comeBack();
     }
 
-    /** The server has gone: the callback stops, the dead client is closed off this thread and a
-        server is looked for. The device keeps its names, channels and figures meanwhile. */
+    /** The server has gone: the callback stops and a server is looked for off this thread. The
+        device keeps its names, channels and figures meanwhile. */
     void serverWent()
     {
         if (auto* old = takeCallback())
@@ -351,9 +341,9 @@ private:
             old->audioDeviceStopped();
         }
         xrunsBefore += notices->xruns.load();
-        // The ports stay as they are until the dead client is closed: its process thread may
-        // still be on its way out.
-        auto* dead = client;
+        // The dead client is not closed here: jackd's library closes and frees every client
+        // of a server that went when the process next opens one (the search's first look),
+        // and a second close would free it twice. Its ports stay as they are until then.
         client = nullptr;
         if (! serverWaitedFor)
         {
@@ -361,17 +351,15 @@ private:
             waiting->inputs.add (inputName);
             waiting->outputs.add (outputName);
         }
-        searchForServer (dead);
+        searchForServer();
     }
 
-    void searchForServer (jack_client_t* dead)
+    void searchForServer()
     {
         search = std::make_shared<ServerSearch>();
-        searcher.start ([dead, deadNotices = notices, found = search] (const std::atomic<bool>& stopRequested)
+        // The notices stay for as long as the dead client may call into them.
+        searcher.start ([deadNotices = notices, found = search] (const std::atomic<bool>& stopRequested)
                         {
-                            if (dead != nullptr)
-                                JackLibrary::get().clientClose (dead);
-                            found->closed.store (true);
                             while (! stopRequested.load())
                             {
                                 if (jackServerAnswers())
@@ -393,7 +381,7 @@ private:
         search.reset();
         if (! openClient())
         {
-            searchForServer (nullptr);
+            searchForServer();
             return;
         }
         registerPorts();
@@ -415,7 +403,7 @@ private:
             }
             jack.clientClose (client);
             client = nullptr;
-            searchForServer (nullptr);
+            searchForServer();
             return;
         }
         for (auto& c : connections)

@@ -9,9 +9,9 @@
 //
 // A server that goes away under the open device is waited for: the device
 // stays the device manager's, keeps its channels, rate and buffer size as
-// they were and plays nothing (its callback hears audioDeviceStopped); the
-// dead client is closed and a background job asks every quarter of a second
-// whether a server answers again. When one does, the client is opened again
+// they were and plays nothing (its callback hears audioDeviceStopped), and a
+// background job asks every quarter of a second whether a server answers
+// again. When one does, the client is opened again
 // under its name, with the same ports and the connections they had when the
 // server went (whoever made them), and the callback hears
 // audioDeviceAboutToStart at the new server's rate and size. Nothing of this

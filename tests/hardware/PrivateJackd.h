@@ -4,7 +4,10 @@
 // under a name of its own that the test sets as JACK_DEFAULT_SERVER. Stopped
 // with SIGTERM, so that it takes its name out of the server registry (a killed
 // jackd leaves its entry, and the registry holds eight), and sent SIGTERM too
-// when the test process dies first. It starts once no other test on the machine
+// when the test process dies first. A test may kill it (SIGKILL) to take the
+// server away from its clients: a server killed and not started again is
+// started once more under its name on the way out and then stopped, which
+// takes the killed one's entry out. It starts once no other test on the machine
 // runs a server of its own (JackServerTurn), and gives the turn up once it has
 // gone.
 
@@ -27,6 +30,7 @@ struct PrivateJackd
 {
     pid_t pid = -1;
     std::unique_ptr<testkit::JackServerTurn> turn;
+    juce::String serverName, killedName;
 
     /** A name no other test process uses. */
     static juce::String uniqueName (const juce::String& stem)
@@ -36,6 +40,8 @@ struct PrivateJackd
 
     bool start (const juce::String& name, int periodFrames)
     {
+        killedName.clear();
+        serverName = name;
         if (turn == nullptr)
             turn = std::make_unique<testkit::JackServerTurn>();
         pid = fork();
@@ -53,8 +59,35 @@ struct PrivateJackd
         return pid > 0;
     }
 
+    /** The server's socket, there once it takes clients. */
+    static bool socketExists (const juce::String& name)
+    {
+        return juce::File ("/dev/shm/jack_" + name + "_" + juce::String ((int) getuid()) + "_0").exists();
+    }
+
+    /** Ends the server at once with a signal (SIGKILL: no word to its clients; SIGTERM: its
+        orderly shutdown) and waits until it has gone. */
+    void end (int signal)
+    {
+        if (pid <= 0)
+            return;
+        kill (pid, signal);
+        waitpid (pid, nullptr, 0);
+        pid = -1;
+        if (signal == SIGKILL)
+            killedName = serverName;
+    }
+
     void stop()
     {
+        if (pid <= 0 && killedName.isNotEmpty())
+        {
+            // The killed server's registry entry goes with a server of its name that ends well.
+            const auto name = killedName;
+            if (start (name, 256))
+                for (int waited = 0; waited < 5000 && ! socketExists (name); waited += 10)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
         if (pid <= 0)
         {
             turn.reset();
