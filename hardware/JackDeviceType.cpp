@@ -97,17 +97,26 @@ class JackDevice final : public juce::AudioIODevice,
                          private juce::Timer
 {
 public:
-    JackDevice (const juce::String& inName, const juce::String& outName, std::shared_ptr<WaitingNames> waitingNames)
-        : juce::AudioIODevice (outName.isEmpty() ? inName : outName, jackDeviceTypeName),
+    /** The input and output devices' names: the clients whose ports the device's connect to (empty
+        for a device of fixed ports). */
+    JackDevice (const ServerClientShape& deviceShape, const juce::String& inName, const juce::String& outName,
+                std::shared_ptr<WaitingNames> waitingNames)
+        : juce::AudioIODevice (deviceShape.deviceName, deviceShape.typeName),
           inputName (inName),
           outputName (outName),
+          shape (deviceShape),
           waiting (std::move (waitingNames))
     {
         if (! openClient())
             return;
         const auto& jack = JackLibrary::get();
-        inputSources = portsOfClient (jack, client, inputName, JackPortIsOutput);
-        outputTargets = portsOfClient (jack, client, outputName, JackPortIsInput);
+        if (inputName.isNotEmpty() || outputName.isNotEmpty())
+        {
+            shape.capture = portsOfClient (jack, client, inputName, JackPortIsOutput);
+            shape.playback = portsOfClient (jack, client, outputName, JackPortIsInput);
+        }
+        inputSources = shape.capture;
+        outputTargets = shape.playback;
         registerPorts();
     }
 
@@ -120,8 +129,8 @@ public:
             JackLibrary::get().clientClose (client);
     }
 
-    juce::StringArray getOutputChannelNames() override { return shortNames (outputTargets); }
-    juce::StringArray getInputChannelNames() override { return shortNames (inputSources); }
+    juce::StringArray getOutputChannelNames() override { return shape.fullChannelNames ? outputTargets : shortNames (outputTargets); }
+    juce::StringArray getInputChannelNames() override { return shape.fullChannelNames ? inputSources : shortNames (inputSources); }
     juce::Array<double> getAvailableSampleRates() override { return { getCurrentSampleRate() }; }
     juce::Array<int> getAvailableBufferSizes() override { return { getCurrentBufferSizeSamples() }; }
     int getDefaultBufferSize() override { return getCurrentBufferSizeSamples(); }
@@ -218,8 +227,11 @@ public:
     int getCurrentBitDepth() override { return 32; }
     juce::BigInteger getActiveOutputChannels() const override { return activeOuts; }
     juce::BigInteger getActiveInputChannels() const override { return activeIns; }
-    int getOutputLatencyInSamples() override { return portLatency (outPorts, JackPlaybackLatency, outputLatency); }
-    int getInputLatencyInSamples() override { return portLatency (inPorts, JackCaptureLatency, inputLatency); }
+    int getOutputLatencyInSamples() override
+    {
+        return shape.portLatencies ? portLatency (outPorts, JackPlaybackLatency, outputLatency) : 0;
+    }
+    int getInputLatencyInSamples() override { return shape.portLatencies ? portLatency (inPorts, JackCaptureLatency, inputLatency) : 0; }
     int getXRunCount() const noexcept override { return xrunsBefore + (notices != nullptr ? notices->xruns.load() : 0); }
 
     bool waitsForServer() const { return serverWaitedFor; }
@@ -244,7 +256,7 @@ private:
         if (! jack.loaded())
             return false;
         jack_status_t status {};
-        client = jack.clientOpen (jackClientName, JackNoStartServer, &status);
+        client = jack.clientOpen (shape.clientName.toRawUTF8(), JackNoStartServer, &status);
         if (client == nullptr)
             return false;
         notices = std::make_shared<ServerNotices>();
@@ -348,8 +360,11 @@ private:
         if (! serverWaitedFor)
         {
             serverWaitedFor = true;
-            waiting->inputs.add (inputName);
-            waiting->outputs.add (outputName);
+            if (waiting != nullptr)
+            {
+                waiting->inputs.add (inputName);
+                waiting->outputs.add (outputName);
+            }
         }
         searchForServer();
     }
@@ -427,8 +442,11 @@ private:
         if (serverWaitedFor)
         {
             serverWaitedFor = false;
-            WaitingNames::removeOne (waiting->inputs, inputName);
-            WaitingNames::removeOne (waiting->outputs, outputName);
+            if (waiting != nullptr)
+            {
+                WaitingNames::removeOne (waiting->inputs, inputName);
+                WaitingNames::removeOne (waiting->outputs, outputName);
+            }
         }
     }
 
@@ -463,6 +481,7 @@ public:
     const juce::String inputName, outputName;
 
 private:
+    ServerClientShape shape;
     std::shared_ptr<WaitingNames> waiting;
     jack_client_t* client = nullptr;
     std::shared_ptr<ServerNotices> notices;
@@ -543,7 +562,8 @@ public:
             scanForDevices();
         if (! getDeviceNames (true).contains (inputName) && ! getDeviceNames (false).contains (outputName))
             return nullptr;
-        return new JackDevice (inputName, outputName, waiting);
+        const ServerClientShape shape { outputName.isEmpty() ? inputName : outputName, jackDeviceTypeName, jackClientName, {}, {} };
+        return new JackDevice (shape, inputName, outputName, waiting);
     }
 
 private:
@@ -554,6 +574,11 @@ private:
 } // namespace
 
 std::unique_ptr<juce::AudioIODeviceType> makeJackDeviceType() { return std::make_unique<JackDeviceType>(); }
+
+std::unique_ptr<juce::AudioIODevice> makeServerClientDevice (const ServerClientShape& shape)
+{
+    return std::make_unique<JackDevice> (shape, juce::String(), juce::String(), nullptr);
+}
 
 bool waitsForSoundServer (juce::AudioIODevice& device)
 {

@@ -33,6 +33,22 @@ inline constexpr const char* jackClientName = "ZantuMix";
 
 std::unique_ptr<juce::AudioIODeviceType> makeJackDeviceType();
 
+/** A device of fixed ports that is one client of the sound server and waits for a server that
+    went as this type's devices do (the joined device). */
+struct ServerClientShape
+{
+    juce::String deviceName, typeName, clientName;
+    /** The full names of the ports the client's inputs are connected from and its outputs to, in
+        channel order. */
+    juce::StringArray capture, playback;
+    /** The channels are named by the ports' full names (false: without their owner). */
+    bool fullChannelNames = false;
+    /** The device's latencies are its ports' (false: 0, where the server's ports tell them). */
+    bool portLatencies = true;
+};
+
+std::unique_ptr<juce::AudioIODevice> makeServerClientDevice (const ServerClientShape& shape);
+
 /** True when the device is this type's and its server has gone and not come back yet. */
 bool waitsForSoundServer (juce::AudioIODevice& device);
 
