@@ -259,6 +259,9 @@ private:
         client = jack.clientOpen (shape.clientName.toRawUTF8(), JackNoStartServer, &status);
         if (client == nullptr)
             return false;
+        // A dead client the library has not freed yet may still call into its notices.
+        if (notices != nullptr)
+            retiredNotices.push_back (notices);
         notices = std::make_shared<ServerNotices>();
         jack.setProcessCallback (client, &JackDevice::processThunk, this);
         if (jack.onInfoShutdown != nullptr)
@@ -485,6 +488,7 @@ private:
     std::shared_ptr<WaitingNames> waiting;
     jack_client_t* client = nullptr;
     std::shared_ptr<ServerNotices> notices;
+    std::vector<std::shared_ptr<ServerNotices>> retiredNotices;
     /** The capture ports of the input device and the playback ports of the output device. */
     juce::StringArray inputSources, outputTargets;
     std::vector<jack_port_t*> inPorts, outPorts;

@@ -44,6 +44,9 @@ struct PrivateJackd
         serverName = name;
         if (turn == nullptr)
             turn = std::make_unique<testkit::JackServerTurn>();
+        // The child would write out what the test's own output buffer holds a second time.
+        std::fflush (stdout);
+        std::fflush (stderr);
         pid = fork();
         if (pid == 0)
         {

@@ -429,11 +429,13 @@ TEST_F (HardwareWindowJack, a_server_that_goes_is_said_once_and_the_mixer_is_its
     {
         SCOPED_TRACE (signal == SIGKILL ? "killed" : "stopped");
         jackd.end (signal);
+        const auto endedMs = juce::Time::getMillisecondCounter();
         const juce::String gone ("The sound server has stopped: no sound until it runs again.");
         ASSERT_TRUE (testkit::pumpUntil ([&]
                                          { return main->audioStatus.statusText() == gone; },
                                          10000))
             << main->audioStatus.statusText();
+        std::printf ("the loss was said %u ms after the server ended\n", juce::Time::getMillisecondCounter() - endedMs);
         // Once: the readout says it from then on, however often it is read again.
         main->audioStatus.refreshAudioStatus();
         main->audioStatus.refreshAudioStatus();
@@ -445,10 +447,12 @@ TEST_F (HardwareWindowJack, a_server_that_goes_is_said_once_and_the_mixer_is_its
         EXPECT_FALSE (main->document->unsavedChanges) << "nothing changed, so quitting asks nothing";
 
         ASSERT_TRUE (jackd.start (serverName, 256));
+        const auto startedMs = juce::Time::getMillisecondCounter();
         ASSERT_TRUE (testkit::pumpUntil ([&]
                                          { return main->audioStatus.statusText() == "The sound server runs again: the mixer plays through it."; },
                                          30000))
             << main->audioStatus.statusText();
+        std::printf ("the return was said %u ms after the server was started\n", juce::Time::getMillisecondCounter() - startedMs);
         main->audioStatus.refreshAudioStatus();
         EXPECT_EQ (main->audioStatus.statusText(), "256 smp | RTT 16.0 ms");
         EXPECT_EQ (main->hardware.currentHardware, system);
