@@ -220,6 +220,7 @@ public:
     {
         if (serverDevices != nullptr)
         {
+            ownStarts.fetch_add (1);
             serverDevices->addAudioCallback (&serverClock);
             return;
         }
@@ -232,6 +233,8 @@ public:
     {
         if (serverDevices != nullptr)
         {
+            if (serverClock.started)
+                ownStops.fetch_add (1);
             serverDevices->removeAudioCallback (&serverClock);
             return;
         }
@@ -240,9 +243,10 @@ public:
             thread.join();
     }
 
-    /** Under a server: the times it stopped and started the callback (a server that went and came
-        back stops and starts it once each), and the longest time between two blocks. */
-    std::atomic<int> serverStops { 0 }, serverStarts { 0 };
+    /** Under a server: the times the callback was stopped and started (a server that went and came
+        back stops and starts it once each), those of them the soak asked for itself, and the
+        longest time between two blocks. */
+    std::atomic<int> serverStops { 0 }, serverStarts { 0 }, ownStops { 0 }, ownStarts { 0 };
     std::atomic<float> longestGapMs { 0.0f };
 
     std::atomic<uint64_t> blocks { 0 }, nonFiniteSamples { 0 }, lateWakeups { 0 };
@@ -360,10 +364,20 @@ private:
                     juce::FloatVectorOperations::copy (serverOuts[c], device.outPtrs[(size_t) c], frames);
             }
         }
-        void audioDeviceAboutToStart (juce::AudioIODevice*) override { device.serverStarts.fetch_add (1); }
-        void audioDeviceStopped() override { device.serverStops.fetch_add (1); }
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override
+        {
+            started = true;
+            device.serverStarts.fetch_add (1);
+        }
+        void audioDeviceStopped() override
+        {
+            started = false;
+            device.serverStops.fetch_add (1);
+        }
 
         PacedDevice& device;
+        /** Message thread (the device's start and stop are called there). */
+        bool started = false;
         bool named = false;
         std::optional<Clock::time_point> lastBlock;
     };
@@ -539,8 +553,10 @@ public:
         juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
         const double heapAfter = heapInUseMb();
         if (options.onServer)
-            std::printf ("server: the callback stopped %d and started %d times; longest time between two blocks %.1f ms\n",
-                         device.serverStops.load(), device.serverStarts.load(), (double) device.longestGapMs.load());
+            std::printf ("server: the server stopped the callback %d times and started it %d times (beside the soak's own %d starts and "
+                         "%d stops); longest time between two blocks %.1f ms\n",
+                         device.serverStops.load() - device.ownStops.load(), device.serverStarts.load() - device.ownStarts.load(),
+                         device.ownStarts.load(), device.ownStops.load(), (double) device.longestGapMs.load());
         if (restarts > 0)
             std::printf ("restarts: %d; heap in use %.2f MB at the first, %.2f MB at the last (growth %.2f MB, the random mix changing between them)\n", restarts, heapAtFirstRestart,
                          heapAtLastRestart, heapAtLastRestart - heapAtFirstRestart);
