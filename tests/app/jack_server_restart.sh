@@ -22,6 +22,8 @@ cleanup() {
     # same name takes it out.
     if [ -z "$jack" ] && [ -n "${killed:-}" ]; then start_server && wait_for 10 server_runs; fi
     [ -n "$jack" ] && { kill "$jack"; wait "$jack"; } 2>/dev/null
+    # The killed server's clients leave their semaphores behind.
+    [ -n "${JACK_DEFAULT_SERVER:-}" ] && rm -f /dev/shm/jack_sem.0_"$JACK_DEFAULT_SERVER"_* /dev/shm/jack_"$JACK_DEFAULT_SERVER"_*
     rm -rf "$root"
 }
 trap cleanup EXIT

@@ -7,7 +7,8 @@
 // when the test process dies first. A test may kill it (SIGKILL) to take the
 // server away from its clients: a server killed and not started again is
 // started once more under its name on the way out and then stopped, which
-// takes the killed one's entry out. It starts once no other test on the machine
+// takes the killed one's entry out, and the files its clients' semaphores and
+// its socket leave in /dev/shm (under its own name) are removed. It starts once no other test on the machine
 // runs a server of its own (JackServerTurn), and gives the turn up once it has
 // gone.
 
@@ -62,6 +63,15 @@ struct PrivateJackd
         return pid > 0;
     }
 
+    /** Removes what a server of this name left in /dev/shm: its socket and the semaphores of the
+        clients it had when it was killed. */
+    static void removeLeftovers (const juce::String& name)
+    {
+        for (const auto& file : juce::File ("/dev/shm").findChildFiles (juce::File::findFiles, false, "jack*"))
+            if (file.getFileName().startsWith ("jack_sem.0_" + name + "_") || file.getFileName().startsWith ("jack_" + name + "_"))
+                file.deleteFile();
+    }
+
     /** The server's socket, there once it takes clients. */
     static bool socketExists (const juce::String& name)
     {
@@ -93,6 +103,8 @@ struct PrivateJackd
         }
         if (pid <= 0)
         {
+            if (serverName.isNotEmpty())
+                removeLeftovers (serverName);
             turn.reset();
             return;
         }
@@ -102,6 +114,7 @@ struct PrivateJackd
             if (waitpid (pid, nullptr, WNOHANG) == pid)
             {
                 pid = -1;
+                removeLeftovers (serverName);
                 turn.reset();
                 return;
             }
@@ -110,6 +123,7 @@ struct PrivateJackd
         kill (pid, SIGKILL);
         waitpid (pid, nullptr, 0);
         pid = -1;
+        removeLeftovers (serverName);
         turn.reset();
     }
 
