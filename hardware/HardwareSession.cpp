@@ -1,5 +1,6 @@
 #include "hardware/HardwareSession.h"
 
+#include "hardware/JackDeviceType.h"
 #include "ui/look/text/JsonText.h"
 
 namespace
@@ -147,6 +148,9 @@ void HardwareSession::reopen (const juce::String& type, const juce::AudioDeviceM
 void HardwareSession::applyHardwareSetup (const HardwareSetup& requested, bool remapPorts)
 {
     JUCE_ASSERT_MESSAGE_THREAD
+    // A sound server that came back is had again now rather than at the device's next look.
+    if (auto* device = host.deviceManager().getCurrentAudioDevice())
+        lookForSoundServerNow (*device);
     juce::StringArray missing;
     const auto kept = keepConnectedDevices (host.hardwareLayer(), requested, &missing);
     if (kept.devices.empty() || kept == currentHardware)

@@ -77,7 +77,8 @@ public:
 
     /** Keeps the connected devices, pushes an undo step, opens, remaps the ports (when asked),
         stores "hardwareSetup", marks the mixer changed and names missing known devices. The
-        setup in use asked again does nothing at all. */
+        setup in use asked again does nothing at all. An open device waiting for its sound server
+        looks for it first, and is its client again when it answers. */
     void applyHardwareSetup (const HardwareSetup& requested, bool remapPorts);
 
     /** Names the missing devices that were ever opened here, from 20 s after start on. */

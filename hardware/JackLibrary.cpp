@@ -73,11 +73,17 @@ JackLibrary load()
     look (handle, lib.activate, "jack_activate");
     look (handle, lib.deactivate, "jack_deactivate");
     look (handle, lib.connect, "jack_connect");
+    look (handle, lib.setPortConnectCallback, "jack_set_port_connect_callback");
+    look (handle, lib.setXrunCallback, "jack_set_xrun_callback");
+    look (handle, lib.onShutdown, "jack_on_shutdown");
+    look (handle, lib.onInfoShutdown, "jack_on_info_shutdown");
+    look (handle, lib.portGetAllConnections, "jack_port_get_all_connections");
     look (handle, lib.portLatencyRange, "jack_port_get_latency_range");
     const bool complete = lib.clientOpen && lib.clientClose && lib.getPorts && lib.freeMemory && lib.portByName
                           && lib.portFlags && lib.portShortName && lib.portName && lib.sampleRate && lib.bufferSize
                           && lib.portRegister && lib.portGetBuffer && lib.setProcessCallback && lib.activate
-                          && lib.deactivate && lib.connect;
+                          && lib.deactivate && lib.connect && lib.setPortConnectCallback && lib.setXrunCallback
+                          && lib.onShutdown && lib.portGetAllConnections;
     if (! complete)
         return {};
     // The library prints every refused connection; a catalogue that asks while no server runs

@@ -27,6 +27,12 @@ struct JackLibrary
     int (*activate) (jack_client_t*) = nullptr;
     int (*deactivate) (jack_client_t*) = nullptr;
     int (*connect) (jack_client_t*, const char*, const char*) = nullptr;
+    int (*setPortConnectCallback) (jack_client_t*, JackPortConnectCallback, void*) = nullptr;
+    int (*setXrunCallback) (jack_client_t*, JackXRunCallback, void*) = nullptr;
+    void (*onShutdown) (jack_client_t*, JackShutdownCallback, void*) = nullptr;
+    /** Optional: the shutdown callback that also hears why. */
+    void (*onInfoShutdown) (jack_client_t*, JackInfoShutdownCallback, void*) = nullptr;
+    const char** (*portGetAllConnections) (const jack_client_t*, const jack_port_t*) = nullptr;
     /** Optional (null when the library lacks it): a port's latency range in one direction. */
     void (*portLatencyRange) (jack_port_t*, jack_latency_callback_mode_t, jack_latency_range_t*) = nullptr;
 

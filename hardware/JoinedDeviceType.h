@@ -6,8 +6,10 @@
 // ports, in setup order. The sound server runs every member on its graph
 // clock (PipeWire resamples follower cards to its driver), so the client sees
 // one device. Which ports are joined is set by the hardware layer before the
-// device manager opens the device. Device type and device on the message
-// thread; the callback on the server's process thread.
+// device manager opens the device. A server that goes away is waited for, and
+// the client made again with its ports and connections, as the JACK device
+// does (JackDeviceType.h). Device type and device on the message thread; the
+// callback on the server's process thread.
 
 #include <juce_audio_devices/juce_audio_devices.h>
 

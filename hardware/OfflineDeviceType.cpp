@@ -1,5 +1,6 @@
 #include "hardware/OfflineDeviceType.h"
 
+#include "hardware/JackDeviceType.h"
 #include "hardware/JackLibrary.h"
 #include "hardware/JoinedDeviceType.h"
 #include "platform/ThreadStop.h"
@@ -172,6 +173,12 @@ void addAudioDeviceTypes (juce::AudioDeviceManager& manager)
     juce::OwnedArray<juce::AudioIODeviceType> types;
     manager.createAudioDeviceTypes (types);
     while (! types.isEmpty())
-        manager.addAudioDeviceType (std::unique_ptr<juce::AudioIODeviceType> (types.removeAndReturn (0)));
+    {
+        std::unique_ptr<juce::AudioIODeviceType> type (types.removeAndReturn (0));
+        // The framework's JACK device is replaced by ours, which waits for a server that went.
+        if (type->getTypeName() == jackDeviceTypeName)
+            type = makeJackDeviceType();
+        manager.addAudioDeviceType (std::move (type));
+    }
     manager.addAudioDeviceType (makeJoinedDeviceType());
 }

@@ -21,5 +21,6 @@ std::unique_ptr<juce::AudioIODeviceType> makeOfflineDeviceType();
 bool offlineDevicesChosen();
 
 /** Gives the manager the device types this process uses: the offline one alone when chosen, else
-    the framework's defaults and the joined device's type. Before initialise. */
+    the framework's defaults (with the program's own JACK type in the framework's place) and the
+    joined device's type. Before initialise. */
 void addAudioDeviceTypes (juce::AudioDeviceManager& manager);

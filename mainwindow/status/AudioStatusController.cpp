@@ -4,6 +4,7 @@
 #include "mainwindow/status/AudioStatusController.h"
 
 #include "engine/core/AudioEngine.h"
+#include "hardware/JackDeviceType.h"
 #include "hardware/RoundTrip.h"
 #include "mainwindow/ToolbarLogic.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
@@ -87,10 +88,37 @@ void AudioStatusController::refreshAudioStatus()
     auto* device = deviceManager.getCurrentAudioDevice();
     if (device == nullptr)
     {
+        serverLossDevice.clear();
         statusLabel.setText (tr ("No Device | --- samples | --- ms"), juce::dontSendNotification);
         statusLabel.setTooltip ({});
         rateIndicator.setRate (0.0);
         return;
+    }
+    if (waitsForSoundServer (*device))
+    {
+        // The device stays open, silent, until its server is back: the readout says why, and the
+        // loss is told once as a notice.
+        statusLabel.setText (tr ("No sound server | --- samples | --- ms"), juce::dontSendNotification);
+        statusLabel.setTooltip (tr ("The sound server has stopped. The mixer is its client again as soon as it runs."));
+        rateIndicator.setRate (0.0);
+        if (serverLossDevice.isEmpty())
+        {
+            serverLossDevice = device->getTypeName() + "/" + device->getName();
+            showNotice (tr ("The sound server has stopped: no sound until it runs again."));
+        }
+        return;
+    }
+    if (serverLossDevice.isNotEmpty())
+    {
+        // Only the device that waited is back; another one opened meanwhile is no news.
+        const bool back = serverLossDevice == device->getTypeName() + "/" + device->getName();
+        serverLossDevice.clear();
+        if (back)
+        {
+            refreshAudioStatus();
+            showNotice (tr ("The sound server runs again: the mixer plays through it."));
+            return;
+        }
     }
     const double rate = device->getCurrentSampleRate();
     const int buffer = device->getCurrentBufferSizeSamples();

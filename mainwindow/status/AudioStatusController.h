@@ -33,6 +33,8 @@ public:
         in the field since. */
     void showNotice (const juce::String& text);
 
+    /** The readout of the open device; while the device waits for its sound server, a readout
+        that says so, and a notice once when the server goes and once when it is back. */
     void refreshAudioStatus();
     /** The status readout's text. */
     juce::String statusText() const { return statusLabel.getText(); }
@@ -66,6 +68,9 @@ private:
     SampleRateIndicator& rateIndicator;
     /** The notice the field shows, until the readout takes its place again. */
     juce::String notice;
+    /** The device ("type/name") whose sound server went, once the notice said so; cleared when it
+        is back or another device is open. */
+    juce::String serverLossDevice;
 
     void timerCallback() override;
 };

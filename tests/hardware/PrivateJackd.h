@@ -4,7 +4,11 @@
 // under a name of its own that the test sets as JACK_DEFAULT_SERVER. Stopped
 // with SIGTERM, so that it takes its name out of the server registry (a killed
 // jackd leaves its entry, and the registry holds eight), and sent SIGTERM too
-// when the test process dies first. It starts once no other test on the machine
+// when the test process dies first. A test may kill it (SIGKILL) to take the
+// server away from its clients: a server killed and not started again is
+// started once more under its name on the way out and then stopped, which
+// takes the killed one's entry out, and the files its clients' semaphores and
+// its socket leave in /dev/shm (under its own name) are removed. It starts once no other test on the machine
 // runs a server of its own (JackServerTurn), and gives the turn up once it has
 // gone.
 
@@ -27,6 +31,7 @@ struct PrivateJackd
 {
     pid_t pid = -1;
     std::unique_ptr<testkit::JackServerTurn> turn;
+    juce::String serverName, killedName;
 
     /** A name no other test process uses. */
     static juce::String uniqueName (const juce::String& stem)
@@ -36,8 +41,13 @@ struct PrivateJackd
 
     bool start (const juce::String& name, int periodFrames)
     {
+        killedName.clear();
+        serverName = name;
         if (turn == nullptr)
             turn = std::make_unique<testkit::JackServerTurn>();
+        // The child would write out what the test's own output buffer holds a second time.
+        std::fflush (stdout);
+        std::fflush (stderr);
         pid = fork();
         if (pid == 0)
         {
@@ -53,10 +63,48 @@ struct PrivateJackd
         return pid > 0;
     }
 
-    void stop()
+    /** Removes what a server of this name left in /dev/shm: its socket and the semaphores of the
+        clients it had when it was killed. */
+    static void removeLeftovers (const juce::String& name)
+    {
+        for (const auto& file : juce::File ("/dev/shm").findChildFiles (juce::File::findFiles, false, "jack*"))
+            if (file.getFileName().startsWith ("jack_sem.0_" + name + "_") || file.getFileName().startsWith ("jack_" + name + "_"))
+                file.deleteFile();
+    }
+
+    /** The server's socket, there once it takes clients. */
+    static bool socketExists (const juce::String& name)
+    {
+        return juce::File ("/dev/shm/jack_" + name + "_" + juce::String ((int) getuid()) + "_0").exists();
+    }
+
+    /** Ends the server at once with a signal (SIGKILL: no word to its clients; SIGTERM: its
+        orderly shutdown) and waits until it has gone. */
+    void end (int signal)
     {
         if (pid <= 0)
+            return;
+        kill (pid, signal);
+        waitpid (pid, nullptr, 0);
+        pid = -1;
+        if (signal == SIGKILL)
+            killedName = serverName;
+    }
+
+    void stop()
+    {
+        if (pid <= 0 && killedName.isNotEmpty())
         {
+            // The killed server's registry entry goes with a server of its name that ends well.
+            const auto name = killedName;
+            if (start (name, 256))
+                for (int waited = 0; waited < 5000 && ! socketExists (name); waited += 10)
+                    std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        if (pid <= 0)
+        {
+            if (serverName.isNotEmpty())
+                removeLeftovers (serverName);
             turn.reset();
             return;
         }
@@ -66,6 +114,7 @@ struct PrivateJackd
             if (waitpid (pid, nullptr, WNOHANG) == pid)
             {
                 pid = -1;
+                removeLeftovers (serverName);
                 turn.reset();
                 return;
             }
@@ -74,6 +123,7 @@ struct PrivateJackd
         kill (pid, SIGKILL);
         waitpid (pid, nullptr, 0);
         pid = -1;
+        removeLeftovers (serverName);
         turn.reset();
     }
 

@@ -408,3 +408,67 @@ TEST_F (HardwareWindowJack, the_pictures_delay_follows_the_servers_buffer_size_d
     // The engine keeps the take until the window goes: the audio thread may still be reading it.
     engine.mediaPlaying.store (false);
 }
+
+// Pins a server that went leaving "--- kHz, 0 smp" with no word, the setup turned to 0 channels
+// (so that Apply of the same setup marked the mixer changed and quitting asked to save), and no
+// sound until a restart: the loss is said once, the setup and the strips keep their channels,
+// and the mixer is the new server's client again on its own, tone and all.
+TEST_F (HardwareWindowJack, a_server_that_goes_is_said_once_and_the_mixer_is_its_client_again_as_it_was)
+{
+    setenv ("ZANTU_DEV_INPUT", "9", 1); // the first Audio channel on device inputs 1 and 2
+    ASSERT_NO_FATAL_FAILURE (startOnTheServersPorts());
+    unsetenv ("ZANTU_DEV_INPUT");
+    const HardwareSetup system { { { "system", 2, 2 } }, "system" };
+    auto* audio = findStrip (*main, ChannelStrip::Audio, 1);
+    ASSERT_NE (audio, nullptr);
+    const int inputId = audio->channel().captureSettings().inputId;
+    main->document->unsavedChanges = false;
+    card.close();
+
+    for (const int signal : { SIGKILL, SIGTERM })
+    {
+        SCOPED_TRACE (signal == SIGKILL ? "killed" : "stopped");
+        jackd.end (signal);
+        const auto endedMs = juce::Time::getMillisecondCounter();
+        const juce::String gone ("The sound server has stopped: no sound until it runs again.");
+        ASSERT_TRUE (testkit::pumpUntil ([&]
+                                         { return main->audioStatus.statusText() == gone; },
+                                         10000))
+            << main->audioStatus.statusText();
+        std::printf ("the loss was said %u ms after the server ended\n", juce::Time::getMillisecondCounter() - endedMs);
+        // Once: the readout says it from then on, however often it is read again.
+        main->audioStatus.refreshAudioStatus();
+        main->audioStatus.refreshAudioStatus();
+        EXPECT_EQ (main->audioStatus.statusText(), "No sound server | --- samples | --- ms");
+        EXPECT_EQ (main->hardware.currentHardware, system);
+        main->hardware.applyHardwareSetup (system, true);
+        ASSERT_TRUE (testkit::pumpPostedCalls());
+        EXPECT_EQ (main->hardware.currentHardware, system);
+        EXPECT_FALSE (main->document->unsavedChanges) << "nothing changed, so quitting asks nothing";
+
+        ASSERT_TRUE (jackd.start (serverName, 256));
+        const auto startedMs = juce::Time::getMillisecondCounter();
+        ASSERT_TRUE (testkit::pumpUntil ([&]
+                                         { return main->audioStatus.statusText() == "The sound server runs again: the mixer plays through it."; },
+                                         30000))
+            << main->audioStatus.statusText();
+        std::printf ("the return was said %u ms after the server was started\n", juce::Time::getMillisecondCounter() - startedMs);
+        main->audioStatus.refreshAudioStatus();
+        EXPECT_EQ (main->audioStatus.statusText(), "256 smp | RTT 16.0 ms");
+        EXPECT_EQ (main->hardware.currentHardware, system);
+        audio = findStrip (*main, ChannelStrip::Audio, 1);
+        ASSERT_NE (audio, nullptr);
+        EXPECT_EQ (audio->channel().captureSettings().inputId, inputId);
+        EXPECT_FALSE (main->document->unsavedChanges);
+
+        // The tone goes through the mixer again (the probe's own client went with the old server).
+        ToneProbe probe;
+        ASSERT_TRUE (probe.open());
+        ASSERT_TRUE (probe.connect());
+        EXPECT_TRUE (testkit::pumpUntil ([&]
+                                         { return probe.written.load() > 16384 && probe.lastToneDb (8192) > -40.0; },
+                                         15000))
+            << "the tone does not reach the output after the server came back";
+        probe.close();
+    }
+}

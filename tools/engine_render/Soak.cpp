@@ -7,6 +7,8 @@
 #include "engine/core/AudioEngine.h"
 #include "engine/core/OfflineAudioDevice.h"
 #include "engine/core/ProgramFlags.h"
+#include "hardware/JackDeviceType.h"
+#include "hardware/OfflineDeviceType.h"
 #include "platform/HostClock.h"
 #include "platform/RealtimeThread.h"
 #include "tools/common/ThreadClocks.h"
@@ -25,6 +27,8 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <pthread.h>
 #include <random>
 #include <string>
 #include <sys/resource.h>
@@ -188,8 +192,38 @@ public:
 
     ~PacedDevice() { stop(); }
 
+    /** Clocked by the JACK server of JACK_DEFAULT_SERVER (its "system" device, through the
+        program's own JACK device type) rather than by a paced thread; the server's block must
+        not be longer than the soak's. False, and a reason, when no such device opens. */
+    bool useServer (juce::String& error)
+    {
+        serverDevices = std::make_unique<juce::AudioDeviceManager>();
+        addAudioDeviceTypes (*serverDevices);
+        serverDevices->setCurrentAudioDeviceType (jackDeviceTypeName, true);
+        juce::AudioDeviceManager::AudioDeviceSetup setup;
+        setup.inputDeviceName = setup.outputDeviceName = "system";
+        setup.useDefaultInputChannels = setup.useDefaultOutputChannels = false;
+        setup.inputChannels.setRange (0, 2, true);
+        setup.outputChannels.setRange (0, 2, true);
+        error = serverDevices->setAudioDeviceSetup (setup, true);
+        auto* device = serverDevices->getCurrentAudioDevice();
+        if (error.isEmpty() && device == nullptr)
+            error = "no JACK device \"system\" opened";
+        if (error.isEmpty() && device->getCurrentBufferSizeSamples() > blockSize)
+            error = "the server's block is longer than the soak's";
+        if (error.isNotEmpty())
+            serverDevices.reset();
+        return error.isEmpty();
+    }
+
     void start()
     {
+        if (serverDevices != nullptr)
+        {
+            ownStarts.fetch_add (1);
+            serverDevices->addAudioCallback (&serverClock);
+            return;
+        }
         running.store (true);
         thread = std::thread ([this]
                               { run(); });
@@ -197,10 +231,23 @@ public:
 
     void stop()
     {
+        if (serverDevices != nullptr)
+        {
+            if (serverClock.started)
+                ownStops.fetch_add (1);
+            serverDevices->removeAudioCallback (&serverClock);
+            return;
+        }
         running.store (false);
         if (thread.joinable())
             thread.join();
     }
+
+    /** Under a server: the times the callback was stopped and started (a server that went and came
+        back stops and starts it once each), those of them the soak asked for itself, and the
+        longest time between two blocks. */
+    std::atomic<int> serverStops { 0 }, serverStarts { 0 }, ownStops { 0 }, ownStarts { 0 };
+    std::atomic<float> longestGapMs { 0.0f };
 
     std::atomic<uint64_t> blocks { 0 }, nonFiniteSamples { 0 }, lateWakeups { 0 };
     std::atomic<bool> realtime { false };
@@ -224,27 +271,41 @@ private:
         realtime.store (platform::trySetRealtimePriority (80));
         const auto period = std::chrono::duration<double> ((double) blockSize / sampleRate);
         const auto step = std::chrono::duration_cast<Clock::duration> (period);
-        uint32_t noise = 0x1234567u;
-        double phase = 0.0;
         auto next = Clock::now();
         while (running.load())
         {
+            const auto t1 = renderBlock (blockSize, next);
+            next += step;
+            if (next < t1)
+            {
+                lateWakeups.fetch_add (1);
+                next = t1; // a late block does not make the next ones bunch up
+            }
+        }
+    }
+
+    /** One block of n frames (at most the soak's block), after the time `wakeAt` (the paced
+        thread's), measured; returns when it ended. */
+    Clock::time_point renderBlock (int n, std::optional<Clock::time_point> wakeAt)
+    {
+        {
             for (int c = 0; c < numDeviceChannels; ++c)
-                for (int i = 0; i < blockSize; ++i)
+                for (int i = 0; i < n; ++i)
                 {
                     noise = noise * 1664525u + 1013904223u;
-                    const float n = (float) (int32_t) noise * (0.05f / 2147483648.0f);
-                    ins[(size_t) c][(size_t) i] = n + 0.25f * (float) std::sin (phase + 0.7 * c);
+                    const float x = (float) (int32_t) noise * (0.05f / 2147483648.0f);
+                    ins[(size_t) c][(size_t) i] = x + 0.25f * (float) std::sin (phase + 0.7 * c);
                     phase += 2.0 * 3.14159265358979 * (110.0 * (1 + (c % 4))) / sampleRate / numDeviceChannels;
                 }
             if (phase > 1.0e6)
                 phase = std::fmod (phase, 2.0 * 3.14159265358979);
 
-            std::this_thread::sleep_until (next);
+            if (wakeAt)
+                std::this_thread::sleep_until (*wakeAt);
             stalls.beginBlock();
             const bool pooledBefore = engine.workersActive.load();
             const auto t0 = Clock::now();
-            engine.audioDeviceIOCallbackWithContext (inPtrs.data(), numDeviceChannels, outPtrs.data(), numDeviceChannels, blockSize, {});
+            engine.audioDeviceIOCallbackWithContext (inPtrs.data(), numDeviceChannels, outPtrs.data(), numDeviceChannels, n, {});
             const auto t1 = Clock::now();
             const float micros = (float) std::chrono::duration<double, std::micro> (t1 - t0).count();
             const auto block = stalls.endBlock (micros, periodMicros);
@@ -252,8 +313,8 @@ private:
 
             uint64_t bad = 0;
             for (int c = 0; c < numDeviceChannels; ++c)
-                for (float x : outs[(size_t) c])
-                    bad += std::isfinite (x) ? 0u : 1u;
+                for (int i = 0; i < n; ++i)
+                    bad += std::isfinite (outs[(size_t) c][(size_t) i]) ? 0u : 1u;
             if (bad > 0)
                 nonFiniteSamples.fetch_add (bad);
             if (micros > worstBlockMicros.load (std::memory_order_relaxed))
@@ -265,15 +326,61 @@ private:
                                                             : overlongRunning)
                     .fetch_add (1);
             blocks.fetch_add (1);
-
-            next += step;
-            if (next < t1)
-            {
-                lateWakeups.fetch_add (1);
-                next = t1; // a late block does not make the next ones bunch up
-            }
+            return t1;
         }
     }
+
+    /** The server's callback: the soak's block of the server's length, its first two outputs
+        played to the server. */
+    struct ServerClock : juce::AudioIODeviceCallback
+    {
+        explicit ServerClock (PacedDevice& d) : device (d) {}
+
+        void audioDeviceIOCallbackWithContext (const float* const*, int, float* const* serverOuts, int numServerOuts, int n,
+                                               const juce::AudioIODeviceCallbackContext&) override
+        {
+            if (! named)
+            {
+                int policy = 0;
+                sched_param param {};
+                pthread_getschedparam (pthread_self(), &policy, &param);
+                device.realtime.store (policy == SCHED_FIFO || policy == SCHED_RR);
+                named = true;
+            }
+            const auto now = Clock::now();
+            if (lastBlock)
+            {
+                const float gapMs = (float) std::chrono::duration<double, std::milli> (now - *lastBlock).count();
+                if (gapMs > device.longestGapMs.load (std::memory_order_relaxed))
+                    device.longestGapMs.store (gapMs, std::memory_order_relaxed);
+            }
+            lastBlock = now;
+            const int frames = std::min (n, device.blockSize);
+            device.renderBlock (frames, std::nullopt);
+            for (int c = 0; c < numServerOuts; ++c)
+            {
+                juce::FloatVectorOperations::clear (serverOuts[c], n);
+                if (c < numDeviceChannels)
+                    juce::FloatVectorOperations::copy (serverOuts[c], device.outPtrs[(size_t) c], frames);
+            }
+        }
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override
+        {
+            started = true;
+            device.serverStarts.fetch_add (1);
+        }
+        void audioDeviceStopped() override
+        {
+            started = false;
+            device.serverStops.fetch_add (1);
+        }
+
+        PacedDevice& device;
+        /** Message thread (the device's start and stop are called there). */
+        bool started = false;
+        bool named = false;
+        std::optional<Clock::time_point> lastBlock;
+    };
 
     AudioEngine& engine;
     double sampleRate;
@@ -284,6 +391,11 @@ private:
     std::array<float*, numDeviceChannels> outPtrs {};
     std::atomic<bool> running { false };
     std::thread thread;
+    /** The generated input: one thread at a time renders (the paced one or the server's). */
+    uint32_t noise = 0x1234567u;
+    double phase = 0.0;
+    ServerClock serverClock { *this };
+    std::unique_ptr<juce::AudioDeviceManager> serverDevices;
 };
 
 //==============================================================================
@@ -336,6 +448,16 @@ public:
         engine.setMultiCore (currentWorkers);
         device.stalls.setWorkers (workerThreadIds());
 
+        if (options.onServer)
+        {
+            juce::String error;
+            if (! device.useServer (error))
+            {
+                std::printf ("soak: FAIL: %s\n", error.toRawUTF8());
+                return 1;
+            }
+            std::printf ("clock: the JACK server \"%s\"\n", juce::SystemStats::getEnvironmentVariable ("JACK_DEFAULT_SERVER", "default").toRawUTF8());
+        }
         const auto start = Clock::now();
         device.start();
         std::printf ("audio thread: %s\n", waitForRealtimeAnswer() ? "real-time priority" : "ordinary priority (no real-time permission)");
@@ -430,6 +552,11 @@ public:
         teardown();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
         const double heapAfter = heapInUseMb();
+        if (options.onServer)
+            std::printf ("server: the server stopped the callback %d times and started it %d times (beside the soak's own %d starts and "
+                         "%d stops); longest time between two blocks %.1f ms\n",
+                         device.serverStops.load() - device.ownStops.load(), device.serverStarts.load() - device.ownStarts.load(),
+                         device.ownStarts.load(), device.ownStops.load(), (double) device.longestGapMs.load());
         if (restarts > 0)
             std::printf ("restarts: %d; heap in use %.2f MB at the first, %.2f MB at the last (growth %.2f MB, the random mix changing between them)\n", restarts, heapAtFirstRestart,
                          heapAtLastRestart, heapAtLastRestart - heapAtFirstRestart);

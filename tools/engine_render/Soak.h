@@ -68,6 +68,10 @@ struct SoakOptions
     /** Seconds between device restarts (the device stops, the engine is
         prepared again and the device starts); 0: none. */
     double restartEverySeconds = 0.0;
+    /** Clocked by the JACK server of JACK_DEFAULT_SERVER through the program's JACK device
+        (--jack), which waits for a server that goes and comes back, rather than by a paced
+        thread; the time between blocks and the callback's stops and starts are reported. */
+    bool onServer = false;
     /** Type codes of hosted plug-ins inserted among the built-in kinds (--hosted). */
     std::vector<int> hostedCodes;
 };

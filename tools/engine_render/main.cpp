@@ -11,7 +11,7 @@
 
 namespace
 {
-/** engine_render --soak [seconds] [--block n] [--channels n] [--seed n] [--workers min-max] [--budget f] [--report s] [--restart-every s] [--strict | --lenient] [--hosted]
+/** engine_render --soak [seconds] [--block n] [--channels n] [--seed n] [--workers min-max] [--budget f] [--report s] [--restart-every s] [--strict | --lenient] [--hosted] [--jack]
     and engine_render --bench [--quick] [--seconds s] [--block 64|256] [--channels 16|64|128] [--inserts four|fxchain6]
     [--workers 0..255] (a value outside these is refused); the message manager exists. */
 int runSoakOrBench (int argc, char** argv)
@@ -46,6 +46,8 @@ int runSoakOrBench (int argc, char** argv)
             hosted = true;
         else if (arg == "--lenient")
             options.lenient = true;
+        else if (arg == "--jack")
+            options.onServer = true;
         else if (arg == "--block" && hasValue)
             options.blockSize = juce::jlimit (16, 4096, value().getIntValue());
         else if (arg == "--workers" && hasValue)

@@ -562,6 +562,11 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     // The status bar after the sound server's buffer size grew past what the mixer was ready for.
     { "The sound server now runs at ", "Server suara kini berjalan pada " },
     { " samples: the mixer follows it.", " sampel: mixer mengikutinya." },
+    // The status bar while the sound server is away, and when it is back.
+    { "No sound server | --- samples | --- ms", "Tidak ada server suara | --- sampel | --- ms" },
+    { "The sound server has stopped. The mixer is its client again as soon as it runs.", "Server suara berhenti. Mixer tersambung lagi begitu server berjalan kembali." },
+    { "The sound server has stopped: no sound until it runs again.", "Server suara berhenti: tidak ada suara sampai server berjalan lagi." },
+    { "The sound server runs again: the mixer plays through it.", "Server suara berjalan lagi: mixer kembali berbunyi melaluinya." },
     { "OpenGL is not available on this system", "OpenGL tidak tersedia di sistem ini" },
     { "Needle meter.", "Meter jarum." },
     { "On", "Nyala" },
