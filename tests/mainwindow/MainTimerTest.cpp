@@ -476,7 +476,7 @@ TEST_F (MainTimer, settingsCutOffByAFullDiskKeepTheOldFileAndAreSaidOnce)
     // second block, inside the old file's length.
     settings().setValue ("recentNotes", juce::String::repeatedString ("/home/user/Music/song.zantumix;", 300));
     const auto file = settings().getFile();
-    ASSERT_FALSE (settings().needsToBeSaved());
+    ASSERT_TRUE (settings().saveIfNeeded());
     juce::MemoryBlock before;
     ASSERT_TRUE (file.loadFileAsData (before));
     ASSERT_GT (before.getSize(), 8192u);
