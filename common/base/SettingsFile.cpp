@@ -6,10 +6,13 @@
 SettingsFile::SettingsFile (const juce::File& file, const juce::PropertiesFile::Options& options)
     : juce::PropertiesFile (file, framework (options)), saves (! options.doNotSave && file != juce::File())
 {
+    if (saves)
+        retry.startTimer (options.millisecondsBeforeSaving > 0 ? options.millisecondsBeforeSaving : 3000);
 }
 
 SettingsFile::~SettingsFile()
 {
+    retry.stopTimer();
     // Before the framework's destructor, whose own save does nothing on this file.
     writeIfNeeded();
 }

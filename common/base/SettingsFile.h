@@ -9,8 +9,9 @@
 // Callers keep the framework's interface: a change marks the file unsaved
 // (needsToBeSaved) until a write succeeds, and saveIfNeeded then answers false while a
 // write fails, so the one who tells the user that the settings could not be saved reads it
-// as before. A failed write leaves the old file as it was; the next change, or closing the
-// file, tries again. The temporary file is the writer's hidden one beside the settings,
+// as before. A failed write leaves the old file as it was; the next change, the next look of
+// the file's timer (every millisecondsBeforeSaving, 3 s by default, which also writes a file
+// marked unsaved without a change, as setNeedsToBeSaved does) or closing the file tries again. The temporary file is the writer's hidden one beside the settings,
 // which the start-up clean-up removes when a kill left it behind.
 //
 // Any thread, as the framework's property set (its lock is held while writing).
@@ -37,6 +38,14 @@ protected:
 
 private:
     const bool saves;
+
+    struct Retry : juce::Timer
+    {
+        explicit Retry (SettingsFile& f) : file (f) {}
+        void timerCallback() override { file.writeIfNeeded(); }
+        SettingsFile& file;
+    };
+    Retry retry { *this };
 
     static juce::PropertiesFile::Options framework (juce::PropertiesFile::Options options);
 

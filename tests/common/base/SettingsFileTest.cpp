@@ -2,6 +2,7 @@
 
 #include "common/base/DataFolders.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -112,4 +113,32 @@ TEST (SettingsFile, aFileThatMayNotBeSavedIsNeverWritten)
         EXPECT_FALSE (readOnly->saveIfNeeded());
     }
     EXPECT_EQ (bytesOf (file), before);
+}
+
+TEST (SettingsFile, aFailedWriteAndAFileMarkedUnsavedAreWrittenByTheTimer)
+{
+    testkit::TempDataFolder temp;
+    const auto file = makeDataFolders().settingsFile;
+    auto options = makeMainSettingsOptions();
+    options.millisecondsBeforeSaving = 50;
+    auto settings = openSettingsFile (file, options);
+    settings->setValue ("theme", "Plovi");
+    {
+        const testkit::FileSizeLimit full (0);
+        settings->setValue ("theme", "Light");
+    }
+    ASSERT_TRUE (settings->needsToBeSaved());
+    // Tried once more with room on the disk, with no change needed.
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return ! settings->needsToBeSaved(); },
+                                     20000));
+    EXPECT_TRUE (file.loadFileAsString().contains ("Light"));
+
+    // Marked unsaved with no change (as the pads do), the file is written again.
+    ASSERT_TRUE (file.deleteFile());
+    settings->setNeedsToBeSaved (true);
+    EXPECT_TRUE (testkit::pumpUntil ([&]
+                                     { return file.existsAsFile(); },
+                                     20000));
+    EXPECT_FALSE (settings->needsToBeSaved());
 }
