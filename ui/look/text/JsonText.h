@@ -1,14 +1,15 @@
 #pragma once
 
 // Guards for JSON read from files and the network, and the program's one
-// JSON reader (parse, parseShallow), which reads as JUCE's parser does in
-// linear time. The reader recurses once per nesting level, so a size-capped text of nothing but
-// brackets could still exhaust the stack: callers refuse deeply nested text
-// before parsing. Outside bytes are checked over their whole length before
-// they become a framework string (which ends at the first NUL and would hide
-// what follows from every check): readCapped and parseBytes refuse a NUL or
-// an invalid sequence anywhere, and every reader of files, sockets and fuzz
-// input goes through one of them. Any thread (juce_core only).
+// JSON reader (parse, parseShallow), which reads as JUCE's parser does, in
+// linear time. The reader recurses once per nesting level, so a size-capped
+// text of nothing but brackets could still exhaust the stack: callers refuse
+// deeply nested text before parsing. Outside bytes are checked over their
+// whole length before they become a framework string (which ends at the first
+// NUL and would hide what follows from every check): readCapped and
+// parseBytes refuse a NUL or an invalid sequence anywhere, and every reader of
+// files, sockets and fuzz input goes through one of them. Any thread
+// (juce_core only).
 
 #include <juce_core/juce_core.h>
 
