@@ -461,15 +461,8 @@ juce::StringArray releaseKeys()
 
 juce::var parseBoundedJson (const juce::String& text, int maxDepth)
 {
-    // The program's shared guards, at this reader's own depth: the framework's parser recurses
-    // once per level and gathers numbers into fixed-size integers.
-    if (! JsonText::isValidUtf8 (text) || JsonText::nestsTooDeeply (text, maxDepth) || JsonText::hasOverlongNumber (text)
-        || JsonText::hasBareMinus (text))
-        return {};
-    juce::var result;
-    if (juce::JSON::parse (text, result).failed())
-        return {};
-    return result;
+    // The program's shared reader and guards, at this reader's own depth.
+    return JsonText::parseShallow (text, maxDepth);
 }
 
 juce::String manifestAddress (const juce::String& serverBase)

@@ -77,10 +77,10 @@ int compareVersions (const juce::String& a, const juce::String& b);
 /** True when minimum is a plain version newer than running. */
 bool isBelowMinimum (const juce::String& running, const juce::String& minimum);
 
-/** JSON text parsed by the framework's reader when its arrays and objects nest
-    at most maxDepth deep (the reader recurses once per level, so a page of
-    brackets would exhaust a thread's stack); a void var otherwise or when it
-    does not parse. */
+/** JSON text parsed by the program's reader (JsonText::parseShallow) when its
+    arrays and objects nest at most maxDepth deep (the reader recurses once per
+    level, so a page of brackets would exhaust a thread's stack); a void var
+    otherwise or when it does not parse. */
 juce::var parseBoundedJson (const juce::String& text, int maxDepth = 32);
 
 /** The Ed25519 check (RFC 8032) of a 64-byte signature over message with a

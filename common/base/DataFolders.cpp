@@ -1,7 +1,9 @@
 #include "common/base/DataFolders.h"
 
+#include "common/base/SettingsFile.h"
 #include "platform/PlatformPaths.h"
 #include "platform/RegularFile.h"
+#include "platform/TextFiles.h"
 #include "ui/look/text/TextBytes.h"
 #include "ui/look/text/XmlText.h"
 
@@ -117,10 +119,37 @@ std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::File& file, 
             // It stays where it is, unread and never saved over: the settings start empty.
             auto unsaved = options;
             unsaved.doNotSave = true;
-            return std::make_unique<juce::PropertiesFile> (juce::File(), unsaved);
+            return std::make_unique<SettingsFile> (juce::File(), unsaved);
         }
     }
-    return std::make_unique<juce::PropertiesFile> (file, options);
+    if (! options.doNotSave)
+        removeLeftoverSettingsTemporaries (file);
+    return std::make_unique<SettingsFile> (file, options);
+}
+
+int removeLeftoverSettingsTemporaries (const juce::File& file, juce::int64 minAgeMs)
+{
+    // The framework's save named its temporary file "<name>_temp<hex><suffix>", visible and
+    // unknown to the writers' clean-up; a kill during such a save left it for good.
+    const auto folder = file.getParentDirectory();
+    if (! folder.isDirectory())
+        return 0;
+    const auto stem = file.getFileNameWithoutExtension() + "_temp";
+    const auto suffix = file.getFileExtension();
+    const auto before = juce::Time::getCurrentTime() - juce::RelativeTime::milliseconds (minAgeMs);
+    int removed = platform::removeLeftoverTemporaries (folder, minAgeMs);
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*_temp*", juce::File::findFiles))
+    {
+        const auto& leftover = entry.getFile();
+        const auto name = leftover.getFileName();
+        if (! name.startsWith (stem) || ! name.endsWith (suffix) || name.length() <= stem.length() + suffix.length())
+            continue;
+        const auto id = name.substring (stem.length(), name.length() - suffix.length());
+        if (id.length() <= 12 && id.containsOnly ("0123456789abcdef") && ! leftover.isSymbolicLink()
+            && leftover.getLastModificationTime() < before && leftover.deleteFile())
+            ++removed;
+    }
+    return removed;
 }
 
 bool setAsideDamaged (const juce::File& file)

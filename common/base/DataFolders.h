@@ -42,7 +42,8 @@ struct DataFolders
 /** The four paths; creates nothing and touches no file. */
 DataFolders makeDataFolders();
 
-/** Options of the language settings file ("Zantu Mix", XML, saved 3 s after a change). */
+/** Options of the language settings file ("Zantu Mix", XML). openSettingsFile writes each change at
+    once; the framework alone would save 3 s after a change. */
 juce::PropertiesFile::Options makeSettingsOptions();
 
 /** Options of the main settings file ("Zantu Mix Duvu"); the main window opens its settings with these. */
@@ -61,8 +62,15 @@ std::unique_ptr<juce::PropertiesFile> openMainSettings (bool saves = true);
 /** Opens a settings file. A file that does not read whole (damaged XML, nested too deep, larger
     than maxSettingsFileBytes, not a regular file) is not parsed: it is renamed aside, kept as
     "<name>.damaged-<date>-<time>", and the settings start empty. When it cannot be renamed it
-    stays as it was and the settings start empty and are never saved. */
+    stays as it was and the settings start empty and are never saved. The file is a
+    SettingsFile: every change is written at once, whole or not at all. */
 std::unique_ptr<juce::PropertiesFile> openSettingsFile (const juce::File& file, const juce::PropertiesFile::Options& options);
+
+/** Removes what a kill during a save of the settings file left beside it, when older than
+    minAgeMs: the writers' hidden temporary files in its folder and the framework's visible
+    "<name>_temp<hex>.settings" of that file. Returns how many went. openSettingsFile calls it
+    for a file it may save. */
+int removeLeftoverSettingsTemporaries (const juce::File& file, juce::int64 minAgeMs = 60 * 1000);
 
 /** Renames a file that did not read whole aside, as "<name>.damaged-<date>-<time>" beside it,
     and records it for takeSetAsideSettings (the file itself when it could not be renamed).

@@ -1,6 +1,7 @@
 #include "document/plist/Plist.h"
 
 #include "platform/TextFiles.h"
+#include "ui/look/text/UniqueProperties.h"
 #include "ui/look/text/XmlText.h"
 
 #include <algorithm>
@@ -186,55 +187,13 @@ double readReal (const juce::String& text)
     return negative ? -value : value;
 }
 
-/** Gives the object the properties, in their order; the names are unique. The framework's
-    property set checks each name it is given against every name it holds, so a dict of n keys
-    took n * n steps (a crafted file hung the reader for an hour). Its one way of taking many
-    entries at once is from an element's attributes, and the framework's parser makes those in
-    one pass without checking for repeats: an element of n attributes of one placeholder name
-    gives a set of n entries, and each entry then takes its own name and value. Should that set
-    ever come out with another size, the properties are set one by one. */
-void setUniqueProperties (juce::DynamicObject& object, std::vector<juce::Identifier>& names, std::vector<juce::var>& values)
-{
-    auto& properties = object.getProperties();
-    if (names.size() > 1)
-    {
-        juce::MemoryOutputStream placeholders;
-        placeholders << "<p";
-        for (size_t i = 0; i < names.size(); ++i)
-            placeholders << " n=\"\"";
-        placeholders << "/>";
-        if (auto element = juce::XmlDocument::parse (placeholders.toString()))
-            properties.setFromXmlAttributes (*element);
-    }
-    if ((size_t) properties.size() == names.size())
-    {
-        // The set's storage is not const: its entries are renamed in place, keeping the names
-        // unique as the set requires.
-        for (size_t i = 0; i < names.size(); ++i)
-        {
-            auto& entry = const_cast<juce::NamedValueSet::NamedValue&> (properties.begin()[i]);
-            entry.name = names[i];
-            entry.value = std::move (values[i]);
-        }
-        return;
-    }
-    properties.clear();
-    for (size_t i = 0; i < names.size(); ++i)
-        properties.set (names[i], std::move (values[i]));
-}
-
 /** A dict's keys and values as the object they read as: properties in the order of their keys'
-    first appearance, a repeated key holding its last value. In n log n: the keys are sorted
-    (which also makes their names in rising order, the order in which the framework's name pool
-    takes new names without moving the ones it holds). */
+    first appearance, a repeated key holding its last value, built in n log n (UniqueProperties);
+    only the values kept are read. */
 juce::var dictToVar (const juce::XmlElement& element)
 {
-    struct Entry
-    {
-        juce::String key;
-        const juce::XmlElement* value;
-    };
-    std::vector<Entry> entries;
+    std::vector<juce::String> keys;
+    std::vector<const juce::XmlElement*> elements;
     juce::String pendingKey;
     for (auto* child : element.getChildIterator())
     {
@@ -244,46 +203,18 @@ juce::var dictToVar (const juce::XmlElement& element)
         }
         else if (pendingKey.isNotEmpty())
         {
-            entries.push_back ({ std::move (pendingKey), child });
+            keys.push_back (std::move (pendingKey));
+            elements.push_back (child);
             pendingKey = juce::String();
         }
     }
 
-    std::vector<size_t> byKey (entries.size());
-    for (size_t i = 0; i < byKey.size(); ++i)
-        byKey[i] = i;
-    // UTF-8 bytes sort as their code points do, the order the name pool keeps.
-    std::stable_sort (byKey.begin(), byKey.end(),
-                      [&] (size_t a, size_t b)
-                      { return std::strcmp (entries[a].key.toRawUTF8(), entries[b].key.toRawUTF8()) < 0; });
-
-    // For each first appearance of a key: its name and the element of its last appearance.
-    std::vector<juce::Identifier> nameAt (entries.size());
-    std::vector<const juce::XmlElement*> valueAt (entries.size(), nullptr);
-    for (size_t run = 0; run < byKey.size();)
-    {
-        size_t end = run + 1;
-        while (end < byKey.size() && entries[byKey[end]].key == entries[byKey[run]].key)
-            ++end;
-        nameAt[byKey[run]] = juce::Identifier (entries[byKey[run]].key);
-        valueAt[byKey[run]] = entries[byKey[end - 1]].value;
-        run = end;
-    }
-
-    std::vector<juce::Identifier> names;
+    const auto resolved = UniqueProperties::resolve (keys);
     std::vector<juce::var> values;
-    for (size_t i = 0; i < entries.size(); ++i)
-    {
-        if (valueAt[i] == nullptr)
-            continue;
-        names.push_back (nameAt[i]);
-        values.push_back (plistElementToVar (*valueAt[i]));
-    }
-
-    auto* object = new juce::DynamicObject();
-    juce::var result (object);
-    setUniqueProperties (*object, names, values);
-    return result;
+    values.reserve (resolved.names.size());
+    for (const auto index : resolved.lastIndex)
+        values.push_back (plistElementToVar (*elements[index]));
+    return UniqueProperties::makeObject (resolved.names, values);
 }
 
 juce::String readCappedText (const juce::File& file)

@@ -3,6 +3,7 @@
 
 #include "MainFixture.h"
 #include "tests/control/FakeMidiPorts.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/StripControls.h"
 
 #include "control/MidiRouter.h"
@@ -459,4 +460,37 @@ TEST_F (MainTimer, settingsThatCannotBeSavedAreSaidOnceAndOnlyAfterTheSaveWasDue
     EXPECT_EQ (told.size(), 1) << "said once";
     MainSceneHost::messageSink() = nullptr;
     file.deleteRecursively();
+}
+
+TEST_F (MainTimer, settingsCutOffByAFullDiskKeepTheOldFileAndAreSaidOnce)
+{
+    juce::StringArray told;
+    MainSceneHost::messageSink() = [&] (const juce::String& title, const juce::String& message)
+    { told.add (title + ": " + message); };
+    const auto runFor = [&] (double ms)
+    {
+        for (const double end = nowMs + ms; nowMs < end; nowMs += 1000.0 / 30.0)
+            tick();
+    };
+    // A file of a few blocks, as a user's settings grow; the disk then fills at the end of its
+    // second block, inside the old file's length.
+    settings().setValue ("recentNotes", juce::String::repeatedString ("/home/user/Music/song.zantumix;", 300));
+    const auto file = settings().getFile();
+    ASSERT_TRUE (settings().saveIfNeeded());
+    juce::MemoryBlock before;
+    ASSERT_TRUE (file.loadFileAsData (before));
+    ASSERT_GT (before.getSize(), 8192u);
+    {
+        const testkit::FileSizeLimit full (8192);
+        settings().setValue ("tempoBpm", "104");
+        runFor (8000.0);
+        settings().setValue ("tempoBpm", "105");
+        runFor (8000.0);
+    }
+    juce::MemoryBlock after;
+    ASSERT_TRUE (file.loadFileAsData (after));
+    EXPECT_TRUE (after == before) << "the old file, byte for byte (" << after.getSize() << " bytes of " << before.getSize() << ")";
+    ASSERT_EQ (told.size(), 1) << "said once: " << told.joinIntoString ("\n");
+    EXPECT_TRUE (told[0].startsWith ("Settings Not Saved: ")) << told[0];
+    MainSceneHost::messageSink() = nullptr;
 }

@@ -66,11 +66,11 @@ Checked check (const juce::String& text)
     if (JsonText::nestsTooDeeply (text))
         return { {}, "invalid JSON: nested deeper than " + juce::String (JsonText::maxNesting) + " levels" };
     juce::var document;
-    if (const auto parsed = juce::JSON::parse (text, document); parsed.failed())
+    if (const auto parsed = JsonText::parse (text, document); parsed.failed())
     {
         // The parser takes only objects and arrays as a document; a lone value is valid JSON
         // that is simply not a layout.
-        if (! juce::JSON::fromString (text).isVoid())
+        if (! JsonText::parseValue (text).isVoid())
             return { {}, "not a zantumixui layout (version 1)" };
         return { {}, "invalid JSON: " + parsed.getErrorMessage() };
     }

@@ -5,6 +5,7 @@
 #include "ui/controls/EffectTexts.h"
 #include "ui/editors/FaceLayout.h"
 #include "ui/editors/FaceSkins.h"
+#include "ui/look/text/JsonText.h"
 #include "ui/look/text/Translation.h"
 
 #include <cmath>
@@ -96,7 +97,7 @@ void loadKnobSkin()
     const char* data = s.lookup ? s.lookup ("ConsoleEq_zantumixui", size) : BinaryData::getNamedResource ("ConsoleEq_zantumixui", size);
     const auto text = resourceText (data, size);
     juce::var parsed;
-    if (text.isNotEmpty() && juce::JSON::parse (text, parsed).wasOk())
+    if (text.isNotEmpty() && JsonText::parse (text, parsed).wasOk())
         s.skin = parsed.getProperty ("skins", {}).getProperty ("knobZantuMixsmooth19", {});
 }
 

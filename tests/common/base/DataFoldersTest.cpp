@@ -197,3 +197,37 @@ TEST (DataFolders, aSettingsFileThatDoesNotReadWholeIsKeptAsideAndNeverSavedOver
         EXPECT_EQ (file.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
     }
 }
+
+TEST (DataFolders, openingASettingsFileToSaveRemovesWhatAKillDuringASaveLeft)
+{
+    testkit::TempDataFolder temp;
+    const auto file = makeDataFolders().settingsFile;
+    const auto folder = file.getParentDirectory();
+    ASSERT_TRUE (folder.createDirectory());
+    const auto old = juce::Time::getCurrentTime() - juce::RelativeTime::minutes (5);
+    const auto make = [&] (const char* name, juce::Time when)
+    {
+        const auto f = folder.getChildFile (name);
+        EXPECT_TRUE (f.replaceWithText ("<?xml"));
+        EXPECT_TRUE (f.setLastModificationTime (when));
+        return f;
+    };
+    const juce::File gone[] = { make ("Zantu Mix Duvu_temp1a2b3c4d.settings", old), make (".Zantu Mix Duvu_tempffe01.settings", old) };
+    const juce::File kept[] = {
+        make ("Zantu Mix Duvu_temp1a2b3c4d5.settings", juce::Time::getCurrentTime()), // may be another save's, under way
+        make ("Zantu Mix Duvu_tempnotes.settings", old), // not a hex id
+        make ("Other_temp1a2b.settings", old), // another file's
+        make ("Zantu Mix Duvu_temp1a2b.txt", old),
+    };
+
+    {
+        auto readOnly = openMainSettings (false);
+        for (const auto& f : gone)
+            EXPECT_TRUE (f.existsAsFile()) << "left to the program that holds the folder: " << f.getFileName();
+    }
+    auto settings = openMainSettings();
+    for (const auto& f : gone)
+        EXPECT_FALSE (f.exists()) << f.getFileName();
+    for (const auto& f : kept)
+        EXPECT_TRUE (f.existsAsFile()) << f.getFileName();
+}

@@ -2,9 +2,11 @@
 
 #include "platform/RegularFile.h"
 #include "ui/look/text/TextBytes.h"
+#include "ui/look/text/UniqueProperties.h"
 
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace
 {
@@ -38,6 +40,272 @@ bool anyOutsideStrings (const juce::String& text, Visit&& visit)
     }
     return false;
 }
+
+/** The framework's JSON reader, step for step, with one difference: an object's keys are gathered
+    and the object is built once they are all read (UniqueProperties), where the framework sets
+    each key as it comes, which takes n * n steps for n keys. Everything else, what it accepts
+    and what each text reads as, down to its error messages, is the framework's; its nesting
+    and numbers rest on the callers' guards as the framework's do. */
+class Reader
+{
+public:
+    explicit Reader (juce::String::CharPointerType text) : start (text), at (text) {}
+
+    struct Failure
+    {
+        juce::String message;
+    };
+
+    juce::var objectOrArray()
+    {
+        skipWhitespace();
+        if (matchIf ('{'))
+            return object();
+        if (matchIf ('['))
+            return array();
+        if (! isEnd())
+            fail ("Expected '{' or '['", at);
+        return {};
+    }
+
+    juce::var any()
+    {
+        skipWhitespace();
+        const auto begin = at;
+        switch (next())
+        {
+            case '{':
+                return object();
+            case '[':
+                return array();
+            case '"':
+                return string ('"');
+            case '\'':
+                return string ('\'');
+            case '-':
+                skipWhitespace();
+                return number (true);
+            case '0':
+            case '1':
+            case '2':
+            case '3':
+            case '4':
+            case '5':
+            case '6':
+            case '7':
+            case '8':
+            case '9':
+                at = begin;
+                return number (false);
+            case 't':
+                if (matchWord ("rue"))
+                    return true;
+                break;
+            case 'f':
+                if (matchWord ("alse"))
+                    return false;
+                break;
+            case 'n':
+                if (matchWord ("ull"))
+                    return {};
+                break;
+            default:
+                break;
+        }
+        fail ("Syntax error", begin);
+    }
+
+private:
+    juce::String::CharPointerType start, at;
+
+    [[noreturn]] void fail (const juce::String& message, juce::String::CharPointerType where) const
+    {
+        int line = 1, column = 1;
+        for (auto p = start; p < where && ! p.isEmpty(); ++p)
+        {
+            ++column;
+            if (*p == '\n')
+            {
+                column = 1;
+                ++line;
+            }
+        }
+        throw Failure { juce::String (line) + ":" + juce::String (column) + ": error: " + message };
+    }
+
+    void skipWhitespace() { at = at.findEndOfWhitespace(); }
+    juce::juce_wchar next() { return at.getAndAdvance(); }
+    juce::juce_wchar peek() const { return *at; }
+    bool isEnd() const { return peek() == 0; }
+
+    bool matchIf (char c)
+    {
+        if (peek() != (juce::juce_wchar) c)
+            return false;
+        ++at;
+        return true;
+    }
+
+    bool matchWord (const char* word)
+    {
+        while (*word != 0)
+            if (! matchIf (*word++))
+                return false;
+        return true;
+    }
+
+    juce::String string (juce::juce_wchar quote)
+    {
+        juce::MemoryOutputStream buffer (256);
+        for (;;)
+        {
+            auto c = next();
+            if (c == quote)
+                break;
+            if (c == '\\')
+            {
+                const auto escapeAt = at;
+                c = next();
+                switch (c)
+                {
+                    case 'a':
+                        c = '\a';
+                        break;
+                    case 'b':
+                        c = '\b';
+                        break;
+                    case 'f':
+                        c = '\f';
+                        break;
+                    case 'n':
+                        c = '\n';
+                        break;
+                    case 'r':
+                        c = '\r';
+                        break;
+                    case 't':
+                        c = '\t';
+                        break;
+                    case 'u':
+                    {
+                        c = 0;
+                        for (int i = 0; i < 4; ++i)
+                        {
+                            const auto digit = juce::CharacterFunctions::getHexDigitValue (next());
+                            if (digit < 0)
+                                fail ("Syntax error in unicode escape sequence", escapeAt);
+                            c = (juce::juce_wchar) ((c << 4) + (juce::juce_wchar) digit);
+                        }
+                        break;
+                    }
+                    default: // the character itself: quotes, backslash, slash and any other
+                        break;
+                }
+            }
+            if (c == 0)
+                fail ("Unexpected EOF in string constant", at);
+            buffer.appendUTF8Char (c);
+        }
+        return buffer.toUTF8();
+    }
+
+    juce::var number (bool negative)
+    {
+        const auto begin = at;
+        juce::int64 value = next() - '0';
+        for (;;)
+        {
+            const auto before = at;
+            const auto c = next();
+            const auto digit = (int) c - '0';
+            if (digit >= 0 && digit < 10)
+            {
+                value = value * 10 + digit;
+                continue;
+            }
+            if (c == 'e' || c == 'E' || c == '.')
+            {
+                at = begin;
+                const auto real = juce::CharacterFunctions::readDoubleValue (at);
+                return negative ? -real : real;
+            }
+            if (juce::CharacterFunctions::isWhitespace (c) || c == ',' || c == '}' || c == ']' || c == 0)
+            {
+                at = before;
+                break;
+            }
+            fail ("Syntax error in number", before);
+        }
+        const auto signedValue = negative ? -value : value;
+        return (value >> 31) != 0 ? juce::var (signedValue) : juce::var ((int) signedValue);
+    }
+
+    juce::var object()
+    {
+        const auto declaredAt = at;
+        std::vector<juce::String> keys;
+        std::vector<juce::var> values;
+        for (;;)
+        {
+            skipWhitespace();
+            auto where = at;
+            const auto c = next();
+            if (c == '}')
+                break;
+            if (c == 0)
+                fail ("Unexpected EOF in object declaration", declaredAt);
+            if (c != '"')
+                fail ("Expected a property name in double-quotes", where);
+            where = at;
+            auto key = string ('"');
+            if (key.isEmpty())
+                fail ("Invalid property name", where);
+            skipWhitespace();
+            where = at;
+            if (next() != ':')
+                fail ("Expected ':'", where);
+            keys.push_back (std::move (key));
+            values.push_back (any());
+            skipWhitespace();
+            if (matchIf (','))
+                continue;
+            if (matchIf ('}'))
+                break;
+            fail ("Expected ',' or '}'", at);
+        }
+        const auto resolved = UniqueProperties::resolve (keys);
+        keys.clear();
+        std::vector<juce::var> kept;
+        kept.reserve (resolved.names.size());
+        for (const auto index : resolved.lastIndex)
+            kept.push_back (std::move (values[index]));
+        values.clear();
+        return UniqueProperties::makeObject (resolved.names, kept);
+    }
+
+    juce::var array()
+    {
+        juce::var result = juce::Array<juce::var>();
+        auto* items = result.getArray();
+        const auto declaredAt = at;
+        for (;;)
+        {
+            skipWhitespace();
+            if (matchIf (']'))
+                break;
+            if (isEnd())
+                fail ("Unexpected EOF in array declaration", declaredAt);
+            items->add (any());
+            skipWhitespace();
+            if (matchIf (','))
+                continue;
+            if (matchIf (']'))
+                break;
+            fail ("Expected ',' or ']'", at);
+        }
+        return result;
+    }
+};
 } // namespace
 
 namespace JsonText
@@ -142,12 +410,37 @@ bool isValidUtf8 (const juce::String& text)
     return juce::CharPointer_UTF8::isValidString (bytes, (int) std::strlen (bytes));
 }
 
-juce::var parseShallow (const juce::String& text)
+juce::Result parse (const juce::String& text, juce::var& result)
 {
-    if (! isValidUtf8 (text) || nestsTooDeeply (text) || hasOverlongNumber (text) || hasBareMinus (text))
+    try
+    {
+        result = Reader (text.getCharPointer()).objectOrArray();
+    }
+    catch (const Reader::Failure& failure)
+    {
+        return juce::Result::fail (failure.message);
+    }
+    return juce::Result::ok();
+}
+
+juce::var parseValue (const juce::String& text)
+{
+    try
+    {
+        return Reader (text.getCharPointer()).any();
+    }
+    catch (const Reader::Failure&)
+    {
+        return {};
+    }
+}
+
+juce::var parseShallow (const juce::String& text, int maxDepth)
+{
+    if (! isValidUtf8 (text) || nestsTooDeeply (text, maxDepth) || hasOverlongNumber (text) || hasBareMinus (text))
         return {};
     juce::var result;
-    if (juce::JSON::parse (text, result).failed())
+    if (parse (text, result).failed())
         return {};
     return result;
 }

@@ -1,13 +1,15 @@
 #pragma once
 
-// Guards for JSON read from files and the network. JUCE's JSON parser
-// recurses once per nesting level, so a size-capped text of nothing but
-// brackets could still exhaust the stack: callers refuse deeply nested text
-// before parsing. Outside bytes are checked over their whole length before
-// they become a framework string (which ends at the first NUL and would hide
-// what follows from every check): readCapped and parseBytes refuse a NUL or
-// an invalid sequence anywhere, and every reader of files, sockets and fuzz
-// input goes through one of them. Any thread (juce_core only).
+// Guards for JSON read from files and the network, and the program's one
+// JSON reader (parse, parseShallow), which reads as JUCE's parser does, in
+// linear time. The reader recurses once per nesting level, so a size-capped
+// text of nothing but brackets could still exhaust the stack: callers refuse
+// deeply nested text before parsing. Outside bytes are checked over their
+// whole length before they become a framework string (which ends at the first
+// NUL and would hide what follows from every check): readCapped and
+// parseBytes refuse a NUL or an invalid sequence anywhere, and every reader of
+// files, sockets and fuzz input goes through one of them. Any thread
+// (juce_core only).
 
 #include <juce_core/juce_core.h>
 
@@ -44,7 +46,18 @@ bool hasOverlongNumber (const juce::String& text);
     end of the text steps over the terminator and reads on. */
 bool hasBareMinus (const juce::String& text);
 
-/** Parses valid UTF-8 text that nests at most maxNesting deep and whose numbers it can read;
+/** Parses valid UTF-8 text that nests at most maxDepth deep and whose numbers it can read;
     a void var otherwise or on a parse error. */
-juce::var parseShallow (const juce::String& text);
+juce::var parseShallow (const juce::String& text, int maxDepth = maxNesting);
+
+/** The framework's JSON::parse (an object or an array; nothing for empty text; what follows
+    the value is not read), with the same values and the same errors, in time linear in the
+    text: the framework's takes n * n steps for an object of n keys. A repeated key keeps the
+    place of its first appearance and takes its last value. No guards: the text has passed
+    the checks above, as parseShallow checks it. */
+juce::Result parse (const juce::String& text, juce::var& result);
+
+/** The framework's JSON::fromString (any one value, a void var on an error) in linear time,
+    on text that has passed the checks above. */
+juce::var parseValue (const juce::String& text);
 } // namespace JsonText

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace
 {
 juce::String bytes (std::initializer_list<unsigned char> raw)
@@ -186,4 +188,183 @@ TEST (JsonText, aMinusSignWithoutADigitIsRefusedBeforeTheParserReadsPastTheEnd)
             EXPECT_TRUE (JsonText::parseShallow (c.text).isArray()) << c.text;
         }
     }
+}
+
+namespace
+{
+/** The two values are the same: the same types (an int is not an int64), the same bytes of
+    text, the same items, and the same properties in the same order. */
+bool sameValue (const juce::var& a, const juce::var& b)
+{
+    if (a.isVoid() || a.isUndefined() || a.isBool())
+        return a.isVoid() == b.isVoid() && a.isUndefined() == b.isUndefined() && a.isBool() == b.isBool() && (! a.isBool() || (bool) a == (bool) b);
+    if (a.isInt() || a.isInt64())
+        return a.isInt() == b.isInt() && a.isInt64() == b.isInt64() && (juce::int64) a == (juce::int64) b;
+    if (a.isDouble())
+    {
+        const double x = a, y = b;
+        return b.isDouble() && std::memcmp (&x, &y, sizeof (double)) == 0;
+    }
+    if (a.isString())
+        return b.isString() && std::strcmp (a.toString().toRawUTF8(), b.toString().toRawUTF8()) == 0;
+    if (auto* items = a.getArray())
+    {
+        auto* others = b.getArray();
+        if (others == nullptr || items->size() != others->size())
+            return false;
+        for (int i = 0; i < items->size(); ++i)
+            if (! sameValue (items->getReference (i), others->getReference (i)))
+                return false;
+        return true;
+    }
+    auto* object = a.getDynamicObject();
+    auto* other = b.getDynamicObject();
+    if (object == nullptr || other == nullptr || b.isArray())
+        return false;
+    const auto &mine = object->getProperties(), &theirs = other->getProperties();
+    if (mine.size() != theirs.size())
+        return false;
+    for (int i = 0; i < mine.size(); ++i)
+        if (mine.getName (i) != theirs.getName (i) || ! sameValue (mine.getValueAt (i), theirs.getValueAt (i)))
+            return false;
+    return true;
+}
+
+/** The program's reader against the framework's, which it replaced: on text that passes the
+    guards both give the same value, or both refuse it with the same message. */
+void expectReadAsTheFrameworkReads (const juce::String& text, const std::string& where)
+{
+    SCOPED_TRACE (where);
+    if (! JsonText::isValidUtf8 (text) || JsonText::nestsTooDeeply (text) || JsonText::hasOverlongNumber (text) || JsonText::hasBareMinus (text))
+    {
+        EXPECT_TRUE (JsonText::parseShallow (text).isVoid());
+        return;
+    }
+    juce::var ours, theirs;
+    const auto ourResult = JsonText::parse (text, ours);
+    const auto theirResult = juce::JSON::parse (text, theirs);
+    EXPECT_EQ (ourResult.getErrorMessage(), theirResult.getErrorMessage());
+    EXPECT_TRUE (sameValue (ours, theirs)) << juce::JSON::toString (ours, true) << " / " << juce::JSON::toString (theirs, true);
+    EXPECT_TRUE (sameValue (JsonText::parseShallow (text), theirResult.wasOk() ? theirs : juce::var()));
+    EXPECT_TRUE (sameValue (JsonText::parseValue (text), juce::JSON::fromString (text)));
+}
+} // namespace
+
+TEST (JsonText, readsEveryCaseAsTheFrameworksParserDid)
+{
+    const char* const cases[] = {
+        "",
+        "   ",
+        "{}",
+        "[]",
+        "{ }",
+        "[ ]",
+        "null",
+        "12",
+        "\"text\"",
+        "true x",
+        "[1] trailing",
+        "{\"a\":1} {",
+        // Repeated keys: the later value in the first key's place.
+        R"({"a":1,"b":2,"a":3})",
+        R"({"x":{"k":1},"y":0,"x":[2],"x":"last"})",
+        R"({"b":1,"a":2,"b":3,"a":4,"c":5})",
+        // Keys that differ only in case or by an accent stay apart; an empty key is refused.
+        R"({"K":1,"k":2,"é":3,"é":4})",
+        R"({"":1})",
+        R"({"a":1,"":2})",
+        // Numbers: the int and int64 split, reals, exponents, a sign before white space.
+        "[0, 7, -7, 2147483647, 2147483648, -2147483648, -2147483649, 9223372036854775807]",
+        "[1.5, -0.0, 1e3, 1E-3, 2.5e+2, 0.1, 123456789.123456789e-5, 1e308, 1e309, 4.9e-324]",
+        "[- 5, -\n3]",
+        "[01, 007]",
+        "[1x]",
+        "[1 2]",
+        "[1.2.3]",
+        "[.5]",
+        "[+1]",
+        "[1e]",
+        // Strings: escapes, a \u0000, surrogates, single quotes, a raw line break, an unknown escape.
+        R"(["a\"b", "\\ \/ \b \f \n \r \t \a", "\u00e9\u20AC", "\ud83c\udfb5", "\q", 'single "q"'])",
+        R"(["\u0000"])",
+        R"(["\u12"])",
+        "[\"line\nbreak\"]",
+        "[\"unterminated",
+        "{\"a\":\"\\",
+        "['it''s']",
+        // Literals and structure.
+        "[true, false, null]",
+        "[tru]",
+        "[nul]",
+        "[True]",
+        "[1,]",
+        "[,1]",
+        "{\"a\":1,}",
+        "{\"a\" 1}",
+        "{a:1}",
+        "{'a':1}",
+        "{\"a\":}",
+        "[1 , ]",
+        "{\"a\":1",
+        "[1",
+        "{",
+        "[",
+        "[[[]]]",
+        "{\"a\":{\"b\":{\"c\":[{}]}}}",
+        // White space: ASCII only between tokens; a non-break space after a number.
+        "\t\r\n [1]\n",
+        "[1\xc2\xa0]",
+        "\xef\xbb\xbf[1]",
+        "[1,\x0b 2]",
+        "[\x0c]",
+        // Line and column of errors on later lines.
+        "{\n  \"a\": 1,\n  \"b\" 2\n}",
+        "[\n\n   x]",
+    };
+    for (const auto* text : cases)
+        expectReadAsTheFrameworkReads (juce::String::fromUTF8 (text), text);
+}
+
+TEST (JsonText, readsTheFuzzCorporaAsTheFrameworksParserDid)
+{
+    constexpr size_t largestCompared = 256 * 1024;
+    const juce::File corpora (ZANTU_FUZZ_CORPUS_DIR);
+    ASSERT_TRUE (corpora.isDirectory());
+    int read = 0;
+    for (const auto& entry : juce::RangedDirectoryIterator (corpora, true, "*", juce::File::findFiles))
+    {
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (entry.getFile().loadFileAsData (bytes));
+        // As the fuzz targets take their input, and as the program's files are read.
+        const auto text = JsonText::isValidUtf8 (juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize()))
+                              ? juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize())
+                              : juce::String();
+        // The framework's parser takes n * n steps on an object of n keys: the seeds of many
+        // keys are read by the program's reader alone (the test of many keys below compares
+        // the two on such an object of a size the framework reads in a moment).
+        if (bytes.getSize() > largestCompared)
+            EXPECT_FALSE (JsonText::parseShallow (text).isVoid()) << entry.getFile().getFileName();
+        else
+            expectReadAsTheFrameworkReads (text, entry.getFile().getRelativePathFrom (corpora).toStdString());
+        read += ! text.isEmpty();
+    }
+    EXPECT_GT (read, 1000) << "the corpora were found";
+}
+
+TEST (JsonText, anObjectOfManyKeysInFallingOrderReadsAsTheFrameworkReadsIt)
+{
+    // The order that took the framework longest, every tenth key repeated later with a value of
+    // another type, and names the program has not seen before.
+    constexpr int keys = 10000;
+    juce::MemoryOutputStream text;
+    text << "{";
+    for (int i = keys; --i >= 0;)
+        text << "\"falling" << i << "\":" << i << ",";
+    for (int i = 0; i < keys; i += 10)
+        text << "\"falling" << i << "\":[\"again\"],";
+    text << "\"last\":null}";
+    expectReadAsTheFrameworkReads (text.toString(), "falling keys");
+    const auto value = JsonText::parseShallow (text.toString());
+    ASSERT_TRUE (value.isObject());
+    EXPECT_EQ (value.getDynamicObject()->getProperties().size(), keys + 1);
 }
