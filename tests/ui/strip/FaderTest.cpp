@@ -221,6 +221,87 @@ TEST_F (FaderStrips, aSidewaysToggleDragPaintsThePassedStripsChannelsAndTheirLin
     EXPECT_FALSE (b->channel().model().switches().mute);
 }
 
+// Each gesture of a fader reaches every linked channel on the mixer's linked law, whether a strip
+// shows it or not: Audio 1 is moved, Audio 2 (a strip) and Audio 9 (no strip) are linked to it. A
+// drag, a Shift wheel notch and the step buttons move them by the fader's own change; an option-click
+// sets them all to 0 dB.
+TEST_F (StripFixture, aFaderGestureReachesALinkedChannelWithNoStripAsItReachesTheLinkedStrip)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (ChannelStrip&)> gesture;
+        bool toZero;
+    };
+    const Case cases[] = {
+        { "a drag", [] (ChannelStrip& s)
+          {
+              auto& fader = StripControls::fader (s);
+              const float x = (float) fader.getWidth() / 2.0f, y = fader.getPositionOfValue (fader.getValue());
+              fader.mouseDown (mouseAt (fader, { x, y }, left));
+              fader.mouseDrag (mouseAt (fader, { x, y + 40.0f }, left));
+              fader.mouseUp (mouseAt (fader, { x, y + 40.0f }, left));
+          },
+          false },
+        { "a Shift wheel notch", [] (ChannelStrip& s)
+          {
+              auto& fader = StripControls::fader (s);
+              fader.mouseWheelMove (mouseAt (fader, { 5.0f, 50.0f }, juce::ModifierKeys (shift)), notch (-1.0f));
+          },
+          false },
+        { "the step down", [] (ChannelStrip& s)
+          {
+              StripControls::faderDownButton (s).triggerClick();
+              testkit::pumpPostedCalls();
+          },
+          false },
+        { "the step up", [] (ChannelStrip& s)
+          {
+              StripControls::faderUpButton (s).triggerClick();
+              testkit::pumpPostedCalls();
+          },
+          false },
+        { "an option-click", [] (ChannelStrip& s)
+          {
+              auto& fader = StripControls::fader (s);
+              fader.mouseDown (mouseAt (fader, { 5.0f, 5.0f }, leftOption));
+          },
+          true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        strips.clear();
+        mixerModel.clear();
+        juce::Component parent;
+        parent.setSize (200, 800);
+        auto& a = make (ChannelStrip::Audio, 1, 100, 800);
+        auto& b = make (ChannelStrip::Audio, 2, 100, 800);
+        b.setTopLeftPosition (100, 0);
+        parent.addAndMakeVisible (a);
+        parent.addAndMakeVisible (b);
+        parent.addToDesktop (0);
+        parent.setVisible (true);
+        a.setSelected (true);
+        b.setSelected (true);
+        auto& alone = makeStripless();
+        b.channel().model().setFader (-10.0);
+        alone.model().setFader (-20.0);
+
+        c.gesture (a);
+        const double moved = a.channel().settings().fader;
+        if (! c.toZero)
+        {
+            ASSERT_NE (moved, 0.0) << "the gesture moved the fader it was made on";
+        }
+        EXPECT_DOUBLE_EQ (StripControls::fader (a).getValue(), moved);
+        EXPECT_NEAR (b.channel().settings().fader, c.toZero ? 0.0 : -10.0 + moved, 1e-9) << "the linked strip";
+        EXPECT_NEAR (StripControls::fader (b).getValue(), c.toZero ? 0.0 : -10.0 + moved, 1e-9) << "the linked strip's fader";
+        EXPECT_NEAR (alone.settings().fader, c.toZero ? 0.0 : -20.0 + moved, 1e-9) << "the linked channel with no strip";
+        strips.clear();
+    }
+}
+
 TEST_F (FaderStrips, theReadoutTypesALevelAndEscapeKeepsIt)
 {
     auto& s = *row[0];
