@@ -302,6 +302,73 @@ TEST_F (StripFixture, aFaderGestureReachesALinkedChannelWithNoStripAsItReachesTh
     }
 }
 
+// A drag or a Shift wheel notch on the pan, input gain or a filter knob reaches the linked channel with
+// no strip as it reaches the linked strip: all three start where a new channel does, so each ends
+// where the one moved did.
+TEST_F (StripFixture, aKnobGestureReachesALinkedChannelWithNoStripAsItReachesTheLinkedStrip)
+{
+    const auto drag = [] (juce::Component& knob)
+    {
+        const juce::Point<float> centre ((float) knob.getWidth() / 2.0f, (float) knob.getHeight() / 2.0f);
+        knob.mouseDown (mouseAt (knob, centre, left));
+        knob.mouseDrag (mouseAt (knob, centre.translated (0.0f, -30.0f), left));
+        knob.mouseUp (mouseAt (knob, centre.translated (0.0f, -30.0f), left));
+    };
+    const auto wheel = [] (juce::Component& knob, float delta)
+    { knob.mouseWheelMove (mouseAt (knob, { 5.0f, 5.0f }, juce::ModifierKeys (shift)), notch (delta)); };
+    struct Case
+    {
+        const char* what;
+        std::function<void (ChannelStrip&)> gesture;
+        double (*read) (const Channel&);
+    };
+    const Case cases[] = {
+        { "a pan drag", [&] (ChannelStrip& s)
+          { drag (StripControls::panKnob (s)); },
+          [] (const Channel& c)
+          { return (double) c.settings().panValue; } },
+        { "an input gain Shift notch", [&] (ChannelStrip& s)
+          { wheel (StripControls::gainKnob (s), 1.0f); },
+          [] (const Channel& c)
+          { return (double) c.settings().inputGain; } },
+        { "a high pass Shift notch", [&] (ChannelStrip& s)
+          { wheel (StripControls::hpfKnob (s), 1.0f); },
+          [] (const Channel& c)
+          { return c.settings().hpf; } },
+        { "a low pass Shift notch", [&] (ChannelStrip& s)
+          { wheel (StripControls::lpfKnob (s), -1.0f); },
+          [] (const Channel& c)
+          { return c.settings().lpf; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        strips.clear();
+        mixerModel.clear();
+        juce::Component parent;
+        parent.setSize (200, 800);
+        auto& a = make (ChannelStrip::Audio, 1, 100, 800);
+        auto& b = make (ChannelStrip::Audio, 2, 100, 800);
+        b.setTopLeftPosition (100, 0);
+        parent.addAndMakeVisible (a);
+        parent.addAndMakeVisible (b);
+        parent.addToDesktop (0);
+        parent.setVisible (true);
+        a.setSelected (true);
+        b.setSelected (true);
+        auto& alone = makeStripless();
+        const double start = c.read (a.channel());
+        ASSERT_EQ (c.read (alone), start);
+
+        c.gesture (a);
+        const double moved = c.read (a.channel());
+        ASSERT_NE (moved, start) << "the gesture moved the knob it was made on";
+        EXPECT_NEAR (c.read (b.channel()), moved, 1e-6) << "the linked strip";
+        EXPECT_NEAR (c.read (alone), moved, 1e-6) << "the linked channel with no strip";
+        strips.clear();
+    }
+}
+
 TEST_F (FaderStrips, theReadoutTypesALevelAndEscapeKeepsIt)
 {
     auto& s = *row[0];
