@@ -243,8 +243,7 @@ public:
 
     /** The insert slots' effects and hosted plug-in bookkeeping, owned here. The channel changes
         them through its own steps (the engine must learn of each effect); changing them
-        notifies nothing. */
-    ChannelInserts& inserts() noexcept { return insertsState; }
+        notifies nothing. Read here; written only by the channel and the mixer (see below). */
     const ChannelInserts& inserts() const noexcept { return insertsState; }
     /** The settings with what the insert slots hold read from inserts() (see ChannelInserts::capture). */
     ChannelSettings capture() const;
@@ -484,6 +483,14 @@ public:
     static double learnedFilterHz (int value);
 
 private:
+    // The slots' bookkeeping is written by the channel's steps and the mixer's restore alone, so
+    // that no view or service changes an effect the engine has not been told of. Tests reach it
+    // through ChannelModelTestAccess (defined in the tests) to set up a slot's state.
+    friend class Channel;
+    friend class MixerModel;
+    friend struct ChannelModelTestAccess;
+    ChannelInserts& inserts() noexcept { return insertsState; }
+
     /** The link keys of a document (a key only when set), in the format's order. */
     static void writeLinks (juce::DynamicObject& document, const Links& links);
     void notify (int aspects);

@@ -9,8 +9,18 @@
 // otherwise only pass the call on to the C library. Arm them in a forked
 // child only.
 
+#include <string>
+#include <vector>
+
 namespace killpoints
 {
 /** The process kills itself at the start of step n (1 for the first) from now on. */
 void killBeforeStep (int n);
+
+/** From now on, until steps() is read, each step is also written down, in order: "fsync PATH
+    SIZE" (the synced file's path and its size then), "unlink PATH", "remove PATH" and "rename
+    FROM TO". Only steps taken on the calling thread are written down. */
+void traceSteps();
+/** The steps written down since traceSteps, which stops writing them. */
+std::vector<std::string> steps();
 } // namespace killpoints

@@ -17,6 +17,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <numeric>
 #include <random>
 #include <sys/wait.h>
 #include <thread>
@@ -125,6 +126,64 @@ TEST (WebRemoteFiles, aWriterKilledBetweenAnyTwoStepsLeavesTheOldFileOrTheNewNev
     }
 }
 
+// A kill after a rename whose temporary file was never synced can leave the new name holding
+// nothing once the power goes: each writer syncs its temporary file, whole, before it renames it
+// over the file, and renames nothing else there.
+TEST (WebRemoteFiles, aWriterSyncsItsWholeTemporaryBeforeItRenamesIt)
+{
+    testkit::TempDataFolder home;
+    WebRemote remote;
+    remote.settingsFileOverride = home.root().getChildFile ("ZantuMixDuvu").getChildFile ("webremote.json");
+    remote.pin = "424242";
+    remote.tokens.add (WebRemote::tokenDigest ("a-phone-token"));
+    const auto preset = home.root().getChildFile ("Vocals.json");
+    const struct
+    {
+        const char* what;
+        juce::File file;
+        std::function<bool()> write;
+    } writers[] = {
+        { "the settings", remote.settingsFile(), [&remote]
+          { return remote.saveSettings(); } },
+        { "the layout", remote.layoutFile(), [&remote]
+          { return remote.saveLayout (R"({"buttons": [3]})"); } },
+        { "a text file", preset, [&preset]
+          { return platform::writeTextFile (preset, R"({"type": 3})"); } },
+    };
+    for (const auto& w : writers)
+    {
+        for (int round = 0; round < 2; ++round) // a first file, then one over it
+        {
+            SCOPED_TRACE (std::string (w.what) + (round == 0 ? ", the first write" : ", over the file"));
+            killpoints::traceSteps();
+            const bool written = w.write();
+            const auto steps = killpoints::steps();
+            ASSERT_TRUE (written);
+            // Each step as its words: the step, then its paths' file names (and an fsync's size).
+            std::vector<juce::StringArray> taken;
+            for (const auto& line : steps)
+            {
+                auto words = juce::StringArray::fromTokens (juce::String (line), " ", "");
+                for (int k = 1; k < words.size(); ++k)
+                    if (words[k].startsWithChar ('/'))
+                        words.set (k, juce::File (words[k]).getFileName());
+                taken.push_back (words);
+            }
+            const auto isRename = [] (const juce::StringArray& s)
+            { return s[0] == "rename"; };
+            ASSERT_EQ (std::count_if (taken.begin(), taken.end(), isRename), 1) << contentOf (w.file);
+            const auto renamed = std::find_if (taken.begin(), taken.end(), isRename);
+            EXPECT_EQ ((*renamed)[2], w.file.getFileName());
+            const auto temporary = (*renamed)[1], size = juce::String (w.file.getSize());
+            EXPECT_TRUE (std::any_of (taken.begin(), renamed, [&] (const juce::StringArray& s)
+                                      { return s[0] == "fsync" && s[1] == temporary && s[2] == size; }))
+                << "no sync of " << temporary << " at its " << size << " bytes before its rename, in: "
+                << std::accumulate (steps.begin(), steps.end(), std::string(), [] (const std::string& all, const std::string& line)
+                                    { return all + line + "; "; });
+        }
+    }
+}
+
 TEST (WebRemoteFiles, aWholeTemporaryStandsInForAMissingFileAtTheNextStart)
 {
     testkit::TempDataFolder home;
@@ -175,7 +234,10 @@ TEST (WebRemoteFiles, aWholeTemporaryStandsInForAMissingFileAtTheNextStart)
             {
                 EXPECT_EQ (remote.pin, "111111") << c.what;
             }
-            // The next write replaces the leftover.
+            // Nothing was put in the file's place or set aside: the leftover stays as it was,
+            // and the next write replaces it.
+            EXPECT_EQ (contentOf (tempOf (settings)), c.temporary) << c.what;
+            EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), c.file != nullptr ? 2 : 1) << c.what;
             EXPECT_TRUE (remote.saveSettings()) << c.what;
             EXPECT_FALSE (tempOf (settings).exists()) << c.what;
         }

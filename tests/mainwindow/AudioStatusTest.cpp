@@ -1,8 +1,10 @@
 // The engine following a sound server's buffer as it changes under the running device, through a
-// device of the server's type whose buffer and port latency the test sets, as jack_bufsize does.
+// device of the server's type whose buffer and port latency the test sets, as jack_bufsize does;
+// and the notices that stand in the readout's place for their time.
 
 #include "engine/core/AudioEngine.h"
 #include "mainwindow/status/AudioStatusController.h"
+#include "tests/support/MessagePump.h"
 #include "ui/meters/StatusBadges.h"
 
 #include <gtest/gtest.h>
@@ -108,4 +110,39 @@ TEST (AudioStatus, theEnginesOutputLatencyFollowsTheServersBufferBothWays)
     }
     EXPECT_EQ (readout.getText(), "The sound server now runs at 4096 samples: the mixer follows it.") << "only the larger size says so";
     devices.removeAudioCallback (&engine);
+}
+
+// A notice gives the field back to the readout noticeMs after the latest notice, not after the
+// first of two; and a text put in the field meanwhile stays when the notice's time is up. Each
+// wait runs until a timer started at its own moment has fired: the controller's timers that
+// fall due before it have fired too, the later ones not.
+TEST (AudioStatus, aNoticeStandsItsWholeTimeFromTheLatestAndLeavesAnotherTextInTheField)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    juce::AudioDeviceManager devices;
+    AudioEngine engine;
+    juce::Component content;
+    juce::Label readout;
+    SampleRateIndicator indicator;
+    AudioStatusController status (content, devices, engine, readout, indicator);
+    status.refreshAudioStatus();
+    const auto idle = readout.getText();
+    ASSERT_EQ (idle, "No Device | --- samples | --- ms");
+    const auto later = [] (int ms)
+    { ASSERT_TRUE (testkit::pumpPastTimers (ms)); };
+
+    status.showNotice ("The first notice.");
+    later (2000);
+    EXPECT_EQ (readout.getText(), "The first notice.");
+    status.showNotice ("The second notice.");
+    EXPECT_EQ (readout.getTooltip(), "The second notice.");
+    later (AudioStatusController::noticeMs - 1500);
+    EXPECT_EQ (readout.getText(), "The second notice.") << "the first notice's time ended the second one's";
+    later (1600);
+    EXPECT_EQ (readout.getText(), idle);
+
+    status.showNotice ("A third notice.");
+    readout.setText ("Recording to Evening", juce::dontSendNotification);
+    later (AudioStatusController::noticeMs + 100);
+    EXPECT_EQ (readout.getText(), "Recording to Evening");
 }

@@ -17,6 +17,7 @@
 #include "mixer/MixerModel.h"
 #include "tests/document/FakeMixerHost.h"
 #include "tests/document/FakeSceneHost.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/support/TempDataFolder.h"
 #include "tests/ui/controls/FakeEffect.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
@@ -862,7 +863,7 @@ TEST_F (KeyOrder, learned_keys_toggle_two_state_parameters_and_step_continuous_o
     table[1].min = 0.0f;
     table[1].max = 5.0f;
     table[1].def = 2.0f;
-    strip.channel().model().inserts().exchangeEffect (1, std::make_unique<controltest::FakeEffect> (9, "Fake", table));
+    ChannelModelTestAccess::inserts (strip.channel().model()).exchangeEffect (1, std::make_unique<controltest::FakeEffect> (9, "Fake", table));
     auto& effect = *strip.channel().effects()[1];
     FaderMidi::keyMap()[strip.channelKey() + "/fx1/Bypass"] = "K";
     FaderMidi::keyMap()[strip.channelKey() + "/fx1/Drive"] = "J";
@@ -884,7 +885,7 @@ TEST_F (KeyOrder, learned_keys_toggle_two_state_parameters_and_step_continuous_o
     EXPECT_TRUE (press (altJ));
     EXPECT_FLOAT_EQ (effect.getParam (1), 2.0f) << "Alt gives the default";
     EXPECT_TRUE (press (juce::KeyPress ('h'))) << "a key on an empty slot is still taken";
-    strip.channel().model().inserts().exchangeEffect (1, nullptr);
+    ChannelModelTestAccess::inserts (strip.channel().model()).exchangeEffect (1, nullptr);
 }
 
 TEST_F (Menus, the_theme_submenu_ticks_the_chosen_theme)

@@ -245,6 +245,44 @@ TEST_F (StripMenuWindow, keyCommandsReachTheSelectionAndEveryMaster)
     EXPECT_EQ (StripControls::panKnob (*find ("Audio 1")).pan, 5.0f);
 }
 
+// Each switch's key command flips that switch of the selected channel alone, and again back: the
+// other switches and a channel not selected keep theirs.
+TEST_F (StripMenuWindow, eachSwitchKeyCommandFlipsItsOwnSwitchOfTheSelectedChannels)
+{
+    struct Row
+    {
+        const char* command;
+        bool (*on) (const Channel&);
+    };
+    const Row rows[] = {
+        { "channel.mute", [] (const Channel& c)
+          { return c.model().switches().mute; } },
+        { "channel.solo", [] (const Channel& c)
+          { return c.model().switches().solo; } },
+        { "channel.safe", [] (const Channel& c)
+          { return c.model().switches().safe; } },
+        { "channel.arm", [] (const Channel& c)
+          { return c.model().switches().arm; } },
+        { "channel.phase", [] (const Channel& c)
+          { return c.settings().phase; } },
+    };
+    auto& chosen = find ("Audio 1")->channel();
+    auto& other = find ("Audio 2")->channel();
+    selectOnly ({ find ("Audio 1") });
+    for (const auto& row : rows)
+    {
+        for (const bool expected : { true, false })
+        {
+            ASSERT_TRUE (main->commands.perform (row.command)) << row.command;
+            for (const auto& each : rows)
+            {
+                EXPECT_EQ (each.on (chosen), &each == &row && expected) << row.command << ", " << each.command << " of the selected channel";
+                EXPECT_FALSE (each.on (other)) << row.command << ", " << each.command << " of a channel not selected";
+            }
+        }
+    }
+}
+
 TEST_F (StripMenuWindow, aLanguageChangeRetitlesTheStrips)
 {
     auto& s = *find ("Audio 1");

@@ -13,6 +13,7 @@
 #include "mainwindow/ToolbarGroups.h"
 #include "pads/ui/PadDock.h"
 #include "platform/A11y.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "ui/look/LookVariables.h"
 #include "ui/look/Themes.h"
 #include "ui/strip/StripInternals.h"
@@ -110,7 +111,7 @@ TEST_F (Toolbar, panicStopsThePadsAndSendsBuiltInsNothing)
     ASSERT_EQ (inst->channel().identity().type, ChannelStrip::Instrument);
     std::unique_ptr<InsertEffect> ducking;
     createDucking (ducking);
-    inst->channel().model().inserts().exchangeEffect (0, std::move (ducking));
+    ChannelModelTestAccess::inserts (inst->channel().model()).exchangeEffect (0, std::move (ducking));
     main->engine.pads.stopAll.store (false);
     click (main->widgets.panicButton);
     EXPECT_TRUE (main->engine.pads.stopAll.load());

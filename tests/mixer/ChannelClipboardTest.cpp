@@ -204,3 +204,112 @@ TEST (ChannelTypeRead, aDocumentNamesATypeAndANumberOnlyInRange)
     int index = 0;
     EXPECT_FALSE (ChannelTypes::readTypeAndIndex (juce::var (3), type, index));
 }
+
+// Every control a section's copy carries, through the copy and paste themselves: the control's
+// value moved on the source reaches the target with its own section's paste and with no other
+// section's. Sections: 0 fader, 1 pan, 2 output, 3 sends, 4 inserts, 5 input, 6 filters (the
+// switches, the record arm and the mono monitor are no settings, so no paste reaches them).
+TEST_F (Clipboards, eachControlIsPastedWithItsOwnSectionAndWithNoOther)
+{
+    struct Row
+    {
+        const char* control;
+        int section;
+        void (*move) (ChannelSettings&);
+        bool (*moved) (const ChannelSettings&);
+    };
+    const Row rows[] = {
+        { "fader", 0, [] (ChannelSettings& s)
+          { s.fader = -6.5; },
+          [] (const ChannelSettings& s)
+          { return s.fader == -6.5; } },
+        { "pan", 1, [] (ChannelSettings& s)
+          { s.panValue = 30.0f; },
+          [] (const ChannelSettings& s)
+          { return s.panValue == 30.0f; } },
+        { "pan width", 1, [] (ChannelSettings& s)
+          { s.panWidth = 40.0f; },
+          [] (const ChannelSettings& s)
+          { return s.panWidth == 40.0f; } },
+        { "pan mode", 1, [] (ChannelSettings& s)
+          { s.panMode = 1; },
+          [] (const ChannelSettings& s)
+          { return s.panMode == 1; } },
+        { "output", 2, [] (ChannelSettings& s)
+          { s.outputId = 12; },
+          [] (const ChannelSettings& s)
+          { return s.outputId == 12; } },
+        { "send", 3, [] (ChannelSettings& s)
+          { s.sendId[1] = 3; },
+          [] (const ChannelSettings& s)
+          { return s.sendId[1] == 3; } },
+        { "send level", 3, [] (ChannelSettings& s)
+          { s.sendLevel[0] = -12.0f; },
+          [] (const ChannelSettings& s)
+          { return s.sendLevel[0] == -12.0f; } },
+        { "send mute", 3, [] (ChannelSettings& s)
+          { s.sendMuted[2] = true; },
+          [] (const ChannelSettings& s)
+          { return s.sendMuted[2]; } },
+        { "send pre", 3, [] (ChannelSettings& s)
+          { s.sendPre[3] = true; },
+          [] (const ChannelSettings& s)
+          { return s.sendPre[3]; } },
+        { "insert", 4, [] (ChannelSettings& s)
+          { s.insertId[2] = 4; },
+          [] (const ChannelSettings& s)
+          { return s.insertId[2] == 4; } },
+        { "insert bypass", 4, [] (ChannelSettings& s)
+          { s.insertBypassed[1] = true; },
+          [] (const ChannelSettings& s)
+          { return s.insertBypassed[1]; } },
+        { "input gain", 5, [] (ChannelSettings& s)
+          { s.inputGain = 3.5f; },
+          [] (const ChannelSettings& s)
+          { return s.inputGain == 3.5f; } },
+        { "phase", 5, [] (ChannelSettings& s)
+          { s.phase = true; },
+          [] (const ChannelSettings& s)
+          { return s.phase; } },
+        { "input", 5, [] (ChannelSettings& s)
+          { s.inputId = 5; },
+          [] (const ChannelSettings& s)
+          { return s.inputId == 5; } },
+        { "high pass", 6, [] (ChannelSettings& s)
+          { s.hpf = 120.0; },
+          [] (const ChannelSettings& s)
+          { return s.hpf == 120.0; } },
+        { "low pass", 6, [] (ChannelSettings& s)
+          { s.lpf = 9000.0; },
+          [] (const ChannelSettings& s)
+          { return s.lpf == 9000.0; } },
+        { "high pass sidechain", 6, [] (ChannelSettings& s)
+          { s.hpfSc.amount = 40.0; },
+          [] (const ChannelSettings& s)
+          { return s.hpfSc.amount == 40.0; } },
+        { "low pass sidechain", 6, [] (ChannelSettings& s)
+          { s.lpfSc.amount = -40.0; },
+          [] (const ChannelSettings& s)
+          { return s.lpfSc.amount == -40.0; } },
+        // A preset's alone: no section carries it.
+        { "meter source", -1, [] (ChannelSettings& s)
+          { s.meterSrc = 0; },
+          [] (const ChannelSettings& s)
+          { return s.meterSrc == 0; } },
+    };
+    for (const auto& row : rows)
+    {
+        Channel from (ChannelTypes::Audio, 1), to (ChannelTypes::Audio, 2);
+        auto s = from.settings();
+        row.move (s);
+        from.model().setSettings (s);
+        ASSERT_TRUE (row.moved (from.settings())) << row.control << ": the source holds the value";
+        for (int section = 0; section <= 6; ++section)
+        {
+            ChannelClipboard::copySection (from, section);
+            const auto pasted = ChannelClipboard::pastedSection (to, section);
+            ASSERT_TRUE (pasted.has_value()) << row.control << ", section " << section;
+            EXPECT_EQ (row.moved (*pasted), section == row.section) << row.control << ", section " << section << "'s paste";
+        }
+    }
+}

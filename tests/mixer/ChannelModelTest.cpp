@@ -7,6 +7,7 @@
 #include "mixer/ChannelModel.h"
 
 #include "effects/registry/EffectRegistry.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -177,8 +178,9 @@ TEST (ChannelModel, savedChannelChangedByRemoteAndLearnSavesTheChanges)
     effect->setParamClamped (0, (float) info->max);
     effect->presetName = "Bright";
     const int np = effect->numParams();
-    again.inserts().exchangeEffect (0, std::move (effect));
-    again.inserts().rememberAbsent (2, again.inserts().absentPluginId (2), "Far Synth 2", again.inserts().absentPresetName (2), "bW9yZQ==");
+    auto& held = ChannelModelTestAccess::inserts (again);
+    held.exchangeEffect (0, std::move (effect));
+    held.rememberAbsent (2, held.absentPluginId (2), "Far Synth 2", held.absentPresetName (2), "bW9yZQ==");
     const ScopedPluginCaptureMode full (true);
     const auto captured = again.capture();
     EXPECT_EQ (captured.insertPresetName[0], "Bright");

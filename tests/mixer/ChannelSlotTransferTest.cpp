@@ -12,6 +12,7 @@
 #include "engine/core/ProgramFlags.h"
 #include "mixer/Channel.h"
 #include "mixer/HostedPluginLoading.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -238,7 +239,7 @@ TEST_F (SlotFixture, aPluginThatDidNotLoadTravelsWithItsNameAndStateAndIsAskedFo
     // Slot 1 remembers a hosted plug-in that failed to load, with its name and state.
     a.restoreDocument (documentWith ({ { 0, eqCode, 1.0 } }), iconCount);
     a.model().setInsertSlot (1, hostedCode, false);
-    a.model().inserts().rememberAbsent (1, hostedCode, "Far Synth", a.inserts().absentPresetName (1), "a2VwdA==");
+    ChannelModelTestAccess::inserts (a.model()).rememberAbsent (1, hostedCode, "Far Synth", a.inserts().absentPresetName (1), "a2VwdA==");
 
     a.moveInsertTo (b, 1, 0);
 

@@ -3,6 +3,7 @@
 // as much as it is told to.
 
 #include "mixer/Channel.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ struct LeadChannel
         channel.setIdentityField (&ChannelModel::Identity::name, juce::String ("Lead"));
         channel.model().setLive (ChannelModel::Live::fader, 0, -7.0);
         channel.model().setInsertSlot (0, standInCode, false);
-        channel.model().inserts().exchangeEffect (0, std::make_unique<StandInEffect>());
+        ChannelModelTestAccess::inserts (channel.model()).exchangeEffect (0, std::make_unique<StandInEffect>());
         channel.effects()[0]->setParamClamped (0, 0.25f);
     }
 };

@@ -133,6 +133,10 @@ TEST_F (PlayingMixer, aChannelAddedJoinsTheEngineAndTakesThePluginHostAndOneRemo
     auto& early = add (0, 1);
     EXPECT_FALSE (inEngine (engine, early)) << "no engine handed yet";
     mixer.playOn (engine);
+    // Handed the engine alone, before any plug-in host: the load step joins channels too.
+    EXPECT_TRUE (inEngine (engine, early)) << "the engine joins a channel already in the list";
+    EXPECT_EQ (early.playingEngine(), &engine);
+    EXPECT_EQ (engine.channels.size(), 1u);
     mixer.loadPluginsThrough (loading, states);
     auto& master = add (Channel::masterType, 1);
     FakeLoading own;

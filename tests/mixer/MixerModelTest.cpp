@@ -5,6 +5,7 @@
 // to a channel's group moves its members on the linked law.
 
 #include "mixer/MixerModel.h"
+#include "tests/mixer/StandInEffect.h"
 
 #include <gtest/gtest.h>
 
@@ -672,4 +673,73 @@ TEST (MixerModel, aSendPositionOrMeterSourceReachesTheLinkedChannels)
         EXPECT_EQ (mixer[2].settings().meterSrc, 1) << to << ": not linked";
         EXPECT_EQ (mixer[0].settings().meterSrc, 1) << to << ": the channel made its own change";
     }
+}
+
+// What the engine sync reads of a control follows the control's state once an edit through the
+// mixer changes it: each control with a live value, every kind of slot row (a shown slot and a
+// shown send), read back as the state holds it. A send's mute is the one whose live value is its
+// button's, which follows on the next tick, not at the edit.
+TEST (MixerModel, anEditThroughTheMixerBringsEachLiveValueToTheStateItSet)
+{
+    using Live = ChannelModel::Live;
+    struct Row
+    {
+        const char* path;
+        int value;
+        Live live;
+        int slot;
+        double (*held) (const ChannelModel&);
+    };
+    const Row rows[] = {
+        { "fader", 30, Live::fader, 0, [] (const ChannelModel& m)
+          { return m.settings().fader; } },
+        { "pan", 20, Live::pan, 0, [] (const ChannelModel& m)
+          { return (double) m.settings().panValue; } },
+        { "gain", 100, Live::inputGain, 0, [] (const ChannelModel& m)
+          { return (double) m.settings().inputGain; } },
+        { "hpf", 40, Live::hpf, 0, [] (const ChannelModel& m)
+          { return m.settings().hpf; } },
+        { "lpf", 60, Live::lpf, 0, [] (const ChannelModel& m)
+          { return m.settings().lpf; } },
+        { "mute", 127, Live::mute, 0, [] (const ChannelModel& m)
+          { return m.switches().mute ? 1.0 : 0.0; } },
+        { "solo", 127, Live::solo, 0, [] (const ChannelModel& m)
+          { return m.switches().solo ? 1.0 : 0.0; } },
+        { "safe", 127, Live::safe, 0, [] (const ChannelModel& m)
+          { return m.switches().safe ? 1.0 : 0.0; } },
+        { "inv", 127, Live::inv, 0, [] (const ChannelModel& m)
+          { return m.settings().phase ? 1.0 : 0.0; } },
+        { "bypass2", 127, Live::bypass, 2, [] (const ChannelModel& m)
+          { return m.settings().insertBypassed[2] ? 1.0 : 0.0; } },
+        { "send1", 90, Live::sendLevel, 1, [] (const ChannelModel& m)
+          { return (double) m.settings().sendLevel[1]; } },
+    };
+    // An effect in slot 3 and a send 2 that has a destination, so that their rows are in use (a
+    // learned slot row is named from 0).
+    const auto inUse = [] (MixerModel& mixer) -> Channel&
+    {
+        auto& channel = mixer[mixer.append (std::make_shared<Channel> (0, 1))];
+        auto s = channel.settings();
+        s.sendId[1] = 3;
+        channel.model().setSettings (s);
+        channel.model().setInsertSlot (2, 7, false);
+        channel.setInsertEffect (2, std::make_unique<StandInEffect> (7));
+        return channel;
+    };
+    for (const auto& row : rows)
+    {
+        MixerModel mixer;
+        auto& channel = inUse (mixer);
+        const auto before = row.held (channel.model());
+        mixer.apply (channel, ChannelEdit::learned (row.path, row.value, true));
+        const auto after = row.held (channel.model());
+        EXPECT_NE (after, before) << row.path << ": the edit changed the state";
+        EXPECT_DOUBLE_EQ (channel.model().live (row.live, row.slot), after) << row.path;
+    }
+
+    MixerModel mixer;
+    auto& channel = inUse (mixer);
+    mixer.apply (channel, ChannelEdit::learned ("sendmute1", 127, true));
+    ASSERT_TRUE (channel.settings().sendMuted[1]);
+    EXPECT_DOUBLE_EQ (channel.model().live (Live::sendMute, 1), 0.0) << "the button's, until the tick";
 }

@@ -1,5 +1,5 @@
-// The model's parts are changed through its operations: the channel hands out a
-// const view of its insert slots and keeps its made-or-gone count to itself, the
+// The model's parts are changed through its operations: the channel and its model hand
+// out a const view of the insert slots and the channel keeps its made-or-gone count to itself, the
 // slots' bookkeeping has no open fields, the operations that fill a slot, start
 // a plug-in load and end it keep the slot's other state as they promise, and the
 // mixer's group operations change only the group they name.
@@ -27,6 +27,13 @@ concept HandsOutBookkeepingToWrite = requires (C& c)
 {
     c.inserts().exchangeEffect (0, nullptr);
 };
+/** Whether the channel's model hands out its slots' bookkeeping to be changed: only the channel
+    and the mixer write it. */
+template <typename C>
+concept ModelHandsOutBookkeepingToWrite = requires (C& c)
+{
+    c.model().inserts().exchangeEffect (0, nullptr);
+};
 /** Whether the slots' bookkeeping is open fields. */
 template <typename I>
 concept OpenBookkeeping = requires (I& i)
@@ -46,6 +53,8 @@ concept OpenMadeOrGoneCount = requires
 static_assert (! HandsOutSlotsToWrite<Channel>);
 static_assert (! OpenMadeOrGoneCount<Channel>);
 static_assert (! HandsOutBookkeepingToWrite<Channel>);
+static_assert (! HandsOutBookkeepingToWrite<ChannelModel>);
+static_assert (! ModelHandsOutBookkeepingToWrite<Channel>);
 static_assert (! OpenBookkeeping<ChannelInserts>);
 
 constexpr int standInCode = 7;

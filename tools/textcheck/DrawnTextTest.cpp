@@ -1213,12 +1213,16 @@ TEST (DrawnText, aTextPaintedAtAnAlphaNobodySeesIsDrawnInvisible)
 namespace
 {
 /** The same text drawn narrowed by a transform three ways: its width alone to three quarters,
-    the whole text to three quarters (a zoom), and turned on its side. */
+    the whole text to three quarters (a zoom), and turned on its side; and turned on its side and
+    then flattened on the screen, across (its height to three quarters) or along (its width). A
+    turn puts a text's axes off the transform's diagonal, which then reads nothing of them. */
 struct Transformed : juce::Component
 {
     static constexpr const char* narrowed = "Narrowed by a transform";
     static constexpr const char* zoomed = "Zoomed by a transform";
     static constexpr const char* turned = "Turned by a transform";
+    static constexpr const char* turnedLowered = "Turned and lowered";
+    static constexpr const char* turnedNarrowed = "Turned and narrowed";
     void paint (juce::Graphics& g) override
     {
         g.fillAll (juce::Colours::black);
@@ -1233,23 +1237,26 @@ struct Transformed : juce::Component
         drawWith (narrowed, juce::AffineTransform::scale (0.75f, 1.0f));
         drawWith (zoomed, juce::AffineTransform::scale (0.75f).translated (0.0f, 30.0f));
         drawWith (turned, juce::AffineTransform::rotation (juce::MathConstants<float>::halfPi).translated (280.0f, 0.0f));
+        const auto turn = juce::AffineTransform::rotation (juce::MathConstants<float>::halfPi);
+        drawWith (turnedLowered, turn.scaled (0.75f, 1.0f).translated (320.0f, 0.0f));
+        drawWith (turnedNarrowed, turn.scaled (1.0f, 0.75f).translated (360.0f, 0.0f));
     }
 };
 } // namespace
 
 // A squeeze by the graphics' transform narrows a text as the font's horizontal scale does; a
-// zoom or a turn that keeps its proportions does not. (The fit check once read only the font's
-// scale, so a paint that squeezed its text by a transform passed.)
+// zoom or a turn that keeps its proportions does not, nor a turned text made lower. (The fit check
+// once read only the font's scale, so a paint that squeezed its text by a transform passed.)
 TEST (DrawnText, aTextSqueezedByATransformDoesNotFitAndOneZoomedOrTurnedDoes)
 {
-    const uishot::Shot shot { "drawn-text-transformed-test", { 300, 200 }, uishot::Placement::fill, []
+    const uishot::Shot shot { "drawn-text-transformed-test", { 400, 200 }, uishot::Placement::fill, []
                               { return std::make_unique<Transformed>(); } };
     const auto runs = textcheck::recordShot (shot, 1.0f);
     const struct
     {
         const char* text;
         const char* finding;
-    } cases[] = { { Transformed::narrowed, "squeezed" }, { Transformed::zoomed, "fits" }, { Transformed::turned, "fits" } };
+    } cases[] = { { Transformed::narrowed, "squeezed" }, { Transformed::zoomed, "fits" }, { Transformed::turned, "fits" }, { Transformed::turnedLowered, "fits" }, { Transformed::turnedNarrowed, "squeezed" } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.text);

@@ -32,6 +32,7 @@
 // These usages.
 
 #include "tools/common/ToolStart.h"
+#include "tools/trdump/SameRows.h"
 #include "tools/uishot/UiShotRegistry.h"
 
 #include "ui/controls/HelpText.h"
@@ -156,33 +157,15 @@ static int listMissing()
 
 static int listSame()
 {
-    std::set<std::string> marked (std::begin (TranslationRows::keepList), std::end (TranslationRows::keepList));
-    const std::set<std::string> keptSame (TranslationRows::sameInIndonesian,
-                                          TranslationRows::sameInIndonesian + TranslationRows::sameInIndonesianSize);
-    marked.insert (keptSame.begin(), keptSame.end());
-
-    size_t reported = 0;
-    std::set<std::string> selfMapped;
-    for (auto& [key, text] : TranslationDetail::sortedTable())
-    {
-        if (key != text)
-            continue;
-        selfMapped.insert (key);
-        if (marked.count (key) == 0)
-        {
-            std::cout << escaped (key) << "\tsame\n";
-            ++reported;
-        }
-    }
-    for (const auto& key : keptSame)
-        if (selfMapped.count (key) == 0)
-        {
-            std::cout << escaped (key) << "\tmarked\n";
-            ++reported;
-        }
+    const std::set<std::string> keptEnglish (std::begin (TranslationRows::keepList), std::end (TranslationRows::keepList));
+    const std::set<std::string> markedSame (TranslationRows::sameInIndonesian,
+                                            TranslationRows::sameInIndonesian + TranslationRows::sameInIndonesianSize);
+    const auto found = trdump::sameRowFindings (TranslationDetail::sortedTable(), keptEnglish, markedSame);
+    for (const auto& f : found)
+        std::cout << escaped (f.key) << '\t' << f.finding << '\n';
     std::cout.flush();
-    std::cerr << reported << " rows the same in both languages without a mark, or marked without need\n";
-    return reported == 0 && std::cout.good() ? 0 : 1;
+    std::cerr << found.size() << " rows the same in both languages without a mark, or marked without need\n";
+    return found.empty() && std::cout.good() ? 0 : 1;
 }
 
 static int dumpHelpTexts()

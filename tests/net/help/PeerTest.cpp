@@ -24,6 +24,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <usrsctp.h>
 
 using namespace tamzo::orvixlink;
 using namespace tamzo::orvixlink::help;
@@ -510,6 +511,78 @@ TEST_F (HelpPeerThreads, AConnectionSilentForFifteenSecondsComesBack)
                                     { return x.lost.empty(); }));
     }
     // Torn down while the clock is still ahead: the agents' timers are set on it.
+    offerer.reset();
+    answerer.reset();
+}
+
+// A connection whose association was lost while its peer was silent stays disconnected when
+// ICE finds the peer again: its channels are closed, so it must not read as connected. The SCTP
+// stack is made to give up a message after two tries a few tenths of a second apart (the
+// stack's defaults, which the peers here take when their associations start, come back after).
+TEST_F (HelpPeerThreads, AConnectionWhoseAssociationWasLostInTheSilenceStaysDisconnected)
+{
+    AheadClock clock;
+    SilenceableNetwork network;
+    Recorder offers, answers;
+    auto offerer = std::make_unique<Peer> (Peer::Role::offerer, std::vector<IceServer> {}, offers.callbacks(), 0, 0, true,
+                                           Peer::Interfaces::loopback);
+    auto answerer = std::make_unique<Peer> (Peer::Role::answerer, std::vector<IceServer> {}, answers.callbacks(), 0, 0,
+                                            true, Peer::Interfaces::loopback);
+    struct QuickToGiveUp
+    {
+        QuickToGiveUp()
+        {
+            usrsctp_sysctl_set_sctp_rto_min_default (100);
+            usrsctp_sysctl_set_sctp_rto_initial_default (100);
+            usrsctp_sysctl_set_sctp_rto_max_default (200);
+            usrsctp_sysctl_set_sctp_assoc_rtx_max_default (2);
+            usrsctp_sysctl_set_sctp_path_rtx_max_default (2);
+        }
+        ~QuickToGiveUp()
+        {
+            usrsctp_sysctl_set_sctp_rto_min_default (rtoMin);
+            usrsctp_sysctl_set_sctp_rto_initial_default (rtoInitial);
+            usrsctp_sysctl_set_sctp_rto_max_default (rtoMax);
+            usrsctp_sysctl_set_sctp_assoc_rtx_max_default (assocRtx);
+            usrsctp_sysctl_set_sctp_path_rtx_max_default (pathRtx);
+        }
+        const uint32_t rtoMin = usrsctp_sysctl_get_sctp_rto_min_default(), rtoInitial = usrsctp_sysctl_get_sctp_rto_initial_default(),
+                       rtoMax = usrsctp_sysctl_get_sctp_rto_max_default(), assocRtx = usrsctp_sysctl_get_sctp_assoc_rtx_max_default(),
+                       pathRtx = usrsctp_sysctl_get_sctp_path_rtx_max_default();
+    } quick;
+    const auto offer = firstDescription (offers);
+    ASSERT_FALSE (offer.empty());
+    answerer->setRemote (network.route (offer, true));
+    const auto answer = firstDescription (answers);
+    ASSERT_FALSE (answer.empty());
+    offerer->setRemote (network.route (answer, false));
+    const auto opened = [] (Recorder& r)
+    { return r.opened == 1; };
+    ASSERT_TRUE (offers.waitFor (opened, longWaitMs));
+    ASSERT_TRUE (answers.waitFor (opened, longWaitMs));
+
+    // Silent: a message that never gets through loses the association (in real time), and the
+    // consent checks that go unanswered make ICE disconnected (on the agents' clock).
+    network.silent = true;
+    ASSERT_TRUE (offerer->sendVideo ({ 'T', 1 }));
+    ASSERT_TRUE (offers.waitFor ([] (Recorder& r)
+                                 { return ! r.lost.empty(); },
+                                 longWaitMs))
+        << "the association outlived its message";
+    EXPECT_NE (offerer->statusText().find ("connection disconnected"), std::string::npos) << offerer->statusText();
+    clock.advance (15000);
+    EXPECT_NE (offerer->statusText().find ("ice disconnected"), std::string::npos) << offerer->statusText();
+
+    network.silent = false;
+    EXPECT_TRUE (clock.advanceUntil (10000, [&]
+                                     { return offerer->statusText().find ("ice connected") != std::string::npos
+                                              || offerer->statusText().find ("ice completed") != std::string::npos; }))
+        << offerer->statusText();
+    std::this_thread::sleep_for (std::chrono::milliseconds (200));
+    EXPECT_NE (offerer->statusText().find ("connection disconnected"), std::string::npos) << offerer->statusText();
+    EXPECT_EQ (offers.read<std::vector<std::string>> ([] (Recorder& r)
+                                                      { return r.lost; }),
+               std::vector<std::string> { "channel closed" });
     offerer.reset();
     answerer.reset();
 }

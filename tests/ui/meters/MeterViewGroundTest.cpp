@@ -6,6 +6,7 @@
 // whole, in two looks, after a change of look and after a resize.
 
 #include "effects/metering/MeterSuiteEffect.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/support/Signals.h"
 #include "tests/ui/meters/PanelMixer.h"
 #include "tests/ui/meters/SideDocksFixture.h"
@@ -192,7 +193,7 @@ TEST_F (LookKept, theSidebarsSuiteViewTakesItsGroundFromTheGlassAsTheLookAndSize
     auto strip = std::make_unique<ChannelStrip> (ChannelStrip::Audio, 1);
     auto owned = meterstest::preparedSuite();
     auto* suite = owned.get();
-    strip->channel().model().inserts().exchangeEffect (0, std::move (owned));
+    ChannelModelTestAccess::inserts (strip->channel().model()).exchangeEffect (0, std::move (owned));
     const auto tone = testkit::sine (1000.0, meterstest::rate, 48000, 0.3f);
     meterstest::run (*suite, tone, tone);
 

@@ -5,6 +5,7 @@
 #include "ui/meters/SideDocks.h"
 
 #include "effects/metering/MeteringEffects.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/Signals.h"
 #include "tests/ui/meters/SideDocksFixture.h"
@@ -303,7 +304,7 @@ struct MeterPanels : Announcing
         strip->setChannelName ("LEAD VOCAL");
         auto owned = meterstest::preparedSuite();
         suite = owned.get();
-        strip->channel().model().inserts().exchangeEffect (0, std::move (owned));
+        ChannelModelTestAccess::inserts (strip->channel().model()).exchangeEffect (0, std::move (owned));
         panel = std::make_unique<MeterPanel> (suite);
         panel->setSize (280, 320);
     }
@@ -423,7 +424,7 @@ TEST_F (MeterPanels, menuTicksThePlaceMovesItAndUnpins)
 TEST_F (MeterPanels, resultsAfterTheEffectOrThePanelWentDoNothing)
 {
     juce::WeakReference<MeterPanel> weak (panel.get());
-    strip->channel().model().inserts().exchangeEffect (0, nullptr);
+    ChannelModelTestAccess::inserts (strip->channel().model()).exchangeEffect (0, nullptr);
     const auto before = announcements();
     panel->applyMenuResult (1);
     panel->applyMenuResult (4);

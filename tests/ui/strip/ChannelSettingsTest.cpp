@@ -5,6 +5,7 @@
 #include "mixer/ChannelSettings.h"
 #include "effects/core/InsertEffect.h"
 #include "plugins/HostedPluginEffect.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/plugins/FakePluginFormat.h"
 #include "tests/support/StripControls.h"
 #include "tests/ui/strip/StripFixture.h"
@@ -319,7 +320,7 @@ TEST_F (SettingsStrip, aPooledCaptureRefersToThePoolAndAFullOneNeverDoes)
     // A plug-in that is not loaded keeps what the strip remembers, in the capture's form;
     // a reference the pool lost is no state.
     strip.channel().setInsertEffect (0, nullptr);
-    auto& held = strip.channel().model().inserts();
+    auto& held = ChannelModelTestAccess::inserts (strip.channel().model());
     held.rememberAbsent (0, held.absentPluginId (0), "Fake", held.absentPresetName (0), "#ps:notinthepool");
     EXPECT_EQ (strip.channel().captureSettings().insertPluginState[0], "");
     held.rememberAbsent (0, held.absentPluginId (0), held.absentPluginName (0), held.absentPresetName (0), pooled);

@@ -221,6 +221,154 @@ TEST_F (FaderStrips, aSidewaysToggleDragPaintsThePassedStripsChannelsAndTheirLin
     EXPECT_FALSE (b->channel().model().switches().mute);
 }
 
+// Each gesture of a fader reaches every linked channel on the mixer's linked law, whether a strip
+// shows it or not: Audio 1 is moved, Audio 2 (a strip) and Audio 9 (no strip) are linked to it. A
+// drag, a Shift wheel notch and the step buttons move them by the fader's own change; an option-click
+// sets them all to 0 dB.
+TEST_F (StripFixture, aFaderGestureReachesALinkedChannelWithNoStripAsItReachesTheLinkedStrip)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (ChannelStrip&)> gesture;
+        bool toZero;
+    };
+    const Case cases[] = {
+        { "a drag", [] (ChannelStrip& s)
+          {
+              auto& fader = StripControls::fader (s);
+              const float x = (float) fader.getWidth() / 2.0f, y = fader.getPositionOfValue (fader.getValue());
+              fader.mouseDown (mouseAt (fader, { x, y }, left));
+              fader.mouseDrag (mouseAt (fader, { x, y + 40.0f }, left));
+              fader.mouseUp (mouseAt (fader, { x, y + 40.0f }, left));
+          },
+          false },
+        { "a Shift wheel notch", [] (ChannelStrip& s)
+          {
+              auto& fader = StripControls::fader (s);
+              fader.mouseWheelMove (mouseAt (fader, { 5.0f, 50.0f }, juce::ModifierKeys (shift)), notch (-1.0f));
+          },
+          false },
+        { "the step down", [] (ChannelStrip& s)
+          {
+              StripControls::faderDownButton (s).triggerClick();
+              testkit::pumpPostedCalls();
+          },
+          false },
+        { "the step up", [] (ChannelStrip& s)
+          {
+              StripControls::faderUpButton (s).triggerClick();
+              testkit::pumpPostedCalls();
+          },
+          false },
+        { "an option-click", [] (ChannelStrip& s)
+          {
+              auto& fader = StripControls::fader (s);
+              fader.mouseDown (mouseAt (fader, { 5.0f, 5.0f }, leftOption));
+          },
+          true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        strips.clear();
+        mixerModel.clear();
+        juce::Component parent;
+        parent.setSize (200, 800);
+        auto& a = make (ChannelStrip::Audio, 1, 100, 800);
+        auto& b = make (ChannelStrip::Audio, 2, 100, 800);
+        b.setTopLeftPosition (100, 0);
+        parent.addAndMakeVisible (a);
+        parent.addAndMakeVisible (b);
+        parent.addToDesktop (0);
+        parent.setVisible (true);
+        a.setSelected (true);
+        b.setSelected (true);
+        auto& alone = makeStripless();
+        b.channel().model().setFader (-10.0);
+        alone.model().setFader (-20.0);
+
+        c.gesture (a);
+        const double moved = a.channel().settings().fader;
+        if (! c.toZero)
+        {
+            ASSERT_NE (moved, 0.0) << "the gesture moved the fader it was made on";
+        }
+        EXPECT_DOUBLE_EQ (StripControls::fader (a).getValue(), moved);
+        EXPECT_NEAR (b.channel().settings().fader, c.toZero ? 0.0 : -10.0 + moved, 1e-9) << "the linked strip";
+        EXPECT_NEAR (StripControls::fader (b).getValue(), c.toZero ? 0.0 : -10.0 + moved, 1e-9) << "the linked strip's fader";
+        EXPECT_NEAR (alone.settings().fader, c.toZero ? 0.0 : -20.0 + moved, 1e-9) << "the linked channel with no strip";
+        strips.clear();
+    }
+}
+
+// A drag or a Shift wheel notch on the pan, input gain or a filter knob reaches the linked channel with
+// no strip as it reaches the linked strip: all three start where a new channel does, so each ends
+// where the one moved did.
+TEST_F (StripFixture, aKnobGestureReachesALinkedChannelWithNoStripAsItReachesTheLinkedStrip)
+{
+    const auto drag = [] (juce::Component& knob)
+    {
+        const juce::Point<float> centre ((float) knob.getWidth() / 2.0f, (float) knob.getHeight() / 2.0f);
+        knob.mouseDown (mouseAt (knob, centre, left));
+        knob.mouseDrag (mouseAt (knob, centre.translated (0.0f, -30.0f), left));
+        knob.mouseUp (mouseAt (knob, centre.translated (0.0f, -30.0f), left));
+    };
+    const auto wheel = [] (juce::Component& knob, float delta)
+    { knob.mouseWheelMove (mouseAt (knob, { 5.0f, 5.0f }, juce::ModifierKeys (shift)), notch (delta)); };
+    struct Case
+    {
+        const char* what;
+        std::function<void (ChannelStrip&)> gesture;
+        double (*read) (const Channel&);
+    };
+    const Case cases[] = {
+        { "a pan drag", [&] (ChannelStrip& s)
+          { drag (StripControls::panKnob (s)); },
+          [] (const Channel& c)
+          { return (double) c.settings().panValue; } },
+        { "an input gain Shift notch", [&] (ChannelStrip& s)
+          { wheel (StripControls::gainKnob (s), 1.0f); },
+          [] (const Channel& c)
+          { return (double) c.settings().inputGain; } },
+        { "a high pass Shift notch", [&] (ChannelStrip& s)
+          { wheel (StripControls::hpfKnob (s), 1.0f); },
+          [] (const Channel& c)
+          { return c.settings().hpf; } },
+        { "a low pass Shift notch", [&] (ChannelStrip& s)
+          { wheel (StripControls::lpfKnob (s), -1.0f); },
+          [] (const Channel& c)
+          { return c.settings().lpf; } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        strips.clear();
+        mixerModel.clear();
+        juce::Component parent;
+        parent.setSize (200, 800);
+        auto& a = make (ChannelStrip::Audio, 1, 100, 800);
+        auto& b = make (ChannelStrip::Audio, 2, 100, 800);
+        b.setTopLeftPosition (100, 0);
+        parent.addAndMakeVisible (a);
+        parent.addAndMakeVisible (b);
+        parent.addToDesktop (0);
+        parent.setVisible (true);
+        a.setSelected (true);
+        b.setSelected (true);
+        auto& alone = makeStripless();
+        const double start = c.read (a.channel());
+        ASSERT_EQ (c.read (alone), start);
+
+        c.gesture (a);
+        const double moved = c.read (a.channel());
+        ASSERT_NE (moved, start) << "the gesture moved the knob it was made on";
+        EXPECT_NEAR (c.read (b.channel()), moved, 1e-6) << "the linked strip";
+        EXPECT_NEAR (c.read (alone), moved, 1e-6) << "the linked channel with no strip";
+        strips.clear();
+    }
+}
+
 TEST_F (FaderStrips, theReadoutTypesALevelAndEscapeKeepsIt)
 {
     auto& s = *row[0];

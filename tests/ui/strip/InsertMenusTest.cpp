@@ -8,6 +8,7 @@
 
 #include "effects/core/InsertEffect.h"
 #include "plugins/PluginHost.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/EffectTexts.h"
 #include "ui/look/text/Translation.h"
@@ -154,7 +155,7 @@ TEST_F (InsertMenus, aMissingPluginKeepsItsNameAndStaysSelected)
     };
     for (const auto& c : { Case { 1, 0x40000777, "Old Verb", "(missing) Old Verb" }, Case { 2, 0x40000778, "", "(missing) plug-in" } })
     {
-        auto& held = s.channel().model().inserts();
+        auto& held = ChannelModelTestAccess::inserts (s.channel().model());
         const auto slot = (size_t) c.slot;
         held.rememberAbsent (slot, held.absentPluginId (slot), c.remembered, held.absentPresetName (slot), std::nullopt);
         StripInternals::of (s).insertsSection.ensureInsertSlotItem (c.slot, c.code, c.remembered);

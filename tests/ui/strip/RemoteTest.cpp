@@ -298,19 +298,23 @@ TEST_F (Remote, aChangeFromOutsideSpreadsByOneLawWithAndWithoutStrips)
     {
         const char* what;
         std::function<void (StripRemote&)> change;
+        double firstFader;
+        bool firstMuted;
         double secondFader;
         bool secondMuted;
     };
+    const double learned = ChannelModel::learnedFaderDb (64);
+    ASSERT_LT (learned, -0.5) << "a level the fader does not start at";
     const Case cases[] = {
         { "remote fader", [] (StripRemote& r)
           { r.setFaderFromRemote (-6.5); },
-          -6.5, false },
+          -6.5, false, -6.5, false },
         { "remote mute", [] (StripRemote& r)
           { r.setToggleFromRemote ("mute", true); },
-          0.0, true },
+          0.0, true, 0.0, true },
         { "learned fader", [] (StripRemote& r)
           { r.applyLearnTarget ("fader", 64, false); },
-          0.0, false },
+          learned, false, 0.0, false },
     };
     for (const auto& c : cases)
     {
@@ -332,6 +336,11 @@ TEST_F (Remote, aChangeFromOutsideSpreadsByOneLawWithAndWithoutStrips)
         c.change (remote);
 
         EXPECT_DOUBLE_EQ (alone[0].settings().fader, first.channel().settings().fader) << c.what;
+        EXPECT_DOUBLE_EQ (first.channel().settings().fader, c.firstFader) << c.what << ", the channel it came to";
+        EXPECT_DOUBLE_EQ (StripControls::fader (first).getValue(), c.firstFader) << c.what << ", the first strip's fader";
+        EXPECT_DOUBLE_EQ (alone[0].settings().fader, c.firstFader) << c.what << ", the channel it came to, with no strip";
+        EXPECT_EQ (first.channel().model().switches().mute, c.firstMuted) << c.what << ", the channel it came to";
+        EXPECT_EQ (alone[0].model().switches().mute, c.firstMuted) << c.what << ", the channel it came to, with no strip";
         EXPECT_DOUBLE_EQ (second.channel().settings().fader, c.secondFader) << c.what << ", with strips";
         EXPECT_DOUBLE_EQ (StripControls::fader (second).getValue(), c.secondFader) << c.what << ", the second strip's fader";
         EXPECT_DOUBLE_EQ (alone[1].settings().fader, c.secondFader) << c.what << ", with no strip";

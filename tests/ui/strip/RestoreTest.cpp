@@ -180,6 +180,113 @@ TEST (ChannelDocument, eachPresetPartCarriesTheKeysItAlwaysCarried)
     }
 }
 
+// Every control a preset part carries, through the settings a preset saves and a channel reads:
+// the control's value moved on the source reaches the target with its own part ticked alone and
+// with no other part. Parts: 1 fader and pan, 2 input and output, 3 inserts, 4 sends, 5 meter
+// source (part 0 is the name, colour and icon; the switches are no settings).
+TEST (ChannelDocument, eachControlIsCarriedByItsOwnPresetPartAndByNoOther)
+{
+    struct Row
+    {
+        const char* control;
+        int part;
+        void (*move) (ChannelSettings&);
+        bool (*moved) (const ChannelSettings&);
+    };
+    const Row rows[] = {
+        { "fader", 1, [] (ChannelSettings& s)
+          { s.fader = -6.5; },
+          [] (const ChannelSettings& s)
+          { return s.fader == -6.5; } },
+        { "pan", 1, [] (ChannelSettings& s)
+          { s.panValue = 30.0f; },
+          [] (const ChannelSettings& s)
+          { return s.panValue == 30.0f; } },
+        { "pan width", 1, [] (ChannelSettings& s)
+          { s.panWidth = 40.0f; },
+          [] (const ChannelSettings& s)
+          { return s.panWidth == 40.0f; } },
+        { "pan mode", 1, [] (ChannelSettings& s)
+          { s.panMode = 1; },
+          [] (const ChannelSettings& s)
+          { return s.panMode == 1; } },
+        { "input gain", 2, [] (ChannelSettings& s)
+          { s.inputGain = 3.5f; },
+          [] (const ChannelSettings& s)
+          { return s.inputGain == 3.5f; } },
+        { "phase", 2, [] (ChannelSettings& s)
+          { s.phase = true; },
+          [] (const ChannelSettings& s)
+          { return s.phase; } },
+        { "input", 2, [] (ChannelSettings& s)
+          { s.inputId = 5; },
+          [] (const ChannelSettings& s)
+          { return s.inputId == 5; } },
+        { "output", 2, [] (ChannelSettings& s)
+          { s.outputId = 12; },
+          [] (const ChannelSettings& s)
+          { return s.outputId == 12; } },
+        { "high pass", 2, [] (ChannelSettings& s)
+          { s.hpf = 120.0; },
+          [] (const ChannelSettings& s)
+          { return s.hpf == 120.0; } },
+        { "low pass", 2, [] (ChannelSettings& s)
+          { s.lpf = 9000.0; },
+          [] (const ChannelSettings& s)
+          { return s.lpf == 9000.0; } },
+        { "high pass sidechain", 2, [] (ChannelSettings& s)
+          { s.hpfSc.amount = 40.0; },
+          [] (const ChannelSettings& s)
+          { return s.hpfSc.amount == 40.0; } },
+        { "low pass sidechain", 2, [] (ChannelSettings& s)
+          { s.lpfSc.amount = -40.0; },
+          [] (const ChannelSettings& s)
+          { return s.lpfSc.amount == -40.0; } },
+        { "insert", 3, [] (ChannelSettings& s)
+          { s.insertId[2] = 4; },
+          [] (const ChannelSettings& s)
+          { return s.insertId[2] == 4; } },
+        { "insert bypass", 3, [] (ChannelSettings& s)
+          { s.insertBypassed[1] = true; },
+          [] (const ChannelSettings& s)
+          { return s.insertBypassed[1]; } },
+        { "send", 4, [] (ChannelSettings& s)
+          { s.sendId[1] = 3; },
+          [] (const ChannelSettings& s)
+          { return s.sendId[1] == 3; } },
+        { "send level", 4, [] (ChannelSettings& s)
+          { s.sendLevel[0] = -12.0f; },
+          [] (const ChannelSettings& s)
+          { return s.sendLevel[0] == -12.0f; } },
+        { "send mute", 4, [] (ChannelSettings& s)
+          { s.sendMuted[2] = true; },
+          [] (const ChannelSettings& s)
+          { return s.sendMuted[2]; } },
+        { "send pre", 4, [] (ChannelSettings& s)
+          { s.sendPre[3] = true; },
+          [] (const ChannelSettings& s)
+          { return s.sendPre[3]; } },
+        { "meter source", 5, [] (ChannelSettings& s)
+          { s.meterSrc = 0; },
+          [] (const ChannelSettings& s)
+          { return s.meterSrc == 0; } },
+    };
+    for (const auto& row : rows)
+    {
+        Channel from (ChannelTypes::Audio, 1), to (ChannelTypes::Audio, 2);
+        auto s = from.settings();
+        row.move (s);
+        from.model().setSettings (s);
+        const auto saved = Channel::writeSettings (from.captureSettings());
+        for (int part = 0; part < PresetParts::numParts; ++part)
+        {
+            const auto read = to.readSettingsOverCapture (PresetParts::applyMask (saved, 1u << part));
+            EXPECT_EQ (row.moved (read), part == row.part) << row.control << ", part " << part << " alone";
+        }
+        EXPECT_TRUE (row.moved (to.readSettingsOverCapture (saved))) << row.control << ", every part";
+    }
+}
+
 TEST_F (Restore, aPartialDocumentLeavesTheButtonsAndSizesItDoesNotCarry)
 {
     auto& s = make();

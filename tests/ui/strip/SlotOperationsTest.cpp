@@ -13,6 +13,7 @@
 #include "engine/core/ProgramFlags.h"
 #include "plugins/HostedPluginEffect.h"
 #include "plugins/PluginHost.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/plugins/FakePluginFormat.h"
 #include "tests/support/MessagePump.h"
 #include "ui/controls/FaderMidi.h"
@@ -329,7 +330,7 @@ TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
     // A failed plug-in: its kept state and name go with a copy, which loads it again.
     StripInternals::of (a).insertsSection.ensureInsertSlotItem (0, hosted, "Verb");
     StripInternals::of (a).insertsSection.setInsertSlotChoice (0, hosted, false);
-    a.channel().model().inserts().rememberAbsent (0, hosted, "Verb", a.channel().inserts().absentPresetName (0), "U1RBVEU=");
+    ChannelModelTestAccess::inserts (a.channel().model()).rememberAbsent (0, hosted, "Verb", a.channel().inserts().absentPresetName (0), "U1RBVEU=");
     StripInternals::of (b).slots.copyInsertFrom (a, 0, 0, false);
     EXPECT_EQ (StripControls::insertBox (b, 0).getSelectedId(), hosted);
     ASSERT_EQ (pending.size(), 1u);
@@ -343,8 +344,7 @@ TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
     arrange (a, { 0, compressor, 0, 0 });
     StripInternals::of (a).insertsSection.ensureInsertSlotItem (0, hosted, "Verb");
     StripInternals::of (a).insertsSection.setInsertSlotChoice (0, hosted, false);
-    a.channel().model().inserts().rememberAbsent (0, hosted, a.channel().inserts().absentPluginName (0),
-                                                  a.channel().inserts().absentPresetName (0), "U1RBVEU=");
+    ChannelModelTestAccess::inserts (a.channel().model()).rememberAbsent (0, hosted, a.channel().inserts().absentPluginName (0), a.channel().inserts().absentPresetName (0), "U1RBVEU=");
     StripInternals::of (a).slots.moveInsert (0, 2);
     EXPECT_EQ (ids (a), (std::array<int, 4> { compressor, hosted, 0, 0 }));
     EXPECT_EQ (a.channel().inserts().absentPluginId (1), hosted);

@@ -130,6 +130,19 @@ struct StripFixture : ::testing::Test
         return s;
     }
 
+    /** A channel of the mixer with no strip (as one scrolled out of a large mixer's view or in a
+        folded folder has none): a spread that reached only the channels that have a view would
+        leave it behind. Selected with the strips a test links, it is the linked channel a test
+        checks for a change that must reach every linked channel. */
+    Channel& makeStripless (int type = ChannelStrip::Audio, int index = 9, bool selected = true)
+    {
+        auto channel = std::make_shared<Channel> (type, index);
+        mixerModel.append (channel);
+        if (selected)
+            mixerModel.selection().add (channel);
+        return *channel;
+    }
+
     /** Removes the strip's channel from the mixer (it leaves the engine) and deletes the strip. */
     void forget (ChannelStrip& s)
     {

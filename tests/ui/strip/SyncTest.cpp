@@ -13,6 +13,7 @@
 #include "engine/core/RoutingIds.h"
 #include "mixer/MixerModel.h"
 #include "mixer/PanMatrix.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/support/AllocationGuard.h"
 #include "ui/strip/ChannelGroups.h"
 #include "ui/strip/StripGlobals.h"
@@ -531,7 +532,7 @@ TEST_F (SyncStrips, theSlotsFollowTheirChoosersAndAGeneratorIsHeardOnlyUnbypasse
     EXPECT_EQ ((int) StripControls::insertBox (s, 0).getProperties()["slotOff"], 1);
 
     // "- Empty -" retires the effect and clears a missing plug-in's id.
-    s.channel().model().inserts().setAbsentPluginId (0, 0x40000123);
+    ChannelModelTestAccess::inserts (s.channel().model()).setAbsentPluginId (0, 0x40000123);
     StripInternals::of (s).insertsSection.setInsertSlotChoice (0, 1, true);
     s.syncToEngine();
     EXPECT_EQ (s.channel().effects()[0], nullptr);

@@ -3,6 +3,7 @@
 // help by key copied into the descriptions, and the strip's own tooltip by the
 // painted area under the mouse.
 
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/support/StripControls.h"
 #include "tests/ui/strip/MenuDump.h"
 #include "tests/ui/strip/StripFixture.h"
@@ -104,7 +105,7 @@ TEST_F (Titles, helpFollowsTheFaderStyleSparesALoadingSlotAndIsTheDescriptionToo
 
     auto loading = s.channel().inserts().remembered (2);
     loading.loadingCode = 0x40000001;
-    s.channel().model().inserts().place (2, loading);
+    ChannelModelTestAccess::inserts (s.channel().model()).place (2, loading);
     StripControls::insertBox (s, 2).setTooltip ("Loading Reverb...");
     s.refreshHelpTexts();
     EXPECT_EQ (StripControls::insertBox (s, 2).getTooltip(), "Loading Reverb...");
