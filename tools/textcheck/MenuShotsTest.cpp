@@ -97,8 +97,7 @@ TEST_F (MenuShots, aShotThatCannotDrawWhatItNamesFailsWithTheReason)
 {
     const uishot::Shot noMenu { "no-menu", { 300, 200 }, uishot::Placement::window, []
                                 {
-                                    const uishot::FrontKeeper front;
-                                    const auto shown = uishot::pictureOfNewWindow (uishot::desktopWindows());
+                                    const auto shown = uishot::pictureOfNewWindowShownBy ([] {});
                                     return uishot::pictureOf (shown.image);
                                 } };
     const uishot::Shot nothing { "nothing", { 300, 200 }, uishot::Placement::fill, []

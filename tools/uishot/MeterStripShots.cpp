@@ -153,11 +153,9 @@ std::unique_ptr<juce::Component> sourceMenuShot()
     window.setVisible (true);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
-    const uishot::FrontKeeper front;
-    const auto known = uishot::desktopWindows();
     auto* column = shot->content->columns[2];
-    column->showSourceMenu (false);
-    const auto shown = uishot::pictureOfNewWindow (known);
+    const auto shown = uishot::pictureOfNewWindowShownBy ([column]
+                                                          { column->showSourceMenu (false); });
     uishot::closeMenus();
     const auto body = uishot::snapshotOf (*shot);
     const auto columnAt = column->getScreenPosition() - shot->getScreenPosition();

@@ -54,7 +54,7 @@ FrontKeeper::FrontKeeper()
     // A window manager maps the window in its own time and may keep the focus where it was;
     // a menu closes itself while no window of the process has the focus, so the focus is taken
     // outright once the window is on the screen.
-    for (int i = 0; i < 50 && ! takeFocusNow (window); ++i)
+    for (int i = 0; i < 500 && ! takeFocusNow (window); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 }
 
@@ -79,31 +79,48 @@ std::set<juce::Component*> desktopWindows()
     return windows;
 }
 
-WindowPicture pictureOfNewWindow (const std::set<juce::Component*>& known)
+namespace
+{
+/** The picture of a visible desktop window wider than 20 px that is not among known, waiting
+    up to timeoutMs for one; null when none showed. */
+WindowPicture newWindowWithin (const std::set<juce::Component*>& known, int timeoutMs)
 {
     auto& desktop = juce::Desktop::getInstance();
     WindowPicture picture;
-    for (int i = 0; i < 40 && picture.image.isNull(); ++i)
+    for (int waited = 0; waited < timeoutMs && picture.image.isNull(); waited += 10)
     {
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         for (int c = 0; c < desktop.getNumComponents(); ++c)
             if (auto* w = desktop.getComponent (c); known.count (w) == 0 && w->isVisible() && w->getWidth() > 20)
                 picture = { snapshotOf (*w), w->getScreenPosition() };
     }
-    if (picture.image.isNull())
-    {
-        closeMenus();
-        throw ShotFailure ("its menu or window did not open within 400 ms");
-    }
     return picture;
+}
+} // namespace
+
+WindowPicture pictureOfNewWindowShownBy (const std::function<void()>& show)
+{
+    // A window manager can hold the focus away from the process for a moment (one that has just
+    // started, or is slow under load, focuses a window it mapped a while ago), and a menu closes
+    // itself within 10 ms of the process losing the focus: then it is shown again, from the front.
+    constexpr int tries = 3, waitMs = 2000;
+    for (int attempt = 0; attempt < tries; ++attempt)
+    {
+        const FrontKeeper front;
+        const auto known = desktopWindows();
+        show();
+        auto picture = newWindowWithin (known, waitMs);
+        if (picture.image.isValid())
+            return picture;
+        closeMenus();
+    }
+    throw ShotFailure ("its menu or window did not open (" + std::to_string (tries) + " tries of " + std::to_string (waitMs / 1000) + " s)");
 }
 
 std::unique_ptr<juce::Component> pictureOfMenu (juce::PopupMenu menu, juce::Point<int> at, int itemHeight)
 {
-    const FrontKeeper front;
-    const auto known = desktopWindows();
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ at.x, at.y, 1, 1 }).withStandardItemHeight (itemHeight));
-    const auto shown = pictureOfNewWindow (known);
+    const auto shown = pictureOfNewWindowShownBy ([&]
+                                                  { menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ at.x, at.y, 1, 1 }).withStandardItemHeight (itemHeight)); });
     closeMenus();
     return pictureOf (shown.image);
 }

@@ -8,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -55,10 +56,12 @@ struct WindowPicture
     juce::Point<int> screenPosition;
 };
 
-/** Runs the message loop until a visible desktop window wider than 20 px that is not among
-    `known` shows (at most 400 ms) and takes its picture. Throws ShotFailure when none showed
-    (the menus it opened closed first), so no shot draws itself without the menu it names. */
-WindowPicture pictureOfNewWindow (const std::set<juce::Component*>& known);
+/** With the process in front (FrontKeeper), runs show, which opens a menu or a window, then
+    the message loop until a visible desktop window wider than 20 px that was not there before
+    shows (at most 2 s), and takes its picture. When none showed, the menus are closed and show
+    runs again, three times in all; then it throws ShotFailure, so no shot draws itself without
+    the menu it names. The menu is left open. */
+WindowPicture pictureOfNewWindowShownBy (const std::function<void()>& show);
 
 /** Opens the menu with its top left at `at` on the screen, its items itemHeight tall, in front
     (FrontKeeper), takes the picture of its window, closes it and gives that picture as a

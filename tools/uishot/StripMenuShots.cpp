@@ -35,11 +35,9 @@ std::unique_ptr<juce::Component> stripMenuShot()
     if (head == nullptr)
         return {};
 
-    const uishot::FrontKeeper front;
-    const auto known = uishot::desktopWindows();
     const auto band = StripInternals::of (*head).identity.colourCallOutArea();
-    StripInternals::of (*head).stripMenu.showStripMenu (band);
-    const auto shown = uishot::pictureOfNewWindow (known);
+    const auto shown = uishot::pictureOfNewWindowShownBy ([head, band]
+                                                          { StripInternals::of (*head).stripMenu.showStripMenu (band); });
     const auto& menuImage = shown.image;
     auto menuAt = shown.screenPosition;
     uishot::closeMenus();
