@@ -569,9 +569,20 @@ TEST_F (HelpPeerThreads, AConnectionWhoseAssociationWasLostInTheSilenceStaysDisc
                                  { return ! r.lost.empty(); },
                                  longWaitMs))
         << "the association outlived its message";
-    EXPECT_NE (offerer->statusText().find ("connection disconnected"), std::string::npos) << offerer->statusText();
+    // The loss is told before the connection's state follows it, on the connection's own thread.
+    const auto statusShows = [&offerer] (const char* text)
+    {
+        for (int waited = 0; waited < longWaitMs; waited += 10)
+        {
+            if (offerer->statusText().find (text) != std::string::npos)
+                return true;
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        return false;
+    };
+    EXPECT_TRUE (statusShows ("connection disconnected")) << offerer->statusText();
     clock.advance (15000);
-    EXPECT_NE (offerer->statusText().find ("ice disconnected"), std::string::npos) << offerer->statusText();
+    EXPECT_TRUE (statusShows ("ice disconnected")) << offerer->statusText();
 
     network.silent = false;
     EXPECT_TRUE (clock.advanceUntil (10000, [&]
