@@ -42,8 +42,14 @@ juce::MemoryBlock headersEverywhere()
     b.append (info, sizeof (info));
     uint8_t header[6] = { 0xff, 0xf8, 0xc9, 0x18, 0x05, 0 };
     header[5] = crc8 (header, 5);
-    for (int i = 0; i < (4 << 20) / 6; ++i)
-        b.append (header, sizeof (header));
+    // Sized once: a block grown a header at a time is copied at every step under the address
+    // sanitizer, which took minutes.
+    constexpr size_t count = (4 << 20) / 6;
+    const auto start = b.getSize();
+    b.setSize (start + count * sizeof (header));
+    auto* at = static_cast<uint8_t*> (b.getData()) + start;
+    for (size_t i = 0; i < count; ++i, at += sizeof (header))
+        std::memcpy (at, header, sizeof (header));
     return b;
 }
 
