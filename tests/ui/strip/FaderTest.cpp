@@ -163,6 +163,35 @@ TEST_F (FaderTest, shiftWheelStepsOneDecibelAndAPlainWheelScrollsTheParent)
 
 namespace
 {
+/** Audio 1 and Audio 2 side by side in parent on the desktop and Audio 9 with no strip, all
+    three selected, in a mixer emptied first. */
+struct LinkedWithStripless : StripFixture
+{
+    struct Three
+    {
+        ChannelStrip& a;
+        ChannelStrip& b;
+        Channel& alone;
+    };
+
+    Three linkedWithStripless (juce::Component& parent)
+    {
+        strips.clear();
+        mixerModel.clear();
+        parent.setSize (200, 800);
+        auto& a = make (ChannelStrip::Audio, 1, 100, 800);
+        auto& b = make (ChannelStrip::Audio, 2, 100, 800);
+        b.setTopLeftPosition (100, 0);
+        parent.addAndMakeVisible (a);
+        parent.addAndMakeVisible (b);
+        parent.addToDesktop (0);
+        parent.setVisible (true);
+        a.setSelected (true);
+        b.setSelected (true);
+        return { a, b, makeStripless() };
+    }
+};
+
 struct FaderStrips : StripFixture
 {
     void SetUp() override
@@ -225,7 +254,7 @@ TEST_F (FaderStrips, aSidewaysToggleDragPaintsThePassedStripsChannelsAndTheirLin
 // shows it or not: Audio 1 is moved, Audio 2 (a strip) and Audio 9 (no strip) are linked to it. A
 // drag, a Shift wheel notch and the step buttons move them by the fader's own change; an option-click
 // sets them all to 0 dB.
-TEST_F (StripFixture, aFaderGestureReachesALinkedChannelWithNoStripAsItReachesTheLinkedStrip)
+TEST_F (LinkedWithStripless, aFaderGestureReachesALinkedChannelWithNoStripAsItReachesTheLinkedStrip)
 {
     struct Case
     {
@@ -271,20 +300,8 @@ TEST_F (StripFixture, aFaderGestureReachesALinkedChannelWithNoStripAsItReachesTh
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        strips.clear();
-        mixerModel.clear();
         juce::Component parent;
-        parent.setSize (200, 800);
-        auto& a = make (ChannelStrip::Audio, 1, 100, 800);
-        auto& b = make (ChannelStrip::Audio, 2, 100, 800);
-        b.setTopLeftPosition (100, 0);
-        parent.addAndMakeVisible (a);
-        parent.addAndMakeVisible (b);
-        parent.addToDesktop (0);
-        parent.setVisible (true);
-        a.setSelected (true);
-        b.setSelected (true);
-        auto& alone = makeStripless();
+        const auto [a, b, alone] = linkedWithStripless (parent);
         b.channel().model().setFader (-10.0);
         alone.model().setFader (-20.0);
 
@@ -305,7 +322,7 @@ TEST_F (StripFixture, aFaderGestureReachesALinkedChannelWithNoStripAsItReachesTh
 // A drag or a Shift wheel notch on the pan, input gain or a filter knob reaches the linked channel with
 // no strip as it reaches the linked strip: all three start where a new channel does, so each ends
 // where the one moved did.
-TEST_F (StripFixture, aKnobGestureReachesALinkedChannelWithNoStripAsItReachesTheLinkedStrip)
+TEST_F (LinkedWithStripless, aKnobGestureReachesALinkedChannelWithNoStripAsItReachesTheLinkedStrip)
 {
     const auto drag = [] (juce::Component& knob)
     {
@@ -343,20 +360,8 @@ TEST_F (StripFixture, aKnobGestureReachesALinkedChannelWithNoStripAsItReachesThe
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        strips.clear();
-        mixerModel.clear();
         juce::Component parent;
-        parent.setSize (200, 800);
-        auto& a = make (ChannelStrip::Audio, 1, 100, 800);
-        auto& b = make (ChannelStrip::Audio, 2, 100, 800);
-        b.setTopLeftPosition (100, 0);
-        parent.addAndMakeVisible (a);
-        parent.addAndMakeVisible (b);
-        parent.addToDesktop (0);
-        parent.setVisible (true);
-        a.setSelected (true);
-        b.setSelected (true);
-        auto& alone = makeStripless();
+        const auto [a, b, alone] = linkedWithStripless (parent);
         const double start = c.read (a.channel());
         ASSERT_EQ (c.read (alone), start);
 
