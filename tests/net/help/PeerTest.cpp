@@ -254,6 +254,24 @@ private:
     std::thread worker;
 };
 
+/** The two peers' descriptions exchanged through the network, and both channels opened. */
+::testing::AssertionResult connectThrough (SilenceableNetwork& network, Peer& offerer, Recorder& offers, Peer& answerer, Recorder& answers)
+{
+    const auto offer = firstDescription (offers);
+    if (offer.empty())
+        return ::testing::AssertionFailure() << "no offer";
+    answerer.setRemote (network.route (offer, true));
+    const auto answer = firstDescription (answers);
+    if (answer.empty())
+        return ::testing::AssertionFailure() << "no answer";
+    offerer.setRemote (network.route (answer, false));
+    const auto opened = [] (Recorder& r)
+    { return r.opened == 1; };
+    if (! offers.waitFor (opened, longWaitMs) || ! answers.waitFor (opened, longWaitMs))
+        return ::testing::AssertionFailure() << "the channels did not open";
+    return ::testing::AssertionSuccess();
+}
+
 /** The transport's clock (the ICE agents' timers) ahead of the steady clock by what the
     test adds, so that seconds of silence pass for the agents in a few real milliseconds;
     DTLS and SCTP keep real time. */
@@ -461,16 +479,7 @@ TEST_F (HelpPeerThreads, AConnectionSilentForFifteenSecondsComesBack)
                                            Peer::Interfaces::loopback);
     auto answerer = std::make_unique<Peer> (Peer::Role::answerer, std::vector<IceServer> {}, answers.callbacks(), 0, 0,
                                             true, Peer::Interfaces::loopback);
-    const auto offer = firstDescription (offers);
-    ASSERT_FALSE (offer.empty());
-    answerer->setRemote (network.route (offer, true));
-    const auto answer = firstDescription (answers);
-    ASSERT_FALSE (answer.empty());
-    offerer->setRemote (network.route (answer, false));
-    const auto opened = [] (Recorder& r)
-    { return r.opened == 1; };
-    ASSERT_TRUE (offers.waitFor (opened, longWaitMs));
-    ASSERT_TRUE (answers.waitFor (opened, longWaitMs));
+    ASSERT_TRUE (connectThrough (network, *offerer, offers, *answerer, answers));
     ASSERT_TRUE (offerer->sendVideo ({ 'T', 1 }));
     ASSERT_TRUE (answers.waitFor ([] (Recorder& r)
                                   { return r.video.size() == 1; },
@@ -550,16 +559,7 @@ TEST_F (HelpPeerThreads, AConnectionWhoseAssociationWasLostInTheSilenceStaysDisc
                        rtoMax = usrsctp_sysctl_get_sctp_rto_max_default(), assocRtx = usrsctp_sysctl_get_sctp_assoc_rtx_max_default(),
                        pathRtx = usrsctp_sysctl_get_sctp_path_rtx_max_default();
     } quick;
-    const auto offer = firstDescription (offers);
-    ASSERT_FALSE (offer.empty());
-    answerer->setRemote (network.route (offer, true));
-    const auto answer = firstDescription (answers);
-    ASSERT_FALSE (answer.empty());
-    offerer->setRemote (network.route (answer, false));
-    const auto opened = [] (Recorder& r)
-    { return r.opened == 1; };
-    ASSERT_TRUE (offers.waitFor (opened, longWaitMs));
-    ASSERT_TRUE (answers.waitFor (opened, longWaitMs));
+    ASSERT_TRUE (connectThrough (network, *offerer, offers, *answerer, answers));
 
     // Silent: a message that never gets through loses the association (in real time), and the
     // consent checks that go unanswered make ICE disconnected (on the agents' clock).
