@@ -9,6 +9,7 @@
 // loop.
 
 #include "mixer/LinkedEdits.h"
+#include "effects/core/BuiltInEffects.h"
 #include "mixer/HostedPluginLoading.h"
 #include "mixer/MixerModel.h"
 #include "mixer/RouteNames.h"
@@ -195,6 +196,37 @@ TEST_F (Linked, aSlotChoiceGoesToTheLinkedSlotsThatCanTakeItAndEmptyingOneClears
         << "Audio 1 is no longer selected";
     EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, instrument, 4, compressorCode), (std::vector<Channel*> {}))
         << "a hidden slot is chosen in no chooser";
+}
+
+// The built-in choices a slot's menu lists: the first and last rows of the effect list and both
+// multi-effects reach a linked slot; an effect the menu does not list (the Stereo Image, the chain's
+// own) and a code no effect has reach none.
+TEST_F (Linked, aBuiltInChoiceReachesALinkedSlotOnlyWhereTheMenuListsIt)
+{
+    constexpr auto rows = BuiltInEffects::menuRows();
+    const struct
+    {
+        const char* what;
+        int id;
+        bool listed;
+    } cases[] = {
+        { "the list's first row", rows.front()->code, true },
+        { "the list's last row", rows.back()->code, true },
+        { "Channel Strip", 42, true },
+        { "FX Chain", 37, true },
+        { "Stereo Image, the chain's only", 36, false },
+        { "no effect's code", 999, false },
+    };
+    for (const auto& c : cases)
+    {
+        mixer.clear();
+        mixer.selection().clear();
+        auto& user = add (0, 1);
+        auto& linked = add (0, 2);
+        user.model().setInsertChoice (2, c.id);
+        EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, user, 2, c.id).size(), c.listed ? 1u : 0u) << c.what;
+        EXPECT_EQ (linked.insertSlotId (2), c.listed ? c.id : 1) << c.what;
+    }
 }
 
 TEST_F (Linked, aSidechainSourceReachesTheLinkedChannelsItClosesNoLoopFor)
