@@ -11,6 +11,9 @@ namespace
 {
 constexpr int barHeight = 34;
 constexpr int onColumnWidth = 36, typeColumnWidth = 60, categoryColumnWidth = 190;
+// The table heading's font and the room a heading's text needs beside it.
+constexpr float headingFontHeight = 12.0f;
+constexpr int headingPadding = 12;
 constexpr int automaticItem = 1, firstCategoryItem = 2, storedCategoryItem = 100;
 constexpr float listCorner = 7.0f;
 
@@ -332,17 +335,20 @@ ManagerContent::ManagerContent (PluginHost& h, juce::AudioPluginFormatManager& f
     model = std::make_unique<WrapModel> (host, list, table.getModel(), table);
     table.setModel (model.get());
 
-    header.addColumn ("On", onColumnId, onColumnWidth, onColumnWidth, onColumnWidth,
+    // The switch column is as wide as its heading needs in the language shown ("Nyala").
+    const auto onText = tr ("On");
+    const auto onWidth = std::max (onColumnWidth, juce::roundToInt (juce::Font (headingFontHeight, juce::Font::bold).getStringWidthFloat (onText)) + headingPadding);
+    header.addColumn (onText, onColumnId, onWidth, onWidth, onWidth,
                       juce::TableHeaderComponent::visible | juce::TableHeaderComponent::draggable | juce::TableHeaderComponent::appearsOnColumnMenu, 0);
     // The framework's format column is at least 80 wide: it is made again, fixed at 60.
     const auto typeIndex = header.getIndexOfColumnId (typeColumnId, false);
     const auto typeFlags = juce::TableHeaderComponent::defaultFlags & ~juce::TableHeaderComponent::resizable;
     header.removeColumn (typeColumnId);
-    header.addColumn ("Type", typeColumnId, typeColumnWidth, typeColumnWidth, typeColumnWidth, typeFlags, typeIndex);
+    header.addColumn (tr ("Type"), typeColumnId, typeColumnWidth, typeColumnWidth, typeColumnWidth, typeFlags, typeIndex);
     header.setColumnName (categoryColumnId, tr ("Category"));
     header.setColumnWidth (categoryColumnId, categoryColumnWidth);
 
-    pluginList.setScanDialogText ("Scanning plug-ins", "Looking for AU and VST3 plug-ins. A plug-in that crashes will be skipped next time.");
+    pluginList.setScanDialogText (tr ("Scanning plug-ins"), tr ("Looking for VST3 and LV2 plug-ins. A plug-in that crashes will be skipped next time."));
 
     // The framework names its button and its per-format items without looking them up in its
     // translations (its other items it does look up).

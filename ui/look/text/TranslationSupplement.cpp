@@ -570,6 +570,9 @@ const TranslationRows::Pair TranslationRows::supplement[] = {
     { "OpenGL is not available on this system", "OpenGL tidak tersedia di sistem ini" },
     { "Needle meter.", "Meter jarum." },
     { "On", "Nyala" },
+    // The Plug-in Manager's scan dialog.
+    { "Scanning plug-ins", "Memindai plug-in" },
+    { "Looking for VST3 and LV2 plug-ins. A plug-in that crashes will be skipped next time.", "Mencari plug-in VST3 dan LV2. Plug-in yang membuat crash akan dilewati lain kali." },
     { "Mix", "Mix" },
     { " pad moved", " pad dipindahkan" },
     { " pads moved", " pad dipindahkan" },
