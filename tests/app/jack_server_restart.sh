@@ -48,7 +48,9 @@ printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="hel
 
 # The server starts in its turn among the tests' own servers on this machine (see run_with_jack.sh);
 # the turn is held on descriptor 9 until this script ends.
-export JACK_DEFAULT_SERVER="zantu-restart-$$" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
+# The name has no process number: a server killed here whose registry entry outlived it is
+# reclaimed by the next server of the same name (the registry keeps eight and reclaims no other).
+export JACK_DEFAULT_SERVER="zantu-restart-$(id -u)" JACK_NO_AUDIO_RESERVATION=1 JACK_NO_START_SERVER=1
 exec 9>"/tmp/zantu-jackd-$(id -u).lock"
 flock 9
 killed=""

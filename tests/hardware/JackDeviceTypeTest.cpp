@@ -92,7 +92,7 @@ protected:
     {
         if (! juce::File ("/usr/bin/jackd").existsAsFile() || ! JackLibrary::get().loaded())
             GTEST_SKIP() << "jackd or libjack is not installed";
-        serverName = hwtest::PrivateJackd::uniqueName ("zantu-return");
+        serverName = hwtest::PrivateJackd::nameFor ("zantu-return");
         setenv ("JACK_DEFAULT_SERVER", serverName.toRawUTF8(), 1);
         setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
         unsetenv ("ZANTU_AUDIO_DEVICES");

@@ -33,10 +33,15 @@ struct PrivateJackd
     std::unique_ptr<testkit::JackServerTurn> turn;
     juce::String serverName, killedName;
 
-    /** A name no other test process uses. */
-    static juce::String uniqueName (const juce::String& stem)
+    /** The server name of a stem for this user. Only one private server runs on the machine at
+        a time (the turn), so the name needs no process number; and it must have none: the
+        registry keeps eight entries and reclaims a dead server's entry only for a server of the
+        same name, so a killed server whose entry outlived it (a test that died before starting
+        it again, or a server that was killed while it started) is reclaimed by the next run
+        instead of filling the registry for good. */
+    static juce::String nameFor (const juce::String& stem)
     {
-        return stem + "-" + juce::SystemStats::getEnvironmentVariable ("USER", "u") + "-" + juce::String ((int) getpid());
+        return stem + "-" + juce::SystemStats::getEnvironmentVariable ("USER", "u");
     }
 
     bool start (const juce::String& name, int periodFrames)

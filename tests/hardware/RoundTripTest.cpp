@@ -193,7 +193,7 @@ TEST (RoundTripJack, isTheLargestLatencyOfTheUsedPortsOfEachSideAsTheServerLists
     // passed.
     if (! juce::File ("/usr/bin/jackd").existsAsFile() || ! juce::File ("/usr/bin/jack_lsp").existsAsFile() || ! JackLibrary::get().loaded())
         GTEST_SKIP() << "jackd, jack-tools or libjack is not installed";
-    const auto serverName = hwtest::PrivateJackd::uniqueName ("zantu-roundtrip");
+    const auto serverName = hwtest::PrivateJackd::nameFor ("zantu-roundtrip");
     setenv ("JACK_DEFAULT_SERVER", serverName.toRawUTF8(), 1);
     setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
     hwtest::PrivateJackd jackd;

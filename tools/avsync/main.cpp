@@ -675,7 +675,7 @@ int main (int argc, char** argv)
     const auto home = toolstart::makePrivateHome (ZANTU_PRIVATE_HOME);
     if (home == juce::File())
         return usage ("cannot make a temporary home");
-    const auto serverName = hwtest::PrivateJackd::uniqueName ("zantu-avsync");
+    const auto serverName = hwtest::PrivateJackd::nameFor ("zantu-avsync");
     setenv ("JACK_DEFAULT_SERVER", serverName.toRawUTF8(), 1);
     setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
     unsetenv ("ZANTU_AUDIO_DEVICES");

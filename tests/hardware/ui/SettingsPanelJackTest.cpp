@@ -65,7 +65,7 @@ protected:
         if (! juce::File ("/usr/bin/jackd").existsAsFile() || ! juce::File ("/usr/bin/jack_bufsize").existsAsFile()
             || ! JackLibrary::get().loaded())
             GTEST_SKIP() << "jackd, jack-tools or libjack is not installed";
-        serverName = hwtest::PrivateJackd::uniqueName ("zantu-settings");
+        serverName = hwtest::PrivateJackd::nameFor ("zantu-settings");
         setenv ("JACK_DEFAULT_SERVER", serverName.toRawUTF8(), 1);
         setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
         ASSERT_TRUE (jackd.start (serverName, 256));
