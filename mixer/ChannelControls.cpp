@@ -22,14 +22,7 @@ constexpr double anyInt = std::numeric_limits<int>::max();
 double flag (bool on) { return on ? 1.0 : 0.0; }
 size_t shown (int slot) { return (size_t) std::clamp (slot, 0, 3); }
 
-// A switch's state in a settings and switches pair, and its place in a linked change.
-template <bool M::Switches::*field>
-bool switchIn (const ChannelSettings&, const M::Switches& switches, int)
-{
-    return switches.*field;
-}
-bool phaseIn (const ChannelSettings& settings, const M::Switches&, int) { return settings.phase; }
-bool sendMutedIn (const ChannelSettings& settings, const M::Switches&, int k) { return settings.sendMuted[shown (k)]; }
+// A switch's place in a linked change.
 template <std::optional<bool> M::LinkedChange::*field>
 std::optional<bool>& linked (M::LinkedChange& change, int)
 {
@@ -102,161 +95,586 @@ bool learnBypass (S& s, int k, int, bool press)
     return true;
 }
 
+/** Whether a setter that tells nothing moved the model. */
+template <typename Set>
+bool moves (const M& m, Set&& set)
+{
+    const auto before = m.changeCount();
+    set();
+    return m.changeCount() != before;
+}
+
 /** The pan mode a live value gives: stereo for any value but 0. */
 double liveStereo (double live) { return live != 0.0 ? 1.0 : 0.0; }
 
 // The single controls first, the remote's state keys in its order (mute, solo, fader, pan, gn,
 // sf, ph); then the slot and send controls.
-// A row's values run as the columns do, each row's later columns on a line of their own at its
-// end (the formatter would put every value of a row after a lambda on a line of its own).
-// clang-format off
+// Each row names the columns it sets; a column it leaves out keeps the default ChannelControl
+// gives it (no word, no setter, no spread).
 const std::array<ChannelControl, 24> table { {
-    { "mute", "mute", Law::toggle, 0, 1, 0, "mute", "mute", "mute", "mute", RemoteState::flag, Spread::state, "muted", true, false,
-      [] (const M& m, int)
-      { return flag (m.switches().mute); },
-      true, [] (M& m, bool on)
-      { m.setSwitch (&M::Switches::mute, on); },
-      -1, 1, { "Mute (selected channels)", "M", 0 }, M::Live::mute, true, switchIn<&M::Switches::mute>, linked<&M::LinkedChange::mute>,
-      {}, &M::Switches::mute },
-    { "solo", "solo", Law::toggle, 0, 1, 0, "solo", "solo", "solo", "solo", RemoteState::flag, Spread::state, "solo", true, false,
-      [] (const M& m, int)
-      { return flag (m.switches().solo); },
-      true, [] (M& m, bool on)
-      { m.setSwitch (&M::Switches::solo, on); },
-      -1, 1, { "Solo (selected channels)", "S", 1 }, M::Live::solo, true, switchIn<&M::Switches::solo>, linked<&M::LinkedChange::solo>,
-      {}, &M::Switches::solo },
-    { "fader", "fader", Law::faderDb, M::faderMinDb, M::faderMaxDb, 0, "fader", "fader", "fader", "fader", RemoteState::asHeld,
-      Spread::step, "faderGain", true, false, [] (const M& m, int)
-      { return m.settings().fader; },
-      true, nullptr, 0, 1, {}, M::Live::fader, true, nullptr, nullptr,
-      &S::fader, nullptr, false, nullptr, false,
-      learnFader },
-    { "pan", "panValue", Law::bipolar, -100, 100, 0, "pan", "pan", "pan", "pan", RemoteState::whole, Spread::step, "panMatrix", true,
-      false, [] (const M& m, int)
-      { return (double) m.settings().panValue; },
-      true, nullptr, 1, 1, {}, M::Live::pan, true, nullptr, nullptr,
-      &S::panValue, nullptr, false, nullptr, false,
-      learnPan },
-    { "inputGain", "inputGain", Law::levelDb, M::inputGainMinDb, M::inputGainMaxDb, 0, "gain", "input gain", "gain", "gn",
-      RemoteState::tenths, Spread::step, "inputGain", true, false, [] (const M& m, int)
-      { return (double) m.settings().inputGain; },
-      true, nullptr, 5, 2, {}, M::Live::inputGain, true, nullptr, nullptr,
-      &S::inputGain, nullptr, false, nullptr, true,
-      learnInputGain },
-    { "safe", "safe", Law::toggle, 0, 1, 0, "safe", "safe", "safe", "sf", RemoteState::flag, Spread::state, "soloSafe", true, false,
-      [] (const M& m, int)
-      { return flag (m.switches().safe); },
-      true, [] (M& m, bool on)
-      { m.setSwitch (&M::Switches::safe, on); },
-      -1, 1, { "Solo Safe (selected channels)", "", 2 }, M::Live::safe, true, switchIn<&M::Switches::safe>, linked<&M::LinkedChange::safe>,
-      {}, &M::Switches::safe, false, [] (EngineChannel& r, const M& m)
-      { publishField (r.soloSafe, m.liveOn (M::Live::safe)); } },
-    { "phase", "phase", Law::toggle, 0, 1, 0, "inv", "phase invert", "inv", "ph", RemoteState::flag, Spread::state, "phaseInvert",
-      true, false, [] (const M& m, int)
-      { return flag (m.settings().phase); },
-      true, [] (M& m, bool on)
-      { m.setPhase (on); },
-      5, 2, { "Phase Invert (selected channels)", "", 4 }, M::Live::inv, true, phaseIn, linked<&M::LinkedChange::phase>,
-      &S::phase, nullptr, false, [] (EngineChannel& r, const M& m)
-      { publishField (r.phaseInvert, m.liveOn (M::Live::inv)); }, true },
-    { "arm", "arm", Law::toggle, 0, 1, 0, "arm", "arm", "", "", RemoteState::none, Spread::state, "", false, false,
-      [] (const M& m, int)
-      { return flag (m.switches().arm); },
-      false, [] (M& m, bool on)
-      { m.setSwitch (&M::Switches::arm, on); },
-      -1, -1, { "Record Arm (selected channels)", "", 3 }, std::nullopt, true, switchIn<&M::Switches::arm>, linked<&M::LinkedChange::arm>,
-      {}, &M::Switches::arm },
-    { "panWidth", "panWidth", Law::percent, 0, 100, 100, "", "width", "", "", RemoteState::none, Spread::step, "panMatrix", true,
-      false, [] (const M& m, int)
-      { return (double) m.settings().panWidth; },
-      true, nullptr, 1, 1, {}, M::Live::panWidth, true, nullptr, nullptr,
-      &S::panWidth },
-    { "panMode", "panMode", Law::choice, 0, 1, 0, "", "pan mode", "", "", RemoteState::none, Spread::value, "panMatrix", true, false,
-      [] (const M& m, int)
-      { return flag (m.settings().panMode > 0); },
-      true, nullptr, 1, 1, {}, M::Live::panMode, true, nullptr, nullptr,
-      &S::panMode, nullptr, false, nullptr, false,
-      nullptr, liveStereo },
-    { "hpf", "hpf", Law::filterHz, M::filterMinHz, M::filterMaxHz, M::filterMinHz, "hpf", "high pass", "", "", RemoteState::none,
-      Spread::value, "hpfFreq", true, false, [] (const M& m, int)
-      { return m.settings().hpf; },
-      true, nullptr, 6, 2, {}, M::Live::hpf, true, nullptr, nullptr,
-      &S::hpf, nullptr, false, [] (EngineChannel& r, const M& m)
-      { publishField (r.hpfFreq, m.live (M::Live::hpf)); }, false,
-      learnFilter<true> },
-    { "lpf", "lpf", Law::filterHz, M::filterMinHz, M::filterMaxHz, M::filterMaxHz, "lpf", "low pass", "", "", RemoteState::none,
-      Spread::value, "lpfFreq", true, false, [] (const M& m, int)
-      { return m.settings().lpf; },
-      true, nullptr, 6, 2, {}, M::Live::lpf, true, nullptr, nullptr,
-      &S::lpf, nullptr, false, [] (EngineChannel& r, const M& m)
-      { publishField (r.lpfFreq, m.live (M::Live::lpf)); }, false,
-      learnFilter<false> },
-    { "hpfSc", "hpfSc", Law::bipolar, -100, 100, 0, "hpfsc", "high pass sidechain amount", "", "", RemoteState::none, Spread::value,
-      "hpfSc", false, false, [] (const M& m, int)
-      { return m.settings().hpfSc.amount; },
-      true, nullptr, 6, 2, {}, std::nullopt, true, nullptr, nullptr, {}, nullptr, false, nullptr, false,
-      learnScAmount<&S::hpfSc> },
-    { "lpfSc", "lpfSc", Law::bipolar, -100, 100, 0, "lpfsc", "low pass sidechain amount", "", "", RemoteState::none, Spread::value,
-      "lpfSc", false, false, [] (const M& m, int)
-      { return m.settings().lpfSc.amount; },
-      true, nullptr, 6, 2, {}, std::nullopt, true, nullptr, nullptr, {}, nullptr, false, nullptr, false,
-      learnScAmount<&S::lpfSc> },
-    { "mono", "", Law::toggle, 0, 1, 0, "", "mono", "", "", RemoteState::none, Spread::none, "masterMono", true, false,
-      [] (const M& m, int)
-      { return m.live (M::Live::mono); },
-      true, nullptr, -1, -1, {}, M::Live::mono, false },
-    { "input", "inputId", Law::choice, -anyInt - 1, anyInt, 1, "", "input", "", "", RemoteState::none, Spread::none, "inputId", true, false,
-      [] (const M& m, int)
-      { return (double) m.settings().inputId; },
-      true, nullptr, 5, 2, {}, M::Live::input, true, nullptr, nullptr,
-      &S::inputId, nullptr, false, [] (EngineChannel& r, const M& m)
-      { publishField (r.inputId, m.liveInt (M::Live::input)); } },
-    { "output", "outputId", Law::choice, -anyInt - 1, anyInt, 1, "", "output", "", "", RemoteState::none, Spread::none, "outputId", true, false,
-      [] (const M& m, int)
-      { return (double) m.settings().outputId; },
-      true, nullptr, 2, 2, {}, M::Live::output, true, nullptr, nullptr,
-      &S::outputId, nullptr, false, [] (EngineChannel& r, const M& m)
-      { publishField (r.outputId, m.liveInt (M::Live::output)); } },
-    { "meterSource", "meterSrc", Law::choice, 0, 2, 2, "", "meter source", "", "", RemoteState::none, Spread::none, "", false, false,
-      [] (const M& m, int)
-      { return (double) m.settings().meterSrc; },
-      true, nullptr, -1, 5, {}, std::nullopt, true, nullptr, nullptr,
-      &S::meterSrc },
-    { "insert", "insertId", Law::choice, 1, anyInt, 1, "", "insert", "", "", RemoteState::none, Spread::value, "inserts", true, true,
-      [] (const M& m, int k)
-      { return (double) m.settings().insertId[shown (k)]; },
-      true, nullptr, 4, 3, {}, M::Live::insertId, true, nullptr, nullptr,
-      &S::insertId },
-    { "bypass", "insertBypassed", Law::toggle, 0, 1, 0, "bypass", "insert bypass", "bypass", "by", RemoteState::flag, Spread::value,
-      "insertBypassed", true, true, [] (const M& m, int k)
-      { return flag (m.settings().insertBypassed[shown (k)]); },
-      true, nullptr, 4, 3, { "Insert # Bypass (selected channels)", "", 0 }, M::Live::bypass, true, nullptr, nullptr,
-      &S::insertBypassed, nullptr, false, nullptr, false,
-      learnBypass },
-    { "send", "sendId", Law::choice, 1, 8999, 1, "", "send", "", "", RemoteState::none, Spread::value, "sendTarget", true, true,
-      [] (const M& m, int k)
-      { return (double) m.settings().sendId[shown (k)]; },
-      true, nullptr, 3, 4, {}, M::Live::sendId, true, nullptr, nullptr,
-      &S::sendId, nullptr, true },
-    { "sendLevel", "sendLevel", Law::levelDb, M::sendMinDb, M::sendMaxDb, M::sendMinDb, "send", "send", "send", "db",
-      RemoteState::tenths, Spread::step, "sendLevel", true, true, [] (const M& m, int k)
-      { return (double) m.settings().sendLevel[shown (k)]; },
-      true, nullptr, 3, 4, {}, M::Live::sendLevel, true, nullptr, nullptr,
-      &S::sendLevel, nullptr, true, nullptr, false,
-      learnSendLevel },
-    { "sendMute", "sendMuted", Law::toggle, 0, 1, 0, "sendmute", "send mute", "", "", RemoteState::none, Spread::state, "sendMute",
-      true, true, [] (const M& m, int k)
-      { return flag (m.settings().sendMuted[shown (k)]); },
-      true, nullptr, 3, 4, { "Send # Mute (selected channels)", "", 1 }, M::Live::sendMute, false, sendMutedIn, linkedSendMuted,
-      &S::sendMuted, nullptr, true, nullptr, false,
-      learnSendMute },
-    { "sendPre", "sendPre", Law::toggle, 0, 1, 0, "", "send pre fader", "", "", RemoteState::none, Spread::value, "sendPre", true,
-      true, [] (const M& m, int k)
-      { return flag (m.settings().sendPre[shown (k)]); },
-      true, nullptr, 3, 4, {}, M::Live::sendPre, true, nullptr, nullptr,
-      &S::sendPre, nullptr, true },
+    {
+        .id = "mute",
+        .documentKey = "mute",
+        .law = Law::toggle,
+        .minValue = 0,
+        .maxValue = 1,
+        .defaultValue = 0,
+        .learnWord = "mute",
+        .learnName = "mute",
+        .remoteWord = "mute",
+        .remoteStateKey = "mute",
+        .remoteState = RemoteState::flag,
+        .spread = Spread::state,
+        .recordField = "muted",
+        .read = [] (const M& m, int)
+        { return flag (m.switches().mute); },
+        .write = [] (M& m, int, double v)
+        { return m.setSwitch (&M::Switches::mute, v != 0.0); },
+        .presetPart = 1,
+        .keyCommand = { "Mute (selected channels)", "M", 0 },
+        .liveControl = M::Live::mute,
+        .linkedState = linked<&M::LinkedChange::mute>,
+        .documentSwitch = &M::Switches::mute,
+    },
+    {
+        .id = "solo",
+        .documentKey = "solo",
+        .law = Law::toggle,
+        .minValue = 0,
+        .maxValue = 1,
+        .defaultValue = 0,
+        .learnWord = "solo",
+        .learnName = "solo",
+        .remoteWord = "solo",
+        .remoteStateKey = "solo",
+        .remoteState = RemoteState::flag,
+        .spread = Spread::state,
+        .recordField = "solo",
+        .read = [] (const M& m, int)
+        { return flag (m.switches().solo); },
+        .write = [] (M& m, int, double v)
+        { return m.setSwitch (&M::Switches::solo, v != 0.0); },
+        .presetPart = 1,
+        .keyCommand = { "Solo (selected channels)", "S", 1 },
+        .liveControl = M::Live::solo,
+        .linkedState = linked<&M::LinkedChange::solo>,
+        .documentSwitch = &M::Switches::solo,
+    },
+    {
+        .id = "fader",
+        .documentKey = "fader",
+        .law = Law::faderDb,
+        .minValue = M::faderMinDb,
+        .maxValue = M::faderMaxDb,
+        .defaultValue = 0,
+        .learnWord = "fader",
+        .learnName = "fader",
+        .remoteWord = "fader",
+        .remoteStateKey = "fader",
+        .remoteState = RemoteState::asHeld,
+        .spread = Spread::step,
+        .recordField = "faderGain",
+        .read = [] (const M& m, int)
+        { return m.settings().fader; },
+        .write = [] (M& m, int, double v)
+        { return m.setFader (v); },
+        .linkedStep = [] (M::LinkedChange& c, int, double step)
+        { c.faderStep = step; },
+        .linkedValue = [] (M::LinkedChange& c, int, double v)
+        { c.faderTo = v; },
+        .clipboardSection = 0,
+        .presetPart = 1,
+        .liveControl = M::Live::fader,
+        .settingsField = &S::fader,
+        .learn = learnFader,
+    },
+    {
+        .id = "pan",
+        .documentKey = "panValue",
+        .law = Law::bipolar,
+        .minValue = -100,
+        .maxValue = 100,
+        .defaultValue = 0,
+        .learnWord = "pan",
+        .learnName = "pan",
+        .remoteWord = "pan",
+        .remoteStateKey = "pan",
+        .remoteState = RemoteState::whole,
+        .spread = Spread::step,
+        .recordField = "panMatrix",
+        .read = [] (const M& m, int)
+        { return (double) m.settings().panValue; },
+        .write = [] (M& m, int, double v)
+        { return m.setPan (v); },
+        .linkedStep = [] (M::LinkedChange& c, int, double step)
+        { c.panStep = (float) step; },
+        .linkedValue = [] (M::LinkedChange& c, int, double v)
+        { c.panTo = (float) v; },
+        .clipboardSection = 1,
+        .presetPart = 1,
+        .liveControl = M::Live::pan,
+        .settingsField = &S::panValue,
+        .learn = learnPan,
+    },
+    {
+        .id = "inputGain",
+        .documentKey = "inputGain",
+        .law = Law::levelDb,
+        .minValue = M::inputGainMinDb,
+        .maxValue = M::inputGainMaxDb,
+        .defaultValue = 0,
+        .learnWord = "gain",
+        .learnName = "input gain",
+        .remoteWord = "gain",
+        .remoteStateKey = "gn",
+        .remoteState = RemoteState::tenths,
+        .spread = Spread::step,
+        .recordField = "inputGain",
+        .read = [] (const M& m, int)
+        { return (double) m.settings().inputGain; },
+        .write = [] (M& m, int, double v)
+        { return m.setInputGain (v); },
+        .linkedStep = [] (M::LinkedChange& c, int, double step)
+        { c.gainStep = (float) step; },
+        .linkedValue = [] (M::LinkedChange& c, int, double v)
+        { c.gainTo = (float) v; },
+        .clipboardSection = 5,
+        .presetPart = 2,
+        .liveControl = M::Live::inputGain,
+        .settingsField = &S::inputGain,
+        .needsInput = true,
+        .learn = learnInputGain,
+    },
+    {
+        .id = "safe",
+        .documentKey = "safe",
+        .law = Law::toggle,
+        .minValue = 0,
+        .maxValue = 1,
+        .defaultValue = 0,
+        .learnWord = "safe",
+        .learnName = "safe",
+        .remoteWord = "safe",
+        .remoteStateKey = "sf",
+        .remoteState = RemoteState::flag,
+        .spread = Spread::state,
+        .recordField = "soloSafe",
+        .read = [] (const M& m, int)
+        { return flag (m.switches().safe); },
+        .write = [] (M& m, int, double v)
+        { return m.setSwitch (&M::Switches::safe, v != 0.0); },
+        .presetPart = 1,
+        .keyCommand = { "Solo Safe (selected channels)", "", 2 },
+        .liveControl = M::Live::safe,
+        .linkedState = linked<&M::LinkedChange::safe>,
+        .documentSwitch = &M::Switches::safe,
+        .publish = [] (EngineChannel& r, const M& m)
+        { publishField (r.soloSafe, m.liveOn (M::Live::safe)); },
+    },
+    {
+        .id = "phase",
+        .documentKey = "phase",
+        .law = Law::toggle,
+        .minValue = 0,
+        .maxValue = 1,
+        .defaultValue = 0,
+        .learnWord = "inv",
+        .learnName = "phase invert",
+        .remoteWord = "inv",
+        .remoteStateKey = "ph",
+        .remoteState = RemoteState::flag,
+        .spread = Spread::state,
+        .recordField = "phaseInvert",
+        .read = [] (const M& m, int)
+        { return flag (m.settings().phase); },
+        .write = [] (M& m, int, double v)
+        { return m.setPhase (v != 0.0); },
+        .clipboardSection = 5,
+        .presetPart = 2,
+        .keyCommand = { "Phase Invert (selected channels)", "", 4 },
+        .liveControl = M::Live::inv,
+        .linkedState = linked<&M::LinkedChange::phase>,
+        .settingsField = &S::phase,
+        .publish = [] (EngineChannel& r, const M& m)
+        { publishField (r.phaseInvert, m.liveOn (M::Live::inv)); },
+        .needsInput = true,
+    },
+    {
+        .id = "arm",
+        .documentKey = "arm",
+        .law = Law::toggle,
+        .minValue = 0,
+        .maxValue = 1,
+        .defaultValue = 0,
+        .learnWord = "arm",
+        .learnName = "arm",
+        .spread = Spread::state,
+        .read = [] (const M& m, int)
+        { return flag (m.switches().arm); },
+        .learnFlips = false,
+        .write = [] (M& m, int, double v)
+        { return m.setSwitch (&M::Switches::arm, v != 0.0); },
+        .keyCommand = { "Record Arm (selected channels)", "", 3 },
+        .linkedState = linked<&M::LinkedChange::arm>,
+        .documentSwitch = &M::Switches::arm,
+    },
+    {
+        .id = "panWidth",
+        .documentKey = "panWidth",
+        .law = Law::percent,
+        .minValue = 0,
+        .maxValue = 100,
+        .defaultValue = 100,
+        .learnName = "width",
+        .spread = Spread::step,
+        .recordField = "panMatrix",
+        .read = [] (const M& m, int)
+        { return (double) m.settings().panWidth; },
+        .write = [] (M& m, int, double v)
+        { return m.setPanWidth (v); },
+        .linkedStep = [] (M::LinkedChange& c, int, double step)
+        { c.widthStep = (float) step; },
+        .linkedValue = [] (M::LinkedChange& c, int, double v)
+        { c.widthTo = (float) v; },
+        .clipboardSection = 1,
+        .presetPart = 1,
+        .liveControl = M::Live::panWidth,
+        .settingsField = &S::panWidth,
+    },
+    {
+        .id = "panMode",
+        .documentKey = "panMode",
+        .law = Law::choice,
+        .minValue = 0,
+        .maxValue = 1,
+        .defaultValue = 0,
+        .learnName = "pan mode",
+        .spread = Spread::value,
+        .recordField = "panMatrix",
+        .read = [] (const M& m, int)
+        { return flag (m.settings().panMode > 0); },
+        .write = [] (M& m, int, double v)
+        { return m.setPanMode (v != 0.0); },
+        .linkedValue = [] (M::LinkedChange& c, int, double v)
+        { c.stereoTo = v != 0.0; },
+        .clipboardSection = 1,
+        .presetPart = 1,
+        .liveControl = M::Live::panMode,
+        .settingsField = &S::panMode,
+        .heldOfLive = liveStereo,
+    },
+    {
+        .id = "hpf",
+        .documentKey = "hpf",
+        .law = Law::filterHz,
+        .minValue = M::filterMinHz,
+        .maxValue = M::filterMaxHz,
+        .defaultValue = M::filterMinHz,
+        .learnWord = "hpf",
+        .learnName = "high pass",
+        .spread = Spread::value,
+        .recordField = "hpfFreq",
+        .read = [] (const M& m, int)
+        { return m.settings().hpf; },
+        .write = [] (M& m, int, double v)
+        { return m.setFilter (0, v); },
+        .linkedValue = [] (M::LinkedChange& c, int, double v)
+        { c.filterTo[0] = v; },
+        .clipboardSection = 6,
+        .presetPart = 2,
+        .liveControl = M::Live::hpf,
+        .settingsField = &S::hpf,
+        .publish = [] (EngineChannel& r, const M& m)
+        { publishField (r.hpfFreq, m.live (M::Live::hpf)); },
+        .learn = learnFilter<true>,
+    },
+    {
+        .id = "lpf",
+        .documentKey = "lpf",
+        .law = Law::filterHz,
+        .minValue = M::filterMinHz,
+        .maxValue = M::filterMaxHz,
+        .defaultValue = M::filterMaxHz,
+        .learnWord = "lpf",
+        .learnName = "low pass",
+        .spread = Spread::value,
+        .recordField = "lpfFreq",
+        .read = [] (const M& m, int)
+        { return m.settings().lpf; },
+        .write = [] (M& m, int, double v)
+        { return m.setFilter (1, v); },
+        .linkedValue = [] (M::LinkedChange& c, int, double v)
+        { c.filterTo[1] = v; },
+        .clipboardSection = 6,
+        .presetPart = 2,
+        .liveControl = M::Live::lpf,
+        .settingsField = &S::lpf,
+        .publish = [] (EngineChannel& r, const M& m)
+        { publishField (r.lpfFreq, m.live (M::Live::lpf)); },
+        .learn = learnFilter<false>,
+    },
+    {
+        .id = "hpfSc",
+        .documentKey = "hpfSc",
+        .law = Law::bipolar,
+        .minValue = -100,
+        .maxValue = 100,
+        .defaultValue = 0,
+        .learnWord = "hpfsc",
+        .learnName = "high pass sidechain amount",
+        .spread = Spread::value,
+        .recordField = "hpfSc",
+        .read = [] (const M& m, int)
+        { return m.settings().hpfSc.amount; },
+        .clipboardSection = 6,
+        .presetPart = 2,
+        .learn = learnScAmount<&S::hpfSc>,
+    },
+    {
+        .id = "lpfSc",
+        .documentKey = "lpfSc",
+        .law = Law::bipolar,
+        .minValue = -100,
+        .maxValue = 100,
+        .defaultValue = 0,
+        .learnWord = "lpfsc",
+        .learnName = "low pass sidechain amount",
+        .spread = Spread::value,
+        .recordField = "lpfSc",
+        .read = [] (const M& m, int)
+        { return m.settings().lpfSc.amount; },
+        .clipboardSection = 6,
+        .presetPart = 2,
+        .learn = learnScAmount<&S::lpfSc>,
+    },
+    {
+        .id = "mono",
+        .law = Law::toggle,
+        .minValue = 0,
+        .maxValue = 1,
+        .defaultValue = 0,
+        .learnName = "mono",
+        .spread = Spread::none,
+        .recordField = "masterMono",
+        .read = [] (const M& m, int)
+        { return m.live (M::Live::mono); },
+        .write = [] (M& m, int, double v)
+        { return moves (m, [&]
+                        { m.setLive (M::Live::mono, 0, v != 0.0 ? 1.0 : 0.0); }); },
+        .liveControl = M::Live::mono,
+        .liveFromState = false,
+    },
+    {
+        .id = "input",
+        .documentKey = "inputId",
+        .law = Law::choice,
+        .minValue = -anyInt - 1,
+        .maxValue = anyInt,
+        .defaultValue = 1,
+        .learnName = "input",
+        .spread = Spread::none,
+        .recordField = "inputId",
+        .read = [] (const M& m, int)
+        { return (double) m.settings().inputId; },
+        .write = [] (M& m, int, double v)
+        { return moves (m, [&]
+                        { m.setInputChoice ((int) v); }); },
+        .clipboardSection = 5,
+        .presetPart = 2,
+        .liveControl = M::Live::input,
+        .settingsField = &S::inputId,
+        .publish = [] (EngineChannel& r, const M& m)
+        { publishField (r.inputId, m.liveInt (M::Live::input)); },
+    },
+    {
+        .id = "output",
+        .documentKey = "outputId",
+        .law = Law::choice,
+        .minValue = -anyInt - 1,
+        .maxValue = anyInt,
+        .defaultValue = 1,
+        .learnName = "output",
+        .spread = Spread::none,
+        .recordField = "outputId",
+        .read = [] (const M& m, int)
+        { return (double) m.settings().outputId; },
+        .write = [] (M& m, int, double v)
+        { return moves (m, [&]
+                        { m.setOutputChoice ((int) v); }); },
+        .clipboardSection = 2,
+        .presetPart = 2,
+        .liveControl = M::Live::output,
+        .settingsField = &S::outputId,
+        .publish = [] (EngineChannel& r, const M& m)
+        { publishField (r.outputId, m.liveInt (M::Live::output)); },
+    },
+    {
+        .id = "meterSource",
+        .documentKey = "meterSrc",
+        .law = Law::choice,
+        .minValue = 0,
+        .maxValue = 2,
+        .defaultValue = 2,
+        .learnName = "meter source",
+        .spread = Spread::value,
+        .read = [] (const M& m, int)
+        { return (double) m.settings().meterSrc; },
+        .write = [] (M& m, int, double v)
+        { return m.setMeterSource ((int) v); },
+        .linkedValue = [] (M::LinkedChange& c, int, double v)
+        { c.meterSourceTo = (int) v; },
+        .presetPart = 5,
+        .settingsField = &S::meterSrc,
+    },
+    {
+        .id = "insert",
+        .documentKey = "insertId",
+        .law = Law::choice,
+        .minValue = 1,
+        .maxValue = anyInt,
+        .defaultValue = 1,
+        .learnName = "insert",
+        .spread = Spread::value,
+        .recordField = "inserts",
+        .perSlot = true,
+        .read = [] (const M& m, int k)
+        { return (double) m.settings().insertId[shown (k)]; },
+        .write = [] (M& m, int k, double v)
+        { return moves (m, [&]
+                        { m.setInsertChoice (k, (int) v); }); },
+        .clipboardSection = 4,
+        .presetPart = 3,
+        .liveControl = M::Live::insertId,
+        .settingsField = &S::insertId,
+    },
+    {
+        .id = "bypass",
+        .documentKey = "insertBypassed",
+        .law = Law::toggle,
+        .minValue = 0,
+        .maxValue = 1,
+        .defaultValue = 0,
+        .learnWord = "bypass",
+        .learnName = "insert bypass",
+        .remoteWord = "bypass",
+        .remoteStateKey = "by",
+        .remoteState = RemoteState::flag,
+        .spread = Spread::value,
+        .recordField = "insertBypassed",
+        .perSlot = true,
+        .read = [] (const M& m, int k)
+        { return flag (m.settings().insertBypassed[shown (k)]); },
+        .write = [] (M& m, int k, double v)
+        { return m.setInsertBypassed (k, v != 0.0); },
+        .clipboardSection = 4,
+        .presetPart = 3,
+        .keyCommand = { "Insert # Bypass (selected channels)", "", 0 },
+        .liveControl = M::Live::bypass,
+        .settingsField = &S::insertBypassed,
+        .learn = learnBypass,
+    },
+    {
+        .id = "send",
+        .documentKey = "sendId",
+        .law = Law::choice,
+        .minValue = 1,
+        .maxValue = 8999,
+        .defaultValue = 1,
+        .learnName = "send",
+        .spread = Spread::value,
+        .recordField = "sendTarget",
+        .perSlot = true,
+        .read = [] (const M& m, int k)
+        { return (double) m.settings().sendId[shown (k)]; },
+        .write = [] (M& m, int k, double v)
+        { return moves (m, [&]
+                        { m.setSendChoice (k, (int) v); }); },
+        .clipboardSection = 3,
+        .presetPart = 4,
+        .liveControl = M::Live::sendId,
+        .settingsField = &S::sendId,
+        .ofSends = true,
+    },
+    {
+        .id = "sendLevel",
+        .documentKey = "sendLevel",
+        .law = Law::levelDb,
+        .minValue = M::sendMinDb,
+        .maxValue = M::sendMaxDb,
+        .defaultValue = M::sendMinDb,
+        .learnWord = "send",
+        .learnName = "send",
+        .remoteWord = "send",
+        .remoteStateKey = "db",
+        .remoteState = RemoteState::tenths,
+        .spread = Spread::step,
+        .recordField = "sendLevel",
+        .perSlot = true,
+        .read = [] (const M& m, int k)
+        { return (double) m.settings().sendLevel[shown (k)]; },
+        .write = [] (M& m, int k, double v)
+        { return m.setSendLevel (k, v); },
+        .linkedStep = [] (M::LinkedChange& c, int k, double step)
+        { c.sendLevelStep[shown (k)] = (float) step; },
+        .linkedValue = [] (M::LinkedChange& c, int k, double v)
+        { c.sendLevelTo[shown (k)] = (float) v; },
+        .clipboardSection = 3,
+        .presetPart = 4,
+        .liveControl = M::Live::sendLevel,
+        .settingsField = &S::sendLevel,
+        .ofSends = true,
+        .learn = learnSendLevel,
+    },
+    {
+        .id = "sendMute",
+        .documentKey = "sendMuted",
+        .law = Law::toggle,
+        .minValue = 0,
+        .maxValue = 1,
+        .defaultValue = 0,
+        .learnWord = "sendmute",
+        .learnName = "send mute",
+        .spread = Spread::state,
+        .recordField = "sendMute",
+        .perSlot = true,
+        .read = [] (const M& m, int k)
+        { return flag (m.settings().sendMuted[shown (k)]); },
+        .write = [] (M& m, int k, double v)
+        { return m.setSendMuted (k, v != 0.0); },
+        .clipboardSection = 3,
+        .presetPart = 4,
+        .keyCommand = { "Send # Mute (selected channels)", "", 1 },
+        .liveControl = M::Live::sendMute,
+        .liveFromState = false,
+        .linkedState = linkedSendMuted,
+        .settingsField = &S::sendMuted,
+        .ofSends = true,
+        .learn = learnSendMute,
+    },
+    {
+        .id = "sendPre",
+        .documentKey = "sendPre",
+        .law = Law::toggle,
+        .minValue = 0,
+        .maxValue = 1,
+        .defaultValue = 0,
+        .learnName = "send pre fader",
+        .spread = Spread::value,
+        .recordField = "sendPre",
+        .perSlot = true,
+        .read = [] (const M& m, int k)
+        { return flag (m.settings().sendPre[shown (k)]); },
+        .write = [] (M& m, int k, double v)
+        { return m.setSendPre (k, v != 0.0); },
+        .linkedValue = [] (M::LinkedChange& c, int k, double v)
+        { c.sendPreTo[shown (k)] = v != 0.0; },
+        .clipboardSection = 3,
+        .presetPart = 4,
+        .liveControl = M::Live::sendPre,
+        .settingsField = &S::sendPre,
+        .ofSends = true,
+    },
 } };
-// clang-format on
 } // namespace
 
 std::span<const ChannelControl> ChannelControls::all()
@@ -298,7 +716,7 @@ const ChannelControl* ChannelControls::byRemoteSwitchWord (const juce::String& w
 const ChannelControl* ChannelControls::singleSwitch (const juce::String& word)
 {
     const auto* control = byLearnWord (word);
-    return control != nullptr && ! control->perSlot && control->writeSwitch != nullptr ? control : nullptr;
+    return control != nullptr && ! control->perSlot && control->isToggle() && control->write != nullptr ? control : nullptr;
 }
 
 namespace
@@ -406,4 +824,51 @@ void ChannelControls::takeState (const ChannelControl& control, ChannelSettings&
                                field = on;
                            else if constexpr (std::is_same_v<Field, std::array<bool, ChannelSettings::numInserts>>)
                                field[shown (slot)] = on; });
+}
+
+double ChannelControls::heldIn (const ChannelControl& control, const ChannelSettings& settings, const ChannelModel::Switches& switches,
+                                int slot)
+{
+    if (control.documentSwitch != nullptr)
+        return flag (switches.*control.documentSwitch);
+    double value = 0.0;
+    withSettingsField (control, [&] (auto member)
+                       {
+                           const auto& field = settings.*member;
+                           if constexpr (std::is_class_v<std::remove_cvref_t<decltype (field)>>)
+                               value = (double) field[shown (slot)];
+                           else
+                               value = (double) field; });
+    return value;
+}
+
+void ChannelControls::carry (const ChannelControl& control, ChannelModel::LinkedChange& change, int slot, double before, double now)
+{
+    if (! (now != before))
+        return;
+    switch (control.spread)
+    {
+        case ChannelControl::Spread::step:
+            if (control.linkedStep != nullptr)
+                control.linkedStep (change, slot, now - before);
+            break;
+        case ChannelControl::Spread::value:
+            if (control.linkedValue != nullptr)
+                control.linkedValue (change, slot, now);
+            break;
+        case ChannelControl::Spread::state:
+            if (control.linkedState != nullptr)
+                control.linkedState (change, slot) = now != 0.0;
+            break;
+        case ChannelControl::Spread::none:
+            break;
+    }
+}
+
+void ChannelControls::carryValue (const ChannelControl& control, ChannelModel::LinkedChange& change, int slot, double value)
+{
+    if (control.linkedState != nullptr)
+        control.linkedState (change, slot) = value != 0.0;
+    else if (control.linkedValue != nullptr)
+        control.linkedValue (change, slot, value);
 }

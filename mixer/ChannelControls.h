@@ -86,34 +86,40 @@ struct ChannelControl
 
     const char* id;
     /** The settings object's key (the channel document's for a switch); empty for none. */
-    const char* documentKey;
-    Law law;
-    double minValue, maxValue, defaultValue;
+    const char* documentKey = "";
+    Law law = Law::choice;
+    double minValue = 0.0, maxValue = 1.0, defaultValue = 0.0;
     /** The path word of a learned control (a slot control takes its slot 0..3 after it); empty:
         not learnable. */
-    const char* learnWord;
+    const char* learnWord = "";
     /** What learn menus and lists call it (a slot control's number follows its first word). */
-    const char* learnName;
+    const char* learnName = "";
     /** The word the web remote sets it by; empty: the remote does not set it. */
-    const char* remoteWord;
+    const char* remoteWord = "";
     /** The key of the remote's state object; empty: not in it. */
-    const char* remoteStateKey;
-    RemoteState remoteState;
-    Spread spread;
+    const char* remoteStateKey = "";
+    RemoteState remoteState = RemoteState::none;
+    /** How an edit of it reaches the linked channels (MixerModel::apply): by its step
+        (linkedStep), to its value (linkedValue) or to its state (linkedState). */
+    Spread spread = Spread::none;
     /** The field of the engine record the value feeds; empty for none. */
-    const char* recordField;
-    /** The engine sync reads it on every tick (ChannelModel::Live). */
-    bool live;
+    const char* recordField = "";
     /** One per shown slot or send (0..3). */
-    bool perSlot;
+    bool perSlot = false;
     /** The value as the model holds it (a switch as 1 or 0), of slot for a slot control. */
-    double (*read) (const ChannelModel& model, int slot);
+    double (*read) (const ChannelModel& model, int slot) = nullptr;
     /** A switch a learned press flips (a toggle target of learning: its keys are kept with their
         modifiers). The record arm is learned as a plain target, as the saved key maps hold it. */
     bool learnFlips = true;
-    /** Sets a single switch through the model's setter (a learned press or the remote's switch
-        word flips it there); null for the other controls, which their own setters take. */
-    void (*writeSwitch) (ChannelModel& model, bool on) = nullptr;
+    /** Sets the value of slot (a switch as 1 or 0) through the model's setter, which holds the
+        control's law: what an edit of it writes (ChannelEdit). Whether the model moved; null
+        for a control no edit sets (the sidechain amounts, which the channel's own step sets). */
+    bool (*write) (ChannelModel& model, int slot, double value) = nullptr;
+    /** Where a linked change carries a step of it (Spread::step), or its value (Spread::value,
+        and a reset that gives every linked channel one value), of slot for a slot control; null
+        where a linked change has no place for it. */
+    void (*linkedStep) (ChannelModel::LinkedChange& change, int slot, double step) = nullptr;
+    void (*linkedValue) (ChannelModel::LinkedChange& change, int slot, double value) = nullptr;
 
     // Where the copies, the presets, the key commands and the model's live values and linked
     // changes carry the control.
@@ -141,10 +147,8 @@ struct ChannelControl
         monitor's and a send mute's live values are their buttons'). */
     std::optional<ChannelModel::Live> liveControl {};
     bool liveFromState = true;
-    /** A control that spreads to the same state: its state in a settings and switches pair and
-        its place in a linked change (ChannelModel::linkedChangeSince), of slot for a slot
-        control; null for the others. */
-    bool (*stateIn) (const ChannelSettings& settings, const ChannelModel::Switches& switches, int slot) = nullptr;
+    /** A control that spreads to the same state: its place in a linked change, of slot for a
+        slot control; null for the others. */
     std::optional<bool>& (*linkedState) (ChannelModel::LinkedChange& change, int slot) = nullptr;
 
     // ---- How the channel document holds it: the document key holds this field of the settings
@@ -182,7 +186,7 @@ struct ChannelControl
     /** Writes a learned value 0..127 (a press: its key or button pressed) into the settings by the
         control's learned law, of slot for a slot control; false when it leaves them as they were
         (a fader already within a thousandth of it, a slot switch not pressed or on an empty slot).
-        Null for a control learning does not move and for a single switch (writeSwitch flips it). */
+        Null for a control learning does not move and for a single switch (write flips it). */
     bool (*learn) (ChannelSettings& settings, int slot, int value, bool press) = nullptr;
     /** The settings' value of a live value, for a field that does not take it as it is (the pan
         mode: stereo for any value but 0); null: as it is, a whole number cut, a switch on for any
@@ -203,7 +207,7 @@ const ChannelControl* byId (const juce::String& id);
     followed by the rest of the word (the slot's digits, which the caller reads); the longest
     word wins ("sendmute2" is a send's mute, not a send). nullptr for none. */
 const ChannelControl* byLearnWord (const juce::String& word);
-/** The single switch a learned path word names ("mute", "inv"...), which writeSwitch sets;
+/** The single switch a learned path word names ("mute", "inv"...), which write sets;
     nullptr for any other word. */
 const ChannelControl* singleSwitch (const juce::String& word);
 /** The single switch control the remote sets by word, or the slot switch whose word starts
@@ -245,4 +249,16 @@ bool takeLive (const ChannelControl& control, ChannelSettings& settings, Channel
 /** Sets a control that spreads to the same state (a switch, the phase, a send's mute) to on, in
     its switch or its settings field, of slot for a slot control. */
 void takeState (const ChannelControl& control, ChannelSettings& settings, ChannelModel::Switches& switches, int slot, bool on);
+
+// The linked law: how a change of a control reaches the channels linked to the one it was made on.
+/** The control's value (a switch as 1 or 0) as a settings and switches pair hold it, of slot for
+    a slot control; 0 for a control that neither holds. */
+double heldIn (const ChannelControl& control, const ChannelSettings& settings, const ChannelModel::Switches& switches, int slot);
+/** Puts a change of the control from before to now into change as its spread says: the step
+    (linkedStep), the value (linkedValue) or the state (linkedState) where the row gives it a
+    place; nothing for a control that does not spread or did not move. */
+void carry (const ChannelControl& control, ChannelModel::LinkedChange& change, int slot, double before, double now);
+/** Puts the value into change for every linked channel to take (a reset): the value's place, or
+    the state's for a switch. */
+void carryValue (const ChannelControl& control, ChannelModel::LinkedChange& change, int slot, double value);
 } // namespace ChannelControls

@@ -1,8 +1,11 @@
 #include "mixer/ChannelEdit.h"
 
 #include "mixer/Channel.h"
+#include "mixer/ChannelControls.h"
 
 #include <juce_events/juce_events.h>
+
+#include <cmath>
 
 juce::String ChannelKey::text() const
 {
@@ -19,6 +22,43 @@ std::optional<ChannelKey> ChannelKey::fromText (const juce::String& text)
     if (key.text() != text)
         return std::nullopt;
     return key;
+}
+
+ChannelEdit ChannelEdit::set (const char* id, double value, int slot, Reach reach)
+{
+    ChannelEdit edit { Kind::set, Came::gesture, id, value, slot };
+    edit.control = ChannelControls::byId (id);
+    jassert (edit.control != nullptr && edit.control->write != nullptr);
+    edit.reach = reach;
+    return edit;
+}
+
+ChannelEdit ChannelEdit::step (const char* id, double delta, int slot, Reach reach)
+{
+    auto edit = set (id, delta, slot, reach);
+    edit.kind = Kind::step;
+    return edit;
+}
+
+ChannelEdit ChannelEdit::panReset (bool withWidth)
+{
+    ChannelModel::LinkedChange change;
+    change.panTo = 0.0f;
+    if (withWidth)
+        change.widthTo = 100.0f;
+    return linked (change);
+}
+
+ChannelEdit ChannelEdit::panModeOperation (int operation)
+{
+    ChannelModel::LinkedChange change;
+    if (operation == 1 || operation == 2)
+        change.stereoTo = operation == 2;
+    else if (operation == 3)
+        change.panTo = 0.0f;
+    else if (operation == 4)
+        change.widthTo = 100.0f;
+    return linked (change);
 }
 
 void ChannelEdit::writeTo (ChannelModel& model) const
@@ -46,6 +86,11 @@ void ChannelEdit::writeTo (ChannelModel& model) const
         case Kind::linkedChange:
             model.followLinkedChange (carried);
             break;
+        case Kind::set:
+        case Kind::step:
+            if (control != nullptr && control->write != nullptr && std::isfinite (value))
+                control->write (model, slot, kind == Kind::step ? control->valueIn (model, slot) + value : value);
+            break;
     }
 }
 
@@ -54,6 +99,20 @@ ChannelModel::LinkedChange ChannelEdit::linkedChange (const ChannelModel& model,
 {
     if (kind == Kind::linkedChange)
         return carried;
+    if (kind == Kind::set || kind == Kind::step)
+    {
+        // The control the gesture moved, and only that: what its law moved beside it (the other
+        // filter, a width the mode took) follows the same law on each linked channel.
+        ChannelModel::LinkedChange change;
+        if (control == nullptr || reach == Reach::alone)
+            return change;
+        const double now = control->valueIn (model, slot);
+        if (reach == Reach::sameValue)
+            ChannelControls::carryValue (*control, change, slot, now);
+        else
+            ChannelControls::carry (*control, change, slot, ChannelControls::heldIn (*control, before, switchesBefore, slot), now);
+        return change;
+    }
     auto change = model.linkedChangeSince (before, switchesBefore);
     if (how == Came::learned)
         change.faderStep = 0.0;

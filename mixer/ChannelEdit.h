@@ -12,6 +12,8 @@
 
 #include "mixer/ChannelModel.h"
 
+struct ChannelControl;
+
 #include <juce_core/juce_core.h>
 
 #include <compare>
@@ -57,14 +59,32 @@ public:
     static ChannelEdit remoteToggle (const juce::String& word, bool on) { return { Kind::toggle, Came::remote, word, 0.0, 0, on }; }
     /** A gesture or key setting a switch word ("mute", "solo", "safe", "arm", "inv") to a state. */
     static ChannelEdit switchTo (const juce::String& word, bool on) { return { Kind::toggle, Came::gesture, word, 0.0, 0, on }; }
-    /** A gesture or key giving the channel and those linked to it what change carries to them
-        (ChannelModel::followLinkedChange): a pan reset or mode operation. */
-    static ChannelEdit linked (const ChannelModel::LinkedChange& change)
+    /** How a gesture's or key's change of a control reaches the channels linked to the channel
+        it is made on. */
+    enum class Reach
     {
-        ChannelEdit edit { Kind::linkedChange, Came::gesture, {}, 0.0 };
-        edit.carried = change;
-        return edit;
-    }
+        /** As the control's row spreads it (ChannelControl::spread): by the step the model took,
+            to its value or to its state. */
+        linked,
+        /** Every linked channel to the value the channel took (a reset), whatever the row's
+            spread. */
+        sameValue,
+        /** This channel alone (a key command over a list that names every channel it moves). */
+        alone
+    };
+    /** A gesture or key setting control id (ChannelControls::byId) of slot (0..3 for a slot
+        control) to value, a switch as 1 or 0, through the setter its row names, which holds the
+        control's law. An id with no setter changes nothing. */
+    static ChannelEdit set (const char* id, double value, int slot = 0, Reach reach = Reach::linked);
+    /** As set, to the value the model holds plus delta. */
+    static ChannelEdit step (const char* id, double delta, int slot = 0, Reach reach = Reach::linked);
+    /** The pan control's reset: the pan to the centre, with the width to full when withWidth,
+        on the channel and those linked to it (a width only where the pan is in Stereo Pan mode). */
+    static ChannelEdit panReset (bool withWidth);
+    /** One of the pan control's mode operations on the channel and those linked to it: 1
+        Balance, 2 Stereo Pan (taken with full width), 3 the pan to the centre, 4 the width to
+        full; another operation changes nothing. */
+    static ChannelEdit panModeOperation (int operation);
     /** A learned control's value 0..127 on a channel control's path word (ChannelModel::applyLearnTarget). */
     static ChannelEdit learned (const juce::String& path, int value, bool press)
     {
@@ -90,11 +110,20 @@ private:
         sendLevel,
         toggle,
         learned,
-        linkedChange
+        linkedChange,
+        set,
+        step
     };
     ChannelEdit (Kind kind, Came how, juce::String word, double value, int slot = 0, bool on = false)
         : kind (kind), how (how), word (std::move (word)), value (value), slot (slot), on (on)
     {
+    }
+    /** What change carries to the channel and those linked to it (ChannelModel::followLinkedChange). */
+    static ChannelEdit linked (const ChannelModel::LinkedChange& change)
+    {
+        ChannelEdit edit { Kind::linkedChange, Came::gesture, {}, 0.0 };
+        edit.carried = change;
+        return edit;
     }
 
     Kind kind;
@@ -104,6 +133,8 @@ private:
     int slot;
     bool on;
     ChannelModel::LinkedChange carried;
+    const ChannelControl* control = nullptr;
+    Reach reach = Reach::linked;
 };
 
 /** An edit running on a channel's model: how it came and what the model held before it, which

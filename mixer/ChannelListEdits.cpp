@@ -42,7 +42,7 @@ void ChannelListEdits::paintSwitch (const MixerModel* mixer, const std::vector<C
 {
     JUCE_ASSERT_MESSAGE_THREAD
     const auto* control = ChannelControls::singleSwitch (word);
-    if (control == nullptr || control->writeSwitch == nullptr)
+    if (control == nullptr)
         return;
     for (auto* channel : passed)
     {
@@ -52,7 +52,7 @@ void ChannelListEdits::paintSwitch (const MixerModel* mixer, const std::vector<C
         if (mixer != nullptr)
             mixer->apply (*channel, ChannelEdit::switchTo (word, on));
         else
-            control->writeSwitch (channel->model(), on);
+            channel->runEdit (ChannelEdit::switchTo (word, on));
     }
 }
 

@@ -653,16 +653,12 @@ ChannelModel::Restored ChannelModel::restoreDocument (const juce::var& doc, int 
 
 ChannelModel::LinkedChange ChannelModel::linkedChangeSince (const ChannelSettings& before, const Switches& switchesBefore) const
 {
+    // Each control that moved, as its row spreads it.
     LinkedChange change;
-    const auto& s = settingsState;
-    const auto& sw = switchesState;
-    change.faderStep = s.fader - before.fader;
-    // Each control that spreads to the same state and moved, as the controls' table places it.
     for (const auto& c : ChannelControls::all())
-        if (c.stateIn != nullptr && c.linkedState != nullptr)
-            for (int k = 0; k < (c.perSlot ? ChannelSettings::numShownSlots : 1); ++k)
-                if (const bool now = c.stateIn (s, sw, k); now != c.stateIn (before, switchesBefore, k))
-                    c.linkedState (change, k) = now;
+        for (int k = 0; k < (c.perSlot ? ChannelSettings::numShownSlots : 1); ++k)
+            ChannelControls::carry (c, change, k, ChannelControls::heldIn (c, before, switchesBefore, k),
+                                    ChannelControls::heldIn (c, settingsState, switchesState, k));
     return change;
 }
 
@@ -881,10 +877,10 @@ void ChannelModel::applyLearnTarget (const juce::String& path, int value, bool p
         slot = *n;
     }
     // A single switch flips on a press, through its setter.
-    if (! control->perSlot && control->writeSwitch != nullptr)
+    if (! control->perSlot && control->isToggle() && control->write != nullptr)
     {
         if (press)
-            control->writeSwitch (*this, control->valueIn (*this) == 0.0);
+            control->write (*this, 0, control->valueIn (*this) == 0.0 ? 1.0 : 0.0);
         return;
     }
     auto s = settingsState;

@@ -437,10 +437,9 @@ public:
         /** The meter source (0 input, 1 pre fader, 2 post fader; clamped to that range). */
         std::optional<int> meterSourceTo;
     };
-    /** The linked change a change of this model from before and switchesBefore makes: the
-        fader's step, each switch, the phase and each shown send's mute that moved (the controls
-        that spread to the same state, as ChannelControls places them in it; the pan and width
-        are carried by their gestures alone). */
+    /** The linked change a change of this model from before and switchesBefore makes: each
+        control that moved, as its row in ChannelControls spreads it (by the step it took, to its
+        value or to its state; nothing for a control that does not spread). */
     LinkedChange linkedChangeSince (const ChannelSettings& before, const Switches& switchesBefore) const;
     /** Takes a linked channel's change, notifying once for all that moved: the fader by its
         step (or to its reset level) on the fader's law (tenths within faderMinDb..faderMaxDb), the pan and width by

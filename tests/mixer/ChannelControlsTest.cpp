@@ -97,17 +97,21 @@ TEST (ChannelControls, eachSwitchSetsItsOwnStateAlone)
 {
     for (const auto& control : ChannelControls::all())
     {
-        if (control.writeSwitch == nullptr)
+        if (! control.isToggle() || control.perSlot || control.write == nullptr)
             continue;
         ChannelModel model (0, 1);
-        control.writeSwitch (model, true);
+        control.write (model, 0, 1.0);
         for (const auto& other : ChannelControls::all())
         {
             if (! other.isToggle() || other.perSlot)
                 continue;
             EXPECT_EQ (other.valueIn (model), &other == &control ? 1.0 : 0.0) << control.id << " set, " << other.id << " read";
         }
-        EXPECT_EQ (ChannelControls::singleSwitch (control.learnWord), &control) << control.id;
+        // A learned word reaches every single switch but the master's mono, which is not learned.
+        if (*control.learnWord != 0)
+        {
+            EXPECT_EQ (ChannelControls::singleSwitch (control.learnWord), &control) << control.id;
+        }
     }
 }
 
@@ -199,7 +203,6 @@ TEST (ChannelControls, theModelsLiveValuesAndLinkedChangesFollowEachRow)
         const auto* control = ChannelControls::byId (c.id);
         ASSERT_NE (control, nullptr) << c.id;
         EXPECT_EQ (control->liveControl, c.live) << c.id;
-        EXPECT_EQ (control->liveControl.has_value(), control->live) << c.id;
         EXPECT_TRUE (! c.live || control->liveFromState == c.fromState) << c.id;
     }
 
