@@ -98,8 +98,12 @@ public:
     /** The engine the channel plays on (the one it joined); nullptr before and after. */
     AudioEngine* playingEngine() const noexcept { return ticks.tick.engine; }
     /** The sample rate of the engine the channel plays on, for the readouts beside the record;
-        0 when it plays on none. */
-    double playingRate() const noexcept;
+        0 when it plays on none. Inline: the readouts ask it of every channel on every tick. */
+    double playingRate() const noexcept
+    {
+        const auto* rate = ticks.tick.engineRate;
+        return rate != nullptr ? rate->load() : 0.0;
+    }
 
     // ---- the tick and the insert slots' effects (ChannelTick.cpp, ChannelSlots.cpp) -------------
     /** Runs the tick's processing of every channel given, in order (the first first): the insert

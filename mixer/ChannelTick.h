@@ -10,6 +10,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <atomic>
 #include <vector>
 
 class AudioEngine;
@@ -60,7 +61,10 @@ struct ChannelTickState
         /** The engine the channel plays on (Channel::playingEngine; only the channel sets it),
             here because the readouts of every tick ask for it. */
         AudioEngine* engine = nullptr;
+        /** That engine's sample rate (Channel::playingRate), set and cleared with engine. */
+        const std::atomic<double>* engineRate = nullptr;
     };
+    static_assert (sizeof (Tick) == 64, "an idle tick reads one line of the tick state");
     Tick tick;
     /** The level the VCA heads added in dB at the last write (Channel::noVcaLevel for none). */
     double vcaLevelDb = 1000.0;
