@@ -116,12 +116,13 @@ public:
     /** The tick's processing of this channel alone, at position at of the channels the tick runs
         over (what neighbours is asked about); runTick runs it for each. */
     void runTickAt (size_t at, const ChannelNeighbours& neighbours);
-    /** Asks for the lines of the channel that its idle tick reads (its tick state, its model's
-        tick lines, its record's removal flag), so that a tick over many channels can fetch the
+    /** Asks for the lines of the channel that its idle tick reads (its tick state and meter, its
+        model's tick lines, its record's removal flag), so that a tick over many channels can fetch the
         next ones while it runs one. */
     void prefetchTickLines() const noexcept
     {
         __builtin_prefetch (&ticks.tick);
+        __builtin_prefetch (&ticks.meter);
         channelModel.prefetchTickLines();
         __builtin_prefetch (&record.removing);
     }
@@ -410,6 +411,10 @@ private:
     void runSlots (bool removing, size_t at, const ChannelNeighbours& neighbours);
     void carryLinkedInsertParams (size_t at, const ChannelNeighbours& neighbours);
     void followHostedFailure (int k);
+    /** The tick's meter reading (ticks.meter): the taps of the meter source taken, the others
+        emptied, a head's members' levels folded in, and the shown level raised to the nearest
+        head above (heads[0]) for its next reading. */
+    void readMeter (const ChannelNeighbours::Heads& heads, int numHeads);
     /** The shown slots' contents taken out (the engine keeps the old pointers until each slot
         is published again), and four records put back into them; what left (retired) is retired
         once no slot points at it. */
