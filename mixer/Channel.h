@@ -415,6 +415,8 @@ private:
         emptied, a head's members' levels folded in, and the shown level raised to the nearest
         head above (heads[0]) for its next reading. */
     void readMeter (const ChannelNeighbours::Heads& heads, int numHeads);
+    /** The same where a tap, the members or the shown levels moved (readMeter's slow part). */
+    void readMovingMeter (const ChannelNeighbours::Heads& heads, int numHeads);
     /** The shown slots' contents taken out (the engine keeps the old pointers until each slot
         is published again), and four records put back into them; what left (retired) is retired
         once no slot points at it. */

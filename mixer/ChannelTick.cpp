@@ -56,7 +56,8 @@ float takePeak (std::atomic<float>& tap)
 float takePeakDb (std::atomic<float>& tap)
 {
     const float v = takePeak (tap);
-    return v > 0.00001f && std::isfinite (v) ? std::max (-100.0f, 20.0f * std::log10 (v)) : -100.0f;
+    constexpr float floor = ChannelTickState::Meter::floorDb;
+    return v > 0.00001f && std::isfinite (v) ? std::max (floor, 20.0f * std::log10 (v)) : floor;
 }
 } // namespace
 
@@ -70,6 +71,23 @@ void Channel::runTick (std::span<Channel* const> channels, const ChannelNeighbou
             channels[i + 1]->prefetchTickLines();
         channels[i]->runTickAt (i, neighbours);
     }
+}
+
+// Inlined into the tick below: it runs for every channel on every tick.
+[[gnu::always_inline]] inline void Channel::readMeter (const ChannelNeighbours::Heads& heads, int numHeads)
+{
+    // An idle tick's meter: every tap silent, nothing from the members, the shown levels at the
+    // floor (so is the tick's level, never above them): nothing moves.
+    const auto& r = record;
+    const auto& meter = ticks.meter;
+    constexpr auto relaxed = std::memory_order_relaxed;
+    const bool silent = (r.inputPeakL.load (relaxed) == 0.0f) & (r.inputPeakR.load (relaxed) == 0.0f)
+                        & (r.preFaderPeakL.load (relaxed) == 0.0f) & (r.preFaderPeakR.load (relaxed) == 0.0f)
+                        & (r.peakL.load (relaxed) == 0.0f) & (r.peakR.load (relaxed) == 0.0f);
+    if (silent & ! meter.membersRaised & (meter.shownDb[0] == ChannelTickState::Meter::floorDb)
+        & (meter.shownDb[1] == ChannelTickState::Meter::floorDb))
+        return;
+    readMovingMeter (heads, numHeads);
 }
 
 void Channel::runTickAt (size_t at, const ChannelNeighbours& neighbours)
@@ -100,7 +118,7 @@ void Channel::runTickAt (size_t at, const ChannelNeighbours& neighbours)
     ticks.tick.filtersFollow = filterSc (0).src >= 1 || filterSc (1).src >= 1;
 }
 
-void Channel::readMeter (const ChannelNeighbours::Heads& heads, int numHeads)
+void Channel::readMovingMeter (const ChannelNeighbours::Heads& heads, int numHeads)
 {
     // Each peak tap is taken with one exchange against 0 (after a read finds it raised), so no
     // peak raised between two ticks is lost; the taps of the other sources are emptied too, so
@@ -125,7 +143,7 @@ void Channel::readMeter (const ChannelNeighbours::Heads& heads, int numHeads)
         if (links().vcaHead)
             for (size_t c = 0; c < 2; ++c)
                 db[c] = std::max (db[c], meter.membersDb[c]);
-        meter.membersDb = { -100.0f, -100.0f };
+        meter.membersDb = { ChannelTickState::Meter::floorDb, ChannelTickState::Meter::floorDb };
         meter.membersRaised = false;
     }
     for (size_t c = 0; c < 2; ++c)

@@ -81,8 +81,8 @@ struct ChannelTickState
         mutable std::array<float, 2> membersDb { -100.0f, -100.0f };
         mutable bool membersRaised = false;
 
-        /** The fall of the shown level a tick (45 dB a second at 30 Hz). */
-        static constexpr float fallDb = 1.5f;
+        /** The fall of the shown level a tick (45 dB a second at 30 Hz), and silence. */
+        static constexpr float fallDb = 1.5f, floorDb = -100.0f;
     };
     Meter meter;
     /** The level the VCA heads added in dB at the last write (Channel::noVcaLevel for none). */
