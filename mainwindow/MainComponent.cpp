@@ -208,10 +208,7 @@ MainComponent::MainComponent()
     // The web remote, the key commands and the last project.
     webRemoteControl.showStatusNotice = [this] (const juce::String& text)
     { stripHost.showStatusNotice (text); };
-    webRemoteControl.joinMixer (mixer.channels, [this] (const Channel& channel) -> const StripRemote::Host*
-                                {
-                                    const auto* strip = mixer.stripFor (channel);
-                                    return strip != nullptr ? strip->remote().view() : nullptr; });
+    webRemoteControl.joinMixer (mixer.channels);
     webRemoteControl.setUp();
     setupControl.setWebRemote (&webRemoteControl);
     // A settings file that did not read whole (the web remote's among them) was kept aside: said

@@ -3,10 +3,10 @@
 #include "mainwindow/KeyBindings.h"
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/MainComponent.h"
+#include "mixer/ChannelRemote.h"
 #include "plugins/HostedPluginEffect.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/StripIdentity.h"
-#include "ui/strip/StripRemote.h"
 
 MainLearnHost::MainLearnHost (MainComponent& m) : main (m) {}
 
@@ -224,5 +224,5 @@ void MainLearnHost::applyLearnedValue (const juce::String& target, int value, bo
     // A channel's control, found by its key in the mixer model, which carries the change.
     if (const auto key = ChannelKey::fromText (head))
         if (auto* channel = main.mixer.channels.find (*key))
-            StripRemote (*channel, main.mixer.channels).applyLearnTarget (rest, value, pressed);
+            ChannelRemote (*channel, main.mixer.channels).applyLearnTarget (rest, value, pressed);
 }

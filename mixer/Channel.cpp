@@ -245,13 +245,8 @@ void Channel::joinEngine (AudioEngine& engine)
     engine.addChannel (&record);
     inEngine = true;
     ticks.tick.engine = &engine;
+    ticks.tick.engineRate = &engine.currentRate;
     leftEngine = false;
-}
-
-double Channel::playingRate() const noexcept
-{
-    const auto* engine = playingEngine();
-    return engine != nullptr ? engine->currentRate.load() : 0.0;
 }
 
 void Channel::leaveEngine (AudioEngine* engine)
@@ -260,6 +255,7 @@ void Channel::leaveEngine (AudioEngine* engine)
         engine->removeChannel (&record);
     inEngine = false;
     ticks.tick.engine = nullptr;
+    ticks.tick.engineRate = nullptr;
     leftEngine = true;
     for (auto& slot : record.inserts)
         slot.exchange (nullptr);

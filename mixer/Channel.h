@@ -98,8 +98,12 @@ public:
     /** The engine the channel plays on (the one it joined); nullptr before and after. */
     AudioEngine* playingEngine() const noexcept { return ticks.tick.engine; }
     /** The sample rate of the engine the channel plays on, for the readouts beside the record;
-        0 when it plays on none. */
-    double playingRate() const noexcept;
+        0 when it plays on none. Inline: the readouts ask it of every channel on every tick. */
+    double playingRate() const noexcept
+    {
+        const auto* rate = ticks.tick.engineRate;
+        return rate != nullptr ? rate->load() : 0.0;
+    }
 
     // ---- the tick and the insert slots' effects (ChannelTick.cpp, ChannelSlots.cpp) -------------
     /** Runs the tick's processing of every channel given, in order (the first first): the insert
@@ -112,12 +116,13 @@ public:
     /** The tick's processing of this channel alone, at position at of the channels the tick runs
         over (what neighbours is asked about); runTick runs it for each. */
     void runTickAt (size_t at, const ChannelNeighbours& neighbours);
-    /** Asks for the lines of the channel that its idle tick reads (its tick state, its model's
-        tick lines, its record's removal flag), so that a tick over many channels can fetch the
+    /** Asks for the lines of the channel that its idle tick reads (its tick state and meter, its
+        model's tick lines, its record's removal flag), so that a tick over many channels can fetch the
         next ones while it runs one. */
     void prefetchTickLines() const noexcept
     {
         __builtin_prefetch (&ticks.tick);
+        __builtin_prefetch (&ticks.meter);
         channelModel.prefetchTickLines();
         __builtin_prefetch (&record.removing);
     }
@@ -406,6 +411,12 @@ private:
     void runSlots (bool removing, size_t at, const ChannelNeighbours& neighbours);
     void carryLinkedInsertParams (size_t at, const ChannelNeighbours& neighbours);
     void followHostedFailure (int k);
+    /** The tick's meter reading (ticks.meter): the taps of the meter source taken, the others
+        emptied, a head's members' levels folded in, and the shown level raised to the nearest
+        head above (heads[0]) for its next reading. */
+    void readMeter (const ChannelNeighbours::Heads& heads, int numHeads);
+    /** The same where a tap, the members or the shown levels moved (readMeter's slow part). */
+    void readMovingMeter (const ChannelNeighbours::Heads& heads, int numHeads);
     /** The shown slots' contents taken out (the engine keeps the old pointers until each slot
         is published again), and four records put back into them; what left (retired) is retired
         once no slot points at it. */

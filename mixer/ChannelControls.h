@@ -9,7 +9,7 @@
 // value). The entry points that name controls by word read it: the edit
 // path's toggle words and a learned value's write of each control
 // (ChannelModel), the remote's switch words and state (WebRemoteController,
-// StripRemote), the learn targets' toggles and names (FaderMidi), the key
+// ChannelRemote), the learn targets' toggles and names (FaderMidi), the key
 // commands' switches (StripKeyCommands), the channel document's write, read
 // and compare of the settings and switches (ChannelSettings, ChannelModel)
 // with a restore holding each value on its control's law (ChannelModel) and

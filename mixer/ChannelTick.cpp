@@ -16,7 +16,8 @@
 // head made where one went is not taken for it. The slots are run while any
 // holds a choice or an effect, and after a change. An idle channel's tick then
 // reads one line of its own state, its model's change count and its record's
-// removal flag, and writes nothing. Every rewriteEveryTicks ticks the fields
+// removal flag, and writes nothing but its meter reading (the engine's peak
+// taps, taken here once a tick for every view and the web remote). Every rewriteEveryTicks ticks the fields
 // are written anyway, so a field some other writer changed is put back within
 // thirty of the channel's ticks. Message thread only.
 
@@ -32,6 +33,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -43,6 +45,20 @@ constexpr int rewriteEveryTicks = 30;
 /** Only this many parameters of an effect are compared and carried over. */
 constexpr int maxLinkedParams = 1500;
 
+/** Empties a peak tap: read first, so a silent tap is not written (the audio thread's line
+    stays its own). A peak raised after the read is taken on the next tick. */
+float takePeak (std::atomic<float>& tap)
+{
+    return tap.load (std::memory_order_relaxed) != 0.0f ? tap.exchange (0.0f) : 0.0f;
+}
+
+/** A peak tap's level in dB, -100 for silence (and for a value that is not finite). */
+float takePeakDb (std::atomic<float>& tap)
+{
+    const float v = takePeak (tap);
+    constexpr float floor = ChannelTickState::Meter::floorDb;
+    return v > 0.00001f && std::isfinite (v) ? std::max (floor, 20.0f * std::log10 (v)) : floor;
+}
 } // namespace
 
 void Channel::runTick (std::span<Channel* const> channels, const ChannelNeighbours& neighbours)
@@ -55,6 +71,23 @@ void Channel::runTick (std::span<Channel* const> channels, const ChannelNeighbou
             channels[i + 1]->prefetchTickLines();
         channels[i]->runTickAt (i, neighbours);
     }
+}
+
+// Inlined into the tick below: it runs for every channel on every tick.
+[[gnu::always_inline]] inline void Channel::readMeter (const ChannelNeighbours::Heads& heads, int numHeads)
+{
+    // An idle tick's meter: every tap silent, nothing from the members, the shown levels at the
+    // floor (so is the tick's level, never above them): nothing moves.
+    const auto& r = record;
+    const auto& meter = ticks.meter;
+    constexpr auto relaxed = std::memory_order_relaxed;
+    const bool silent = (r.inputPeakL.load (relaxed) == 0.0f) & (r.inputPeakR.load (relaxed) == 0.0f)
+                        & (r.preFaderPeakL.load (relaxed) == 0.0f) & (r.preFaderPeakR.load (relaxed) == 0.0f)
+                        & (r.peakL.load (relaxed) == 0.0f) & (r.peakR.load (relaxed) == 0.0f);
+    if (silent & ! meter.membersRaised & (meter.shownDb[0] == ChannelTickState::Meter::floorDb)
+        & (meter.shownDb[1] == ChannelTickState::Meter::floorDb))
+        return;
+    readMovingMeter (heads, numHeads);
 }
 
 void Channel::runTickAt (size_t at, const ChannelNeighbours& neighbours)
@@ -71,6 +104,8 @@ void Channel::runTickAt (size_t at, const ChannelNeighbours& neighbours)
                                                          { return e != nullptr; }))
         runSlots (removing, at, neighbours);
 
+    readMeter (heads, numHeads);
+
     // The fields the channel's own state makes.
     if (ticks.tick.wroteFields != moved) // an idle tick stores nothing
         ticks.tick.wroteFields = moved;
@@ -81,6 +116,48 @@ void Channel::runTickAt (size_t at, const ChannelNeighbours& neighbours)
         headModels[(size_t) i] = &heads[(size_t) i]->model();
     ticks.vcaLevelDb = writeRecordFields (removing, std::span (headModels.data(), (size_t) numHeads));
     ticks.tick.filtersFollow = filterSc (0).src >= 1 || filterSc (1).src >= 1;
+}
+
+void Channel::readMovingMeter (const ChannelNeighbours::Heads& heads, int numHeads)
+{
+    // Each peak tap is taken with one exchange against 0 (after a read finds it raised), so no
+    // peak raised between two ticks is lost; the taps of the other sources are emptied too, so
+    // that a change of source shows no old peak.
+    auto& meter = ticks.meter;
+    const int source = settings().meterSrc;
+    const int tap = source == 0 ? 0 : source == 1 ? 1
+                                                  : 2;
+    std::atomic<float>* taps[3][2] = { { &record.inputPeakL, &record.inputPeakR },
+                                       { &record.preFaderPeakL, &record.preFaderPeakR },
+                                       { &record.peakL, &record.peakR } };
+    float db[2] = { takePeakDb (*taps[tap][0]), takePeakDb (*taps[tap][1]) };
+    for (int t = 0; t < 3; ++t)
+        if (t != tap)
+        {
+            takePeak (*taps[t][0]);
+            takePeak (*taps[t][1]);
+        }
+    // A VCA head shows the loudest of its members (those later in the list as of their last tick).
+    if (meter.membersRaised)
+    {
+        if (links().vcaHead)
+            for (size_t c = 0; c < 2; ++c)
+                db[c] = std::max (db[c], meter.membersDb[c]);
+        meter.membersDb = { ChannelTickState::Meter::floorDb, ChannelTickState::Meter::floorDb };
+        meter.membersRaised = false;
+    }
+    for (size_t c = 0; c < 2; ++c)
+    {
+        meter.tickDb[c] = db[c];
+        meter.shownDb[c] = std::max (meter.shownDb[c] - ChannelTickState::Meter::fallDb, db[c]);
+    }
+    if (numHeads > 0 && heads[0] != this)
+    {
+        auto& head = heads[0]->ticks.meter;
+        for (size_t c = 0; c < 2; ++c)
+            head.membersDb[c] = std::max (head.membersDb[c], meter.shownDb[c]);
+        head.membersRaised = true;
+    }
 }
 
 bool Channel::recordInputsMoved (bool removing, size_t at, const ChannelNeighbours& neighbours, ChannelNeighbours::Heads& heads, int& numHeads)

@@ -10,6 +10,7 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <atomic>
 #include <vector>
 
 class AudioEngine;
@@ -60,8 +61,30 @@ struct ChannelTickState
         /** The engine the channel plays on (Channel::playingEngine; only the channel sets it),
             here because the readouts of every tick ask for it. */
         AudioEngine* engine = nullptr;
+        /** That engine's sample rate (Channel::playingRate), set and cleared with engine. */
+        const std::atomic<double>* engineRate = nullptr;
     };
+    static_assert (sizeof (Tick) == 64, "an idle tick reads one line of the tick state");
     Tick tick;
+    /** The channel's meter as of the last tick (Channel::runTickAt reads the engine's peak taps
+        of the meter source once a tick: each view and the web remote show this reading, and
+        none takes the taps itself). Levels in dB, left and right, -100 for silence. */
+    struct Meter
+    {
+        /** The loudest level since the tick before: the meter source's peaks, a VCA head's raised
+            to its members' shown levels. */
+        std::array<float, 2> tickDb { -100.0f, -100.0f };
+        /** The level shown: it falls fallDb a tick and never stays below tickDb. */
+        std::array<float, 2> shownDb { -100.0f, -100.0f };
+        /** The members' shown levels since the head's last reading; raised by the members' ticks
+            through the list's answer, which gives the heads as const. */
+        mutable std::array<float, 2> membersDb { -100.0f, -100.0f };
+        mutable bool membersRaised = false;
+
+        /** The fall of the shown level a tick (45 dB a second at 30 Hz), and silence. */
+        static constexpr float fallDb = 1.5f, floorDb = -100.0f;
+    };
+    Meter meter;
     /** The level the VCA heads added in dB at the last write (Channel::noVcaLevel for none). */
     double vcaLevelDb = 1000.0;
     std::array<Head, maxVcaHeads> heads {};

@@ -3,6 +3,7 @@
 
 #include "mixer/RouteNames.h"
 
+#include "mixer/ChannelType.h"
 #include "mixer/IoNames.h"
 #include "ui/look/text/Translation.h"
 
@@ -153,6 +154,34 @@ juce::String deviceOutputName (int p)
         && hardwareOutputNames[2 * p - 2].isNotEmpty() && hardwareOutputNames[2 * p - 1].isNotEmpty())
         return IoNames::defaultName (IoNames::OutPair, p);
     return tr ("HW Out ") + juce::String (2 * p - 1) + "-" + juce::String (2 * p);
+}
+
+juce::String sendTargetDisplayName (int id)
+{
+    if (const int n = RouteIds::sendBusOf (id); n > 0)
+        return busDisplayName (n);
+    if (const int p = RouteIds::sendPairOf (id); p > 0)
+        return deviceOutputName (p);
+    return {};
+}
+
+juce::String unlistedSendText (int id)
+{
+    auto text = sendTargetDisplayName (id);
+    const int bus = RouteIds::sendBusOf (id), pair = RouteIds::sendPairOf (id);
+    if (text.isEmpty())
+        text = bus > 0    ? tr ("Bus ") + juce::String (bus)
+               : pair > 0 ? tr ("HW Out ") + juce::String (2 * pair - 1) + "-" + juce::String (2 * pair)
+                          : tr ("Send ") + juce::String (id);
+    return text + " (n/a)";
+}
+
+juce::String sendChoiceText (int channelType, int id)
+{
+    const int bus = RouteIds::sendBusOf (id);
+    const bool offered = bus == 0 || (channelType != ChannelTypes::Master && (channelType != ChannelTypes::Group || bus <= 256));
+    const auto name = sendTargetDisplayName (id);
+    return offered && name.isNotEmpty() ? name : unlistedSendText (id);
 }
 
 juce::String cableNameOfChannel (bool input, int channel)

@@ -79,6 +79,16 @@ juce::String outputDisplayName (int id);
 juce::String busDisplayName (int n);
 /** Device output pair p as a send target: the user's name, the hardware names, else "HW Out 3-4". */
 juce::String deviceOutputName (int p);
+/** The name of a send target id: its Sum bus's or device output pair's; empty for an id of
+    neither. */
+juce::String sendTargetDisplayName (int id);
+/** What a send chooser shows for a target id it does not offer (or that has no name): a plain
+    name of the bus, pair or id with " (n/a)". */
+juce::String unlistedSendText (int id);
+/** The text a send chooser of a channel of channelType shows for its target id (2 and above):
+    the target's name where the chooser offers it (a Master sends to no bus, a Group to no bus
+    above 256), else unlistedSendText. */
+juce::String sendChoiceText (int channelType, int id);
 /** The current source's cableNameHook: the virtual cable device owning the channel, or empty. */
 juce::String cableNameOfChannel (bool input, int channel);
 /** The channel-owned buses, plus bus when above 256 and not among them, ascending, once each. */

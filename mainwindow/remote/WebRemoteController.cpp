@@ -169,10 +169,9 @@ WebRemoteController::WebRemoteController (SceneDocument& sceneDocumentIn, Sample
 {
 }
 
-void WebRemoteController::joinMixer (const MixerModel& channels, ViewOf viewOfChannel)
+void WebRemoteController::joinMixer (const MixerModel& channels)
 {
     mixer = &channels;
-    viewOf = std::move (viewOfChannel);
 }
 
 void WebRemoteController::setUp()
@@ -239,9 +238,9 @@ Channel* WebRemoteController::remoteChannel (int type, int index) const
     return mixer != nullptr ? mixer->find ({ type, index }) : nullptr;
 }
 
-StripRemote WebRemoteController::remoteOf (Channel& channel) const
+ChannelRemote WebRemoteController::remoteOf (Channel& channel) const
 {
-    return StripRemote (channel, *mixer, viewOf != nullptr ? viewOf (channel) : nullptr);
+    return ChannelRemote (channel, *mixer);
 }
 
 juce::var WebRemoteController::watchedInsertState() const

@@ -5,9 +5,8 @@
 // publishes; the commands phones send; and the window that pairs a phone.
 // It reaches the channels through the mixer model it joins (a command finds
 // its channel by key there and hands the change to the model, which spreads
-// it), reads what only a channel's strip shows (its meter and choosers' texts)
-// through the view lookup it is given, reads the scene list and the pads it
-// is given, and runs key commands through the callback it is given, so it
+// it) and reads each channel's state from the channel (ChannelRemote), with a
+// strip or without; it reads the scene list and the pads it is given, and runs key commands through the callback it is given, so it
 // never holds the window itself. Message thread.
 
 #include "control/WebRemote.h"
@@ -15,8 +14,8 @@
 #include "engine/media/SamplePads.h"
 #include "mainwindow/commands/MenuParts.h"
 #include "mainwindow/heartbeat/HeartbeatSteps.h"
+#include "mixer/ChannelRemote.h"
 #include "mixer/MixerModel.h"
-#include "ui/strip/StripRemote.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -33,12 +32,9 @@ public:
     WebRemoteController (SceneDocument& sceneDocument, SamplePads& pads, const juce::Button& undoButton,
                          const juce::Button& redoButton, std::function<bool (const juce::String& id)> performCommand);
 
-    /** What a channel's strip shows beside its model (StripRemote::Host); null for a channel
-        with no strip. */
-    using ViewOf = std::function<const StripRemote::Host*(const Channel&)>;
-    /** The mixer model whose channels the remote reaches and shows, and the lookup of their
-        views; given before setUp, both outlive the controller's use. */
-    void joinMixer (const MixerModel& channels, ViewOf viewOf);
+    /** The mixer model whose channels the remote reaches and shows; given before setUp, it
+        outlives the controller's use. */
+    void joinMixer (const MixerModel& channels);
 
     /** Makes the server from its settings and starts it when it is enabled. */
     void setUp();
@@ -97,11 +93,10 @@ private:
     static juce::var makeItem (const juce::String& label, const juce::var& command);
     static juce::var makeTarget (const juce::String& kind, int type, int index, const char* member, const juce::var& value);
 
-    /** The remote entry of a channel of the mixer (with its strip's view). */
-    StripRemote remoteOf (Channel& channel) const;
+    /** The remote entry of a channel of the mixer. */
+    ChannelRemote remoteOf (Channel& channel) const;
 
     const MixerModel* mixer = nullptr;
-    ViewOf viewOf;
     SceneDocument& sceneDocument;
     SamplePads& samplePads;
     const juce::Button &undoButton, &redoButton;

@@ -1,6 +1,6 @@
 // A mixer's channels with no component: a saved project applied to channels
 // made below the views, changed through the web remote's and learned
-// controls' entry points (a StripRemote over each channel alone) and through
+// controls' entry points (a ChannelRemote over each channel alone) and through
 // the document, then saved again, writes every channel as the window writes
 // it for the same project and changes, and each channel writes its engine
 // record as the window's strips do; a mixer document over the product's
@@ -15,12 +15,12 @@
 #include "document/MixerDocument.h"
 #include "document/SceneDocument.h"
 #include "mixer/Channel.h"
+#include "mixer/ChannelRemote.h"
 #include "mixer/MixerModel.h"
 #include "mixer/ModelMixerHost.h"
 #include "tests/document/FakeMixerHost.h"
 #include "tests/document/FakeSceneHost.h"
 #include "ui/look/ChannelIcons.h"
-#include "ui/strip/StripRemote.h"
 
 #include <array>
 #include <cmath>
@@ -67,9 +67,9 @@ ChannelModel& modelOf (const MixerModel& channels, int type, int index)
 
 /** The web remote's and learned controls' entry points over a channel of the mixer model with
     no strip (a change spreads to the channel's group there). */
-StripRemote remoteOf (const MixerModel& channels, int type, int index)
+ChannelRemote remoteOf (const MixerModel& channels, int type, int index)
 {
-    return StripRemote (channelOf (channels, type, index), channels);
+    return ChannelRemote (channelOf (channels, type, index), channels);
 }
 
 constexpr int eqCode = 3, compressorCode = 4, delayCode = 6;

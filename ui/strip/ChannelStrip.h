@@ -20,7 +20,7 @@
 // FilterSection, OutputSection) are children over their band that hold its
 // controls, lay them out and paint it; they take no presses, so a press on
 // their surface is the strip's. What the sections ask of the strip a
-// SectionHosts the strip owns answers, as it answers the remote entry points;
+// SectionHosts the strip owns answers;
 // what its presses, menus, presets, identity and document ask, a StripPartHosts.
 // The meter bars are a separate component (the fader section's MeterOverlay)
 // in the strip's parent, so the 30 Hz level updates repaint only the meter.
@@ -34,12 +34,13 @@
 // The parts, each documented in its own header: the sections (ui/strip/sections), the menus and
 // dialogs (Strip*Menu(s), StripScPanel, StripPresetDialogs), routing (StripRouting*), gestures
 // (StripPresses, StripSlots, StripSlotSwitches, StripEditors), state and entry points
-// (StripIdentity, StripDocument, StripPresets, StripSync, StripFollow, StripRemote, StripHooks,
+// (StripIdentity, StripDocument, StripPresets, StripSync, StripFollow, StripHooks,
 // StripPlace).
 
 #include "mixer/BulkApply.h"
 #include "mixer/Channel.h"
 #include "mixer/ChannelModel.h"
+#include "mixer/ChannelRemote.h"
 #include "mixer/ChannelType.h"
 #include "ui/controls/HoverRelay.h"
 #include "ui/controls/IconPicker.h"
@@ -65,7 +66,6 @@
 #include "ui/strip/StripPresetDialogs.h"
 #include "ui/strip/StripPresets.h"
 #include "ui/strip/StripPresses.h"
-#include "ui/strip/StripRemote.h"
 #include "ui/strip/StripRouting.h"
 #include "ui/strip/StripRoutingGraph.h"
 #include "ui/strip/StripRoutingLists.h"
@@ -203,7 +203,7 @@ public:
     // ---- the channel model ----------------------------------------------------------------------
     /** The channel this strip is a view over: its model and its engine record, shared so that
         the channel outlives the strip. Gestures call the model and what shows it follows every
-        change (StripFollow, StripRemote); the choosers StripSync names still write their picks
+        change (StripFollow); the choosers StripSync names still write their picks
         through. Declared before the parts; a const strip's channel is still changed. */
     Channel& channel() const noexcept { return *channelHolder; }
     const std::shared_ptr<Channel> channelHolder;
@@ -257,11 +257,12 @@ public:
     /** The strip's handler for the screen reader (StripIdentity::createAccessibilityHandler). */
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override { return identity.createAccessibilityHandler(); }
 
-    // ---- remote and learn (StripRemote.cpp): values from outside are checked -------------------
-    /** The web remote's and learned controls' entry points over this strip's channel; the
-        strip's hosts answer them, and its controls follow what they change in the model. */
-    StripRemote& remote() noexcept { return remoteEntry; }
-    const StripRemote& remote() const noexcept { return remoteEntry; }
+    // ---- remote and learn (ChannelRemote): values from outside are checked ---------------------
+    /** The web remote's and learned controls' entry points over this strip's channel (the
+        channel's own, in the mixer model the strip is placed in); the strip's controls follow
+        what they change in the model. */
+    ChannelRemote& remote() noexcept { return remoteEntry; }
+    const ChannelRemote& remote() const noexcept { return remoteEntry; }
 
     /** True, with both outputs set, for an object whose "type" is 0..4 and "index" above 0 (the
         model's check, ChannelTypes::readTypeAndIndex). */
@@ -313,7 +314,7 @@ private:
 
     PresetComboBox presetBox;
     juce::TextButton presetPrevButton { "<" }, presetNextButton { ">" };
-    /** What the strip answers the band views, sections, routing, slots and remote entry points,
+    /** What the strip answers the band views, sections, routing and slots,
         and what it answers its presses, menus, presets, editors, identity and document; built
         before them. */
     SectionHosts hosts { *this };
@@ -365,7 +366,7 @@ private:
     StripSlots slots { channel(), insertsSection, sends, insertMenus, hosts };
     /** The meter, section, icon and fader menus (StripAreaMenus.cpp). */
     StripAreaMenus areaMenus { channel(), faderSection, identity, place, partHosts };
-    StripRemote remoteEntry { channel(), &hosts };
+    ChannelRemote remoteEntry { channel() };
     /** What shows the model's settings follows them; the filters' sidechain following. */
     StripFollow follow { channel(), remoteEntry, document, sync, place, inputSection, filterSection, insertsSection, sends, outputSection, faderSection, routingLists, routingGraph, partHosts };
     void channelModelChanged (ChannelModel& changed, int aspects) override { follow.modelChanged (changed, aspects); }

@@ -1,9 +1,8 @@
-// The strip's answers to its band views, its insert and send sections and its
-// remote entry points (SectionHosts): the title room, badge place and the
-// filter and output captions, read from the strip's layout and captions; the
-// sections' strip, read from its place, routing, slots and row counts; and the
-// remote's answers, read from the strip's controls and levels. The input caption as
-// drawn is beside the paint's text helpers, in ChannelStripPaint.cpp.
+// The strip's answers to its band views and its insert and send sections
+// (SectionHosts): the title room, badge place and the filter and output
+// captions, read from the strip's layout and captions; and the sections'
+// strip, read from its place, routing, slots and row counts. The input caption
+// as drawn is beside the paint's text helpers, in ChannelStripPaint.cpp.
 
 #include "ui/strip/SectionHosts.h"
 
@@ -157,23 +156,3 @@ void SectionHosts::continueToggleSwipe (juce::Point<int> screenPos) { strip.swit
 void SectionHosts::resetToggleSwipe() { strip.switches.resetToggleSwipe(); }
 
 void SectionHosts::setAllSlotSwitches (bool isSend, bool state) { strip.switches.setAllSlotSwitches (isSend, state); }
-
-int SectionHosts::remoteInsertChoice (int slot) const
-{
-    return strip.insertsSection.insertBoxes[(size_t) slot].getSelectedId();
-}
-
-juce::String SectionHosts::remoteInsertText (int slot) const
-{
-    return strip.insertsSection.insertBoxes[(size_t) slot].getText();
-}
-
-juce::String SectionHosts::remoteSendText (int send) const
-{
-    return strip.sends.sendBoxes[(size_t) send].getText();
-}
-
-std::array<float, 2> SectionHosts::remoteMeterLevels() const
-{
-    return { strip.faderSection.meterLevelL, strip.faderSection.meterLevelR };
-}

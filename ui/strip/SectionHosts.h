@@ -1,7 +1,7 @@
 #pragma once
 
 // ui/strip: what a channel strip answers its band views, its insert, send and
-// fader sections, its routing and slot parts and its remote entry points
+// fader sections and its routing and slot parts
 // (SectionHosts): the input band's caption as drawn, its title room and badge
 // place, the filter and output bands' captions; for the insert and send
 // sections the strip as their controls' parent, its linked channels and strips
@@ -9,15 +9,13 @@
 // selection and the rows and lists to renew; for the gestures each section
 // wires itself, the strip's routing menus and choices, its linked channels,
 // its sidechain panels, fader menu, toggle swipe and the switches'
-// spread; for the routing, the slots and the sidechain panel the strip's place,
-// width, list rebuilds and the strips in its row; and for the remote the
-// insert and send choosers' items and texts and the meter's levels. One object
+// spread; and for the routing, the slots and the sidechain panel the strip's
+// place, width, list rebuilds and the strips in its row. One object
 // over the strip, which owns it and hands it to those parts in its stead; what
 // its presses, menus, presets, editors, identity and document ask is the
 // strip's other host object (StripPartHosts). Message thread.
 
 #include "ui/strip/StripInsertMenus.h"
-#include "ui/strip/StripRemote.h"
 #include "ui/strip/StripRouting.h"
 #include "ui/strip/StripRoutingLists.h"
 #include "ui/strip/StripRoutingMenus.h"
@@ -44,7 +42,6 @@ class SectionHosts final : public InputSection::Host,
                            public InsertsSection::Host,
                            public SendsSection::Host,
                            public FaderSection::Host,
-                           public StripRemote::Host,
                            public StripRouting::Host,
                            public StripRoutingLists::Host,
                            public StripRoutingMenus::Host,
@@ -130,11 +127,6 @@ public:
     juce::String scSourceName (int code) const override;
     const MixerModel* scSourceMixer() const override;
     void storeFilterSc (int filter, const ChannelSettings::FilterSc& settings) override;
-
-    int remoteInsertChoice (int slot) const override;
-    juce::String remoteInsertText (int slot) const override;
-    juce::String remoteSendText (int send) const override;
-    std::array<float, 2> remoteMeterLevels() const override;
 
 private:
     ChannelStrip& strip;

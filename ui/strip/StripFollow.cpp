@@ -93,7 +93,7 @@ void StripFollow::showModelChoices()
     }
 }
 
-void StripFollow::followModel (const StripRemote::ModelWriteInFlight& before)
+void StripFollow::followModel (const ChannelRemote::ModelWriteInFlight& before)
 {
     // The model holds the change and the controls show it (showModelSettings has shown the
     // slots' bypass and the sends): what a gesture's handlers would move beside them (the

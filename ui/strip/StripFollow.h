@@ -13,8 +13,8 @@
 // model's changes; it is made over the strip's channel, its sections, the
 // parts it works with and a narrow host for the rest. Message thread.
 
+#include "mixer/ChannelRemote.h"
 #include "mixer/ChannelSettings.h"
-#include "ui/strip/StripRemote.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -52,7 +52,7 @@ public:
     /** Over the strip's channel, its remote entry, document, sync and place, its sections and
         routing parts, and its host; all outlive this. Only references are kept here: the
         routing parts may be made after this. */
-    StripFollow (Channel& channel, StripRemote& remote, StripDocument& document, StripSync& sync, StripPlace& place,
+    StripFollow (Channel& channel, ChannelRemote& remote, StripDocument& document, StripSync& sync, StripPlace& place,
                  InputSection& input, FilterSection& filters, InsertsSection& inserts, SendsSection& sends,
                  OutputSection& output, FaderSection& fader, StripRoutingLists& routingLists,
                  StripRoutingGraph& routingGraph, Host& host)
@@ -69,7 +69,7 @@ public:
     /** Shows a change the strip handed to its model (showModelControls) and moves what it moves
         beside the controls: the linked channels, the engine's bypass and key followers, the
         labels' hold; announces a switch it flipped. */
-    void followModel (const StripRemote::ModelWriteInFlight& before);
+    void followModel (const ChannelRemote::ModelWriteInFlight& before);
     /** Brings the single controls and the switches (fader, pan, input gain, filters, phase, mute,
         solo, safe and arm) to the model's, without their notifications (a control's own change
         finds itself shown). */
@@ -98,7 +98,7 @@ public:
 
 private:
     Channel& channel;
-    StripRemote& remote;
+    ChannelRemote& remote;
     StripDocument& document;
     StripSync& sync;
     StripPlace& place;

@@ -47,7 +47,7 @@ struct StripInternals
         StripSync& sync;
         StripSlots& slots;
         StripAreaMenus& areaMenus;
-        StripRemote& remoteEntry;
+        ChannelRemote& remoteEntry;
         StripFollow& follow;
         StripRoutingGraph& routingGraph;
         StripRoutingLists& routingLists;

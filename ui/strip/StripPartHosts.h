@@ -9,7 +9,7 @@
 // and stack in the row, the titles and help of its own controls, the repaints
 // of its parts and the renewals a restore asks for. One object over the strip,
 // which owns it and hands it to those parts in its stead; its band views,
-// sections, routing, slots and remote entry points ask the strip's
+// sections, routing and slots ask the strip's
 // SectionHosts. A few answers both give (the strip as a component, its
 // repaint, the strips in its row, the channel commands, the source lists'
 // refresh) are one line over the same part. Message thread.

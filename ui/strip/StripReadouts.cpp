@@ -1,12 +1,10 @@
 // What a sync tick brings back to the strip: the latency readout, the solo-safe
 // mark, the bypass and mute marks of the slots, and the meters with the peak
-// hold (the taps are read here, the fader section follows the levels); and the
-// scroll hints of the slot lists, which their viewports renew whenever the view
-// moves or a size changes. Every readout builds its value
-// first and sets a text, property or tooltip, and repaints, only on a change.
-// The engine's peak taps are the only engine fields touched: each is taken
-// with one exchange against 0 (after a read finds it raised), so no peak
-// raised between two ticks is lost.
+// hold (the fader section follows the channel's meter reading, which the
+// channel's tick takes from the engine's taps); and the scroll hints of the
+// slot lists, which their viewports renew whenever the view moves or a size
+// changes. Every readout builds its value first and sets a text, property or
+// tooltip, and repaints, only on a change. No engine field is written here.
 // Message thread only.
 
 #include "effects/core/InsertEffect.h"
@@ -29,20 +27,6 @@ constexpr int ticksPerSecond = 30;
 juce::String oneDecimal (double v)
 {
     return juce::String (v, 1);
-}
-
-/** Empties a peak tap: read first, so a silent tap is not written (the audio thread's line
-    stays its own). A peak raised after the read is taken on the next tick. */
-float takePeak (std::atomic<float>& tap)
-{
-    return tap.load (std::memory_order_relaxed) != 0.0f ? tap.exchange (0.0f) : 0.0f;
-}
-
-/** A peak tap's level in dB, -100 for silence. */
-float takePeakDb (std::atomic<float>& tap)
-{
-    const float v = takePeak (tap);
-    return v > 0.00001f && std::isfinite (v) ? std::max (-100.0f, 20.0f * std::log10 (v)) : -100.0f;
 }
 
 } // namespace
@@ -118,32 +102,9 @@ void StripSync::syncInsertMarks()
 
 void StripSync::syncMeters()
 {
-    // The fader section and the channel held in registers across the calls below (the members
-    // would be read again after each): the meters run on every tick of every strip.
-    auto& fader = this->fader;
-    auto& channel = this->channel;
-    auto& rec = channel.engine();
-    const int source = channel.settings().meterSrc;
-    const int tap = source == 0 ? 0 : source == 1 ? 1
-                                                  : 2;
-    std::atomic<float>* taps[3][2] = { { &rec.inputPeakL, &rec.inputPeakR },
-                                       { &rec.preFaderPeakL, &rec.preFaderPeakR },
-                                       { &rec.peakL, &rec.peakR } };
-    float db[2] = { takePeakDb (*taps[tap][0]), takePeakDb (*taps[tap][1]) };
-    if (channel.links().vcaHead)
-        for (const auto& member : place.vcaMembers)
-            if (auto* s = member.getComponent(); s != nullptr && &s->channel() != &channel)
-            {
-                const auto levels = s->meterLevels();
-                db[0] = std::max (db[0], levels[0]);
-                db[1] = std::max (db[1], levels[1]);
-            }
-    for (int t = 0; t < 3; ++t)
-        if (t != tap)
-        {
-            takePeak (*taps[t][0]);
-            takePeak (*taps[t][1]);
-        }
-    fader.followLevels (db[0], db[1], peakHoldSec > 0 ? peakHoldSec * ticksPerSecond : 0,
+    // The channel's meter reading of this tick (its tick takes the engine's taps), the fader
+    // section's bars and held peak following it.
+    const auto& meter = channel.tickState.meter;
+    fader.followLevels (meter.tickDb[0], meter.tickDb[1], peakHoldSec > 0 ? peakHoldSec * ticksPerSecond : 0,
                         channel.model().live (ChannelModel::Live::fader));
 }

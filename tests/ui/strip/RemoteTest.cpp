@@ -8,10 +8,11 @@
 
 #include "effects/core/InsertEffect.h"
 #include "mixer/Channel.h"
+#include "mixer/ChannelRemote.h"
 #include "ui/strip/StripInternals.h"
-#include "ui/strip/StripRemote.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -85,12 +86,13 @@ TEST_F (Remote, theStateObjectReportsTheStripWithLevelsToTenthsHalvesToEven)
     settings.panValue = 2.5; // between the whole steps a control writes, as a settings object may hold
     s.channel().model().setSettings (settings);
     StripInternals::of (s).inputSection.setInputGain (1.25f);
-    StripInternals::of (s).faderSection.meterLevelL = -12.35f;
+    s.channel().engine().peakL.store (0.25f); // -12.04 dB
     auto& fx = compressorIn (s, 2);
     s.channel().model().setInsertBypassed (2, true);
     StripInternals::of (s).sends.refreshSendChoices (nullptr, false);
     s.channel().model().setSendChoice (1, 3);
     StripInternals::of (s).sends.setSendLevel (1, -6.5f);
+    s.syncToEngine();
 
     const auto state = s.remote().writeRemoteState();
     auto* o = state.getDynamicObject();
@@ -103,7 +105,9 @@ TEST_F (Remote, theStateObjectReportsTheStripWithLevelsToTenthsHalvesToEven)
     EXPECT_DOUBLE_EQ ((double) state["fader"], StripControls::fader (s).getValue());
     EXPECT_EQ ((int) state["pan"], 2);
     EXPECT_DOUBLE_EQ ((double) state["gn"], 1.2);
-    EXPECT_NEAR ((double) state["m0"], -12.4, 1e-9); // -12.35 as a float lies just below
+    EXPECT_NEAR ((double) state["m0"], -12.0, 1e-9);
+    EXPECT_NEAR ((double) state["m0"], std::round (s.meterLevels()[0] * 10.0) / 10.0, 1e-9); // as the strip shows it
+    EXPECT_DOUBLE_EQ ((double) state["m1"], -100.0);
     ASSERT_EQ (state["ins"].size(), 1);
     EXPECT_EQ ((int) state["ins"][0]["s"], 2);
     EXPECT_EQ (state["ins"][0]["n"].toString(), fx.name());
@@ -255,7 +259,7 @@ TEST_F (Remote, aFilterKeyMovesTwoPercentOfTheTravelAndAtLeastOneHertz)
 TEST_F (Remote, overAChannelWithNoStripTheEntryPointsChangeTheModelAndTheStateReadsIt)
 {
     Channel channel (0, 1);
-    StripRemote remote (channel);
+    ChannelRemote remote (channel);
     remote.setFaderFromRemote (-7.26);
     remote.setFaderFromRemote (std::nan (""));
     remote.setPanFromRemote (-40.0);
@@ -297,7 +301,7 @@ TEST_F (Remote, aChangeFromOutsideSpreadsByOneLawWithAndWithoutStrips)
     struct Case
     {
         const char* what;
-        std::function<void (StripRemote&)> change;
+        std::function<void (ChannelRemote&)> change;
         double firstFader;
         bool firstMuted;
         double secondFader;
@@ -306,13 +310,13 @@ TEST_F (Remote, aChangeFromOutsideSpreadsByOneLawWithAndWithoutStrips)
     const double learned = ChannelModel::learnedFaderDb (64);
     ASSERT_LT (learned, -0.5) << "a level the fader does not start at";
     const Case cases[] = {
-        { "remote fader", [] (StripRemote& r)
+        { "remote fader", [] (ChannelRemote& r)
           { r.setFaderFromRemote (-6.5); },
           -6.5, false, -6.5, false },
-        { "remote mute", [] (StripRemote& r)
+        { "remote mute", [] (ChannelRemote& r)
           { r.setToggleFromRemote ("mute", true); },
           0.0, true, 0.0, true },
-        { "learned fader", [] (StripRemote& r)
+        { "learned fader", [] (ChannelRemote& r)
           { r.applyLearnTarget ("fader", 64, false); },
           learned, false, 0.0, false },
     };
@@ -332,7 +336,7 @@ TEST_F (Remote, aChangeFromOutsideSpreadsByOneLawWithAndWithoutStrips)
             alone.append (std::make_shared<Channel> (0, i));
         alone.selection().add (alone.holder (0));
         alone.selection().add (alone.holder (1));
-        StripRemote remote (alone[0], alone);
+        ChannelRemote remote (alone[0], alone);
         c.change (remote);
 
         EXPECT_DOUBLE_EQ (alone[0].settings().fader, first.channel().settings().fader) << c.what;
@@ -349,4 +353,123 @@ TEST_F (Remote, aChangeFromOutsideSpreadsByOneLawWithAndWithoutStrips)
         EXPECT_DOUBLE_EQ (third.channel().settings().fader, 0.0) << c.what;
         EXPECT_DOUBLE_EQ (alone[2].settings().fader, 0.0) << c.what;
     }
+}
+
+// The remote's state is the channel's own: a channel reads the same with a strip and without
+// one, linked to a channel the remote changes or not. The sends name their targets as a send
+// chooser shows them (a Group's chooser offers no bus above 256), the meter gives the levels
+// shown after a fed tick and a silent one, and a slot names its effect, else the effect table's
+// name for a code whose effect was not made, else the plug-in it remembers.
+TEST_F (Remote, aChannelReportsTheSameStateWithAndWithoutAStrip)
+{
+    constexpr int notMade = 9, hosted = 0x4abc0001;
+    const auto savedCreator = Channel::effectCreator;
+    Channel::effectCreator = [savedCreator] (int code)
+    { return code == notMade ? nullptr : savedCreator (code); };
+
+    // Both channels of a row take the same settings and peaks, then tick.
+    const auto setUp = [] (Channel& channel)
+    {
+        channel.setIdentityField (&ChannelModel::Identity::name, juce::String ("Lead"));
+        auto settings = channel.model().settings();
+        settings.insertId = { 4, notMade, hosted, 0, 0, 0, 0, 0 };
+        settings.insertPluginName[2] = "Far Reverb";
+        for (int k = 0; k < 3; ++k)
+            channel.model().setInsertSlot (k, settings.insertId[(size_t) k], k == 0);
+        for (int k = 0; k < 3; ++k)
+            channel.restoreInsertEffect (k, settings);
+        for (const auto& [send, id] : { std::pair { 0, 3 }, std::pair { 1, 10 }, std::pair { 2, 6300 } })
+            channel.model().setSendChoice (send, id);
+        channel.model().setSendLevel (1, -6.5);
+        channel.engine().peakL.store (0.5f); // -6.02 dB
+        channel.engine().peakR.store (0.25f); // -12.04 dB
+    };
+    const struct
+    {
+        ChannelStrip::ChannelType type;
+        bool linked;
+        const char* bus300;
+    } cases[] = {
+        { ChannelStrip::Audio, false, "Sum 44" },
+        { ChannelStrip::Audio, true, "Sum 44" },
+        { ChannelStrip::Group, false, "Sum 44 (n/a)" },
+        { ChannelStrip::Group, true, "Sum 44 (n/a)" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto row = juce::String (c.type) + (c.linked ? ", linked" : ", alone");
+        strips.clear();
+        mixerModel.clear();
+        auto& s = make (c.type, 1);
+        auto& partnerStrip = make (c.type, 2);
+        MixerModel alone;
+        alone.loadPluginsThrough (pluginHostLoading(), pluginHostStates());
+        alone.append (std::make_shared<Channel> ((int) c.type, 1));
+        alone.append (std::make_shared<Channel> ((int) c.type, 2));
+        if (c.linked)
+        {
+            mixerModel.selection().add (s.channelHolder);
+            mixerModel.selection().add (partnerStrip.channelHolder);
+            alone.selection().add (alone.holder (0));
+            alone.selection().add (alone.holder (1));
+        }
+        setUp (s.channel());
+        setUp (alone[0]);
+        // The partner's remote change reaches the channel only when they are linked.
+        for (auto remote : { ChannelRemote (partnerStrip.channel(), mixerModel), ChannelRemote (alone[1], alone) })
+        {
+            remote.setFaderFromRemote (-6.5);
+            remote.setToggleFromRemote ("mute", true);
+        }
+        s.syncToEngine();
+        alone.runListTick();
+
+        std::array<juce::var, 2> states { s.remote().writeRemoteState(), ChannelRemote (alone[0], alone).writeRemoteState() };
+        EXPECT_EQ (juce::JSON::toString (states[0], true), juce::JSON::toString (states[1], true)) << row;
+        // The strip's send choosers, listing the targets the model holds.
+        const auto& held = s.channel().settings().sendId;
+        const int targets[] = { held[0], held[1], held[2], held[3] };
+        StripInternals::of (s).sends.refreshSendChoices (targets, false);
+        for (const auto& state : states)
+        {
+            EXPECT_DOUBLE_EQ ((double) state["fader"], c.linked ? -6.5 : 0.0) << row;
+            EXPECT_EQ ((bool) state["mute"], c.linked) << row;
+            EXPECT_DOUBLE_EQ ((double) state["m0"], -6.0) << row;
+            EXPECT_DOUBLE_EQ ((double) state["m1"], -12.0) << row;
+            ASSERT_EQ (state["ins"].size(), 3) << row;
+            const struct
+            {
+                juce::String name;
+                int id;
+                bool bypassed;
+            } slots[] = { { Channel::insertEffectName (4), 4, true }, { Channel::insertEffectName (notMade), 0, false }, { "(missing) Far Reverb", 0, false } };
+            for (int k = 0; k < 3; ++k)
+            {
+                const auto& slot = state["ins"][k];
+                EXPECT_EQ ((int) slot["s"], k) << row;
+                EXPECT_EQ (slot["n"].toString(), slots[k].name) << row << ", slot " << k;
+                EXPECT_EQ ((int) slot["id"], slots[k].id) << row << ", slot " << k;
+                EXPECT_EQ ((bool) slot["by"], slots[k].bypassed) << row << ", slot " << k;
+            }
+            ASSERT_EQ (state["sd"].size(), 3) << row;
+            const juce::String names[] = { "Bus 2", "HW Out 1-2", c.bus300 };
+            for (int send = 0; send < 3; ++send)
+            {
+                EXPECT_EQ (state["sd"][send]["n"].toString(), names[send]) << row << ", send " << send;
+                EXPECT_EQ (state["sd"][send]["n"].toString(), StripControls::sendBox (s, send).getText()) << row << ", the chooser of send " << send;
+            }
+            EXPECT_DOUBLE_EQ ((double) state["sd"][1]["db"], -6.5) << row;
+        }
+
+        // A silent tick: the shown levels fall 1.5 dB.
+        s.syncToEngine();
+        alone.runListTick();
+        for (const auto& state : { s.remote().writeRemoteState(), ChannelRemote (alone[0], alone).writeRemoteState() })
+        {
+            EXPECT_DOUBLE_EQ ((double) state["m0"], -7.5) << row;
+            EXPECT_DOUBLE_EQ ((double) state["m1"], -13.5) << row;
+        }
+        alone.clear();
+    }
+    Channel::effectCreator = savedCreator;
 }

@@ -3,6 +3,7 @@
 
 #include "mixer/RouteNames.h"
 #include "RoutingFixture.h"
+#include "mixer/ChannelType.h"
 #include "mixer/IoNames.h"
 
 namespace
@@ -120,6 +121,37 @@ TEST_F (RouteNames, programNamesAndUserNamesComeFirst)
     EXPECT_EQ (outputDisplayName (11), "Main 3-4");
     IoNames::namesFollowHardware() = false;
     EXPECT_EQ (deviceOutputName (2), "HW Out 3-4");
+}
+
+// A send chooser lists a target under its name where it offers it; a target it does not offer,
+// or one with no name, it lists under a plain name with " (n/a)", and so does the remote.
+TEST_F (RouteNames, aSendTargetReadsAsItsChannelsSendChooserShowsIt)
+{
+    names.busOwners = { { 300, "Drums" }, { 301, "" } };
+    IoNames::set (IoNames::Bus, 2, "Vocal Bus");
+    const struct
+    {
+        int type, id;
+        const char* shown;
+    } cases[] = {
+        { ChannelTypes::Audio, 3, "Vocal Bus" },
+        { ChannelTypes::Audio, 4, "Bus 3" },
+        { ChannelTypes::Audio, 6300, "Drums" },
+        { ChannelTypes::Audio, 6301, "Bus 301 (n/a)" },
+        { ChannelTypes::Audio, 10, "HW Out 1-2" },
+        { ChannelTypes::Audio, 8003, "HW Out 5-6" },
+        { ChannelTypes::Audio, 12, "Send 12 (n/a)" },
+        { ChannelTypes::Instrument, 6300, "Drums" },
+        { ChannelTypes::Aux, 6300, "Drums" },
+        { ChannelTypes::Group, 3, "Vocal Bus" },
+        { ChannelTypes::Group, 6300, "Drums (n/a)" },
+        { ChannelTypes::Group, 10, "HW Out 1-2" },
+        { ChannelTypes::Master, 3, "Vocal Bus (n/a)" },
+        { ChannelTypes::Master, 6300, "Drums (n/a)" },
+        { ChannelTypes::Master, 11, "HW Out 3-4" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (sendChoiceText (c.type, c.id), c.shown) << c.type << ", " << c.id;
 }
 
 TEST_F (RouteNames, fixedWordsStayEnglishInIndonesian)

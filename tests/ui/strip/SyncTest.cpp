@@ -632,6 +632,7 @@ TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
     s.channel().setLink (&ChannelModel::Links::vcaOf, 1);
     s.place.vcaMaster = &head;
     head.place.vcaMembers.emplace_back (&s);
+    s.syncToEngine(); // the member's tick hands its shown level to its head's next reading
     head.syncToEngine();
     EXPECT_FLOAT_EQ (head.meterLevels()[0], s.meterLevels()[0]);
 

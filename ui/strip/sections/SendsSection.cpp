@@ -229,11 +229,7 @@ void SendsSection::setHiddenSend (int k, const ChannelModel::Send& value)
 //==================================================================================================
 juce::String SendsSection::sendTargetName (int id)
 {
-    if (const int n = busOfSendId (id); n > 0)
-        return busDisplayName (n);
-    if (const int p = pairOfSendId (id); p > 0)
-        return deviceOutputName (p);
-    return {};
+    return sendTargetDisplayName (id);
 }
 
 void SendsSection::refreshSendChoices (const int* keepIds, bool quick)
@@ -309,15 +305,9 @@ void SendsSection::refreshSendChoices (const int* keepIds, bool quick)
         // offered here any more: a rebuild or a save must not lose it.
         if (d > 1 && box.indexOfItemId (d) < 0)
         {
-            auto text = sendTargetName (d);
-            if (text.isEmpty())
-                text = busOfSendId (d) > 0    ? tr ("Bus ") + juce::String (busOfSendId (d))
-                       : pairOfSendId (d) > 0 ? tr ("HW Out ") + juce::String (2 * pairOfSendId (d) - 1) + "-"
-                                                    + juce::String (2 * pairOfSendId (d))
-                                              : tr ("Send ") + juce::String (d);
             if (! quick)
                 box.addSeparator();
-            box.addItem (text + " (n/a)", d);
+            box.addItem (unlistedSendText (d), d);
         }
         box.setSelectedId (std::max (d, 1), juce::dontSendNotification);
         // The target kept (none for a bus a Master cannot send to) is the channel's.

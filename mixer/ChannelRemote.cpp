@@ -1,16 +1,18 @@
 // The web remote's and learned controls' entry points over a channel
-// (StripRemote): each change is written to the model once, and the strip's
-// controls follow the change the model took (StripFollow). What the remote reads of the switches and the levels is the
-// model's live values. Message thread; the main window posts remote and MIDI
-// events here.
+// (ChannelRemote): each change is written to the model once, and the views
+// follow the change the model took. What the remote reads is the channel's
+// own: the model's live values and settings, the slots' effects and what the
+// channel remembers of its plug-ins, the send targets' names (RouteNames) and
+// the meter reading of its last tick. Message thread; the main window posts
+// remote and MIDI events here.
 
-#include "ui/strip/StripRemote.h"
+#include "mixer/ChannelRemote.h"
+
 #include "effects/core/BuiltInEffects.h"
 #include "effects/core/InsertEffect.h"
 #include "mixer/ChannelControls.h"
-#include "platform/A11y.h"
-#include "ui/look/text/Translation.h"
-#include "ui/strip/ChannelStrip.h"
+#include "mixer/HostedPluginLoading.h"
+#include "mixer/RouteNames.h"
 
 #include <cmath>
 #include <optional>
@@ -28,7 +30,7 @@ std::optional<int> slotNumber (const juce::String& rest)
 }
 } // namespace
 
-juce::var StripRemote::writeRemoteState() const
+juce::var ChannelRemote::writeRemoteState() const
 {
     // The switches, the fader and the levels as the model holds them (the gestures set them there).
     auto* o = new juce::DynamicObject();
@@ -62,8 +64,8 @@ juce::var StripRemote::writeRemoteState() const
                 break;
         }
     }
-    // With no strip there is no meter: it reads silence.
-    const auto meter = host != nullptr ? host->remoteMeterLevels() : std::array<float, 2> { -100.0f, -100.0f };
+    // The levels the meter shows, as the channel's tick last read them.
+    const auto& meter = channel.tickState.meter.shownDb;
     o->setProperty ("m0", toTenthEven (meter[0]));
     o->setProperty ("m1", toTenthEven (meter[1]));
 
@@ -72,24 +74,25 @@ juce::var StripRemote::writeRemoteState() const
     const auto& sendLevelControl = *ChannelControls::byId ("sendLevel");
     for (int k = 0; k < 4; ++k)
     {
-        if (insertChoice (k) < 2)
+        const int id = channel.insertSlotId (k);
+        if (id < 2)
             continue;
         auto* slot = new juce::DynamicObject();
         auto* effect = channel.effects()[(size_t) k].get();
         slot->setProperty ("s", k);
-        slot->setProperty ("n", effect != nullptr ? effect->name() : host != nullptr ? host->remoteInsertText (k)
-                                                                                     : juce::String());
+        slot->setProperty ("n", slotName (k, id));
         slot->setProperty ("id", effect != nullptr ? effect->typeCode() : 0);
         slot->setProperty (bypassControl.remoteStateKey, bypassControl.valueIn (channel.model(), k) != 0.0);
         ins.add (juce::var (slot));
     }
     for (int s = 0; s < 4; ++s)
     {
-        if (channel.model().settings().sendId[(size_t) s] < 2)
+        const int target = channel.model().settings().sendId[(size_t) s];
+        if (target < 2)
             continue;
         auto* send = new juce::DynamicObject();
         send->setProperty ("s", s);
-        send->setProperty ("n", host != nullptr ? host->remoteSendText (s) : juce::String());
+        send->setProperty ("n", sendChoiceText (identity.type, target));
         send->setProperty (sendLevelControl.remoteStateKey, toTenthEven (sendLevelControl.valueIn (channel.model(), s)));
         sends.add (juce::var (send));
     }
@@ -98,7 +101,7 @@ juce::var StripRemote::writeRemoteState() const
     return juce::var (o);
 }
 
-void StripRemote::apply (const ChannelEdit& edit)
+void ChannelRemote::apply (const ChannelEdit& edit)
 {
     if (mixer != nullptr)
         mixer->apply (channel, edit);
@@ -106,35 +109,45 @@ void StripRemote::apply (const ChannelEdit& edit)
         channel.runEdit (edit);
 }
 
-int StripRemote::insertChoice (int slot) const
+juce::String ChannelRemote::slotName (int k, int id) const
 {
-    // With no strip the slot shows what the model holds for it.
-    return host != nullptr ? host->remoteInsertChoice (slot) : channel.model().settings().insertId[(size_t) slot];
+    if (const auto* effect = channel.effects()[(size_t) k].get())
+        return effect->name();
+    if (id < BuiltInEffects::firstHostedCode)
+        return Channel::insertEffectName (id);
+    // A hosted plug-in being loaded or not there: the name the channel keeps for it, else the
+    // plug-in host's, else the table's.
+    auto name = channel.inserts().absentPluginName ((size_t) k);
+    if (name.isEmpty() && channel.hostedLoading() != nullptr)
+        name = channel.hostedLoading()->nameForCode (id);
+    if (name.isEmpty())
+        name = Channel::insertEffectName (id);
+    return channel.knowsHostedCode (id) ? name : "(missing) " + name;
 }
 
-void StripRemote::setFaderFromRemote (double db)
+void ChannelRemote::setFaderFromRemote (double db)
 {
     apply (ChannelEdit::remoteFader (db));
 }
 
-void StripRemote::setPanFromRemote (double pan)
+void ChannelRemote::setPanFromRemote (double pan)
 {
     apply (ChannelEdit::remotePan (pan));
 }
 
-void StripRemote::setInputGainFromRemote (double db)
+void ChannelRemote::setInputGainFromRemote (double db)
 {
     apply (ChannelEdit::remoteInputGain (db));
 }
 
-void StripRemote::setSendLevelFromRemote (int send, double db)
+void ChannelRemote::setSendLevelFromRemote (int send, double db)
 {
     apply (ChannelEdit::remoteSendLevel (send, db));
 }
 
-void StripRemote::setInsertParamFromRemote (int slot, int param, double value)
+void ChannelRemote::setInsertParamFromRemote (int slot, int param, double value)
 {
-    if (! std::isfinite (value) || slot < 0 || slot > 3 || insertChoice (slot) >= BuiltInEffects::firstHostedCode)
+    if (! std::isfinite (value) || slot < 0 || slot > 3 || channel.insertSlotId (slot) >= BuiltInEffects::firstHostedCode)
         return;
     auto* effect = channel.effects()[(size_t) slot].get();
     if (effect == nullptr || param < 0 || param >= effect->numParams())
@@ -144,12 +157,12 @@ void StripRemote::setInsertParamFromRemote (int slot, int param, double value)
     effect->setParamClamped (param, (float) std::clamp (value, lo, hi));
 }
 
-void StripRemote::setToggleFromRemote (const juce::String& word, bool on)
+void ChannelRemote::setToggleFromRemote (const juce::String& word, bool on)
 {
     apply (ChannelEdit::remoteToggle (word, on));
 }
 
-void StripRemote::applyLearnTarget (const juce::String& path, int value, bool press)
+void ChannelRemote::applyLearnTarget (const juce::String& path, int value, bool press)
 {
     // The channel's own controls are the model's; "fxN/..." names a parameter of an effect.
     if (! path.startsWith ("fx"))
