@@ -1,7 +1,6 @@
 #include "mixer/ChannelControls.h"
 
 #include "engine/core/EngineChannel.h"
-#include "mixer/PublishField.h"
 
 #include <algorithm>
 #include <array>
@@ -125,7 +124,6 @@ const std::array<ChannelControl, 24> table { {
         .remoteStateKey = "mute",
         .remoteState = RemoteState::flag,
         .spread = Spread::state,
-        .recordField = "muted",
         .read = [] (const M& m, int)
         { return flag (m.switches().mute); },
         .write = [] (M& m, int, double v)
@@ -149,7 +147,6 @@ const std::array<ChannelControl, 24> table { {
         .remoteStateKey = "solo",
         .remoteState = RemoteState::flag,
         .spread = Spread::state,
-        .recordField = "solo",
         .read = [] (const M& m, int)
         { return flag (m.switches().solo); },
         .write = [] (M& m, int, double v)
@@ -173,7 +170,6 @@ const std::array<ChannelControl, 24> table { {
         .remoteStateKey = "fader",
         .remoteState = RemoteState::asHeld,
         .spread = Spread::step,
-        .recordField = "faderGain",
         .read = [] (const M& m, int)
         { return m.settings().fader; },
         .write = [] (M& m, int, double v)
@@ -201,7 +197,6 @@ const std::array<ChannelControl, 24> table { {
         .remoteStateKey = "pan",
         .remoteState = RemoteState::whole,
         .spread = Spread::step,
-        .recordField = "panMatrix",
         .read = [] (const M& m, int)
         { return (double) m.settings().panValue; },
         .write = [] (M& m, int, double v)
@@ -229,7 +224,7 @@ const std::array<ChannelControl, 24> table { {
         .remoteStateKey = "gn",
         .remoteState = RemoteState::tenths,
         .spread = Spread::step,
-        .recordField = "inputGain",
+        .recordField = ChannelControl::RecordGain { &EngineChannel::inputGain },
         .read = [] (const M& m, int)
         { return (double) m.settings().inputGain; },
         .write = [] (M& m, int, double v)
@@ -258,7 +253,7 @@ const std::array<ChannelControl, 24> table { {
         .remoteStateKey = "sf",
         .remoteState = RemoteState::flag,
         .spread = Spread::state,
-        .recordField = "soloSafe",
+        .recordField = &EngineChannel::soloSafe,
         .read = [] (const M& m, int)
         { return flag (m.switches().safe); },
         .write = [] (M& m, int, double v)
@@ -268,8 +263,6 @@ const std::array<ChannelControl, 24> table { {
         .liveControl = M::Live::safe,
         .linkedState = linked<&M::LinkedChange::safe>,
         .documentSwitch = &M::Switches::safe,
-        .publish = [] (EngineChannel& r, const M& m)
-        { publishField (r.soloSafe, m.liveOn (M::Live::safe)); },
     },
     {
         .id = "phase",
@@ -284,7 +277,7 @@ const std::array<ChannelControl, 24> table { {
         .remoteStateKey = "ph",
         .remoteState = RemoteState::flag,
         .spread = Spread::state,
-        .recordField = "phaseInvert",
+        .recordField = &EngineChannel::phaseInvert,
         .read = [] (const M& m, int)
         { return flag (m.settings().phase); },
         .write = [] (M& m, int, double v)
@@ -295,8 +288,6 @@ const std::array<ChannelControl, 24> table { {
         .liveControl = M::Live::inv,
         .linkedState = linked<&M::LinkedChange::phase>,
         .settingsField = &S::phase,
-        .publish = [] (EngineChannel& r, const M& m)
-        { publishField (r.phaseInvert, m.liveOn (M::Live::inv)); },
         .needsInput = true,
     },
     {
@@ -327,7 +318,6 @@ const std::array<ChannelControl, 24> table { {
         .defaultValue = 100,
         .learnName = "width",
         .spread = Spread::step,
-        .recordField = "panMatrix",
         .read = [] (const M& m, int)
         { return (double) m.settings().panWidth; },
         .write = [] (M& m, int, double v)
@@ -350,7 +340,6 @@ const std::array<ChannelControl, 24> table { {
         .defaultValue = 0,
         .learnName = "pan mode",
         .spread = Spread::value,
-        .recordField = "panMatrix",
         .read = [] (const M& m, int)
         { return flag (m.settings().panMode > 0); },
         .write = [] (M& m, int, double v)
@@ -373,7 +362,7 @@ const std::array<ChannelControl, 24> table { {
         .learnWord = "hpf",
         .learnName = "high pass",
         .spread = Spread::value,
-        .recordField = "hpfFreq",
+        .recordField = &EngineChannel::hpfFreq,
         .read = [] (const M& m, int)
         { return m.settings().hpf; },
         .write = [] (M& m, int, double v)
@@ -384,8 +373,6 @@ const std::array<ChannelControl, 24> table { {
         .presetPart = 2,
         .liveControl = M::Live::hpf,
         .settingsField = &S::hpf,
-        .publish = [] (EngineChannel& r, const M& m)
-        { publishField (r.hpfFreq, m.live (M::Live::hpf)); },
         .learn = learnFilter<true>,
     },
     {
@@ -398,7 +385,7 @@ const std::array<ChannelControl, 24> table { {
         .learnWord = "lpf",
         .learnName = "low pass",
         .spread = Spread::value,
-        .recordField = "lpfFreq",
+        .recordField = &EngineChannel::lpfFreq,
         .read = [] (const M& m, int)
         { return m.settings().lpf; },
         .write = [] (M& m, int, double v)
@@ -409,8 +396,6 @@ const std::array<ChannelControl, 24> table { {
         .presetPart = 2,
         .liveControl = M::Live::lpf,
         .settingsField = &S::lpf,
-        .publish = [] (EngineChannel& r, const M& m)
-        { publishField (r.lpfFreq, m.live (M::Live::lpf)); },
         .learn = learnFilter<false>,
     },
     {
@@ -423,7 +408,6 @@ const std::array<ChannelControl, 24> table { {
         .learnWord = "hpfsc",
         .learnName = "high pass sidechain amount",
         .spread = Spread::value,
-        .recordField = "hpfSc",
         .read = [] (const M& m, int)
         { return m.settings().hpfSc.amount; },
         .clipboardSection = 6,
@@ -440,7 +424,6 @@ const std::array<ChannelControl, 24> table { {
         .learnWord = "lpfsc",
         .learnName = "low pass sidechain amount",
         .spread = Spread::value,
-        .recordField = "lpfSc",
         .read = [] (const M& m, int)
         { return m.settings().lpfSc.amount; },
         .clipboardSection = 6,
@@ -455,7 +438,6 @@ const std::array<ChannelControl, 24> table { {
         .defaultValue = 0,
         .learnName = "mono",
         .spread = Spread::none,
-        .recordField = "masterMono",
         .read = [] (const M& m, int)
         { return m.live (M::Live::mono); },
         .write = [] (M& m, int, double v)
@@ -473,7 +455,7 @@ const std::array<ChannelControl, 24> table { {
         .defaultValue = 1,
         .learnName = "input",
         .spread = Spread::none,
-        .recordField = "inputId",
+        .recordField = &EngineChannel::inputId,
         .read = [] (const M& m, int)
         { return (double) m.settings().inputId; },
         .write = [] (M& m, int, double v)
@@ -483,8 +465,6 @@ const std::array<ChannelControl, 24> table { {
         .presetPart = 2,
         .liveControl = M::Live::input,
         .settingsField = &S::inputId,
-        .publish = [] (EngineChannel& r, const M& m)
-        { publishField (r.inputId, m.liveInt (M::Live::input)); },
     },
     {
         .id = "output",
@@ -495,7 +475,7 @@ const std::array<ChannelControl, 24> table { {
         .defaultValue = 1,
         .learnName = "output",
         .spread = Spread::none,
-        .recordField = "outputId",
+        .recordField = &EngineChannel::outputId,
         .read = [] (const M& m, int)
         { return (double) m.settings().outputId; },
         .write = [] (M& m, int, double v)
@@ -505,8 +485,6 @@ const std::array<ChannelControl, 24> table { {
         .presetPart = 2,
         .liveControl = M::Live::output,
         .settingsField = &S::outputId,
-        .publish = [] (EngineChannel& r, const M& m)
-        { publishField (r.outputId, m.liveInt (M::Live::output)); },
     },
     {
         .id = "meterSource",
@@ -535,7 +513,6 @@ const std::array<ChannelControl, 24> table { {
         .defaultValue = 1,
         .learnName = "insert",
         .spread = Spread::value,
-        .recordField = "inserts",
         .perSlot = true,
         .read = [] (const M& m, int k)
         { return (double) m.settings().insertId[shown (k)]; },
@@ -560,7 +537,6 @@ const std::array<ChannelControl, 24> table { {
         .remoteStateKey = "by",
         .remoteState = RemoteState::flag,
         .spread = Spread::value,
-        .recordField = "insertBypassed",
         .perSlot = true,
         .read = [] (const M& m, int k)
         { return flag (m.settings().insertBypassed[shown (k)]); },
@@ -582,7 +558,6 @@ const std::array<ChannelControl, 24> table { {
         .defaultValue = 1,
         .learnName = "send",
         .spread = Spread::value,
-        .recordField = "sendTarget",
         .perSlot = true,
         .read = [] (const M& m, int k)
         { return (double) m.settings().sendId[shown (k)]; },
@@ -608,7 +583,6 @@ const std::array<ChannelControl, 24> table { {
         .remoteStateKey = "db",
         .remoteState = RemoteState::tenths,
         .spread = Spread::step,
-        .recordField = "sendLevel",
         .perSlot = true,
         .read = [] (const M& m, int k)
         { return (double) m.settings().sendLevel[shown (k)]; },
@@ -635,7 +609,6 @@ const std::array<ChannelControl, 24> table { {
         .learnWord = "sendmute",
         .learnName = "send mute",
         .spread = Spread::state,
-        .recordField = "sendMute",
         .perSlot = true,
         .read = [] (const M& m, int k)
         { return flag (m.settings().sendMuted[shown (k)]); },
@@ -660,7 +633,6 @@ const std::array<ChannelControl, 24> table { {
         .defaultValue = 0,
         .learnName = "send pre fader",
         .spread = Spread::value,
-        .recordField = "sendPre",
         .perSlot = true,
         .read = [] (const M& m, int k)
         { return flag (m.settings().sendPre[shown (k)]); },

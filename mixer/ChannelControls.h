@@ -14,7 +14,7 @@
 // and compare of the settings and switches (ChannelSettings, ChannelModel)
 // with a restore holding each value on its control's law (ChannelModel) and
 // the capture of the model's values (Channel::withControlValues), and the
-// engine record's fields that take a value as it is
+// engine record's fields that take a live value as it is
 // (Channel::writeRecordFields); so do the lists of controls: the clipboard's
 // sections (ChannelClipboard), the preset parts (PresetParts), the key
 // commands list's switch rows (LearnActions), the model's live values, their
@@ -28,6 +28,8 @@
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <type_traits>
@@ -35,9 +37,22 @@
 #include <vector>
 
 struct EngineChannel;
+template <typename T>
+class TrackedAtomic;
 
 struct ChannelControl
 {
+    /** A field of the engine record that holds a level in dB as its gain (nothing at -100 dB or
+        below, or for a level that is not finite). */
+    struct RecordGain
+    {
+        std::atomic<float> EngineChannel::*field = nullptr;
+    };
+    /** A field of the engine record a control's live value feeds as it is (Channel's record
+        write stores it); the field's type says how it holds the value. */
+    using RecordField = std::variant<std::monostate, std::atomic<bool> EngineChannel::*, std::atomic<float> EngineChannel::*,
+                                     TrackedAtomic<int32_t> EngineChannel::*, RecordGain>;
+
     /** How the control's values run. */
     enum class Law
     {
@@ -102,8 +117,13 @@ struct ChannelControl
     /** How an edit of it reaches the linked channels (MixerModel::apply): by its step
         (linkedStep), to its value (linkedValue) or to its state (linkedState). */
     Spread spread = Spread::none;
-    /** The field of the engine record the value feeds; empty for none. */
-    const char* recordField = "";
+    /** The field of the engine record that takes the live value (liveControl) as it is, as the
+        field holds it: a switch on for any value but 0, a routing id as a whole number, a cutoff
+        in Hz, a level as its gain (RecordGain). None for a control whose field the record write
+        makes of several values (the fader with the VCA heads, the pan matrix, the switches the
+        heads pass down, the sends' gains, the slots and the filters' followers) or that has
+        none. */
+    RecordField recordField = {};
     /** One per shown slot or send (0..3). */
     bool perSlot = false;
     /** The value as the model holds it (a switch as 1 or 0), of slot for a slot control. */
@@ -172,12 +192,6 @@ struct ChannelControl
     /** A slot control of the sends: its array is as long as the sends in use (else the inserts'). */
     bool ofSends = false;
 
-    // ---- How the engine record takes it.
-    /** Stores the value the engine sync reads into the record's recordField, for a control whose
-        field takes it as it is; null for one whose field the record write makes of several
-        values (the fader and the VCA heads, the pan matrix, the switches the heads pass down,
-        the sends' gains) or that has none. */
-    void (*publish) (EngineChannel& record, const ChannelModel& model) = nullptr;
     /** Held only on a channel with an input (audio or aux); elsewhere a restore gives it its
         default. */
     bool needsInput = false;
