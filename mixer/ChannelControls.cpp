@@ -844,3 +844,39 @@ void ChannelControls::carryValue (const ChannelControl& control, ChannelModel::L
     else if (control.linkedValue != nullptr)
         control.linkedValue (change, slot, value);
 }
+
+namespace
+{
+/** Halves away from zero. */
+double roundHalfAway (double v)
+{
+    return v < 0.0 ? -std::floor (-v + 0.5) : std::floor (v + 0.5);
+}
+
+double finiteWithin (double v, double lo, double hi, double fallback)
+{
+    return std::isfinite (v) ? std::clamp (v, lo, hi) : fallback;
+}
+} // namespace
+
+double ChannelControls::onLaw (const ChannelControl& c, double value, bool inputCapable)
+{
+    if (c.needsInput && ! inputCapable)
+        value = c.defaultValue;
+    switch (c.law)
+    {
+        case Law::faderDb:
+            return std::clamp (ChannelModel::toTenth (finiteWithin (value, c.minValue, c.maxValue, c.defaultValue)), c.minValue, c.maxValue);
+        case Law::bipolar:
+        case Law::percent:
+            return std::isfinite (value) ? (double) (float) std::clamp (roundHalfAway (value), c.minValue, c.maxValue) : value;
+        case Law::levelDb:
+            return (float) finiteWithin (value, c.minValue, c.maxValue, c.defaultValue);
+        case Law::filterHz:
+            return finiteWithin (value, c.minValue, c.maxValue, c.defaultValue);
+        case Law::toggle:
+        case Law::choice:
+            break;
+    }
+    return value;
+}

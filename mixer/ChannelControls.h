@@ -264,6 +264,13 @@ bool takeLive (const ChannelControl& control, ChannelSettings& settings, Channel
     its switch or its settings field, of slot for a slot control. */
 void takeState (const ChannelControl& control, ChannelSettings& settings, ChannelModel::Switches& switches, int slot, bool on);
 
+/** A value as the control holds it, by its law and within its range: the fader in tenths, the
+    pan and the width in whole steps and a level in single precision, a cutoff as it is, a value
+    that is not finite at the default (the pan's and the width's as it is); a control held only
+    on a channel with an input (needsInput) at its default on one without. A switch or a choice
+    as it is. */
+double onLaw (const ChannelControl& control, double value, bool inputCapable = true);
+
 // The linked law: how a change of a control reaches the channels linked to the one it was made on.
 /** The control's value (a switch as 1 or 0) as a settings and switches pair hold it, of slot for
     a slot control; 0 for a control that neither holds. */
