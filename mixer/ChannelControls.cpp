@@ -37,7 +37,7 @@ double withinBipolar (double x, Round round)
     return x <= -100.0 ? -100.0 : x >= 100.0 ? 100.0
                                              : round (x);
 }
-bool learnFader (S& s, int, int value, bool)
+bool learnFader (const ChannelControl&, S& s, int, int value, bool)
 {
     // Only a move of the fader writes it (a learned control sending the level it sits at does not).
     const double db = M::learnedFaderDb (value);
@@ -46,21 +46,21 @@ bool learnFader (S& s, int, int value, bool)
     s.fader = db;
     return true;
 }
-bool learnPan (S& s, int, int value, bool)
+bool learnPan (const ChannelControl&, S& s, int, int value, bool)
 {
     s.panValue = (float) withinBipolar (M::learnedBipolar (value), [] (double x)
                                         { return std::round (x); });
     return true;
 }
 template <S::FilterSc S::*sidechain>
-bool learnScAmount (S& s, int, int value, bool)
+bool learnScAmount (const ChannelControl&, S& s, int, int value, bool)
 {
     (s.*sidechain).amount = withinBipolar (M::learnedBipolar (value), M::toTenth);
     return true;
 }
 /** The low-pass never sits below the high-pass: the one moved takes the other with it. */
 template <bool high>
-bool learnFilter (S& s, int, int value, bool)
+bool learnFilter (const ChannelControl&, S& s, int, int value, bool)
 {
     const double hz = M::learnedFilterHz (value);
     (high ? s.hpf : s.lpf) = hz;
@@ -68,17 +68,21 @@ bool learnFilter (S& s, int, int value, bool)
         (high ? s.lpf : s.hpf) = hz;
     return true;
 }
-bool learnInputGain (S& s, int, int value, bool)
+/** A level over the row's range, into its settings field (of slot for a slot control). */
+bool learnLevel (const ChannelControl& c, S& s, int k, int value, bool)
 {
-    s.inputGain = (float) M::learnedLevel (value, M::inputGainMinDb, M::inputGainMaxDb);
+    const auto level = (float) M::learnedLevel (value, c.minValue, c.maxValue);
+    ChannelControls::withSettingsField (c, [&] (auto member)
+                                        {
+                                            auto& field = s.*member;
+                                            if constexpr (std::is_same_v<std::remove_reference_t<decltype (field)>, double>)
+                                                field = level;
+                                            else if constexpr (std::is_same_v<std::remove_reference_t<decltype (field)>,
+                                                                              std::array<double, S::numInserts>>)
+                                                field[shown (k)] = level; });
     return true;
 }
-bool learnSendLevel (S& s, int k, int value, bool)
-{
-    s.sendLevel[shown (k)] = (float) M::learnedLevel (value, M::sendMinDb, M::sendMaxDb);
-    return true;
-}
-bool learnSendMute (S& s, int k, int, bool press)
+bool learnSendMute (const ChannelControl&, S& s, int k, int, bool press)
 {
     if (! press)
         return false;
@@ -86,7 +90,7 @@ bool learnSendMute (S& s, int k, int, bool press)
     return true;
 }
 /** A slot's bypass flips only where an effect sits. */
-bool learnBypass (S& s, int k, int, bool press)
+bool learnBypass (const ChannelControl&, S& s, int k, int, bool press)
 {
     if (! press || s.insertId[shown (k)] < 2)
         return false;
@@ -124,8 +128,6 @@ const std::array<ChannelControl, 24> table { {
         .remoteStateKey = "mute",
         .remoteState = RemoteState::flag,
         .spread = Spread::state,
-        .read = [] (const M& m, int)
-        { return flag (m.switches().mute); },
         .write = [] (M& m, int, double v)
         { return m.setSwitch (&M::Switches::mute, v != 0.0); },
         .presetPart = 1,
@@ -147,8 +149,6 @@ const std::array<ChannelControl, 24> table { {
         .remoteStateKey = "solo",
         .remoteState = RemoteState::flag,
         .spread = Spread::state,
-        .read = [] (const M& m, int)
-        { return flag (m.switches().solo); },
         .write = [] (M& m, int, double v)
         { return m.setSwitch (&M::Switches::solo, v != 0.0); },
         .presetPart = 1,
@@ -170,8 +170,6 @@ const std::array<ChannelControl, 24> table { {
         .remoteStateKey = "fader",
         .remoteState = RemoteState::asHeld,
         .spread = Spread::step,
-        .read = [] (const M& m, int)
-        { return m.settings().fader; },
         .write = [] (M& m, int, double v)
         { return m.setFader (v); },
         .linkedStep = [] (M::LinkedChange& c, int, double step)
@@ -197,8 +195,6 @@ const std::array<ChannelControl, 24> table { {
         .remoteStateKey = "pan",
         .remoteState = RemoteState::whole,
         .spread = Spread::step,
-        .read = [] (const M& m, int)
-        { return (double) m.settings().panValue; },
         .write = [] (M& m, int, double v)
         { return m.setPan (v); },
         .linkedStep = [] (M::LinkedChange& c, int, double step)
@@ -225,8 +221,6 @@ const std::array<ChannelControl, 24> table { {
         .remoteState = RemoteState::tenths,
         .spread = Spread::step,
         .recordField = ChannelControl::RecordGain { &EngineChannel::inputGain },
-        .read = [] (const M& m, int)
-        { return (double) m.settings().inputGain; },
         .write = [] (M& m, int, double v)
         { return m.setInputGain (v); },
         .linkedStep = [] (M::LinkedChange& c, int, double step)
@@ -238,7 +232,7 @@ const std::array<ChannelControl, 24> table { {
         .liveControl = M::Live::inputGain,
         .settingsField = &S::inputGain,
         .needsInput = true,
-        .learn = learnInputGain,
+        .learn = learnLevel,
     },
     {
         .id = "safe",
@@ -254,8 +248,6 @@ const std::array<ChannelControl, 24> table { {
         .remoteState = RemoteState::flag,
         .spread = Spread::state,
         .recordField = &EngineChannel::soloSafe,
-        .read = [] (const M& m, int)
-        { return flag (m.switches().safe); },
         .write = [] (M& m, int, double v)
         { return m.setSwitch (&M::Switches::safe, v != 0.0); },
         .presetPart = 1,
@@ -278,8 +270,6 @@ const std::array<ChannelControl, 24> table { {
         .remoteState = RemoteState::flag,
         .spread = Spread::state,
         .recordField = &EngineChannel::phaseInvert,
-        .read = [] (const M& m, int)
-        { return flag (m.settings().phase); },
         .write = [] (M& m, int, double v)
         { return m.setPhase (v != 0.0); },
         .clipboardSection = 5,
@@ -300,8 +290,6 @@ const std::array<ChannelControl, 24> table { {
         .learnWord = "arm",
         .learnName = "arm",
         .spread = Spread::state,
-        .read = [] (const M& m, int)
-        { return flag (m.switches().arm); },
         .learnFlips = false,
         .write = [] (M& m, int, double v)
         { return m.setSwitch (&M::Switches::arm, v != 0.0); },
@@ -318,8 +306,6 @@ const std::array<ChannelControl, 24> table { {
         .defaultValue = 100,
         .learnName = "width",
         .spread = Spread::step,
-        .read = [] (const M& m, int)
-        { return (double) m.settings().panWidth; },
         .write = [] (M& m, int, double v)
         { return m.setPanWidth (v); },
         .linkedStep = [] (M::LinkedChange& c, int, double step)
@@ -363,8 +349,6 @@ const std::array<ChannelControl, 24> table { {
         .learnName = "high pass",
         .spread = Spread::value,
         .recordField = &EngineChannel::hpfFreq,
-        .read = [] (const M& m, int)
-        { return m.settings().hpf; },
         .write = [] (M& m, int, double v)
         { return m.setFilter (0, v); },
         .linkedValue = [] (M::LinkedChange& c, int, double v)
@@ -386,8 +370,6 @@ const std::array<ChannelControl, 24> table { {
         .learnName = "low pass",
         .spread = Spread::value,
         .recordField = &EngineChannel::lpfFreq,
-        .read = [] (const M& m, int)
-        { return m.settings().lpf; },
         .write = [] (M& m, int, double v)
         { return m.setFilter (1, v); },
         .linkedValue = [] (M::LinkedChange& c, int, double v)
@@ -456,8 +438,6 @@ const std::array<ChannelControl, 24> table { {
         .learnName = "input",
         .spread = Spread::none,
         .recordField = &EngineChannel::inputId,
-        .read = [] (const M& m, int)
-        { return (double) m.settings().inputId; },
         .write = [] (M& m, int, double v)
         { return moves (m, [&]
                         { m.setInputChoice ((int) v); }); },
@@ -476,8 +456,6 @@ const std::array<ChannelControl, 24> table { {
         .learnName = "output",
         .spread = Spread::none,
         .recordField = &EngineChannel::outputId,
-        .read = [] (const M& m, int)
-        { return (double) m.settings().outputId; },
         .write = [] (M& m, int, double v)
         { return moves (m, [&]
                         { m.setOutputChoice ((int) v); }); },
@@ -495,8 +473,6 @@ const std::array<ChannelControl, 24> table { {
         .defaultValue = 2,
         .learnName = "meter source",
         .spread = Spread::value,
-        .read = [] (const M& m, int)
-        { return (double) m.settings().meterSrc; },
         .write = [] (M& m, int, double v)
         { return m.setMeterSource ((int) v); },
         .linkedValue = [] (M::LinkedChange& c, int, double v)
@@ -514,8 +490,6 @@ const std::array<ChannelControl, 24> table { {
         .learnName = "insert",
         .spread = Spread::value,
         .perSlot = true,
-        .read = [] (const M& m, int k)
-        { return (double) m.settings().insertId[shown (k)]; },
         .write = [] (M& m, int k, double v)
         { return moves (m, [&]
                         { m.setInsertChoice (k, (int) v); }); },
@@ -538,8 +512,6 @@ const std::array<ChannelControl, 24> table { {
         .remoteState = RemoteState::flag,
         .spread = Spread::value,
         .perSlot = true,
-        .read = [] (const M& m, int k)
-        { return flag (m.settings().insertBypassed[shown (k)]); },
         .write = [] (M& m, int k, double v)
         { return m.setInsertBypassed (k, v != 0.0); },
         .clipboardSection = 4,
@@ -559,8 +531,6 @@ const std::array<ChannelControl, 24> table { {
         .learnName = "send",
         .spread = Spread::value,
         .perSlot = true,
-        .read = [] (const M& m, int k)
-        { return (double) m.settings().sendId[shown (k)]; },
         .write = [] (M& m, int k, double v)
         { return moves (m, [&]
                         { m.setSendChoice (k, (int) v); }); },
@@ -584,8 +554,6 @@ const std::array<ChannelControl, 24> table { {
         .remoteState = RemoteState::tenths,
         .spread = Spread::step,
         .perSlot = true,
-        .read = [] (const M& m, int k)
-        { return (double) m.settings().sendLevel[shown (k)]; },
         .write = [] (M& m, int k, double v)
         { return m.setSendLevel (k, v); },
         .linkedStep = [] (M::LinkedChange& c, int k, double step)
@@ -597,7 +565,7 @@ const std::array<ChannelControl, 24> table { {
         .liveControl = M::Live::sendLevel,
         .settingsField = &S::sendLevel,
         .ofSends = true,
-        .learn = learnSendLevel,
+        .learn = learnLevel,
     },
     {
         .id = "sendMute",
@@ -610,8 +578,6 @@ const std::array<ChannelControl, 24> table { {
         .learnName = "send mute",
         .spread = Spread::state,
         .perSlot = true,
-        .read = [] (const M& m, int k)
-        { return flag (m.settings().sendMuted[shown (k)]); },
         .write = [] (M& m, int k, double v)
         { return m.setSendMuted (k, v != 0.0); },
         .clipboardSection = 3,
@@ -634,8 +600,6 @@ const std::array<ChannelControl, 24> table { {
         .learnName = "send pre fader",
         .spread = Spread::value,
         .perSlot = true,
-        .read = [] (const M& m, int k)
-        { return flag (m.settings().sendPre[shown (k)]); },
         .write = [] (M& m, int k, double v)
         { return m.setSendPre (k, v != 0.0); },
         .linkedValue = [] (M::LinkedChange& c, int k, double v)
@@ -648,6 +612,11 @@ const std::array<ChannelControl, 24> table { {
     },
 } };
 } // namespace
+
+double ChannelControl::valueIn (const ChannelModel& model, int slot) const
+{
+    return read != nullptr ? read (model, slot) : ChannelControls::heldIn (*this, model.settings(), model.switches(), slot);
+}
 
 std::span<const ChannelControl> ChannelControls::all()
 {

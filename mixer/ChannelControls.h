@@ -126,7 +126,9 @@ struct ChannelControl
     RecordField recordField = {};
     /** One per shown slot or send (0..3). */
     bool perSlot = false;
-    /** The value as the model holds it (a switch as 1 or 0), of slot for a slot control. */
+    /** The value as the model holds it (a switch as 1 or 0), of slot for a slot control, for a
+        control the model does not hold in its settingsField or documentSwitch as it is; null:
+        that field's or switch's value. */
     double (*read) (const ChannelModel& model, int slot) = nullptr;
     /** A switch a learned press flips (a toggle target of learning: its keys are kept with their
         modifiers). The record arm is learned as a plain target, as the saved key maps hold it. */
@@ -198,17 +200,19 @@ struct ChannelControl
 
     // ---- How a learned value and a view's live value write it.
     /** Writes a learned value 0..127 (a press: its key or button pressed) into the settings by the
-        control's learned law, of slot for a slot control; false when it leaves them as they were
-        (a fader already within a thousandth of it, a slot switch not pressed or on an empty slot).
-        Null for a control learning does not move and for a single switch (write flips it). */
-    bool (*learn) (ChannelSettings& settings, int slot, int value, bool press) = nullptr;
+        control's learned law, of slot for a slot control (a level over the row's range into its
+        settings field); false when it leaves them as they were (a fader already within a
+        thousandth of it, a slot switch not pressed or on an empty slot). Null for a control
+        learning does not move and for a single switch (write flips it). */
+    bool (*learn) (const ChannelControl& control, ChannelSettings& settings, int slot, int value, bool press) = nullptr;
     /** The settings' value of a live value, for a field that does not take it as it is (the pan
         mode: stereo for any value but 0); null: as it is, a whole number cut, a switch on for any
         value but 0. */
     double (*heldOfLive) (double live) = nullptr;
 
     bool isToggle() const noexcept { return law == Law::toggle; }
-    double valueIn (const ChannelModel& model, int slot = 0) const { return read (model, slot); }
+    /** The value as the model holds it (read, else its settings field or switch). */
+    double valueIn (const ChannelModel& model, int slot = 0) const;
 };
 
 namespace ChannelControls

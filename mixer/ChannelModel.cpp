@@ -855,6 +855,6 @@ void ChannelModel::applyLearnTarget (const juce::String& path, int value, bool p
         return;
     }
     auto s = settingsState;
-    if (control->learn != nullptr && control->learn (s, slot, value, press))
+    if (control->learn != nullptr && control->learn (*control, s, slot, value, press))
         setSettings (s);
 }
