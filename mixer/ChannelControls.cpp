@@ -169,6 +169,9 @@ const std::array<ChannelControl, 24> table { {
         .remoteWord = "fader",
         .remoteStateKey = "fader",
         .remoteState = RemoteState::asHeld,
+        .remoteValueKey = "db",
+        .remoteWrite = [] (M& m, int, double v)
+        { m.setFaderFromRemote (v); },
         .spread = Spread::step,
         .write = [] (M& m, int, double v)
         { return m.setFader (v); },
@@ -194,6 +197,9 @@ const std::array<ChannelControl, 24> table { {
         .remoteWord = "pan",
         .remoteStateKey = "pan",
         .remoteState = RemoteState::whole,
+        .remoteValueKey = "v",
+        .remoteWrite = [] (M& m, int, double v)
+        { m.setPanFromRemote (v); },
         .spread = Spread::step,
         .write = [] (M& m, int, double v)
         { return m.setPan (v); },
@@ -219,6 +225,9 @@ const std::array<ChannelControl, 24> table { {
         .remoteWord = "gain",
         .remoteStateKey = "gn",
         .remoteState = RemoteState::tenths,
+        .remoteValueKey = "db",
+        .remoteWrite = [] (M& m, int, double v)
+        { m.setInputGainFromRemote (v); },
         .spread = Spread::step,
         .recordField = ChannelControl::RecordGain { &EngineChannel::inputGain },
         .write = [] (M& m, int, double v)
@@ -304,7 +313,6 @@ const std::array<ChannelControl, 24> table { {
         .minValue = 0,
         .maxValue = 100,
         .defaultValue = 100,
-        .learnName = "width",
         .spread = Spread::step,
         .write = [] (M& m, int, double v)
         { return m.setPanWidth (v); },
@@ -324,7 +332,6 @@ const std::array<ChannelControl, 24> table { {
         .minValue = 0,
         .maxValue = 1,
         .defaultValue = 0,
-        .learnName = "pan mode",
         .spread = Spread::value,
         .read = [] (const M& m, int)
         { return flag (m.settings().panMode > 0); },
@@ -418,7 +425,6 @@ const std::array<ChannelControl, 24> table { {
         .minValue = 0,
         .maxValue = 1,
         .defaultValue = 0,
-        .learnName = "mono",
         .spread = Spread::none,
         .read = [] (const M& m, int)
         { return m.live (M::Live::mono); },
@@ -435,7 +441,6 @@ const std::array<ChannelControl, 24> table { {
         .minValue = -anyInt - 1,
         .maxValue = anyInt,
         .defaultValue = 1,
-        .learnName = "input",
         .spread = Spread::none,
         .recordField = &EngineChannel::inputId,
         .write = [] (M& m, int, double v)
@@ -453,7 +458,6 @@ const std::array<ChannelControl, 24> table { {
         .minValue = -anyInt - 1,
         .maxValue = anyInt,
         .defaultValue = 1,
-        .learnName = "output",
         .spread = Spread::none,
         .recordField = &EngineChannel::outputId,
         .write = [] (M& m, int, double v)
@@ -471,7 +475,6 @@ const std::array<ChannelControl, 24> table { {
         .minValue = 0,
         .maxValue = 2,
         .defaultValue = 2,
-        .learnName = "meter source",
         .spread = Spread::value,
         .write = [] (M& m, int, double v)
         { return m.setMeterSource ((int) v); },
@@ -487,7 +490,6 @@ const std::array<ChannelControl, 24> table { {
         .minValue = 1,
         .maxValue = anyInt,
         .defaultValue = 1,
-        .learnName = "insert",
         .spread = Spread::value,
         .perSlot = true,
         .write = [] (M& m, int k, double v)
@@ -528,7 +530,6 @@ const std::array<ChannelControl, 24> table { {
         .minValue = 1,
         .maxValue = 8999,
         .defaultValue = 1,
-        .learnName = "send",
         .spread = Spread::value,
         .perSlot = true,
         .write = [] (M& m, int k, double v)
@@ -552,6 +553,9 @@ const std::array<ChannelControl, 24> table { {
         .remoteWord = "send",
         .remoteStateKey = "db",
         .remoteState = RemoteState::tenths,
+        .remoteValueKey = "db",
+        .remoteWrite = [] (M& m, int k, double v)
+        { m.setSendLevelFromRemote (k, v); },
         .spread = Spread::step,
         .perSlot = true,
         .write = [] (M& m, int k, double v)
@@ -597,7 +601,6 @@ const std::array<ChannelControl, 24> table { {
         .minValue = 0,
         .maxValue = 1,
         .defaultValue = 0,
-        .learnName = "send pre fader",
         .spread = Spread::value,
         .perSlot = true,
         .write = [] (M& m, int k, double v)
@@ -650,6 +653,14 @@ const ChannelControl* ChannelControls::byRemoteSwitchWord (const juce::String& w
 {
     for (const auto& c : table)
         if (c.isToggle() && *c.remoteWord != 0 && (c.perSlot ? word.startsWith (c.remoteWord) : word == c.remoteWord))
+            return &c;
+    return nullptr;
+}
+
+const ChannelControl* ChannelControls::byRemoteValueWord (const juce::String& word)
+{
+    for (const auto& c : table)
+        if (c.remoteWrite != nullptr && word == c.remoteWord)
             return &c;
     return nullptr;
 }

@@ -107,13 +107,21 @@ struct ChannelControl
     /** The path word of a learned control (a slot control takes its slot 0..3 after it); empty:
         not learnable. */
     const char* learnWord = "";
-    /** What learn menus and lists call it (a slot control's number follows its first word). */
+    /** What learn menus and lists call it (a slot control's number follows its first word); a
+        control with a learnWord has one, the others none. */
     const char* learnName = "";
-    /** The word the web remote sets it by; empty: the remote does not set it. */
+    /** The word the web remote sets it by (a switch's with its state, a value's as the command's
+        own word); empty: the remote does not set it. */
     const char* remoteWord = "";
     /** The key of the remote's state object; empty: not in it. */
     const char* remoteStateKey = "";
     RemoteState remoteState = RemoteState::none;
+    /** A value the remote sets: the command's member that holds it (a missing one gives
+        defaultValue; a slot control's slot is its "s"), and the model's setter of a remote
+        value, which holds the remote's law (ChannelModel::setFaderFromRemote and the others).
+        Null for a switch and for a control the remote does not set. */
+    const char* remoteValueKey = "";
+    void (*remoteWrite) (ChannelModel& model, int slot, double value) = nullptr;
     /** How an edit of it reaches the linked channels (MixerModel::apply): by its step
         (linkedStep), to its value (linkedValue) or to its state (linkedState). */
     Spread spread = Spread::none;
@@ -231,6 +239,9 @@ const ChannelControl* singleSwitch (const juce::String& word);
 /** The single switch control the remote sets by word, or the slot switch whose word starts
     it ("bypass2"); nullptr for none. */
 const ChannelControl* byRemoteSwitchWord (const juce::String& word);
+/** The control whose value the remote sets by a command of word ("fader", "send"...);
+    nullptr for any other word (a switch's is set by "set"). */
+const ChannelControl* byRemoteValueWord (const juce::String& word);
 /** The document keys of the controls the clipboard section carries, in the table's order. */
 std::vector<juce::String> clipboardKeys (int section);
 /** The document keys of the controls the preset part carries, in the table's order. */

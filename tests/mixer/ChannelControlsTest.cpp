@@ -25,6 +25,7 @@ TEST (ChannelControls, everyIdDocumentKeyWordAndStateKeyNamesOneControl)
         once (stateKeys, c.remoteStateKey);
         once (remoteWords, *c.remoteWord != 0 ? std::string (c.remoteWord) + (c.isToggle() ? "/set" : "") : std::string());
         once (learnWords, c.learnWord);
+        EXPECT_EQ (*c.learnName != 0, *c.learnWord != 0) << c.id << ": a learn target has a name, and only a learn target";
         EXPECT_LE (c.minValue, c.maxValue) << c.id;
         EXPECT_EQ (ChannelControls::byId (c.id), &c);
     }
