@@ -8,20 +8,22 @@
 // whether the engine sync reads it on every tick (a ChannelModel::Live
 // value). The entry points that name controls by word read it: the edit
 // path's toggle words and a learned value's write of each control
-// (ChannelModel), the remote's switch words and state (WebRemoteController,
-// StripRemote), the learn targets' toggles and names (FaderMidi), the key
-// commands' switches (StripKeyCommands), the channel document's write, read
-// and compare of the settings and switches (ChannelSettings, ChannelModel)
-// with a restore holding each value on its control's law (ChannelModel) and
-// the capture of the model's values (Channel::withControlValues), and the
-// engine record's fields that take a live value as it is
-// (Channel::writeRecordFields); so do the lists of controls: the clipboard's
-// sections (ChannelClipboard), the preset parts (PresetParts), the key
-// commands list's switch rows (LearnActions), the model's live values, their
-// write back into the settings and switches and the switches a linked change
-// carries and gives (ChannelModel). Adding a control is a row here, its field
-// of the settings record with a setter of it in the model, the engine
-// record's field if it sounds, and its strip widget. Pure data and functions.
+// (ChannelModel), the remote's switch and value words, the values' members and
+// setters and its state (WebRemoteController, ChannelEdit, StripRemote), the
+// learn targets' toggles and names (FaderMidi), the key commands' switches
+// (StripKeyCommands), the channel document's write, read and compare of the
+// settings and switches (ChannelSettings, ChannelModel) with a restore, a
+// preset's gain and the input gain's setter and its remote and linked writes
+// holding each value on its control's law (onLaw), the capture of the model's
+// values (Channel::withControlValues), and the engine record's fields that
+// take a live value as it is (Channel::writeRecordFields); so do the lists of
+// controls: the clipboard's sections (ChannelClipboard), the preset parts
+// (PresetParts), the key commands list's switch rows (LearnActions), the
+// model's live values, their write back into the settings and switches and
+// the switches a linked change carries and gives (ChannelModel). Adding a
+// control is a row here, its field of the settings record with a setter of it
+// in the model, the engine record's field if it sounds, and its strip widget.
+// Pure data and functions.
 
 #include "mixer/ChannelModel.h"
 
