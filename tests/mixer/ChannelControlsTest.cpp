@@ -46,6 +46,27 @@ TEST (ChannelControls, everyIdDocumentKeyWordAndStateKeyNamesOneControl)
         EXPECT_NE (ChannelControls::byRemoteSwitchWord (word), nullptr) << word;
     for (const char* word : { "arm", "fader", "sendmute1", "phase" })
         EXPECT_EQ (ChannelControls::byRemoteSwitchWord (word), nullptr) << word << ": not a switch the remote sets";
+    // The remote's value commands: the word, the member that carries the value and its default.
+    struct ValueCase
+    {
+        const char* word;
+        const char* id;
+        const char* member;
+        double missing;
+    };
+    for (const auto& c : { ValueCase { "fader", "fader", "db", 0.0 }, ValueCase { "pan", "pan", "v", 0.0 },
+                           ValueCase { "gain", "inputGain", "db", 0.0 }, ValueCase { "send", "sendLevel", "db", -96.0 },
+                           ValueCase { "mute", nullptr, "", 0.0 }, ValueCase { "set", nullptr, "", 0.0 },
+                           ValueCase { "send1", nullptr, "", 0.0 }, ValueCase { "width", nullptr, "", 0.0 } })
+    {
+        const auto* found = ChannelControls::byRemoteValueWord (c.word);
+        EXPECT_EQ (found != nullptr ? juce::String (found->id) : juce::String(), juce::String (c.id)) << c.word;
+        if (found != nullptr)
+        {
+            EXPECT_STREQ (found->remoteValueKey, c.member) << c.word;
+            EXPECT_EQ (found->defaultValue, c.missing) << c.word;
+        }
+    }
 }
 
 TEST (ChannelControls, eachRowReadsItsOwnFieldOfTheModel)
