@@ -14,6 +14,8 @@
 #include "mixer/PublishField.h"
 
 #include <cmath>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace
@@ -26,26 +28,56 @@ double dbToGainOrZero (double db)
     return std::isfinite (db) && db > -100.0 ? std::pow (10.0, db / 20.0) : 0.0;
 }
 
-/** The rows' record writers (ChannelControl::publish), gathered once: a record write calls
-    them from a short list of their own rather than walking the table's rows. */
+/** The controls whose engine record field takes their live value as it is (their rows'
+    recordField), gathered once: a record write walks a short list of its own rather than the
+    table's rows. */
 struct RecordFeeds
 {
-    using Publish = decltype (ChannelControl::publish);
-    std::vector<Publish> publish;
+    struct Feed
+    {
+        ChannelControl::RecordField field;
+        ChannelModel::Live live;
+    };
+    std::vector<Feed> feeds;
 
     static const RecordFeeds& get()
     {
-        static const RecordFeeds feeds = []
+        static const RecordFeeds fed = []
         {
             RecordFeeds f;
             for (const auto& control : ChannelControls::all())
-                if (control.publish != nullptr)
-                    f.publish.push_back (control.publish);
+                if (! std::holds_alternative<std::monostate> (control.recordField) && control.liveControl)
+                {
+                    // One field takes one value: a slot control's fields are the record write's own.
+                    jassert (! control.perSlot);
+                    f.feeds.push_back ({ control.recordField, *control.liveControl });
+                }
             return f;
         }();
-        return feeds;
+        return fed;
     }
 };
+
+/** Stores a control's live value into its record field, as the field holds it. */
+void feedRecord (EngineChannel& record, const ChannelModel& model, const RecordFeeds::Feed& feed)
+{
+    std::visit (
+        [&] (auto member)
+        {
+            using Member = decltype (member);
+            if constexpr (std::is_same_v<Member, ChannelControl::RecordGain>)
+                publishField (record.*member.field, dbToGainOrZero (model.live (feed.live)));
+            else if constexpr (std::is_same_v<Member, std::atomic<bool> EngineChannel::*>)
+                publishField (record.*member, model.liveOn (feed.live));
+            else if constexpr (std::is_same_v<Member, TrackedAtomic<int32_t> EngineChannel::*>)
+                publishField (record.*member, model.liveInt (feed.live));
+            else if constexpr (std::is_same_v<Member, std::atomic<float> EngineChannel::*>)
+                publishField (record.*member, model.live (feed.live));
+            else
+                static_assert (std::is_same_v<Member, std::monostate>, "a record field of a type the record write does not hold");
+        },
+        feed.field);
+}
 
 /** The send gain of a level on a knob whose floor is minimum: nothing at the floor. */
 float sendGainOf (float levelDb, float minimumDb)
@@ -64,9 +96,10 @@ double Channel::writeRecordFields (bool removing, std::span<const ChannelModel* 
         for (int k = 0; k < EngineChannel::numInserts; ++k)
             publishField (rec.insertBypassed[(size_t) k], held.insertBypassed[(size_t) k]);
 
-    // The fields the controls' rows feed as they are (input, output, phase, solo safe, filters).
-    for (auto publish : RecordFeeds::get().publish)
-        publish (rec, model);
+    // The fields the controls' rows feed as they are (input, output, phase, solo safe, input
+    // gain, filters).
+    for (const auto& feed : RecordFeeds::get().feeds)
+        feedRecord (rec, model, feed);
 
     // Identity, the input's and output's extras.
     const int type = model.identity().type;
@@ -122,8 +155,7 @@ double Channel::writeRecordFields (bool removing, std::span<const ChannelModel* 
         }
     }
 
-    // Input gain and the filters' followers.
-    publishField (rec.inputGain, dbToGainOrZero (model.live (Live::inputGain)));
+    // The filters' followers.
     for (int f = 0; f < 2; ++f)
     {
         const auto& sc = f == 0 ? held.hpfSc : held.lpfSc;

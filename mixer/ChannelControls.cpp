@@ -1,7 +1,6 @@
 #include "mixer/ChannelControls.h"
 
 #include "engine/core/EngineChannel.h"
-#include "mixer/PublishField.h"
 
 #include <algorithm>
 #include <array>
@@ -38,7 +37,7 @@ double withinBipolar (double x, Round round)
     return x <= -100.0 ? -100.0 : x >= 100.0 ? 100.0
                                              : round (x);
 }
-bool learnFader (S& s, int, int value, bool)
+bool learnFader (const ChannelControl&, S& s, int, int value, bool)
 {
     // Only a move of the fader writes it (a learned control sending the level it sits at does not).
     const double db = M::learnedFaderDb (value);
@@ -47,21 +46,21 @@ bool learnFader (S& s, int, int value, bool)
     s.fader = db;
     return true;
 }
-bool learnPan (S& s, int, int value, bool)
+bool learnPan (const ChannelControl&, S& s, int, int value, bool)
 {
     s.panValue = (float) withinBipolar (M::learnedBipolar (value), [] (double x)
                                         { return std::round (x); });
     return true;
 }
 template <S::FilterSc S::*sidechain>
-bool learnScAmount (S& s, int, int value, bool)
+bool learnScAmount (const ChannelControl&, S& s, int, int value, bool)
 {
     (s.*sidechain).amount = withinBipolar (M::learnedBipolar (value), M::toTenth);
     return true;
 }
 /** The low-pass never sits below the high-pass: the one moved takes the other with it. */
 template <bool high>
-bool learnFilter (S& s, int, int value, bool)
+bool learnFilter (const ChannelControl&, S& s, int, int value, bool)
 {
     const double hz = M::learnedFilterHz (value);
     (high ? s.hpf : s.lpf) = hz;
@@ -69,17 +68,21 @@ bool learnFilter (S& s, int, int value, bool)
         (high ? s.lpf : s.hpf) = hz;
     return true;
 }
-bool learnInputGain (S& s, int, int value, bool)
+/** A level over the row's range, into its settings field (of slot for a slot control). */
+bool learnLevel (const ChannelControl& c, S& s, int k, int value, bool)
 {
-    s.inputGain = (float) M::learnedLevel (value, M::inputGainMinDb, M::inputGainMaxDb);
+    const auto level = (float) M::learnedLevel (value, c.minValue, c.maxValue);
+    ChannelControls::withSettingsField (c, [&] (auto member)
+                                        {
+                                            auto& field = s.*member;
+                                            if constexpr (std::is_same_v<std::remove_reference_t<decltype (field)>, double>)
+                                                field = level;
+                                            else if constexpr (std::is_same_v<std::remove_reference_t<decltype (field)>,
+                                                                              std::array<double, S::numInserts>>)
+                                                field[shown (k)] = level; });
     return true;
 }
-bool learnSendLevel (S& s, int k, int value, bool)
-{
-    s.sendLevel[shown (k)] = (float) M::learnedLevel (value, M::sendMinDb, M::sendMaxDb);
-    return true;
-}
-bool learnSendMute (S& s, int k, int, bool press)
+bool learnSendMute (const ChannelControl&, S& s, int k, int, bool press)
 {
     if (! press)
         return false;
@@ -87,7 +90,7 @@ bool learnSendMute (S& s, int k, int, bool press)
     return true;
 }
 /** A slot's bypass flips only where an effect sits. */
-bool learnBypass (S& s, int k, int, bool press)
+bool learnBypass (const ChannelControl&, S& s, int k, int, bool press)
 {
     if (! press || s.insertId[shown (k)] < 2)
         return false;
@@ -125,9 +128,6 @@ const std::array<ChannelControl, 24> table { {
         .remoteStateKey = "mute",
         .remoteState = RemoteState::flag,
         .spread = Spread::state,
-        .recordField = "muted",
-        .read = [] (const M& m, int)
-        { return flag (m.switches().mute); },
         .write = [] (M& m, int, double v)
         { return m.setSwitch (&M::Switches::mute, v != 0.0); },
         .presetPart = 1,
@@ -149,9 +149,6 @@ const std::array<ChannelControl, 24> table { {
         .remoteStateKey = "solo",
         .remoteState = RemoteState::flag,
         .spread = Spread::state,
-        .recordField = "solo",
-        .read = [] (const M& m, int)
-        { return flag (m.switches().solo); },
         .write = [] (M& m, int, double v)
         { return m.setSwitch (&M::Switches::solo, v != 0.0); },
         .presetPart = 1,
@@ -172,10 +169,10 @@ const std::array<ChannelControl, 24> table { {
         .remoteWord = "fader",
         .remoteStateKey = "fader",
         .remoteState = RemoteState::asHeld,
+        .remoteValueKey = "db",
+        .remoteWrite = [] (M& m, int, double v)
+        { m.setFaderFromRemote (v); },
         .spread = Spread::step,
-        .recordField = "faderGain",
-        .read = [] (const M& m, int)
-        { return m.settings().fader; },
         .write = [] (M& m, int, double v)
         { return m.setFader (v); },
         .linkedStep = [] (M::LinkedChange& c, int, double step)
@@ -200,10 +197,10 @@ const std::array<ChannelControl, 24> table { {
         .remoteWord = "pan",
         .remoteStateKey = "pan",
         .remoteState = RemoteState::whole,
+        .remoteValueKey = "v",
+        .remoteWrite = [] (M& m, int, double v)
+        { m.setPanFromRemote (v); },
         .spread = Spread::step,
-        .recordField = "panMatrix",
-        .read = [] (const M& m, int)
-        { return (double) m.settings().panValue; },
         .write = [] (M& m, int, double v)
         { return m.setPan (v); },
         .linkedStep = [] (M::LinkedChange& c, int, double step)
@@ -228,10 +225,11 @@ const std::array<ChannelControl, 24> table { {
         .remoteWord = "gain",
         .remoteStateKey = "gn",
         .remoteState = RemoteState::tenths,
+        .remoteValueKey = "db",
+        .remoteWrite = [] (M& m, int, double v)
+        { m.setInputGainFromRemote (v); },
         .spread = Spread::step,
-        .recordField = "inputGain",
-        .read = [] (const M& m, int)
-        { return (double) m.settings().inputGain; },
+        .recordField = ChannelControl::RecordGain { &EngineChannel::inputGain },
         .write = [] (M& m, int, double v)
         { return m.setInputGain (v); },
         .linkedStep = [] (M::LinkedChange& c, int, double step)
@@ -243,7 +241,7 @@ const std::array<ChannelControl, 24> table { {
         .liveControl = M::Live::inputGain,
         .settingsField = &S::inputGain,
         .needsInput = true,
-        .learn = learnInputGain,
+        .learn = learnLevel,
     },
     {
         .id = "safe",
@@ -258,9 +256,7 @@ const std::array<ChannelControl, 24> table { {
         .remoteStateKey = "sf",
         .remoteState = RemoteState::flag,
         .spread = Spread::state,
-        .recordField = "soloSafe",
-        .read = [] (const M& m, int)
-        { return flag (m.switches().safe); },
+        .recordField = &EngineChannel::soloSafe,
         .write = [] (M& m, int, double v)
         { return m.setSwitch (&M::Switches::safe, v != 0.0); },
         .presetPart = 1,
@@ -268,8 +264,6 @@ const std::array<ChannelControl, 24> table { {
         .liveControl = M::Live::safe,
         .linkedState = linked<&M::LinkedChange::safe>,
         .documentSwitch = &M::Switches::safe,
-        .publish = [] (EngineChannel& r, const M& m)
-        { publishField (r.soloSafe, m.liveOn (M::Live::safe)); },
     },
     {
         .id = "phase",
@@ -284,9 +278,7 @@ const std::array<ChannelControl, 24> table { {
         .remoteStateKey = "ph",
         .remoteState = RemoteState::flag,
         .spread = Spread::state,
-        .recordField = "phaseInvert",
-        .read = [] (const M& m, int)
-        { return flag (m.settings().phase); },
+        .recordField = &EngineChannel::phaseInvert,
         .write = [] (M& m, int, double v)
         { return m.setPhase (v != 0.0); },
         .clipboardSection = 5,
@@ -295,8 +287,6 @@ const std::array<ChannelControl, 24> table { {
         .liveControl = M::Live::inv,
         .linkedState = linked<&M::LinkedChange::phase>,
         .settingsField = &S::phase,
-        .publish = [] (EngineChannel& r, const M& m)
-        { publishField (r.phaseInvert, m.liveOn (M::Live::inv)); },
         .needsInput = true,
     },
     {
@@ -309,8 +299,6 @@ const std::array<ChannelControl, 24> table { {
         .learnWord = "arm",
         .learnName = "arm",
         .spread = Spread::state,
-        .read = [] (const M& m, int)
-        { return flag (m.switches().arm); },
         .learnFlips = false,
         .write = [] (M& m, int, double v)
         { return m.setSwitch (&M::Switches::arm, v != 0.0); },
@@ -325,11 +313,7 @@ const std::array<ChannelControl, 24> table { {
         .minValue = 0,
         .maxValue = 100,
         .defaultValue = 100,
-        .learnName = "width",
         .spread = Spread::step,
-        .recordField = "panMatrix",
-        .read = [] (const M& m, int)
-        { return (double) m.settings().panWidth; },
         .write = [] (M& m, int, double v)
         { return m.setPanWidth (v); },
         .linkedStep = [] (M::LinkedChange& c, int, double step)
@@ -348,9 +332,7 @@ const std::array<ChannelControl, 24> table { {
         .minValue = 0,
         .maxValue = 1,
         .defaultValue = 0,
-        .learnName = "pan mode",
         .spread = Spread::value,
-        .recordField = "panMatrix",
         .read = [] (const M& m, int)
         { return flag (m.settings().panMode > 0); },
         .write = [] (M& m, int, double v)
@@ -373,9 +355,7 @@ const std::array<ChannelControl, 24> table { {
         .learnWord = "hpf",
         .learnName = "high pass",
         .spread = Spread::value,
-        .recordField = "hpfFreq",
-        .read = [] (const M& m, int)
-        { return m.settings().hpf; },
+        .recordField = &EngineChannel::hpfFreq,
         .write = [] (M& m, int, double v)
         { return m.setFilter (0, v); },
         .linkedValue = [] (M::LinkedChange& c, int, double v)
@@ -384,8 +364,6 @@ const std::array<ChannelControl, 24> table { {
         .presetPart = 2,
         .liveControl = M::Live::hpf,
         .settingsField = &S::hpf,
-        .publish = [] (EngineChannel& r, const M& m)
-        { publishField (r.hpfFreq, m.live (M::Live::hpf)); },
         .learn = learnFilter<true>,
     },
     {
@@ -398,9 +376,7 @@ const std::array<ChannelControl, 24> table { {
         .learnWord = "lpf",
         .learnName = "low pass",
         .spread = Spread::value,
-        .recordField = "lpfFreq",
-        .read = [] (const M& m, int)
-        { return m.settings().lpf; },
+        .recordField = &EngineChannel::lpfFreq,
         .write = [] (M& m, int, double v)
         { return m.setFilter (1, v); },
         .linkedValue = [] (M::LinkedChange& c, int, double v)
@@ -409,8 +385,6 @@ const std::array<ChannelControl, 24> table { {
         .presetPart = 2,
         .liveControl = M::Live::lpf,
         .settingsField = &S::lpf,
-        .publish = [] (EngineChannel& r, const M& m)
-        { publishField (r.lpfFreq, m.live (M::Live::lpf)); },
         .learn = learnFilter<false>,
     },
     {
@@ -423,7 +397,6 @@ const std::array<ChannelControl, 24> table { {
         .learnWord = "hpfsc",
         .learnName = "high pass sidechain amount",
         .spread = Spread::value,
-        .recordField = "hpfSc",
         .read = [] (const M& m, int)
         { return m.settings().hpfSc.amount; },
         .clipboardSection = 6,
@@ -440,7 +413,6 @@ const std::array<ChannelControl, 24> table { {
         .learnWord = "lpfsc",
         .learnName = "low pass sidechain amount",
         .spread = Spread::value,
-        .recordField = "lpfSc",
         .read = [] (const M& m, int)
         { return m.settings().lpfSc.amount; },
         .clipboardSection = 6,
@@ -453,9 +425,7 @@ const std::array<ChannelControl, 24> table { {
         .minValue = 0,
         .maxValue = 1,
         .defaultValue = 0,
-        .learnName = "mono",
         .spread = Spread::none,
-        .recordField = "masterMono",
         .read = [] (const M& m, int)
         { return m.live (M::Live::mono); },
         .write = [] (M& m, int, double v)
@@ -471,11 +441,8 @@ const std::array<ChannelControl, 24> table { {
         .minValue = -anyInt - 1,
         .maxValue = anyInt,
         .defaultValue = 1,
-        .learnName = "input",
         .spread = Spread::none,
-        .recordField = "inputId",
-        .read = [] (const M& m, int)
-        { return (double) m.settings().inputId; },
+        .recordField = &EngineChannel::inputId,
         .write = [] (M& m, int, double v)
         { return moves (m, [&]
                         { m.setInputChoice ((int) v); }); },
@@ -483,8 +450,6 @@ const std::array<ChannelControl, 24> table { {
         .presetPart = 2,
         .liveControl = M::Live::input,
         .settingsField = &S::inputId,
-        .publish = [] (EngineChannel& r, const M& m)
-        { publishField (r.inputId, m.liveInt (M::Live::input)); },
     },
     {
         .id = "output",
@@ -493,11 +458,8 @@ const std::array<ChannelControl, 24> table { {
         .minValue = -anyInt - 1,
         .maxValue = anyInt,
         .defaultValue = 1,
-        .learnName = "output",
         .spread = Spread::none,
-        .recordField = "outputId",
-        .read = [] (const M& m, int)
-        { return (double) m.settings().outputId; },
+        .recordField = &EngineChannel::outputId,
         .write = [] (M& m, int, double v)
         { return moves (m, [&]
                         { m.setOutputChoice ((int) v); }); },
@@ -505,8 +467,6 @@ const std::array<ChannelControl, 24> table { {
         .presetPart = 2,
         .liveControl = M::Live::output,
         .settingsField = &S::outputId,
-        .publish = [] (EngineChannel& r, const M& m)
-        { publishField (r.outputId, m.liveInt (M::Live::output)); },
     },
     {
         .id = "meterSource",
@@ -515,10 +475,7 @@ const std::array<ChannelControl, 24> table { {
         .minValue = 0,
         .maxValue = 2,
         .defaultValue = 2,
-        .learnName = "meter source",
         .spread = Spread::value,
-        .read = [] (const M& m, int)
-        { return (double) m.settings().meterSrc; },
         .write = [] (M& m, int, double v)
         { return m.setMeterSource ((int) v); },
         .linkedValue = [] (M::LinkedChange& c, int, double v)
@@ -533,12 +490,8 @@ const std::array<ChannelControl, 24> table { {
         .minValue = 1,
         .maxValue = anyInt,
         .defaultValue = 1,
-        .learnName = "insert",
         .spread = Spread::value,
-        .recordField = "inserts",
         .perSlot = true,
-        .read = [] (const M& m, int k)
-        { return (double) m.settings().insertId[shown (k)]; },
         .write = [] (M& m, int k, double v)
         { return moves (m, [&]
                         { m.setInsertChoice (k, (int) v); }); },
@@ -560,10 +513,7 @@ const std::array<ChannelControl, 24> table { {
         .remoteStateKey = "by",
         .remoteState = RemoteState::flag,
         .spread = Spread::value,
-        .recordField = "insertBypassed",
         .perSlot = true,
-        .read = [] (const M& m, int k)
-        { return flag (m.settings().insertBypassed[shown (k)]); },
         .write = [] (M& m, int k, double v)
         { return m.setInsertBypassed (k, v != 0.0); },
         .clipboardSection = 4,
@@ -580,12 +530,8 @@ const std::array<ChannelControl, 24> table { {
         .minValue = 1,
         .maxValue = 8999,
         .defaultValue = 1,
-        .learnName = "send",
         .spread = Spread::value,
-        .recordField = "sendTarget",
         .perSlot = true,
-        .read = [] (const M& m, int k)
-        { return (double) m.settings().sendId[shown (k)]; },
         .write = [] (M& m, int k, double v)
         { return moves (m, [&]
                         { m.setSendChoice (k, (int) v); }); },
@@ -607,11 +553,11 @@ const std::array<ChannelControl, 24> table { {
         .remoteWord = "send",
         .remoteStateKey = "db",
         .remoteState = RemoteState::tenths,
+        .remoteValueKey = "db",
+        .remoteWrite = [] (M& m, int k, double v)
+        { m.setSendLevelFromRemote (k, v); },
         .spread = Spread::step,
-        .recordField = "sendLevel",
         .perSlot = true,
-        .read = [] (const M& m, int k)
-        { return (double) m.settings().sendLevel[shown (k)]; },
         .write = [] (M& m, int k, double v)
         { return m.setSendLevel (k, v); },
         .linkedStep = [] (M::LinkedChange& c, int k, double step)
@@ -623,7 +569,7 @@ const std::array<ChannelControl, 24> table { {
         .liveControl = M::Live::sendLevel,
         .settingsField = &S::sendLevel,
         .ofSends = true,
-        .learn = learnSendLevel,
+        .learn = learnLevel,
     },
     {
         .id = "sendMute",
@@ -635,10 +581,7 @@ const std::array<ChannelControl, 24> table { {
         .learnWord = "sendmute",
         .learnName = "send mute",
         .spread = Spread::state,
-        .recordField = "sendMute",
         .perSlot = true,
-        .read = [] (const M& m, int k)
-        { return flag (m.settings().sendMuted[shown (k)]); },
         .write = [] (M& m, int k, double v)
         { return m.setSendMuted (k, v != 0.0); },
         .clipboardSection = 3,
@@ -658,12 +601,8 @@ const std::array<ChannelControl, 24> table { {
         .minValue = 0,
         .maxValue = 1,
         .defaultValue = 0,
-        .learnName = "send pre fader",
         .spread = Spread::value,
-        .recordField = "sendPre",
         .perSlot = true,
-        .read = [] (const M& m, int k)
-        { return flag (m.settings().sendPre[shown (k)]); },
         .write = [] (M& m, int k, double v)
         { return m.setSendPre (k, v != 0.0); },
         .linkedValue = [] (M::LinkedChange& c, int k, double v)
@@ -676,6 +615,11 @@ const std::array<ChannelControl, 24> table { {
     },
 } };
 } // namespace
+
+double ChannelControl::valueIn (const ChannelModel& model, int slot) const
+{
+    return read != nullptr ? read (model, slot) : ChannelControls::heldIn (*this, model.settings(), model.switches(), slot);
+}
 
 std::span<const ChannelControl> ChannelControls::all()
 {
@@ -709,6 +653,14 @@ const ChannelControl* ChannelControls::byRemoteSwitchWord (const juce::String& w
 {
     for (const auto& c : table)
         if (c.isToggle() && *c.remoteWord != 0 && (c.perSlot ? word.startsWith (c.remoteWord) : word == c.remoteWord))
+            return &c;
+    return nullptr;
+}
+
+const ChannelControl* ChannelControls::byRemoteValueWord (const juce::String& word)
+{
+    for (const auto& c : table)
+        if (c.remoteWrite != nullptr && word == c.remoteWord)
             return &c;
     return nullptr;
 }
@@ -871,4 +823,40 @@ void ChannelControls::carryValue (const ChannelControl& control, ChannelModel::L
         control.linkedState (change, slot) = value != 0.0;
     else if (control.linkedValue != nullptr)
         control.linkedValue (change, slot, value);
+}
+
+namespace
+{
+/** Halves away from zero. */
+double roundHalfAway (double v)
+{
+    return v < 0.0 ? -std::floor (-v + 0.5) : std::floor (v + 0.5);
+}
+
+double finiteWithin (double v, double lo, double hi, double fallback)
+{
+    return std::isfinite (v) ? std::clamp (v, lo, hi) : fallback;
+}
+} // namespace
+
+double ChannelControls::onLaw (const ChannelControl& c, double value, bool inputCapable)
+{
+    if (c.needsInput && ! inputCapable)
+        value = c.defaultValue;
+    switch (c.law)
+    {
+        case Law::faderDb:
+            return std::clamp (ChannelModel::toTenth (finiteWithin (value, c.minValue, c.maxValue, c.defaultValue)), c.minValue, c.maxValue);
+        case Law::bipolar:
+        case Law::percent:
+            return std::isfinite (value) ? (double) (float) std::clamp (roundHalfAway (value), c.minValue, c.maxValue) : value;
+        case Law::levelDb:
+            return (float) finiteWithin (value, c.minValue, c.maxValue, c.defaultValue);
+        case Law::filterHz:
+            return finiteWithin (value, c.minValue, c.maxValue, c.defaultValue);
+        case Law::toggle:
+        case Law::choice:
+            break;
+    }
+    return value;
 }

@@ -8,26 +8,30 @@
 // whether the engine sync reads it on every tick (a ChannelModel::Live
 // value). The entry points that name controls by word read it: the edit
 // path's toggle words and a learned value's write of each control
-// (ChannelModel), the remote's switch words and state (WebRemoteController,
-// ChannelRemote), the learn targets' toggles and names (FaderMidi), the key
-// commands' switches (StripKeyCommands), the channel document's write, read
-// and compare of the settings and switches (ChannelSettings, ChannelModel)
-// with a restore holding each value on its control's law (ChannelModel) and
-// the capture of the model's values (Channel::withControlValues), and the
-// engine record's fields that take a value as it is
-// (Channel::writeRecordFields); so do the lists of controls: the clipboard's
-// sections (ChannelClipboard), the preset parts (PresetParts), the key
-// commands list's switch rows (LearnActions), the model's live values, their
-// write back into the settings and switches and the switches a linked change
-// carries and gives (ChannelModel). Adding a control is a row here, its field
-// of the settings record with a setter of it in the model, the engine
-// record's field if it sounds, and its strip widget. Pure data and functions.
+// (ChannelModel), the remote's switch and value words, the values' members and
+// setters and its state (WebRemoteController, ChannelEdit, ChannelRemote), the
+// learn targets' toggles and names (FaderMidi), the key commands' switches
+// (StripKeyCommands), the channel document's write, read and compare of the
+// settings and switches (ChannelSettings, ChannelModel) with a restore, a
+// preset's gain and the input gain's setter and its remote and linked writes
+// holding each value on its control's law (onLaw), the capture of the model's
+// values (Channel::withControlValues), and the engine record's fields that
+// take a live value as it is (Channel::writeRecordFields); so do the lists of
+// controls: the clipboard's sections (ChannelClipboard), the preset parts
+// (PresetParts), the key commands list's switch rows (LearnActions), the
+// model's live values, their write back into the settings and switches and
+// the switches a linked change carries and gives (ChannelModel). Adding a
+// control is a row here, its field of the settings record with a setter of it
+// in the model, the engine record's field if it sounds, and its strip widget.
+// Pure data and functions.
 
 #include "mixer/ChannelModel.h"
 
 #include <juce_core/juce_core.h>
 
 #include <array>
+#include <atomic>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <type_traits>
@@ -35,9 +39,22 @@
 #include <vector>
 
 struct EngineChannel;
+template <typename T>
+class TrackedAtomic;
 
 struct ChannelControl
 {
+    /** A field of the engine record that holds a level in dB as its gain (nothing at -100 dB or
+        below, or for a level that is not finite). */
+    struct RecordGain
+    {
+        std::atomic<float> EngineChannel::*field = nullptr;
+    };
+    /** A field of the engine record a control's live value feeds as it is (Channel's record
+        write stores it); the field's type says how it holds the value. */
+    using RecordField = std::variant<std::monostate, std::atomic<bool> EngineChannel::*, std::atomic<float> EngineChannel::*,
+                                     TrackedAtomic<int32_t> EngineChannel::*, RecordGain>;
+
     /** How the control's values run. */
     enum class Law
     {
@@ -92,21 +109,36 @@ struct ChannelControl
     /** The path word of a learned control (a slot control takes its slot 0..3 after it); empty:
         not learnable. */
     const char* learnWord = "";
-    /** What learn menus and lists call it (a slot control's number follows its first word). */
+    /** What learn menus and lists call it (a slot control's number follows its first word); a
+        control with a learnWord has one, the others none. */
     const char* learnName = "";
-    /** The word the web remote sets it by; empty: the remote does not set it. */
+    /** The word the web remote sets it by (a switch's with its state, a value's as the command's
+        own word); empty: the remote does not set it. */
     const char* remoteWord = "";
     /** The key of the remote's state object; empty: not in it. */
     const char* remoteStateKey = "";
     RemoteState remoteState = RemoteState::none;
+    /** A value the remote sets: the command's member that holds it (a missing one gives
+        defaultValue; a slot control's slot is its "s"), and the model's setter of a remote
+        value, which holds the remote's law (ChannelModel::setFaderFromRemote and the others).
+        Null for a switch and for a control the remote does not set. */
+    const char* remoteValueKey = "";
+    void (*remoteWrite) (ChannelModel& model, int slot, double value) = nullptr;
     /** How an edit of it reaches the linked channels (MixerModel::apply): by its step
         (linkedStep), to its value (linkedValue) or to its state (linkedState). */
     Spread spread = Spread::none;
-    /** The field of the engine record the value feeds; empty for none. */
-    const char* recordField = "";
+    /** The field of the engine record that takes the live value (liveControl) as it is, as the
+        field holds it: a switch on for any value but 0, a routing id as a whole number, a cutoff
+        in Hz, a level as its gain (RecordGain). None for a control whose field the record write
+        makes of several values (the fader with the VCA heads, the pan matrix, the switches the
+        heads pass down, the sends' gains, the slots and the filters' followers) or that has
+        none. */
+    RecordField recordField = {};
     /** One per shown slot or send (0..3). */
     bool perSlot = false;
-    /** The value as the model holds it (a switch as 1 or 0), of slot for a slot control. */
+    /** The value as the model holds it (a switch as 1 or 0), of slot for a slot control, for a
+        control the model does not hold in its settingsField or documentSwitch as it is; null:
+        that field's or switch's value. */
     double (*read) (const ChannelModel& model, int slot) = nullptr;
     /** A switch a learned press flips (a toggle target of learning: its keys are kept with their
         modifiers). The record arm is learned as a plain target, as the saved key maps hold it. */
@@ -172,29 +204,25 @@ struct ChannelControl
     /** A slot control of the sends: its array is as long as the sends in use (else the inserts'). */
     bool ofSends = false;
 
-    // ---- How the engine record takes it.
-    /** Stores the value the engine sync reads into the record's recordField, for a control whose
-        field takes it as it is; null for one whose field the record write makes of several
-        values (the fader and the VCA heads, the pan matrix, the switches the heads pass down,
-        the sends' gains) or that has none. */
-    void (*publish) (EngineChannel& record, const ChannelModel& model) = nullptr;
     /** Held only on a channel with an input (audio or aux); elsewhere a restore gives it its
         default. */
     bool needsInput = false;
 
     // ---- How a learned value and a view's live value write it.
     /** Writes a learned value 0..127 (a press: its key or button pressed) into the settings by the
-        control's learned law, of slot for a slot control; false when it leaves them as they were
-        (a fader already within a thousandth of it, a slot switch not pressed or on an empty slot).
-        Null for a control learning does not move and for a single switch (write flips it). */
-    bool (*learn) (ChannelSettings& settings, int slot, int value, bool press) = nullptr;
+        control's learned law, of slot for a slot control (a level over the row's range into its
+        settings field); false when it leaves them as they were (a fader already within a
+        thousandth of it, a slot switch not pressed or on an empty slot). Null for a control
+        learning does not move and for a single switch (write flips it). */
+    bool (*learn) (const ChannelControl& control, ChannelSettings& settings, int slot, int value, bool press) = nullptr;
     /** The settings' value of a live value, for a field that does not take it as it is (the pan
         mode: stereo for any value but 0); null: as it is, a whole number cut, a switch on for any
         value but 0. */
     double (*heldOfLive) (double live) = nullptr;
 
     bool isToggle() const noexcept { return law == Law::toggle; }
-    double valueIn (const ChannelModel& model, int slot = 0) const { return read (model, slot); }
+    /** The value as the model holds it (read, else its settings field or switch). */
+    double valueIn (const ChannelModel& model, int slot = 0) const;
 };
 
 namespace ChannelControls
@@ -213,6 +241,9 @@ const ChannelControl* singleSwitch (const juce::String& word);
 /** The single switch control the remote sets by word, or the slot switch whose word starts
     it ("bypass2"); nullptr for none. */
 const ChannelControl* byRemoteSwitchWord (const juce::String& word);
+/** The control whose value the remote sets by a command of word ("fader", "send"...);
+    nullptr for any other word (a switch's is set by "set"). */
+const ChannelControl* byRemoteValueWord (const juce::String& word);
 /** The document keys of the controls the clipboard section carries, in the table's order. */
 std::vector<juce::String> clipboardKeys (int section);
 /** The document keys of the controls the preset part carries, in the table's order. */
@@ -249,6 +280,13 @@ bool takeLive (const ChannelControl& control, ChannelSettings& settings, Channel
 /** Sets a control that spreads to the same state (a switch, the phase, a send's mute) to on, in
     its switch or its settings field, of slot for a slot control. */
 void takeState (const ChannelControl& control, ChannelSettings& settings, ChannelModel::Switches& switches, int slot, bool on);
+
+/** A value as the control holds it, by its law and within its range: the fader in tenths, the
+    pan and the width in whole steps and a level in single precision, a cutoff as it is, a value
+    that is not finite at the default (the pan's and the width's as it is); a control held only
+    on a channel with an input (needsInput) at its default on one without. A switch or a choice
+    as it is. */
+double onLaw (const ChannelControl& control, double value, bool inputCapable = true);
 
 // The linked law: how a change of a control reaches the channels linked to the one it was made on.
 /** The control's value (a switch as 1 or 0) as a settings and switches pair hold it, of slot for

@@ -24,6 +24,20 @@ std::optional<ChannelKey> ChannelKey::fromText (const juce::String& text)
     return key;
 }
 
+ChannelEdit ChannelEdit::remote (const ChannelControl& control, int slot, double value)
+{
+    ChannelEdit edit { Kind::remote, Came::remote, {}, value, slot };
+    edit.control = &control;
+    return edit;
+}
+
+ChannelEdit ChannelEdit::remote (const char* id, int slot, double value)
+{
+    const auto* control = ChannelControls::byId (id);
+    jassert (control != nullptr);
+    return control != nullptr ? remote (*control, slot, value) : ChannelEdit { Kind::remote, Came::remote, {}, value, slot };
+}
+
 ChannelEdit ChannelEdit::set (const char* id, double value, int slot, Reach reach)
 {
     ChannelEdit edit { Kind::set, Came::gesture, id, value, slot };
@@ -65,17 +79,9 @@ void ChannelEdit::writeTo (ChannelModel& model) const
 {
     switch (kind)
     {
-        case Kind::fader:
-            model.setFaderFromRemote (value);
-            break;
-        case Kind::pan:
-            model.setPanFromRemote (value);
-            break;
-        case Kind::inputGain:
-            model.setInputGainFromRemote (value);
-            break;
-        case Kind::sendLevel:
-            model.setSendLevelFromRemote (slot, value);
+        case Kind::remote:
+            if (control != nullptr && control->remoteWrite != nullptr)
+                control->remoteWrite (model, slot, value);
             break;
         case Kind::toggle:
             model.setToggleFromRemote (word, on);

@@ -50,11 +50,15 @@ public:
         gesture
     };
 
-    /** The web remote's setters (ChannelModel::setFaderFromRemote and the others). */
-    static ChannelEdit remoteFader (double db) { return { Kind::fader, Came::remote, {}, db }; }
-    static ChannelEdit remotePan (double pan) { return { Kind::pan, Came::remote, {}, pan }; }
-    static ChannelEdit remoteInputGain (double db) { return { Kind::inputGain, Came::remote, {}, db }; }
-    static ChannelEdit remoteSendLevel (int send, double db) { return { Kind::sendLevel, Came::remote, {}, db, send }; }
+    /** The web remote's value of control (of slot for a slot control) through the remote setter
+        its row names (ChannelControl::remoteWrite), which holds the remote's law; a control with
+        none changes nothing. */
+    static ChannelEdit remote (const ChannelControl& control, int slot, double value);
+    /** The remote's value of the fader, the pan, the input gain and a shown send's level. */
+    static ChannelEdit remoteFader (double db) { return remote ("fader", 0, db); }
+    static ChannelEdit remotePan (double pan) { return remote ("pan", 0, pan); }
+    static ChannelEdit remoteInputGain (double db) { return remote ("inputGain", 0, db); }
+    static ChannelEdit remoteSendLevel (int send, double db) { return remote ("sendLevel", send, db); }
     /** A switch word ("mute", "solo", "safe", "arm", "inv", "bypassN") to the state given. */
     static ChannelEdit remoteToggle (const juce::String& word, bool on) { return { Kind::toggle, Came::remote, word, 0.0, 0, on }; }
     /** A gesture or key setting a switch word ("mute", "solo", "safe", "arm", "inv") to a state. */
@@ -104,10 +108,7 @@ public:
 private:
     enum class Kind
     {
-        fader,
-        pan,
-        inputGain,
-        sendLevel,
+        remote,
         toggle,
         learned,
         linkedChange,
@@ -118,6 +119,7 @@ private:
         : kind (kind), how (how), word (std::move (word)), value (value), slot (slot), on (on)
     {
     }
+    static ChannelEdit remote (const char* id, int slot, double value);
     /** What change carries to the channel and those linked to it (ChannelModel::followLinkedChange). */
     static ChannelEdit linked (const ChannelModel::LinkedChange& change)
     {

@@ -28,6 +28,13 @@ juce::String colourText (juce::uint32 value)
         text += juce::String::charToString (reversed[i]);
     return text;
 }
+
+/** The input gain's row, which holds its law. */
+const ChannelControl& inputGainControl()
+{
+    static const auto& control = *ChannelControls::byId ("inputGain");
+    return control;
+}
 } // namespace
 
 ChannelModel::ChannelModel()
@@ -125,7 +132,7 @@ bool ChannelModel::setInputGain (double db)
     if (! std::isfinite (db))
         return false;
     const auto before = changes;
-    setLive (Live::inputGain, 0, (float) std::clamp (db, inputGainMinDb, inputGainMaxDb));
+    setLive (Live::inputGain, 0, ChannelControls::onLaw (inputGainControl(), db));
     return changes != before;
 }
 
@@ -474,51 +481,15 @@ ChannelSettings ChannelModel::readSettingsOver (const ChannelSettings& current, 
 
 namespace
 {
-/** Halves away from zero. */
-double roundHalfAway (double v)
-{
-    return v < 0.0 ? -std::floor (-v + 0.5) : std::floor (v + 0.5);
-}
-
-double finiteWithin (double v, double lo, double hi, double fallback)
-{
-    return std::isfinite (v) ? std::clamp (v, lo, hi) : fallback;
-}
-
-/** A control's value as its control holds it, by its law: the fader in tenths, the pan and width
-    in whole steps (in single precision), the levels as the knobs keep them (single precision),
-    the cutoffs as they are, each within its range; a control that needs an input at its default
-    on a channel without one. */
+/** A control's value as its control holds it (ChannelControls::onLaw); any other field of a
+    control that needs an input at its default on a channel without one. */
 template <typename T>
 void holdAsControl (const ChannelControl& c, bool inputCapable, T& value)
 {
-    using Law = ChannelControl::Law;
-    if (c.needsInput && ! inputCapable)
-        value = (T) c.defaultValue;
     if constexpr (std::is_same_v<T, double>)
-    {
-        switch (c.law)
-        {
-            case Law::faderDb:
-                value = std::clamp (ChannelModel::toTenth (finiteWithin (value, c.minValue, c.maxValue, c.defaultValue)), c.minValue,
-                                    c.maxValue);
-                break;
-            case Law::bipolar:
-            case Law::percent:
-                if (std::isfinite (value))
-                    value = (float) std::clamp (roundHalfAway (value), c.minValue, c.maxValue);
-                break;
-            case Law::levelDb:
-                value = (float) finiteWithin (value, c.minValue, c.maxValue, c.defaultValue);
-                break;
-            case Law::filterHz:
-                value = finiteWithin (value, c.minValue, c.maxValue, c.defaultValue);
-                break;
-            case Law::toggle:
-            case Law::choice:
-                break;
-        }
-    }
+        value = ChannelControls::onLaw (c, value, inputCapable);
+    else if (c.needsInput && ! inputCapable)
+        value = (T) c.defaultValue;
 }
 
 /** Settings read from a document as a strip's controls hold them (holdAsControl for each control
@@ -702,12 +673,12 @@ bool ChannelModel::followLinkedChange (const LinkedChange& change)
                     ChannelControls::takeState (c, s, sw, k, *on);
     if (inputCapable)
     {
-        // The gain knob's law: single precision within its range.
-        const auto lo = (float) inputGainMinDb, hi = (float) inputGainMaxDb;
+        // The gain knob's law.
+        const auto& gain = inputGainControl();
         if (change.gainTo && std::isfinite (*change.gainTo))
-            s.inputGain = std::clamp (*change.gainTo, lo, hi);
+            s.inputGain = ChannelControls::onLaw (gain, *change.gainTo);
         if (change.gainStep != 0.0f && std::isfinite (change.gainStep))
-            s.inputGain = std::clamp ((float) s.inputGain + change.gainStep, lo, hi);
+            s.inputGain = ChannelControls::onLaw (gain, (float) s.inputGain + change.gainStep);
     }
     // The send knob's law: single precision within its range.
     for (size_t i = 0; i < change.sendLevelTo.size(); ++i)
@@ -832,7 +803,7 @@ void ChannelModel::setInputGainFromRemote (double db)
     if (! std::isfinite (db))
         return;
     auto s = settingsState;
-    s.inputGain = (float) std::clamp (toTenth (db), inputGainMinDb, inputGainMaxDb);
+    s.inputGain = ChannelControls::onLaw (inputGainControl(), toTenth (db));
     setSettings (s);
 }
 
@@ -884,6 +855,6 @@ void ChannelModel::applyLearnTarget (const juce::String& path, int value, bool p
         return;
     }
     auto s = settingsState;
-    if (control->learn != nullptr && control->learn (s, slot, value, press))
+    if (control->learn != nullptr && control->learn (*control, s, slot, value, press))
         setSettings (s);
 }

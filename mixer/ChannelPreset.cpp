@@ -6,6 +6,7 @@
 
 #include "document/plist/Plist.h"
 #include "mixer/Channel.h"
+#include "mixer/ChannelControls.h"
 #include "mixer/ChannelRouting.h"
 #include "mixer/ChannelType.h"
 #include "mixer/MixerModel.h"
@@ -121,7 +122,7 @@ void ChannelPreset::apply (Channel& channel, const ChannelSettings& given, int l
 
     applyRouting (channel, s, inputCapable, liveMasters);
 
-    const auto gain = (float) clampFinite (inputCapable ? s.inputGain : 0.0, ChannelModel::inputGainMinDb, ChannelModel::inputGainMaxDb, 0.0);
+    const auto gain = (float) ChannelControls::onLaw (*ChannelControls::byId ("inputGain"), s.inputGain, inputCapable);
     if (! juce::approximatelyEqual (gain, (float) model.settings().inputGain))
         model.setInputGain (gain);
     if (type == ChannelTypes::Instrument)

@@ -452,14 +452,9 @@ void WebRemoteController::runCommand (const juce::var& command)
         return;
     }
     std::optional<ChannelEdit> edit;
-    if (word == "pan")
-        edit = ChannelEdit::remotePan (doubleMember (command, "v", 0.0));
-    else if (word == "gain")
-        edit = ChannelEdit::remoteInputGain (doubleMember (command, "db", 0.0));
-    else if (word == "send")
-        edit = ChannelEdit::remoteSendLevel (intMember (command, "s", -1), doubleMember (command, "db", -96.0));
-    else if (word == "fader")
-        edit = ChannelEdit::remoteFader (doubleMember (command, "db", 0.0));
+    if (const auto* control = ChannelControls::byRemoteValueWord (word))
+        edit = ChannelEdit::remote (*control, control->perSlot ? intMember (command, "s", -1) : 0,
+                                    doubleMember (command, control->remoteValueKey, control->defaultValue));
     else if (word == "set")
     {
         const auto p = textMember (command, "p");

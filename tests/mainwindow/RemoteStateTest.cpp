@@ -331,6 +331,14 @@ TEST_F (RemoteState, stripCommandsRoundAndLimitAsTheirControls)
         EXPECT_FLOAT_EQ (StripControls::panKnob (first).pan, pan) << v;
         EXPECT_DOUBLE_EQ (first.channel().model().settings().panValue, (double) pan) << v;
     }
+
+    // The input gain in tenths within its knob's range; a command without a level gives 0 dB.
+    for (const auto& [member, gain] : { std::pair { ",\"db\":-3.46", -3.5 }, std::pair { ",\"db\":20", 6.0 },
+                                        std::pair { ",\"db\":-99", -24.0 }, std::pair { "", 0.0 } })
+    {
+        send (juce::String ("{\"c\":\"gain\",\"t\":0,\"i\":2") + member + "}");
+        EXPECT_NEAR (first.channel().model().settings().inputGain, gain, 1e-6) << member;
+    }
 }
 
 TEST_F (RemoteState, theEntryPointsWriteAShownStripsModelOnceAndItsControlsFollow)

@@ -3,6 +3,8 @@
 // first), and each row reads its own field of the model.
 
 #include "mixer/ChannelControls.h"
+#include "mixer/ChannelEdit.h"
+#include "mixer/MixerModel.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@ TEST (ChannelControls, everyIdDocumentKeyWordAndStateKeyNamesOneControl)
         once (stateKeys, c.remoteStateKey);
         once (remoteWords, *c.remoteWord != 0 ? std::string (c.remoteWord) + (c.isToggle() ? "/set" : "") : std::string());
         once (learnWords, c.learnWord);
+        EXPECT_EQ (*c.learnName != 0, *c.learnWord != 0) << c.id << ": a learn target has a name, and only a learn target";
         EXPECT_LE (c.minValue, c.maxValue) << c.id;
         EXPECT_EQ (ChannelControls::byId (c.id), &c);
     }
@@ -43,6 +46,27 @@ TEST (ChannelControls, everyIdDocumentKeyWordAndStateKeyNamesOneControl)
         EXPECT_NE (ChannelControls::byRemoteSwitchWord (word), nullptr) << word;
     for (const char* word : { "arm", "fader", "sendmute1", "phase" })
         EXPECT_EQ (ChannelControls::byRemoteSwitchWord (word), nullptr) << word << ": not a switch the remote sets";
+    // The remote's value commands: the word, the member that carries the value and its default.
+    struct ValueCase
+    {
+        const char* word;
+        const char* id;
+        const char* member;
+        double missing;
+    };
+    for (const auto& c : { ValueCase { "fader", "fader", "db", 0.0 }, ValueCase { "pan", "pan", "v", 0.0 },
+                           ValueCase { "gain", "inputGain", "db", 0.0 }, ValueCase { "send", "sendLevel", "db", -96.0 },
+                           ValueCase { "mute", nullptr, "", 0.0 }, ValueCase { "set", nullptr, "", 0.0 },
+                           ValueCase { "send1", nullptr, "", 0.0 }, ValueCase { "width", nullptr, "", 0.0 } })
+    {
+        const auto* found = ChannelControls::byRemoteValueWord (c.word);
+        EXPECT_EQ (found != nullptr ? juce::String (found->id) : juce::String(), juce::String (c.id)) << c.word;
+        if (found != nullptr)
+        {
+            EXPECT_STREQ (found->remoteValueKey, c.member) << c.word;
+            EXPECT_EQ (found->defaultValue, c.missing) << c.word;
+        }
+    }
 }
 
 TEST (ChannelControls, eachRowReadsItsOwnFieldOfTheModel)
@@ -302,5 +326,70 @@ TEST (ChannelControls, theModelsLiveValuesAndLinkedChangesFollowEachRow)
         EXPECT_EQ (everything (moving.linkedChangeSince (before, switchesBefore)), juce::String (m.what) + " on") << m.what;
         // And back: the change carries the state it went to.
         EXPECT_EQ (everything (ChannelModel (0, 1).linkedChangeSince (next, nextSwitches)), juce::String (m.what) + " off") << m.what;
+    }
+}
+
+TEST (ChannelControls, aGestureOnEachControlReachesALinkedChannelAsItsRowSpreadsIt)
+{
+    // Two selected Audio channels, the second at values of its own: a control that spreads by
+    // its step moves the second by the step the first took, one that spreads to its value or
+    // state gives it the first's, one that does not spread leaves it. A wrong spread or a wrong
+    // place in the linked change shows in the second's value. The slots' and sends' choices and
+    // a slot's bypass reach the linked channels by rules of their own (where the list offers the
+    // choice, where the same effect sits), the sidechain amounts by their filter's.
+    using Reach = ChannelEdit::Reach;
+    struct Case
+    {
+        const char* id;
+        int slot;
+        double first, second, set, expected;
+        Reach reach = Reach::linked;
+    };
+    const Case cases[] = {
+        { "fader", 0, 0, -10, -6, -16 },
+        { "fader", 0, 0, -10, -6, -6, Reach::sameValue },
+        { "fader", 0, 0, -10, -6, -10, Reach::alone },
+        { "pan", 0, 0, 20, 30, 50 },
+        { "panWidth", 0, 100, 80, 60, 40 },
+        { "panMode", 0, 0, 0, 1, 1 },
+        { "inputGain", 0, 0, -10, 3, -7 },
+        { "inputGain", 0, 0, -10, 3, 3, Reach::sameValue },
+        { "hpf", 0, 20, 100, 200, 200 },
+        { "lpf", 0, 20000, 10000, 8000, 8000 },
+        { "mute", 0, 0, 0, 1, 1 },
+        { "solo", 0, 0, 0, 1, 1 },
+        { "safe", 0, 0, 0, 1, 1 },
+        { "arm", 0, 0, 0, 1, 1 },
+        { "phase", 0, 0, 0, 1, 1 },
+        { "mono", 0, 0, 0, 1, 0 },
+        { "input", 0, 1, 1, 5, 1 },
+        { "output", 0, 1, 1, 7002, 1 },
+        { "meterSource", 0, 2, 2, 0, 0 },
+        { "sendLevel", 1, -20, -10, -14, -4 },
+        { "sendMute", 2, 0, 0, 1, 1 },
+        { "sendPre", 0, 0, 0, 1, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto* control = ChannelControls::byId (c.id);
+        ASSERT_NE (control, nullptr) << c.id;
+        MixerModel mixer;
+        for (int index : { 1, 2 })
+        {
+            mixer.append (std::make_shared<Channel> (0, index));
+            mixer.selection().add (mixer.holder (index - 1));
+        }
+        for (int k = 0; k < 2; ++k)
+        {
+            auto& model = mixer[k].model();
+            // The sends feed a bus and the width moves in Stereo Pan mode.
+            model.setSendChoice (c.slot, 1001);
+            model.setPanMode (true);
+            control->write (model, c.slot, k == 0 ? c.first : c.second);
+        }
+        ASSERT_DOUBLE_EQ (control->valueIn (mixer[1].model(), c.slot), c.second) << c.id;
+        mixer.apply (mixer[0], ChannelEdit::set (c.id, c.set, c.slot, c.reach));
+        EXPECT_DOUBLE_EQ (control->valueIn (mixer[0].model(), c.slot), c.set) << c.id;
+        EXPECT_DOUBLE_EQ (control->valueIn (mixer[1].model(), c.slot), c.expected) << c.id << " reach " << (int) c.reach;
     }
 }

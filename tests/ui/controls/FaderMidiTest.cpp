@@ -86,6 +86,11 @@ TEST_F (Learning, toggleTargetsAreSwitchesAndEffectBypassesOnly)
 {
     const std::pair<const char*, bool> cases[] = {
         { "0:0/mute", true },
+        { "0:0/solo", true },
+        { "0:0/safe", true },
+        { "0:0/inv", true },
+        // The record arm is learned as a plain target, as the saved key maps hold it.
+        { "0:0/arm", false },
         { "0:1/fx2/__bypass", true },
         { "app/sceneNext", true },
         { "app/scene3", true },
