@@ -72,7 +72,10 @@ void MainComponent::layoutStrips (bool full)
     const auto list = stripList();
     if (full)
     {
-        StripLayout::repairAndFold (list);
+        // The links a removal, a restore or a change of routing broke are the model's to mend,
+        // before the layout reads them.
+        mixer.channels.repairLinks();
+        StripLayout::relinkAndFold (list);
         if (! list.empty())
             StripListQueue::refreshSourceListsIfChanged (list.front());
     }

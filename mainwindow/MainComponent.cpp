@@ -188,8 +188,7 @@ MainComponent::MainComponent()
 
     // The engine becomes the audio callback, with every strip's record written once
     // so the restored mixer plays from the first block.
-    for (auto* strip : mixer.strips)
-        strip->syncToEngine();
+    heartbeat.tickChannels();
     // The device opened before anyone listened (a broadcaster with no listeners sends nothing),
     // so the status line and the strips' device channels are read once here.
     deviceManager.addChangeListener (this);

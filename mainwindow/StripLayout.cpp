@@ -134,78 +134,9 @@ void dissolveStack (const List& strips, ChannelStrip* head, const List& removed)
                                         routeOutput (*r, output); });
 }
 
-namespace
-{
-bool repairPass (const List& strips)
-{
-    bool changed = false;
-    // Members whose head is gone or who output elsewhere leave.
-    for (auto* s : strips)
-    {
-        const int n = stackNumberOf (*s);
-        if (n < 1)
-            continue;
-        auto* head = headOf (strips, n);
-        if (head == nullptr || head == s || outputIdOf (*s) != sumBusOutput (n))
-        {
-            setStackNumber (*s, 0);
-            s->channel().setLink (&ChannelModel::Links::stackPrevOut, 0);
-            changed = true;
-        }
-    }
-    // A head that finds itself up its own chain leaves its parent.
-    for (auto* h : strips)
-    {
-        if (! h->channel().links().stackHead || h->channel().links().stackParent < 1)
-            continue;
-        int n = h->channel().links().stackParent;
-        for (int step = 0; step < maxStackLevels && n > 0; ++step)
-        {
-            auto* up = headOf (strips, n);
-            if (up == nullptr)
-                break;
-            if (up == h)
-            {
-                h->channel().setLink (&ChannelModel::Links::stackParent, 0);
-                h->channel().setLink (&ChannelModel::Links::stackPrevOut, 0);
-                changed = true;
-                break;
-            }
-            n = up->channel().links().stackParent;
-        }
-    }
-    // Heads without members, and second heads of a stack, become members of their parent.
-    for (auto* s : strips)
-    {
-        if (! s->channel().links().stackHead)
-            continue;
-        const bool hasMember = std::any_of (strips.begin(), strips.end(), [s] (const ChannelStrip* o)
-                                            { return o != s && s->channel().links().stackOf >= 1 && stackNumberOf (*o) == s->channel().links().stackOf; });
-        if (hasMember && headOf (strips, s->channel().links().stackOf) == s)
-            continue;
-        s->channel().setLink (&ChannelModel::Links::stackHead, false);
-        s->channel().setLink (&ChannelModel::Links::stackCollapsed, false);
-        s->channel().setLink (&ChannelModel::Links::stackOf, s->channel().links().stackParent);
-        s->channel().setLink (&ChannelModel::Links::stackParent, 0);
-        changed = true;
-    }
-    return changed;
-}
-} // namespace
-
-bool repairStacks (const List& strips)
-{
-    // Every changing pass removes a link or a head, so the passes end.
-    bool changed = false;
-    while (repairPass (strips))
-        changed = true;
-    return changed;
-}
-
-void repairAndFold (const List& strips)
+void relinkAndFold (const List& strips)
 {
     relinkVcas (strips);
-    repairStacks (strips);
     groupInstrumentOutputs (strips);
     applyFolds (strips);
     describeStacks (strips);
@@ -237,10 +168,7 @@ void relinkVcas (const List& strips)
                     master = h; // the last one in display order
         }
         if (master == nullptr)
-        {
-            s->channel().setLink (&ChannelModel::Links::vcaOf, 0);
-            continue;
-        }
+            continue; // the model's repair lets the member go
         s->place.vcaMaster = master;
         master->place.vcaMembers.emplace_back (s);
     }
@@ -337,10 +265,7 @@ void groupInstrumentOutputs (const List& strips)
             if (s->channel().identity().type == ChannelTypes::Aux && instrumentOfInput (inputIdOf (*s)) == inst->channel().identity().index)
                 auxes.push_back (s);
         if (auxes.empty())
-        {
-            inst->channel().setLink (&ChannelModel::Links::vstiCollapsed, false);
             continue;
-        }
         inst->place.extraOutAuxCount = (int) auxes.size();
         inst->place.outsGroupRole = 1;
         for (auto* a : auxes)

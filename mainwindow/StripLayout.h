@@ -5,7 +5,8 @@
 // function works on the strips in display order (the main window's list), so
 // it runs headless on strips of an offline engine; the main window calls them
 // from layoutStrips and its channel commands. The stacks' questions are the
-// channels' (mixer/ChannelStacks.h), asked here of the strips' channels.
+// channels' (mixer/ChannelStacks.h), asked here of the strips' channels; the
+// layout reads the links and never mends them (mixer/ChannelLinkRepair.h).
 // Message thread.
 
 #include "mixer/InstrumentOutputs.h"
@@ -67,23 +68,19 @@ int stackDepth (const List& strips, const ChannelStrip* s);
     another remaining stack's bus joins that stack. The caller lays out afterwards. */
 void dissolveStack (const List& strips, ChannelStrip* head, const List& removed);
 
-/** Members whose head is gone or whose output left the stack's bus leave it; a head in a
-    cycle leaves its parent; a head without members, or a second head of one stack, becomes
-    a member of its former parent. A repair can break a link the pass already checked (a
-    demoted head leaves its members headless), so the passes repeat until nothing changes.
-    True when anything changed. */
-bool repairStacks (const List& strips);
-
-/** The full layout's steps before the geometry: relink the VCAs, repair the stacks, group the
-    instrument outputs, fold, and write the stack levels and descriptions. */
-void repairAndFold (const List& strips);
+/** The full layout's steps before the geometry: relink the VCAs, group the instrument outputs,
+    fold, and write the stack levels and descriptions. It reads the channels and writes only
+    the strips: the links it finds broken are the model's to mend (MixerModel::repairLinks),
+    which the window asks for before it lays out. */
+void relinkAndFold (const List& strips);
 
 //==================================================================================================
 // VCAs and folders.
 
 /** Rebuilds vcaMaster, vcaMembers, vcaMemberCount and vcaGroupRole (runs: 1 on a top head, 2
-    on the strips after it that follow it, 3 on the last); a vcaOf that names no head becomes 0.
-    A strip whose VCA look changed lays its sections out again. */
+    on the strips after it that follow it, 3 on the last), the neighbours the strips draw; a
+    vcaOf that names no head links nothing. A strip whose VCA look changed lays its sections
+    out again. */
 void relinkVcas (const List& strips);
 /** The VCA masters of the strip that are not folders. */
 std::set<ChannelStrip*> followedVcas (const ChannelStrip& s);
@@ -102,8 +99,7 @@ ChannelStrip* findAuxForVstiOutput (const List& strips, int instrumentIndex, int
 bool hasAuxForVstiOutput (const List& strips, int instrumentIndex, int output);
 /** "Keys 5" for an output, "Keys 5-6" for the pair starting at 5. */
 juce::String vstiOutputName (const juce::String& instrumentName, int output, bool stereo);
-/** Counts each instrument's Aux strips and marks them with its index (roles 1, 2, 3); an
-    instrument without any has vstiCollapsed cleared. */
+/** Counts each instrument's Aux strips and marks them with its index (roles 1, 2, 3). */
 void groupInstrumentOutputs (const List& strips);
 
 //==================================================================================================

@@ -2,6 +2,7 @@
 
 #include "effects/core/InsertEffect.h"
 #include "engine/core/AudioEngine.h"
+#include "mixer/ChannelLinkRepair.h"
 #include "mixer/HostedPluginLoading.h"
 #include "mixer/HostedPluginStates.h"
 #include "mixer/LinkedEdits.h"
@@ -67,6 +68,8 @@ bool MixerModel::take (const Channel& channel, bool ringingOut)
         else
             leaving.leaveEngine (playingEngine);
     }
+    // The channels that followed it, as the views will find them.
+    repairLinks();
     notify ([&] (Listener& l)
             { l.channelRemoved (leaving, position); });
     return true;
@@ -180,6 +183,15 @@ int MixerModel::vcaHeadsAbove (const Channel& channel, std::array<Channel*, maxV
         channel, [this] (const Channel& c)
         { return vcaHeadOf (c); },
         heads);
+}
+
+bool MixerModel::repairLinks() const
+{
+    std::vector<Channel*> inOrder;
+    inOrder.reserve (list.size());
+    for (const auto& c : list)
+        inOrder.push_back (c.get());
+    return ChannelLinkRepair::repair (inOrder);
 }
 
 std::vector<Channel*> MixerModel::followedVcas (const Channel& channel) const

@@ -132,6 +132,11 @@ public:
     std::vector<Channel*> followedVcas (const Channel& channel) const;
     /** The stacks of the channels as the list now stands, and the Sum buses they use. */
     ChannelStacks stacks() const { return ChannelStacks (*this); }
+    /** Mends the links between the channels (ChannelLinkRepair: a VCA or stack member whose head
+        is missing leaves, and the stacks' other rules). The model runs it when a channel is
+        removed; a restore and a change of routing that may break a stack ask for it once
+        they are done, window or none. True when anything changed. */
+    bool repairLinks() const;
 
     /** Runs the 30 Hz tick of the channels due, the first first (Channel::runTickAt, which
         makes, loads and retires the insert effects and writes the record's fields), asking for

@@ -136,7 +136,13 @@ void ModelMixerHost::fadeOutThenRemove (const std::vector<ChannelKey>& list)
 
 void ModelMixerHost::moveChannel (int from, int to) { model().move (from, to); }
 
-void ModelMixerHost::layoutStrips (bool) {}
+void ModelMixerHost::layoutStrips (bool dropGoneLinks)
+{
+    // With no view to lay out, what is left is the channels' side: the links a restore or a
+    // removal broke are mended, as the window's layout has the model mend them.
+    if (dropGoneLinks)
+        model().repairLinks();
+}
 
 std::vector<InsertSlotState> ModelMixerHost::insertsOf (ChannelKey key, const juce::var& settings)
 {

@@ -69,6 +69,28 @@ HeartbeatController::HeartbeatController (Steps stepsIn, FrameClocks& frameClock
 }
 
 //==================================================================================================
+void HeartbeatController::runChannelTick()
+{
+    const std::span<ChannelStrip* const> shown (strips.begin(), (size_t) strips.size());
+    if (shown.size() == (size_t) mixer.size())
+    {
+        StripSync::Readouts readouts (shown);
+        mixer.runListTick (readouts, tickSpares);
+    }
+    else
+    {
+        jassertfalse; // the strips follow the list one for one
+        mixer.runListTick();
+        StripSync::syncAll (shown);
+    }
+}
+
+void HeartbeatController::tickChannels()
+{
+    tickSpares.clear();
+    runChannelTick();
+}
+
 void HeartbeatController::timerCallback()
 {
     // The transposer link, each channel's processing (its insert effects and engine record, the
@@ -83,18 +105,7 @@ void HeartbeatController::timerCallback()
         for (auto* strip : strips)
             tickSpares.push_back (sparedOnOddTick (*strip, near) ? 1 : 0);
     }
-    const std::span<ChannelStrip* const> shown (strips.begin(), (size_t) strips.size());
-    if (shown.size() == (size_t) mixer.size())
-    {
-        StripSync::Readouts readouts (shown);
-        mixer.runListTick (readouts, tickSpares);
-    }
-    else
-    {
-        jassertfalse; // the strips follow the list one for one
-        mixer.runListTick();
-        StripSync::syncAll (shown);
-    }
+    runChannelTick();
     engine.updateOrder();
     engine.updatePdc();
 

@@ -83,6 +83,10 @@ public:
                          SyncIndicator& syncIndicator, CpuMeter& cpuMeter);
 
     void timerCallback() override;
+    /** The channels' part of a tick alone, none spared: the mixer model's tick over its list
+        with each strip's readouts right after its channel (at start, so the restored mixer plays
+        from the first block, and in the tools). */
+    void tickChannels();
 
     /** The MIDI label's text and activity colour for the present moment. The tick calls it; the
         window calls it once before the first tick, so a window drawn before its first tick shows
@@ -134,6 +138,9 @@ private:
     static constexpr int settingsSaveGraceMs = 6000;
 
     void checkSettingsSaved();
+    /** The mixer model's tick over its list with the strips' readouts, sparing what tickSpares
+        marks. */
+    void runChannelTick();
     /** The strip view widened by nearViewMarginPx each side. */
     juce::Rectangle<int> nearView() const;
     /** Whether an odd tick spares the strip's channel: unselected, and hidden or away from near. */

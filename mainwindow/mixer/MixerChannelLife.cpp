@@ -10,12 +10,12 @@
 // goes, which Aux channels an instrument's outputs have, the VCA heads) are
 // the mixer model's; a strip is found for a channel only where a view acts.
 
-#include "mainwindow/mixer/MixerController.h"
-
 #include "document/MixerDocument.h"
 #include "effects/core/InsertEffect.h"
 #include "engine/core/AudioEngine.h"
 #include "mainwindow/StripLayout.h"
+#include "mainwindow/mixer/MixerController.h"
+#include "mixer/ChannelLinkEdits.h"
 #include "mixer/ChannelPlacement.h"
 #include "mixer/InstrumentOutputs.h"
 #include "mixer/RouteNames.h"
@@ -245,91 +245,36 @@ void MixerController::takeBackStrip (ChannelStrip& strip)
 //==================================================================================================
 void MixerController::putSelectedInFolderOrVca (bool folder)
 {
-    const auto& chosen = channels.selection();
-    // The VCA heads above a channel, folders too.
-    auto headsAbove = [this] (const Channel& c)
-    {
-        std::array<Channel*, MixerModel::maxVcaDepth> heads {};
-        const int n = channels.vcaHeadsAbove (c, heads);
-        return std::vector<Channel*> (heads.begin(), heads.begin() + n);
-    };
-    std::vector<Channel*> candidates;
-    for (const auto& c : channels.all())
-    {
-        if (! chosen.contains (*c) || c->identity().type == ChannelTypes::Master)
-            continue;
-        const auto masters = headsAbove (*c);
-        if (std::none_of (masters.begin(), masters.end(), [&chosen] (Channel* m)
-                          { return chosen.contains (*m); }))
-            candidates.push_back (c.get());
-    }
-    if (candidates.empty())
+    const auto plan = ChannelLinkEdits::planVca (channels, folder);
+    if (plan.members.empty())
     {
         A11y::announce (folder ? tr ("Select at least one channel for the folder") : tr ("Select at least one channel for the VCA"));
         return;
     }
-    const int v = candidates.front()->links().vcaOf;
-    const bool agree = std::all_of (candidates.begin(), candidates.end(), [v] (Channel* c)
-                                    { return c->links().vcaOf == v; });
-    if (folder && ! agree)
+    if (plan.followsDifferentVcas)
     {
-        auto followed = [this] (const Channel& c)
-        {
-            const auto heads = channels.followedVcas (c);
-            return std::set<Channel*> (heads.begin(), heads.end());
-        };
-        const auto first = followed (*candidates.front());
-        if (std::any_of (candidates.begin(), candidates.end(), [&] (Channel* c)
-                         { return followed (*c) != first; }))
-        {
-            DialogUtil::showMessageBoxNearMouse (juce::MessageBoxOptions()
-                                                     .withIconType (juce::MessageBoxIconType::InfoIcon)
-                                                     .withTitle (tr ("Put in Folder"))
-                                                     .withMessage (tr ("These channels follow different VCAs. Put the VCA heads in the folder, or make one folder for each VCA."))
-                                                     .withButton ("OK")
-                                                     .withAssociatedComponent (&host.window()),
-                                                 nullptr);
-            return;
-        }
+        DialogUtil::showMessageBoxNearMouse (juce::MessageBoxOptions()
+                                                 .withIconType (juce::MessageBoxIconType::InfoIcon)
+                                                 .withTitle (tr ("Put in Folder"))
+                                                 .withMessage (tr ("These channels follow different VCAs. Put the VCA heads in the folder, or make one folder for each VCA."))
+                                                 .withButton ("OK")
+                                                 .withAssociatedComponent (&host.window()),
+                                             nullptr);
+        return;
     }
-    auto* firstMaster = channels.vcaHeadOf (*candidates.front());
-    const int outer = agree && (folder || (firstMaster != nullptr && firstMaster->links().vcaHead && firstMaster->links().vcaFolder)) ? v : 0;
 
     document.pushUndoIfChanged();
-    int highest = 0, sameKind = 0;
-    for (const auto& c : channels.all())
-        if (c->links().vcaHead)
-        {
-            highest = juce::jmax (highest, c->links().vcaNum);
-            if (c->links().vcaFolder == folder)
-                ++sameKind;
-        }
     const auto scroll = stripViewport.getViewPosition();
     auto* head = stripFor (addChannel (ChannelTypes::Aux));
     if (head == nullptr)
         return;
-    head->channel().setLink (&ChannelModel::Links::vcaHead, true);
-    head->channel().setLink (&ChannelModel::Links::vcaNum, highest + 1);
-    head->channel().setLink (&ChannelModel::Links::vcaFolder, folder);
-    head->channel().setLink (&ChannelModel::Links::vcaOf, outer);
-    head->setChannelName ((folder ? tr ("Folder ") : tr ("VCA ")) + juce::String (sameKind + 1));
-    for (auto* c : candidates)
-        c->setLink (&ChannelModel::Links::vcaOf, head->channel().links().vcaNum);
+    ChannelLinkEdits::makeVcaHead (head->channel(), plan, folder);
+    head->setChannelName ((folder ? tr ("Folder ") : tr ("VCA ")) + juce::String (plan.ordinal));
     relinkVcas();
 
     // The head stands before the first channel that moves; the others follow it in order.
     const auto* headChannel = &head->channel();
-    std::vector<Channel*> moving;
-    for (const auto& c : channels.all())
-    {
-        if (c.get() == headChannel)
-            continue;
-        const auto masters = headsAbove (*c);
-        const bool underCandidate = std::any_of (masters.begin(), masters.end(), [&candidates] (Channel* m)
-                                                 { return std::find (candidates.begin(), candidates.end(), m) != candidates.end(); });
-        if (std::find (candidates.begin(), candidates.end(), c.get()) != candidates.end() || underCandidate)
-            moving.push_back (c.get());
-    }
+    const auto moving = ChannelLinkEdits::vcaBlock (channels, *headChannel, plan.members);
     if (! moving.empty())
     {
         const int at = juce::jmin (channels.indexOf (moving.front()), channels.size() - 1);
@@ -343,7 +288,7 @@ void MixerController::putSelectedInFolderOrVca (bool folder)
     host.layoutStrips (true);
     stripViewport.setViewPosition (scroll);
     host.window().repaint();
-    A11y::announce (head->channel().identity().name + tr (" made with ") + juce::String ((int) candidates.size()) + tr (" channels"));
+    A11y::announce (head->channel().identity().name + tr (" made with ") + juce::String ((int) plan.members.size()) + tr (" channels"));
 }
 
 //==================================================================================================

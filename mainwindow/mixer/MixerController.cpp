@@ -18,6 +18,7 @@
 #include "engine/core/AudioEngine.h"
 #include "engine/core/RoutingIds.h"
 #include "mainwindow/StripLayout.h"
+#include "mixer/ChannelLinkEdits.h"
 #include "mixer/IoNames.h"
 #include "platform/A11y.h"
 #include "plugins/ui/PluginHostStates.h"
@@ -73,12 +74,6 @@ std::array<int, 8> outputsOf (const Channel& c)
     ids[0] = c.settings().outputId;
     std::copy (c.settings().outputExtra.begin(), c.settings().outputExtra.end(), ids.begin() + 1);
     return ids;
-}
-
-bool isStackCandidate (const Channel& c)
-{
-    const int type = c.identity().type;
-    return type == ChannelTypes::Audio || type == ChannelTypes::Instrument || type == ChannelTypes::Aux;
 }
 
 /** The refusals of the stack command reach the screen reader and, near the mouse, everyone else. */
@@ -305,11 +300,10 @@ std::vector<std::pair<int, juce::String>> MixerController::folderList() const
 void MixerController::removeVca (ChannelStrip* s)
 {
     document.pushUndoIfChanged();
-    if (s->channel().links().vcaHead)
+    const bool wasHead = s->channel().links().vcaHead;
+    ChannelLinkEdits::leaveVca (channels, s->channel());
+    if (wasHead)
     {
-        for (auto& other : channels.all())
-            if (other.get() != &s->channel() && other->links().vcaOf == s->channel().links().vcaNum)
-                other->setLink (&ChannelModel::Links::vcaOf, s->channel().links().vcaOf);
         const auto name = s->channel().identity().name;
         retireStrip (s);
         relinkVcas();
@@ -317,7 +311,6 @@ void MixerController::removeVca (ChannelStrip* s)
         A11y::announce (name + tr (" removed"));
         return;
     }
-    s->channel().setLink (&ChannelModel::Links::vcaOf, 0);
     relinkVcas();
     host.layoutStrips (true);
     A11y::announce (tr ("Removed from the VCA"));
@@ -326,52 +319,30 @@ void MixerController::removeVca (ChannelStrip* s)
 void MixerController::removeFromFolder (ChannelStrip* s)
 {
     document.pushUndoIfChanged();
-    juce::String text;
-    auto* direct = channels.vcaHeadOf (s->channel());
-    if (direct != nullptr && direct->links().vcaHead && direct->links().vcaFolder)
-    {
-        s->channel().setLink (&ChannelModel::Links::vcaOf, direct->links().vcaOf);
-        text = tr ("Removed from the folder");
-    }
-    else
-    {
-        int target = 0;
-        std::array<Channel*, MixerModel::maxVcaDepth> heads {};
-        const int numHeads = channels.vcaHeadsAbove (s->channel(), heads);
-        for (int i = 0; i < numHeads; ++i)
-            if (heads[(size_t) i]->links().vcaFolder)
-            {
-                target = heads[(size_t) i]->links().vcaNum;
-                break;
-            }
-        s->channel().setLink (&ChannelModel::Links::vcaOf, target);
-        text = tr ("Removed from the VCA");
-    }
+    const bool leftFolder = ChannelLinkEdits::leaveFolder (channels, s->channel());
     relinkVcas();
     host.layoutStrips (true);
-    A11y::announce (text);
+    A11y::announce (leftFolder ? tr ("Removed from the folder") : tr ("Removed from the VCA"));
 }
 
 void MixerController::toggleVcaFold (ChannelStrip* s)
 {
-    if (! s->channel().links().vcaHead)
+    if (! ChannelLinkEdits::toggleFold (s->channel(), ChannelLinkEdits::Fold::vca))
         return;
-    s->channel().setLink (&ChannelModel::Links::vcaCollapsed, ! s->channel().links().vcaCollapsed);
     host.layoutStrips (true);
     A11y::announce (s->channel().identity().name + (s->channel().links().vcaCollapsed ? tr (", collapsed") : tr (", expanded")));
 }
 
 void MixerController::toggleInstrumentFold (ChannelStrip* s)
 {
-    s->channel().setLink (&ChannelModel::Links::vstiCollapsed, ! s->channel().links().vstiCollapsed);
+    ChannelLinkEdits::toggleFold (s->channel(), ChannelLinkEdits::Fold::instrumentOutputs);
     host.layoutStrips (true);
 }
 
 void MixerController::toggleStackFold (ChannelStrip* s)
 {
-    if (! s->channel().links().stackHead)
+    if (! ChannelLinkEdits::toggleFold (s->channel(), ChannelLinkEdits::Fold::stack))
         return;
-    s->channel().setLink (&ChannelModel::Links::stackCollapsed, ! s->channel().links().stackCollapsed);
     host.layoutStrips (true);
     A11y::announce (tr ("Stack ") + s->channel().identity().name + (s->channel().links().stackCollapsed ? tr (" collapsed") : tr (" expanded")));
 }
@@ -498,38 +469,14 @@ bool MixerController::sumBusInUse (int bus) const
 void MixerController::makeStack()
 {
     const auto scroll = stripViewport.getViewPosition();
-    const auto stacks = channels.stacks();
-    std::vector<Channel*> candidates;
-    for (auto& c : channels.all())
-        if (channels.selection().contains (*c) && isStackCandidate (*c))
-            candidates.push_back (c.get());
-    std::vector<Channel*> members;
-    for (auto* c : candidates)
-    {
-        bool inner = false;
-        for (auto* other : candidates)
-            if (other != c && other->links().stackHead && stacks.isInStack (*c, *other))
-                inner = true;
-        if (! inner)
-            members.push_back (c);
-    }
+    const auto members = ChannelLinkEdits::stackMembers (channels);
     if (members.size() < 2)
     {
         refuse (&host.window(), tr ("Select at least two channels to sum"));
         return;
     }
-
-    Channel* parent = nullptr;
-    const int v = ChannelStacks::stackNumberOf (*members.front());
-    bool same = v > 0;
-    for (auto* m : members)
-        same = same && ChannelStacks::stackNumberOf (*m) == v;
-    if (same)
-        for (auto& c : channels.all())
-            if (c->identity().type == ChannelTypes::Aux && c->links().stackHead && c->links().stackOf == v && c->engine().inputId.load() == sumBusInputId (v))
-                parent = c.get();
-
-    const int bus = stacks.firstFreeStackBus();
+    const auto* parent = ChannelLinkEdits::commonStack (channels, members);
+    const int bus = channels.stacks().firstFreeStackBus();
     if (bus == 0)
     {
         refuse (&host.window(), tr ("No free Sum bus left"));
@@ -542,21 +489,12 @@ void MixerController::makeStack()
             ++ordinal;
 
     // The members move with what their own stacks hold, in display order.
-    std::vector<const Channel*> moving (members.begin(), members.end());
-    for (auto* m : members)
-        for (auto* c : stacks.channelsIn (*m))
-            moving.push_back (c);
-    std::vector<Channel*> block;
-    for (auto& c : channels.all())
-        if (std::find (moving.begin(), moving.end(), c.get()) != moving.end())
-            block.push_back (c.get());
+    const auto block = ChannelLinkEdits::stackBlock (channels, members);
 
     auto* head = stripFor (addChannel (ChannelTypes::Aux));
     listInputSources (*head, sumBusInputId (bus), -1);
     head->setChannelName (tr ("Sum ") + juce::String (ordinal));
-    head->channel().setLink (&ChannelModel::Links::stackHead, true);
-    head->channel().setLink (&ChannelModel::Links::stackOf, bus);
-
+    ChannelLinkEdits::makeStackHead (head->channel(), bus, parent);
     if (parent == nullptr)
     {
         const int out = members.front()->settings().outputId;
@@ -566,21 +504,17 @@ void MixerController::makeStack()
     }
     else
     {
-        head->channel().setLink (&ChannelModel::Links::stackParent, v);
-        head->channel().setLink (&ChannelModel::Links::stackPrevOut, 0);
-        head->setOutputId (7000 + v);
+        head->setOutputId (7000 + parent->links().stackOf);
     }
+    ChannelLinkEdits::rememberOutputs (members);
+    // The strip's output list may lack the stack's bus: the strip adds it as it shows it.
     for (auto* m : members)
-    {
-        m->setLink (&ChannelModel::Links::stackPrevOut, m->settings().outputId);
-        // The strip's output list may lack the stack's bus: the strip adds it as it shows it.
         if (auto* strip = stripFor (*m))
         {
             strip->setExtraOutputs ({});
             strip->setOutputId (7000 + bus);
         }
-        ChannelStacks::setStackNumber (*m, bus);
-    }
+    ChannelLinkEdits::joinStack (members, bus);
     StripListQueue::updateVisibleInsertSlots (head);
     StripListQueue::updateVisibleSendSlots (head);
 

@@ -431,6 +431,93 @@ TEST_F (ChannelsWithoutView, vcaHeadsAboveAChannelAreTheModelsAndItsChannelsWrit
     EXPECT_EQ (differences (MixerDocument::toJson (alone.captureMixerState (false)), windowSaved), "");
 }
 
+TEST_F (ChannelsWithoutView, theLinksARestoreFindsBrokenAreMendedAlikeWithAndWithoutTheWindow)
+{
+    main = std::make_unique<MainComponent>();
+    const auto fresh = main->document->captureMixerState (false).clone();
+
+    // Entries of the default mixer: Audio 1-4, Instrument 1, Aux 1, Group 1, Master 1.
+    constexpr int audio1 = 0, audio2 = 1, audio3 = 2, audio4 = 3, instrument1 = 4, aux1 = 5;
+    using Fields = std::vector<std::pair<const char*, juce::var>>;
+    struct Edit
+    {
+        int entry;
+        Fields links;
+        int input = 0, output = 0; // 0: as it was
+    };
+    struct Expect
+    {
+        int entry;
+        const char* key;
+        juce::var value;
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<Edit> edits;
+        std::vector<Expect> after;
+    };
+    const int sum257In = ChannelStacks::sumBusInput (257), sum257Out = ChannelStacks::sumBusOutput (257);
+    const Case cases[] = {
+        { "a VCA member whose head is missing leaves",
+          { { audio1, { { "vcaOf", 5 } } } },
+          { { audio1, "vcaOf", 0 } } },
+        { "a stack member whose head is missing leaves and keeps its output",
+          { { audio2, { { "stackOf", 300 }, { "stackPrevOut", 9 } }, 0, ChannelStacks::sumBusOutput (300) } },
+          { { audio2, "stackOf", 0 }, { audio2, "stackPrevOut", 0 } } },
+        { "a member routed off its stack's bus leaves, and its head, left with none, becomes plain",
+          { { aux1, { { "stackHead", true }, { "stackOf", 257 }, { "stackCollapsed", true } }, sum257In, 0 },
+            { audio3, { { "stackOf", 257 } }, 0, 0 } },
+          { { audio3, "stackOf", 0 }, { aux1, "stackHead", false }, { aux1, "stackCollapsed", false } } },
+        { "a nested head whose parent stack is missing leaves it and keeps its members",
+          { { aux1, { { "stackHead", true }, { "stackOf", 257 }, { "stackParent", 300 } }, sum257In, ChannelStacks::sumBusOutput (300) },
+            { audio4, { { "stackOf", 257 } }, 0, sum257Out } },
+          { { aux1, "stackParent", 0 }, { aux1, "stackHead", true }, { audio4, "stackOf", 257 } } },
+        { "an instrument no Aux reads an output of unfolds its outputs",
+          { { instrument1, { { "vstiCollapsed", true } } } },
+          { { instrument1, "vstiCollapsed", false } } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto project = fresh.clone();
+        for (const auto& e : c.edits)
+        {
+            if (e.input != 0 || e.output != 0)
+                project = withSettings (project, e.entry, [&e] (ChannelSettings& s)
+                                        {
+                                            if (e.input != 0)
+                                                s.inputId = e.input;
+                                            if (e.output != 0)
+                                                s.outputId = e.output; });
+            auto entry = project["strips"][e.entry].clone();
+            for (const auto& [key, value] : e.links)
+                entry.getDynamicObject()->setProperty (key, value);
+            project["strips"].getArray()->set (e.entry, entry);
+        }
+        const auto savedProject = MixerDocument::toJson (project);
+
+        main->document->applyMixerState (juce::JSON::parse (savedProject));
+        main->heartbeat.timerCallback();
+        const auto windowSaved = MixerDocument::toJson (main->document->captureMixerState (false));
+
+        ChannelMixer mixer;
+        MixerDocument alone (mixer.host);
+        alone.applyMixerState (juce::JSON::parse (savedProject));
+        const auto aloneSaved = MixerDocument::toJson (alone.captureMixerState (false));
+        EXPECT_EQ (differences (aloneSaved, windowSaved), "");
+
+        // Both are the mended links.
+        for (const auto* saved : { &windowSaved, &aloneSaved })
+        {
+            const auto file = juce::JSON::parse (*saved);
+            for (const auto& x : c.after)
+                EXPECT_EQ ((int) file["strips"][x.entry].getProperty (x.key, 0), (int) x.value)
+                    << (saved == &windowSaved ? "with the window: " : "without it: ") << x.key << " of entry " << x.entry;
+        }
+    }
+}
+
 TEST_F (ChannelsWithoutView, aLinkedGroupChangedThroughTheEntryPointsSpreadsInTheModelAsInTheWindow)
 {
     main = std::make_unique<MainComponent>();

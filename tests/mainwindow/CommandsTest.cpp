@@ -190,7 +190,7 @@ TEST_F (WindowCommands, slot_transfers_go_to_the_next_visible_strip_or_the_left_
     auto& left = *main->stripsControl.visibleStrips()[main->stripsControl.visibleStrips().size() - 2];
     StripInternals::of (last).insertMenus.refreshInsertSlotMenu (0);
     StripInternals::of (last).insertsSection.setInsertSlotChoice (0, 3, false); // EQ
-    last.syncToEngine();
+    main->heartbeat.tickChannels();
     selectOnly ({ &last, &at (0) });
     EXPECT_TRUE (main->commands.perform ("channel.copyInserts"));
     EXPECT_EQ (StripControls::insertBox (left, 0).getSelectedId(), 3);
@@ -201,7 +201,7 @@ TEST_F (WindowCommands, slot_transfers_go_to_the_next_visible_strip_or_the_left_
     ASSERT_EQ (main->stripsControl.visibleStrips()[1], &at (2));
     StripInternals::of (first).insertMenus.refreshInsertSlotMenu (0);
     StripInternals::of (first).insertsSection.setInsertSlotChoice (0, 3, false);
-    first.syncToEngine();
+    main->heartbeat.tickChannels();
     selectOnly ({ &first });
     EXPECT_TRUE (main->commands.perform ("channel.moveInserts"));
     EXPECT_EQ (StripControls::insertBox (at (2), 0).getSelectedId(), 3);

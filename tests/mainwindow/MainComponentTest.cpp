@@ -267,7 +267,7 @@ TEST_F (MainWindow, theSlotTransferCommandsReachTheStrips)
     auto& second = *main->mixer.strips[1];
     StripInternals::of (first).insertMenus.refreshInsertSlotMenu (0);
     StripInternals::of (first).insertsSection.setInsertSlotChoice (0, 3, false); // EQ
-    first.syncToEngine();
+    main->heartbeat.tickChannels();
     StripSelection::clearSelection (main->mixer.channels);
     first.setSelected (true);
 

@@ -76,6 +76,20 @@ struct StripList : ::testing::Test
         return m;
     }
 
+    /** The model mends the links, then the layout reads them, as the window's full layout does. */
+    void relinkAndFold (const List& strips)
+    {
+        model.repairLinks();
+        StripLayout::relinkAndFold (strips);
+    }
+
+    /** Starts a new list: the strips go and so do their channels. */
+    void forgetAll()
+    {
+        owned.clear();
+        model.clear();
+    }
+
     AudioEngine engine;
     /** The strips' channels, playing on the engine (the strips are not told of the model). */
     MixerModel model;
@@ -101,11 +115,11 @@ TEST_F (StripList, repairsMendBrokenStackLinks)
     {
         auto& orphan = member (300);
         orphan.channel().setLink (&ChannelModel::Links::stackPrevOut, 9);
-        StripLayout::repairStacks (list());
+        model.repairLinks();
         EXPECT_EQ (orphan.channel().links().stackOf, 0);
         EXPECT_EQ (orphan.channel().links().stackPrevOut, 0);
         EXPECT_EQ (orphan.outputIds()[0], 7300);
-        owned.clear();
+        forgetAll();
     }
     // A member routed elsewhere leaves; its head, left without members, becomes plain.
     {
@@ -113,11 +127,11 @@ TEST_F (StripList, repairsMendBrokenStackLinks)
         h.channel().setLink (&ChannelModel::Links::stackCollapsed, true);
         auto& m = member (257);
         m.setOutputId (1);
-        StripLayout::repairStacks (list());
+        model.repairLinks();
         EXPECT_EQ (m.channel().links().stackOf, 0);
         EXPECT_FALSE (h.channel().links().stackHead);
         EXPECT_FALSE (h.channel().links().stackCollapsed);
-        owned.clear();
+        forgetAll();
     }
     // Of two heads of stack 258 the later one joins its former parent, stack 257.
     {
@@ -125,12 +139,12 @@ TEST_F (StripList, repairsMendBrokenStackLinks)
         auto& first = head ("Drums", 258, 257);
         auto& second = head ("Drums again", 258, 257);
         member (258);
-        StripLayout::repairStacks (list());
+        model.repairLinks();
         EXPECT_TRUE (first.channel().links().stackHead);
         EXPECT_FALSE (second.channel().links().stackHead);
         EXPECT_EQ (second.channel().links().stackOf, 257);
         EXPECT_EQ (second.channel().links().stackParent, 0);
-        owned.clear();
+        forgetAll();
     }
     // A cycle (260 in 261 in 260) is broken at the first head that meets itself.
     {
@@ -138,7 +152,7 @@ TEST_F (StripList, repairsMendBrokenStackLinks)
         auto& b = head ("B", 261, 260);
         member (260);
         member (261);
-        StripLayout::repairStacks (list());
+        model.repairLinks();
         EXPECT_LE (StripLayout::stackDepth (list(), &a) + StripLayout::stackDepth (list(), &b), 1);
         EXPECT_FALSE (StripLayout::isInStack (list(), &a, &a));
         EXPECT_FALSE (StripLayout::isInStack (list(), &b, &b));
@@ -179,7 +193,7 @@ TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
         s.setSelected (pick (0, 2) == 0);
     }
     const auto strips = list();
-    StripLayout::repairAndFold (strips);
+    relinkAndFold (strips);
 
     for (auto* s : strips)
     {
@@ -222,7 +236,7 @@ TEST_F (StripList, aRandomListMeetsEveryInvariantAfterOneFullLayout)
     EXPECT_GT (heads, 1) << "the seed leaves stacks to check";
     EXPECT_GT (nested, 0);
     const auto once = linkState (strips);
-    StripLayout::repairAndFold (strips);
+    relinkAndFold (strips);
     EXPECT_EQ (linkState (strips), once);
 }
 
@@ -239,7 +253,7 @@ TEST_F (StripList, stacksAreDescribedAndFoldedFromTheOutside)
     auto& outAux = add (ChannelStrip::Aux, "Synth 3");
     listInputSources (outAux, StripLayout::instrumentOutputId (inst.channel().identity().index, 3, false), 1);
     const auto strips = list();
-    StripLayout::repairAndFold (strips);
+    relinkAndFold (strips);
 
     EXPECT_EQ (drums.place.stackDescription, "Stack Drums, 3 channels, inside stack Band");
     EXPECT_EQ (kick.place.stackDescription, "In stack Drums, inside stack Band");
@@ -258,7 +272,7 @@ TEST_F (StripList, stacksAreDescribedAndFoldedFromTheOutside)
     keys.channel().setIdentityField (&ChannelModel::Identity::hidden, true);
     band.channel().setLink (&ChannelModel::Links::stackCollapsed, true);
     inst.channel().setLink (&ChannelModel::Links::vstiCollapsed, true);
-    StripLayout::repairAndFold (strips);
+    relinkAndFold (strips);
     EXPECT_TRUE (band.isVisible());
     EXPECT_FALSE (drums.isVisible());
     EXPECT_FALSE (kick.isVisible());
@@ -270,7 +284,7 @@ TEST_F (StripList, stacksAreDescribedAndFoldedFromTheOutside)
 
     band.channel().setLink (&ChannelModel::Links::stackCollapsed, false);
     inst.channel().setLink (&ChannelModel::Links::vstiCollapsed, false);
-    StripLayout::repairAndFold (strips);
+    relinkAndFold (strips);
     EXPECT_TRUE (kick.isVisible());
     EXPECT_FALSE (keys.isVisible());
     EXPECT_TRUE (outAux.isVisible());
@@ -286,7 +300,7 @@ TEST_F (StripList, threeNestedStacksGiveAMemberThreeLevels)
     head ("B", 258, 259);
     head ("A", 257, 258);
     auto& m = member (257);
-    StripLayout::repairAndFold (list());
+    relinkAndFold (list());
     ASSERT_EQ (m.place.stackLevels.size(), 3u);
     EXPECT_EQ (m.place.stackLevels[0].stackId, 259);
     EXPECT_EQ (m.place.stackLevels[2].stackId, 257);
@@ -310,6 +324,7 @@ TEST_F (StripList, vcaLinksGoToTheLaterHeadAndRunsAreMarked)
     second.channel().setLink (&ChannelModel::Links::vcaOf, 4);
     third.channel().setLink (&ChannelModel::Links::vcaOf, 4);
     dangling.channel().setLink (&ChannelModel::Links::vcaOf, 9);
+    model.repairLinks();
     StripLayout::relinkVcas (list());
 
     EXPECT_EQ (follower.place.vcaMaster.getComponent(), &late);
@@ -349,7 +364,7 @@ TEST_F (StripList, dissolvingAStackGivesTheMembersTheirOutputsBack)
     auto& plain = member (257);
     member (259);
     const auto strips = list();
-    StripLayout::repairAndFold (strips);
+    relinkAndFold (strips);
 
     StripLayout::dissolveStack (strips, &drums, { &drums, &group });
     EXPECT_EQ (fromBand.outputIds()[0], 7258);

@@ -121,8 +121,7 @@ bool render (MainComponent& main, const juce::File& target)
     main.engine.audioDeviceAboutToStart (device);
     // What the strips show reaches their engine records as the main window's 30 Hz tick does it;
     // then plug-in loads, fades and the processing order the new routing asks for settle.
-    for (auto* strip : main.mixer.strips)
-        strip->syncToEngine();
+    main.heartbeat.tickChannels();
     pump (300);
 
     juce::AudioBuffer<float> ins (numDeviceChannels, block), outs (numDeviceChannels, block);

@@ -3,8 +3,8 @@
 // An Audio strip and Master 1 (to device pair 1) run on the offline device
 // (48 kHz, 256 frames, 2 inputs, 4 outputs) with a 1 kHz sine at -20 dBFS on
 // input 1 (on both inputs with --input 9). The options set the Audio strip
-// through its controls; each tick runs syncToEngine on every strip, then the
-// engine's order update, then 1/30 s of blocks, as the main window's timer
+// through its controls; each tick runs the mixer model's tick over its list
+// (the strips' readouts after it), then the engine's order update, then 1/30 s of blocks, as the main window's timer
 // does. It prints "out N GAIN" for outputs 1 to 4: the output's RMS over the
 // last 10 ticks against the input's, in dB with two decimals ("-inf" below
 // -140 dB). Run it under a display (xvfb-run): the strips are components.
@@ -230,7 +230,6 @@ public:
             head->channel().setLink (&ChannelModel::Links::vcaNum, 1);
             StripControls::fader (*head).setValue (*o.vcaDb, juce::sendNotificationSync);
             audio->channel().setLink (&ChannelModel::Links::vcaOf, 1);
-            audio->place.vcaMaster = head.get();
         }
         setUpAudioStrip();
     }
@@ -265,8 +264,10 @@ public:
         for (int tick = 0; tick < options.ticks; ++tick)
         {
             if (! options.noSync)
-                for (auto* s : strips())
-                    s->syncToEngine();
+            {
+                channels.runListTick();
+                StripSync::syncAll (strips());
+            }
             engine.updateOrder();
             engine.updatePdc();
             if (tick == 0)

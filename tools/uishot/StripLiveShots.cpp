@@ -76,7 +76,7 @@ public:
         // The delay compensation's figures as a plug-in with latency would leave them.
         s.channel().engine().insertLatency = 128;
         s.channel().engine().pdcDelay.store (256);
-        s.syncToEngine();
+        tickMixer();
     }
 
     ~LiveStrips() override
@@ -98,6 +98,14 @@ public:
     }
 
 private:
+    /** The mixer model's tick over its list, then the strips' readouts, as the main window's. */
+    void tickMixer()
+    {
+        model.runListTick();
+        ChannelStrip* const shown[] = { audio.get(), master.get() };
+        StripSync::syncAll (shown);
+    }
+
     void run (int ticks)
     {
         std::vector<float> in1 (256), in2 (256, 0.0f);
@@ -111,8 +119,7 @@ private:
         juce::int64 rendered = 0;
         for (int tick = 0; tick < ticks; ++tick)
         {
-            audio->syncToEngine();
-            master->syncToEngine();
+            tickMixer();
             engine.updateOrder();
             engine.updatePdc();
             const auto due = (juce::int64) (tick + 1) * 48000 / 30;

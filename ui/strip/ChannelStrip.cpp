@@ -48,6 +48,8 @@ std::shared_ptr<Channel> newDefaultChannel (int type, int index)
                                id.name = ChannelTypes::defaultName (kind, id.index);
                                id.colour = kind >= ChannelStrip::Audio && kind <= ChannelStrip::Group ? ChannelTypes::defaultColour (kind) : 0xff4a4a50;
                                id.icon = ChannelTypes::defaultIcon (kind); });
+    channel->model().setInputChoice (RoutingIds::noInputId);
+    channel->model().setPresetName ("Default");
     return channel;
 }
 
@@ -104,8 +106,12 @@ void ChannelStrip::buildChildren()
     addMouseListener (&presses.childClickSelect, true);
     getProperties().set ("channelStrip", true);
 
-    // The preset row.
-    presets.refreshPresetList ({});
+    // The preset row, showing the preset the channel names (one the folder lacks, a preset of
+    // another machine or one since deleted, as it is).
+    const auto presetName = channel().model().extras().presetName;
+    presets.fillPresetList (presetName);
+    if (presetName.isNotEmpty() && presetBox.getText() != presetName)
+        presetBox.setText (presetName, juce::dontSendNotification);
     presetBox.getProperties().set ("recessed", true);
     // The strip's choosers are narrow: each keeps its text close to its edges and sets a text
     // too wide for it a size smaller (the look's "compact" chooser).
@@ -118,7 +124,9 @@ void ChannelStrip::buildChildren()
     // them beneath the controls, so focus and the screen reader meet them in the same order).
     addAndMakeVisible (inputSection);
     inputSection.addChildComponent (*identity.monoProxy, 0);
-    listInputSources (*this, RoutingIds::noInputId, -1);
+    // The routing lists, showing the channel's input and output (a strip made over a channel
+    // writes nothing to it: a new channel starts at no input, newDefaultChannel).
+    routingLists.showChannelChoices();
     routingLists.refreshExtraApps();
     routingLists.refreshMidiPortMenu();
 

@@ -250,10 +250,6 @@ public:
         many arrived (the commands' entry point). */
     int transferSlots (ChannelStrip& target, int kind, bool copy) { return slots.transferSlots (target, kind, copy); }
 
-    /** Writes the strip's engine record and refreshes its readouts (StripSync::syncToEngine);
-        the main window's 30 Hz timer calls it for every strip. */
-    void syncToEngine() { sync.syncToEngine(); }
-
     /** The strip's handler for the screen reader (StripIdentity::createAccessibilityHandler). */
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override { return identity.createAccessibilityHandler(); }
 

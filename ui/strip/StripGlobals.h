@@ -24,7 +24,8 @@ inline int currentIdOf (juce::ComboBox& box)
     return (int) box.getSelectedIdAsValue().getValue();
 }
 
-/** A new channel of the type and number, named, coloured and iconed as its type is by default. */
+/** A new channel of the type and number, named, coloured and iconed as its type is by default,
+    with no input and the built-in preset "Default" (what a new strip shows). */
 std::shared_ptr<Channel> newDefaultChannel (int type, int index);
 
 /** Fills a strip's input box ("None" (17) first) and selects the input id (-1 keeps the

@@ -1,6 +1,7 @@
 // ui/strip: the walks over a strip's place among the others: the VCA heads
-// above it (into a fixed list for the engine sync's tick, which allocates
-// nothing), the strips a change on it reaches and the strips beside it.
+// above it as the layout linked the strips (what the strip area draws; the
+// tick asks the mixer model), the strips a change on it reaches and the
+// strips beside it.
 // Message thread.
 
 #include "ui/strip/StripPlace.h"

@@ -70,7 +70,8 @@ public:
     static constexpr int maxVcaDepth = 8;
     /** As collectVcaMasters, into a fixed list (nothing allocated); returns how many. */
     int collectVcaMasters (std::array<ChannelStrip*, maxVcaDepth>& masters) const noexcept;
-    /** The head this strip follows (vcaNum == vcaOf), set by the main window's relink. */
+    /** The head this strip follows (vcaNum == vcaOf), set by the main window's relink: the
+        neighbour the strips draw; the tick asks the mixer model for the heads. */
     juce::Component::SafePointer<ChannelStrip> vcaMaster;
 
     /** Hands the strip the mixer model its channel is in and the way to the strip the strip area

@@ -19,6 +19,12 @@
 
 void StripPresets::refreshPresetList (const juce::String& nameToSelect)
 {
+    fillPresetList (nameToSelect);
+    host.writePresetToModel();
+}
+
+void StripPresets::fillPresetList (const juce::String& nameToSelect)
+{
     const auto folder = presetFolder();
     auto files = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, false, "*.plist");
     std::vector<std::string> names;
@@ -46,7 +52,6 @@ void StripPresets::refreshPresetList (const juce::String& nameToSelect)
     presetCount = box.getNumItems();
     presetSelectedId = selectId;
     box.setSelectedId (selectId, juce::dontSendNotification);
-    host.writePresetToModel();
     refreshPresetTooltip();
 }
 

@@ -42,6 +42,8 @@ public:
     /** Lists the preset folder's files in the chooser (after a built-in "Default" unless a
         "Default.plist" replaces it) and selects nameToSelect, or the first item. */
     void refreshPresetList (const juce::String& nameToSelect);
+    /** The same list and choice, the model left as it is. */
+    void fillPresetList (const juce::String& nameToSelect);
     /** Loads a preset (the built-in defaults for "Default" without its file); false when this
         strip has no such preset and nothing changed. */
     bool loadPresetFile (const juce::String& presetName);

@@ -189,6 +189,12 @@ void StripRoutingLists::disableCableOutput (RoutingListModel& list, int id, int 
 }
 
 //==================================================================================================
+void StripRoutingLists::showChannelChoices()
+{
+    const juce::ScopedValueSetter<bool> showing (onlyShowing, true);
+    refreshRoutingChoices (channel.settings().inputId, channel.settings().outputId, false);
+}
+
 void StripRoutingLists::refreshRoutingChoices (int inputId, int outputId, bool quick)
 {
     GraphScope graphScope (graph, ! quick);
@@ -483,7 +489,8 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
 
     output.fillOutputs (list);
     // The output chosen (the list's fallback for one it lacks) is the channel's.
-    channel.model().setOutputChoice (out >= 2 ? out : 1);
+    if (! onlyShowing)
+        channel.model().setOutputChoice (out >= 2 ? out : 1);
     output.showOutput (out >= 2 ? out : 1);
     const int r = output.shownOutput();
 

@@ -53,6 +53,11 @@ public:
         the current one); quick lists hold only the current choices. Corrects routing that has
         become invalid and compacts the extra outputs. */
     void refreshRoutingChoices (int inputId, int outputId, bool quick);
+    /** The first fill of a strip made over a channel: the lists as refreshRoutingChoices builds
+        them, showing the channel's input and output, with the model left as it is (a strip's
+        construction writes nothing to its channel; the output a Master may not take is
+        corrected when the program routes it). */
+    void showChannelChoices();
     void refreshExtraApps();
     void refreshMidiPortMenu();
     void refreshMidiPortHelp();
@@ -83,6 +88,8 @@ public:
     void refreshOutputList (int output, bool quick, const std::vector<ChannelStrip*>& strips);
 
 private:
+    /** Set while showChannelChoices fills the lists: the model is left as it is. */
+    bool onlyShowing = false;
     Channel& channel;
     InputSection& input;
     OutputSection& output;

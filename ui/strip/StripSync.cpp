@@ -14,9 +14,9 @@
 // the choosers take them (a change of the program's choice calls them where it
 // is made). The channel's tick reads the model alone. Message thread only.
 //
-// Here too, the strip's own walks the channel's tick asks for: the VCA heads
-// above a strip and the strips linked to it (the selection, an enabled
-// channel group).
+// The model's tick is the only one: a strip never runs its channel's tick
+// itself, and the VCA heads and linked channels it asks about are the
+// model's, never the strips'.
 
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripGlobals.h"
@@ -26,40 +26,6 @@
 #include <vector>
 
 int StripSync::peakHoldSec = 0;
-
-namespace
-{
-/** The VCA heads above the strip at place, as its place links them. */
-int vcaHeadsOf (const StripPlace& place, ChannelNeighbours::Heads& heads)
-{
-    static_assert (StripPlace::maxVcaDepth == ChannelTickState::maxVcaHeads);
-    std::array<ChannelStrip*, StripPlace::maxVcaDepth> masters {};
-    const int n = place.collectVcaMasters (masters);
-    for (int i = 0; i < n; ++i)
-        heads[(size_t) i] = &masters[(size_t) i]->channel();
-    return n;
-}
-
-/** The channels linked to the channel of the strip at place, as its mixer links them (none
-    for a strip made alone). */
-std::vector<Channel*> linkedChannelsOf (const StripPlace& place, const Channel& channel)
-{
-    return place.mixer != nullptr ? place.mixer->linkedChannels (channel) : std::vector<Channel*> {};
-}
-
-/** What a strip's own tick asks of the strips beside it, answered from its place. */
-class PlaceNeighbours final : public ChannelNeighbours
-{
-public:
-    PlaceNeighbours (const StripPlace& p, const Channel& c) : place (p), channel (c) {}
-    int vcaHeads (size_t, Heads& heads) const override { return vcaHeadsOf (place, heads); }
-    std::vector<Channel*> linkedChannels (size_t) const override { return linkedChannelsOf (place, channel); }
-
-private:
-    const StripPlace& place;
-    const Channel& channel;
-};
-} // namespace
 
 StripSync::StripSync (Channel& channel, InputSection& input, FilterSection& filters, InsertsSection& inserts, SendsSection& sends,
                       OutputSection& output, FaderSection& fader, StripBands& bands, StripPlace& place, StripFollow& follow,
@@ -91,12 +57,11 @@ void StripSync::attachSyncedControls()
     input.startFromModel();
     // The input, output, slot and send choosers' picks are the model's: a pick calls its setter
     // as the chooser takes it, before the tick that follows, and the choosers follow the model
-    // (StripFollow). The channel starts at what a new strip's choosers show (no input, Master 1).
+    // (StripFollow), starting at its choices: a strip made over a channel writes nothing to it.
     input.startChoiceInModel();
     output.startChoiceIn (channel.model());
-    // So is the preset chooser's: the model names the preset picked (none for none), starting
-    // from what a new strip's chooser shows.
-    writePresetToModel();
+    // So is the preset chooser's: the model names the preset picked (none for none); the chooser
+    // was filled showing the preset the model names.
     presetBox.onPick = [this] (int id)
     { channel.model().setPresetName (presetNameOf (id)); };
     for (int k = 0; k < 4; ++k)
@@ -109,13 +74,7 @@ void StripSync::attachSyncedControls()
     sends.startFromModel();
 }
 
-void StripSync::syncToEngine()
-{
-    channel.runTickAt (0, PlaceNeighbours (place, channel));
-    syncOwnReadouts();
-}
-
-// Inlined into its callers (the readouts as the tick's view, a strip's own tick): an idle tick
+// Inlined into its callers (the readouts as the tick's view, the readouts alone): an idle tick
 // runs it for every strip.
 [[gnu::always_inline]] inline void StripSync::syncOwnReadouts()
 {

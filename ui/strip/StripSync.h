@@ -85,8 +85,6 @@ public:
         std::span<ChannelStrip* const> strips;
     };
 
-    /** Runs this strip's channel's tick alone, then its readouts. Message thread. */
-    void syncToEngine();
     /** The readouts of the strips given, in order (the first first), once their channels' tick
         has run (Readouts, strip after strip). The main window's tick runs them as the view of
         the mixer model's tick instead, each strip right after its channel. Message thread. */

@@ -4,6 +4,7 @@
 #include "StripFixture.h"
 #include "tests/support/StripControls.h"
 
+#include "engine/core/RoutingIds.h"
 #include "ui/look/text/TextHelpers.h"
 #include "ui/strip/StripInternals.h"
 
@@ -80,6 +81,56 @@ TEST_F (Construction, aNewStripShowsItsDefaults)
     auto& id = make();
     EXPECT_EQ (StripControls::hpfLabel (id).getText(), tr ("off"));
     EXPECT_EQ (StripControls::insertBox (id, 0).getText(), tr ("- Empty -"));
+}
+
+TEST_F (Construction, aStripMadeOverAChannelHoldingChoicesShowsThemAndChangesNothing)
+{
+    // A channel that holds choices before any strip shows it (one restored or made below the views).
+    constexpr int input = 5, output = 30, eqCode = 3, sendToSumBusOne = 2;
+    deviceInputCount = 8; // input 5 is the device's fifth
+    auto channel = newDefaultChannel (ChannelStrip::Audio, 1);
+    channel->model().setInputChoice (input);
+    channel->model().setOutputChoice (output);
+    channel->model().setInsertChoice (0, eqCode);
+    channel->model().setSendChoice (0, sendToSumBusOne);
+    channel->model().setPresetName ("Kept");
+    mixerModel.append (channel);
+    const auto before = channel->settings();
+    const auto presetBefore = channel->model().extras().presetName;
+    const auto changesBefore = channel->model().changeCount();
+
+    auto& s = *strips.emplace_back (std::make_unique<ChannelStrip> (channel));
+    s.setSize (100, 800);
+    EXPECT_EQ (channel->model().changeCount(), changesBefore) << "making the strip wrote to the model";
+    EXPECT_EQ (channel->settings().inputId, input);
+    EXPECT_EQ (channel->settings().outputId, output);
+    EXPECT_EQ (channel->settings().insertId[0], eqCode);
+    EXPECT_EQ (channel->settings().sendId[0], sendToSumBusOne);
+    EXPECT_EQ (channel->model().extras().presetName, "Kept");
+
+    // Once its lists are filled, its choosers show the model's choices, and still nothing moved.
+    s.refreshRoutingChoices (-1, -1, false);
+    EXPECT_EQ (StripControls::inputBox (s).getSelectedId(), input);
+    EXPECT_EQ (StripControls::outputBox (s).getSelectedId(), output);
+    EXPECT_EQ (StripControls::insertBox (s, 0).getSelectedId(), eqCode);
+    EXPECT_EQ (StripControls::sendBoxes (s)[0]->getSelectedId(), sendToSumBusOne);
+    EXPECT_EQ (StripInternals::of (s).presetBox.getText(), "Kept");
+    EXPECT_TRUE (channel->settings() == before);
+    EXPECT_EQ (channel->model().extras().presetName, presetBefore);
+
+    // A new channel of every type starts where its new strip shows it (no input, the built-in
+    // preset), so its strip writes nothing either.
+    for (int type = ChannelStrip::Audio; type <= ChannelStrip::Master; ++type)
+    {
+        auto fresh = newDefaultChannel (type, 2);
+        mixerModel.append (fresh);
+        const auto freshChanges = fresh->model().changeCount();
+        auto& shown = *strips.emplace_back (std::make_unique<ChannelStrip> (fresh));
+        EXPECT_EQ (fresh->model().changeCount(), freshChanges) << "type " << type;
+        EXPECT_EQ (StripControls::inputBox (shown).getSelectedId(), RoutingIds::noInputId) << "type " << type;
+        EXPECT_EQ (StripInternals::of (shown).presetBox.getText(), "Default") << "type " << type;
+        EXPECT_EQ (fresh->model().extras().presetName, "Default") << "type " << type;
+    }
 }
 
 TEST_F (Construction, partsThatAppearOnlyWhereTheyApplyStartHidden)

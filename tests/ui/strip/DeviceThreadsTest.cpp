@@ -85,8 +85,7 @@ struct DeviceStrips : StripFixture
     /** One tick of the main window's timer as it touches the strips and the engine. */
     void tickAll()
     {
-        for (auto& s : strips)
-            s->syncToEngine();
+        tickMixer();
         engine.updateOrder();
         engine.updatePdc();
     }

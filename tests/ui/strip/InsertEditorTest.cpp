@@ -137,7 +137,7 @@ TEST_F (InsertEditors, anEffectChosenInTheWindowOpensWhereTheOldOneWasWithinThir
 
     StripInternals::of (s).insertMenus.handleInsertMenuFromResult (1, compressor, eq);
     EXPECT_EQ (StripControls::insertBox (s, 1).getSelectedId(), eq);
-    s.syncToEngine(); // closes the old window, makes the EQ and opens its editor
+    tickMixer(); // closes the old window, makes the EQ and opens its editor
     ASSERT_NE (windowOf (s, 1), nullptr);
     EXPECT_EQ (windowOf (s, 1)->getName(), "Audio 1 - EQ");
     EXPECT_EQ (windowOf (s, 1)->getPosition(), juce::Point<int> (300, 200));
@@ -146,7 +146,7 @@ TEST_F (InsertEditors, anEffectChosenInTheWindowOpensWhereTheOldOneWasWithinThir
     windowOf (s, 1)->setTopLeftPosition (500, 300);
     StripInternals::of (s).insertMenus.handleInsertMenuFromResult (1, eq, utility);
     clock += 30001;
-    s.syncToEngine();
+    tickMixer();
     ASSERT_NE (windowOf (s, 1), nullptr);
     EXPECT_NE (windowOf (s, 1)->getPosition(), juce::Point<int> (500, 300)); // too late: centred again
     EXPECT_EQ (windowOf (s, 1)->getX(), 960 - windowOf (s, 1)->getWidth() / 2);

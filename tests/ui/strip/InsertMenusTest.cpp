@@ -192,7 +192,7 @@ TEST_F (InsertMenus, aChoiceMakesTheEffectAndOpensItsEditorOnce)
                                      300));
     juce::ModalComponentManager::getInstance()->getModalComponent (0)->exitModalState (4); // Compressor, clicked in the menu
     testkit::pumpFor (20);
-    s.syncToEngine();
+    tickMixer();
     ASSERT_NE (s.channel().effects()[1], nullptr);
     EXPECT_EQ (s.channel().effects()[1]->typeCode(), 4);
 
@@ -215,7 +215,7 @@ TEST_F (InsertMenus, aStripDeletedWithItsEditorOpenIsClean)
     auto& s = make();
     StripInternals::of (s).insertsSection.ensureInsertSlotItem (0, 3, {});
     StripInternals::of (s).insertsSection.setInsertSlotChoice (0, 3, false);
-    s.syncToEngine();
+    tickMixer();
     ASSERT_TRUE (StripInternals::of (s).insertsSection.openInsertEditor (0));
     auto* window = dynamic_cast<juce::DocumentWindow*> (StripInternals::of (s).insertsSection.insertWindows[0].get());
     ASSERT_NE (window, nullptr);

@@ -101,7 +101,7 @@ TEST_F (InsertSearch, eachSearchEntryStartsInItsModeAndAPickReachesTheSlot)
     // close the open popups (as a title-bar drag does), so the popups here closed when they
     // came while one was open.
     StripInternals::of (s).insertsSection.suppressEditorOpen[2] = true;
-    s.syncToEngine();
+    tickMixer();
 
     struct Case
     {
@@ -115,7 +115,7 @@ TEST_F (InsertSearch, eachSearchEntryStartsInItsModeAndAPickReachesTheSlot)
         EXPECT_EQ (StripControls::insertBox (s, 2).getSelectedId(), 4) << c.command; // the slot keeps its effect
         closePopup();
     }
-    s.syncToEngine();
+    tickMixer();
     ASSERT_NE (s.channel().effects()[2], nullptr);
     EXPECT_EQ (s.channel().effects()[2]->typeCode(), 4);
 
@@ -126,7 +126,7 @@ TEST_F (InsertSearch, eachSearchEntryStartsInItsModeAndAPickReachesTheSlot)
     StripInternals::of (s).insertsSection.suppressEditorOpen[2] = true;
     pick (3); // as the popup calls it after it has closed
     EXPECT_EQ (StripControls::insertBox (s, 2).getSelectedId(), 3);
-    s.syncToEngine();
+    tickMixer();
     ASSERT_NE (s.channel().effects()[2], nullptr);
     EXPECT_EQ (s.channel().effects()[2]->typeCode(), 3);
 

@@ -276,7 +276,7 @@ TEST_F (InsertStripThreads, replacingEffectsWhileAudioRunsIsClean)
     // effect a thousand times (the sanitizer builds watch the memory and the races); the
     // slot ends with the last effect set, published to the engine, and the output clean.
     auto& s = make();
-    s.syncToEngine(); // the record plays from its first sync
+    tickMixer(); // the record plays from its first sync
     ASSERT_TRUE (s.channel().engine().ready.load());
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
@@ -353,7 +353,7 @@ TEST_F (InsertStrips, aPluginWhoseRecoveriesKeepFailingIsShownSwitchedOffAndTrie
     }
     ASSERT_TRUE (hosted->hasFailed()) << hosted->badOutputBlocks.load() << " bad blocks, " << hosted->recoveries << " recoveries";
     for (int tick = 0; tick < 3; ++tick)
-        s.syncToEngine();
+        tickMixer();
     EXPECT_TRUE (StripControls::bypassButton (s, 0).getToggleState());
     EXPECT_TRUE (s.channel().engine().insertBypassed[0].load());
     EXPECT_EQ ((int) StripControls::insertBox (s, 0).getProperties().getWithDefault ("slotOff", 0), 1) << "the switched-off look";
@@ -365,7 +365,7 @@ TEST_F (InsertStrips, aPluginWhoseRecoveriesKeepFailingIsShownSwitchedOffAndTrie
     StripInternals::of (s).insertsSection.setInsertBypass (0, false);
     EXPECT_EQ (fake->prepares, prepares + 1) << "switched on: prepared once";
     EXPECT_FALSE (hosted->hasFailed());
-    s.syncToEngine();
+    tickMixer();
     EXPECT_FALSE (s.channel().engine().insertBypassed[0].load());
     EXPECT_EQ (StripControls::insertBox (s, 0).getTooltip(), normalTip);
     EXPECT_EQ (host.notices.size(), 1);

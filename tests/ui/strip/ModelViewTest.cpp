@@ -86,7 +86,7 @@ TEST_F (ModelView, theGesturesOfTheControlsTheSyncReadsReachTheModel)
     StripControls::soloButton (s).setToggleState (false, juce::dontSendNotification);
 
     // The sync carries the model's values to the engine record.
-    s.syncToEngine();
+    tickMixer();
     EXPECT_TRUE (s.channel().engine().muted.load());
     EXPECT_TRUE (s.channel().engine().phaseInvert.load());
     EXPECT_FLOAT_EQ (s.channel().engine().hpfFreq.load(), 150.0f);
@@ -158,7 +158,7 @@ TEST_F (ModelView, everyWayOfSettingTheInputGainAndTheSendLevelsReachesTheModel)
     // The sync carries the model's levels, not the knobs', to the engine record.
     s.channel().model().setLive (Live::inputGain, 0, -6.0);
     s.channel().model().setLive (Live::sendLevel, 0, -20.0);
-    s.syncToEngine();
+    tickMixer();
     EXPECT_NEAR (s.channel().engine().inputGain.load(), std::pow (10.0, -6.0 / 20.0), 1e-6);
     EXPECT_NEAR (s.channel().engine().sendLevel[0].load(), std::pow (10.0, -20.0 / 20.0), 1e-6);
 }
@@ -261,7 +261,7 @@ TEST_F (ModelView, theLevelKnobsAndThePanControlShowTheModelAndOnlyTheirGestures
         EXPECT_DOUBLE_EQ (c.held(), c.byGesture) << c.what;
         EXPECT_EQ (c.shown(), (float) c.byGesture) << c.what;
     }
-    s.syncToEngine();
+    tickMixer();
     EXPECT_NEAR (s.channel().engine().inputGain.load(), std::pow (10.0, -2.0 / 20.0), 1e-6);
 }
 
@@ -358,7 +358,7 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
 
     // The sync computes the pan matrices from the model's values, not the control's.
     s.channel().model().setLive (Live::pan, 0, 100.0);
-    s.syncToEngine();
+    tickMixer();
     const auto expected = PanMatrix::compute (false, 100.0, StripControls::panKnob (s).width,
                                               PanMatrix::isMonoSource (s.channel().identity().type, s.channel().model().liveInt (Live::input), false),
                                               ProgramFlags::panLawDb.load());
@@ -768,7 +768,7 @@ TEST_F (ModelView, theFilterSidechainsAreTheModelsWhoeverSetsThem)
     held ({}, { 102, -30.0, 6.0, -40.0, 5.0, 800.0 });
     EXPECT_FALSE (StripControls::hpfScChip (s).isActive());
     EXPECT_TRUE (StripControls::lpfScChip (s).isActive());
-    s.syncToEngine();
+    tickMixer();
     EXPECT_EQ (s.channel().engine().lpfSc.src.load(), 102);
     EXPECT_FLOAT_EQ (s.channel().engine().lpfSc.range.load(), 6.0f);
 
@@ -817,7 +817,7 @@ TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
     held (5, { 3, -96.0, true, true }, "applied");
     held (0, { 3, -6.0, true, true }, "applied");
     EXPECT_TRUE (StripControls::sendKnob (s, 0).dimmed);
-    s.syncToEngine();
+    tickMixer();
     EXPECT_EQ (s.channel().engine().sendTarget[5].load(), 3);
     EXPECT_TRUE (s.channel().engine().sendPre[5].load() && s.channel().engine().sendMute[5].load());
     EXPECT_TRUE (s.channel().engine().sendMute[0].load());
@@ -829,7 +829,7 @@ TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
     EXPECT_FALSE (StripControls::sendPrePostButton (s, 0).getToggleState());
     EXPECT_FALSE (StripControls::sendKnob (s, 0).dimmed);
     s.channel().model().setSendMuted (6, true);
-    s.syncToEngine();
+    tickMixer();
     EXPECT_NEAR (s.channel().engine().sendLevel[0].load(), 0.1f, 1e-6f);
     EXPECT_FALSE (s.channel().engine().sendMute[0].load());
     EXPECT_TRUE (s.channel().engine().sendMute[6].load());
@@ -848,12 +848,12 @@ TEST_F (ModelView, theInputAndOutputExtrasAreTheModelsWhoeverSetsThem)
     using Extras = ChannelModel::IoExtras;
     auto& s = make();
     s.refreshRoutingChoices (-1, -1, false);
-    const auto held = [&s] (const Extras& expected, const char* what)
+    const auto held = [this, &s] (const Extras& expected, const char* what)
     {
         EXPECT_EQ (s.channel().model().ioExtras(), expected) << what;
         const auto captured = s.channel().captureSettings();
         EXPECT_EQ ((Extras { captured.extraInputIds, captured.extraAppHashes, captured.appMono, captured.outputExtra }), expected) << what;
-        s.syncToEngine();
+        tickMixer();
         const auto& e = s.channel().engine();
         for (size_t i = 0; i < expected.extraInputIds.size(); ++i)
             EXPECT_EQ (e.extraInputs[i].load(), expected.extraInputIds[i]) << what << " input " << i;
@@ -911,7 +911,7 @@ TEST_F (ModelView, theInsertSlotsIdsAndBypassAreTheModels)
     EXPECT_EQ (captured.insertBypassed, s.channel().model().settings().insertBypassed);
 
     // The sync installs and bypasses what the model holds.
-    s.syncToEngine();
+    tickMixer();
     ASSERT_NE (s.channel().effects()[5], nullptr);
     EXPECT_EQ (s.channel().effects()[5]->typeCode(), 49);
     EXPECT_TRUE (s.channel().engine().insertBypassed[5].load());
@@ -919,7 +919,7 @@ TEST_F (ModelView, theInsertSlotsIdsAndBypassAreTheModels)
     // A bypass changed in the model: the shown slot's button follows.
     s.channel().model().setInsertSlot (0, 4, false);
     EXPECT_FALSE (StripControls::bypassButton (s, 0).getToggleState());
-    s.syncToEngine();
+    tickMixer();
     EXPECT_FALSE (s.channel().engine().insertBypassed[0].load());
 
     // Saved and restored into a fresh strip.
@@ -980,7 +980,7 @@ TEST_F (ModelView, aChoosersPickWritesTheModelBeforeTheNextTickAndTheChooserOnly
     EXPECT_EQ (model.liveInt (Live::sendId, 0), firstTarget);
     EXPECT_EQ (model.settings().sendId[0], firstTarget);
     EXPECT_EQ (sendChanges, 1);
-    s.syncToEngine();
+    tickMixer();
     EXPECT_EQ (s.channel().engine().sendTarget[0].load(), firstTarget);
 }
 
@@ -1013,7 +1013,7 @@ TEST_F (ModelView, anInsertPickedInTheSlotsMenuIsTheModelsAsTheMenuCloses)
     EXPECT_EQ (s.channel().model().settings().insertId[0], 4);
     testkit::pumpFor (20);
     EXPECT_TRUE (heldBeforeChange);
-    s.syncToEngine();
+    tickMixer();
     ASSERT_NE (s.channel().effects()[0], nullptr);
     EXPECT_EQ (s.channel().effects()[0]->typeCode(), 4);
     window.removeChildComponent (&s);
@@ -1025,7 +1025,7 @@ TEST_F (ModelView, theSingleControlsAndAnEffectParameterReachTheCaptureThroughTh
     s.restoreState (savedChannel());
     StripInternals::of (s).insertsSection.ensureInsertSlotItem (0, 4, {});
     StripInternals::of (s).insertsSection.setInsertSlotChoice (0, 4, false);
-    s.syncToEngine();
+    tickMixer();
     auto* effect = s.channel().effects()[0].get();
     ASSERT_NE (effect, nullptr);
     // A parameter with a range (not a two-state switch), as a learned control moves it.

@@ -34,11 +34,11 @@ struct SlotActions : StripFixture
     }
 
     /** A built-in effect chosen in slot k and made by the sync. */
-    static InsertEffect& put (ChannelStrip& s, int k, int code)
+    InsertEffect& put (ChannelStrip& s, int k, int code)
     {
         StripInternals::of (s).insertsSection.ensureInsertSlotItem (k, code, {});
         StripInternals::of (s).insertsSection.setInsertSlotChoice (k, code, false);
-        s.syncToEngine();
+        tickMixer();
         return *s.channel().effects()[(size_t) k];
     }
 
@@ -71,7 +71,7 @@ TEST_F (SlotActions, aViewCommandKeepsTheEffectAndAPluginStillLoading)
     const bool groupedBefore = PluginHost::instance().groupBuiltIn;
     box.setSelectedId (0x3FFFFF03, juce::sendNotificationSync);
     EXPECT_EQ (idIn (s, 0), compressor);
-    s.syncToEngine();
+    tickMixer();
     EXPECT_EQ (s.channel().effects()[0].get(), effect);
     testkit::pumpFor (20);
     EXPECT_NE (PluginHost::instance().groupBuiltIn, groupedBefore); // after the popup closed
@@ -80,13 +80,13 @@ TEST_F (SlotActions, aViewCommandKeepsTheEffectAndAPluginStillLoading)
     const int code = 0x40000456;
     StripInternals::of (s).insertsSection.ensureInsertSlotItem (1, code, "Loader");
     StripInternals::of (s).insertsSection.setInsertSlotChoice (1, code, false);
-    s.syncToEngine();
+    tickMixer();
     ASSERT_EQ (pending.size(), 1u);
     auto& second = StripControls::insertBox (s, 1);
     second.addItem ("By category", 0x3FFFFF02);
     second.setSelectedId (0x3FFFFF02, juce::sendNotificationSync);
     EXPECT_EQ (idIn (s, 1), code);
-    s.syncToEngine();
+    tickMixer();
     EXPECT_EQ (pending.size(), 1u); // the load under way goes on
     EXPECT_EQ (s.channel().inserts().pluginLoadId (1), code);
     testkit::pumpFor (20);
@@ -112,7 +112,7 @@ TEST_F (SlotActions, aChoiceReachesTheLinkedStripsWhichOpenNoEditor)
     StripControls::insertBox (a, 2).setSelectedId (testTone, juce::sendNotificationSync);
     EXPECT_FALSE (StripInternals::of (a).insertsSection.suppressEditorOpen[2]);
     EXPECT_TRUE (StripInternals::of (*row[1]).insertsSection.suppressEditorOpen[2] && StripInternals::of (*row[2]).insertsSection.suppressEditorOpen[2]);
-    row[1]->syncToEngine();
+    tickMixer();
     EXPECT_FALSE (StripInternals::of (*row[1]).insertsSection.suppressEditorOpen[2]); // cleared once the effect is made
 }
 

@@ -318,7 +318,7 @@ TEST_F (SlotOps, aBuiltInCopyCarriesItsValuesKeySourcesAndState)
         EXPECT_EQ (b.channel().effects()[1]->stateValue (i), denoise.stateValue (i)) << i;
 
     // A copy opens no editor when the next tick runs.
-    b.syncToEngine();
+    tickMixer();
     for (auto& w : StripInternals::of (b).insertsSection.insertWindows)
         EXPECT_EQ (w, nullptr);
 }
@@ -350,7 +350,7 @@ TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
     EXPECT_EQ (a.channel().inserts().absentPluginId (1), hosted);
     EXPECT_EQ (a.channel().inserts().absentPluginState (1), "U1RBVEU=");
     EXPECT_EQ (a.channel().inserts().absentPluginId (0), 0);
-    a.syncToEngine();
+    tickMixer();
     EXPECT_EQ (pending.size(), 1u);
 
     // A loading plug-in moved: the load starts again where it landed; the first result is
@@ -382,13 +382,13 @@ TEST_F (SlotOps, pluginsThatFailedOrAreLoadingTravelWithTheirSlot)
     PluginHost::instance().descriptions[hosted] = known;
     StripInternals::of (c).insertsSection.ensureInsertSlotItem (2, hosted, "Verb");
     StripInternals::of (c).insertsSection.setInsertSlotChoice (2, hosted, false);
-    c.syncToEngine();
+    tickMixer();
     ASSERT_EQ (pending.size(), 4u);
     pending[3].done (nullptr, "no such file");
     PluginHost::instance().descriptions.erase (hosted);
     ASSERT_EQ (warnings.size(), 1u);
     EXPECT_EQ (warnings[0], "Plug-In: Could not load the plug-in \"Verb\". It may be unsupported, damaged, or not an effect.");
-    c.syncToEngine();
+    tickMixer();
     EXPECT_EQ (pending.size(), 4u);
     EXPECT_EQ (StripControls::insertBox (c, 2).getSelectedId(), hosted);
 }

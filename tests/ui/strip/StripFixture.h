@@ -143,6 +143,19 @@ struct StripFixture : ::testing::Test
         return *channel;
     }
 
+    /** The mixer model's 30 Hz tick over its list (every channel, with a strip or without), then
+        the readouts of the fixture's strips, as the main window's heartbeat runs them. Once the
+        list of strips has been taken (the first tick after a strip came), a tick allocates
+        nothing of its own. */
+    void tickMixer()
+    {
+        mixerModel.runListTick();
+        tickedStrips.clear();
+        for (auto& s : strips)
+            tickedStrips.push_back (s.get());
+        StripSync::syncAll (tickedStrips);
+    }
+
     /** Removes the strip's channel from the mixer (it leaves the engine) and deletes the strip. */
     void forget (ChannelStrip& s)
     {
@@ -220,5 +233,7 @@ struct StripFixture : ::testing::Test
     /** The mixer model the strips' channels are in (their groups are its). */
     MixerModel mixerModel;
     std::vector<std::unique_ptr<ChannelStrip>> strips;
+    /** The strips a tick shows, kept from tick to tick. */
+    std::vector<ChannelStrip*> tickedStrips;
     StripsHost stripsHost { *this };
 };

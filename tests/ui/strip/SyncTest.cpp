@@ -111,7 +111,7 @@ TEST_F (SyncStrips, thePanMatricesFollowTheSourceTheModeAndThePanLaw)
         StripInternals::of (s).faderSection.setPan (c.pan);
         StripInternals::of (s).faderSection.setPanWidth (c.width);
         ProgramFlags::panLawDb.store (c.lawDb);
-        s.syncToEngine();
+        tickMixer();
         expectGains (matrix (s, 0), c.direct, c.what);
         expectGains (matrix (s, 1), c.withInserts, c.what);
     }
@@ -129,8 +129,8 @@ TEST_F (SyncStrips, thePanMatricesFollowTheSourceTheModeAndThePanLaw)
             StripInternals::of (one).faderSection.setPan (c.pan);
             StripInternals::of (one).faderSection.setPanWidth (c.width);
             ProgramFlags::panLawDb.store (c.lawDb);
-            one.syncToEngine();
-            one.syncToEngine();
+            tickMixer();
+            tickMixer();
             expectGains (matrix (one, 0), c.direct, c.what);
             expectGains (matrix (one, 1), c.withInserts, c.what);
         }
@@ -154,7 +154,7 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
     s.channel().model().setFilter (0, 120.0);
     EXPECT_FALSE (s.channel().engine().ready.load());
 
-    s.syncToEngine();
+    tickMixer();
     const auto& r = s.channel().engine();
     EXPECT_TRUE (r.ready.load());
     EXPECT_EQ (r.inputId.load(), 3);
@@ -171,7 +171,7 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
     StripInternals::of (s).sends.setSendLevel (0, StripControls::sendKnob (s, 0).getMinimum() + 0.01f);
     StripInternals::of (s).sends.setSendLevel (1, -6.0f);
     s.channel().model().setSendPre (1, true);
-    s.syncToEngine();
+    tickMixer();
     EXPECT_EQ (r.faderGain.load(), 0.0f);
     EXPECT_EQ (r.sendLevel[0].load(), 0.0f);
     EXPECT_NEAR (r.sendLevel[1].load(), 0.5011872f, 1e-6f);
@@ -179,7 +179,7 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
 
     // Hidden send rows are written from their stored values.
     s.setHiddenSend (4, { 3, 0.0, true, true });
-    s.syncToEngine();
+    tickMixer();
     EXPECT_EQ (r.sendTarget[4].load(), 3);
     EXPECT_FLOAT_EQ (r.sendLevel[4].load(), 1.0f);
     EXPECT_TRUE (r.sendPre[4].load() && r.sendMute[4].load());
@@ -238,13 +238,14 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
     auto& head = make (ChannelStrip::Audio, 2);
     auto& otherHead = make (ChannelStrip::Audio, 3);
     head.channel().setLink (&ChannelModel::Links::vcaHead, true);
+    head.channel().setLink (&ChannelModel::Links::vcaNum, 2);
     otherHead.channel().setLink (&ChannelModel::Links::vcaHead, true);
+    otherHead.channel().setLink (&ChannelModel::Links::vcaNum, 3);
     otherHead.channel().model().setFader (-20.0);
     s.channel().setLink (&ChannelModel::Links::vcaOf, 2);
-    s.place.vcaMaster = &head;
     auto& donor = make();
     donor.restoreState (s.channel().writeIdentity());
-    s.syncToEngine();
+    tickMixer();
     const auto& r = s.channel().engine();
     const auto gainIs = [] (const EngineChannel& e, double db)
     { return std::abs (e.faderGain.load() - (float) std::pow (10.0, db / 20.0)) < 1e-6f; };
@@ -387,7 +388,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return e.generatorActive.load() == on && (e.inserts[0].load() != nullptr) == on; } },
         { "relinked to another VCA head", [&] (ChannelStrip& c, bool on)
-          { c.place.vcaMaster = on ? &otherHead : &head; },
+          { c.channel().setLink (&ChannelModel::Links::vcaOf, on ? 3 : 2); },
           [&] (const EngineChannel& e, bool on)
           { return gainIs (e, on ? -20.0 : 0.0); } },
     };
@@ -395,7 +396,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
         for (const bool on : { true, false, true, false })
         {
             c.set (s, on);
-            s.syncToEngine();
+            tickMixer();
             EXPECT_TRUE (c.holds (r, on)) << c.what << (on ? ", set" : ", back");
         }
 
@@ -417,18 +418,18 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
     };
     writeElsewhere();
     for (int tick = 0; tick < 3; ++tick)
-        s.syncToEngine();
+        tickMixer();
     EXPECT_TRUE (r.muted.load() && r.hpfFreq.load() == 400.0f && r.extraInputs[9].load() == 7 && r.extraOutputs[4].load() == 13);
     EXPECT_EQ (r.panMatrix[0][0].load(), 0.25f);
     StripInternals::of (s).inputSection.setInputGain (-3.0f);
-    s.syncToEngine();
+    tickMixer();
     EXPECT_TRUE (putBack());
 
     writeElsewhere();
     int ticks = 0;
     while (! putBack() && ticks < 60)
     {
-        s.syncToEngine();
+        tickMixer();
         ++ticks;
     }
     EXPECT_GT (ticks, 3);
@@ -441,7 +442,9 @@ TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
     auto& near = make (ChannelStrip::Audio, 2);
     auto& far = make (ChannelStrip::Audio, 3);
     near.channel().setLink (&ChannelModel::Links::vcaHead, true);
+    near.channel().setLink (&ChannelModel::Links::vcaNum, 1);
     far.channel().setLink (&ChannelModel::Links::vcaHead, true);
+    far.channel().setLink (&ChannelModel::Links::vcaNum, 2);
     near.channel().model().setFader (-10.0);
     far.channel().model().setFader (3.0);
     member.channel().setLink (&ChannelModel::Links::vcaOf, 1);
@@ -450,7 +453,7 @@ TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
     near.place.vcaMaster = &far;
     EXPECT_EQ (member.place.collectVcaMasters(), (std::vector<ChannelStrip*> { &near, &far }));
 
-    member.syncToEngine();
+    tickMixer();
     EXPECT_NEAR (member.channel().engine().faderGain.load(), (float) std::pow (10.0, -7.0 / 20.0), 1e-6f);
     EXPECT_NEAR (member.place.vcaLevelDb, -7.0, 1e-9);
 
@@ -458,7 +461,7 @@ TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
     // with the near head at 0; with it at -10 the sum is below the gain's own floor).
     near.channel().model().setFader (0.0);
     far.channel().model().setFader (-96.0);
-    member.syncToEngine();
+    tickMixer();
     EXPECT_EQ (member.channel().engine().faderGain.load(), 0.0f);
     near.channel().model().setFader (-10.0);
 
@@ -467,7 +470,7 @@ TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
     far.channel().setLink (&ChannelModel::Links::vcaFolder, true);
     far.channel().model().setSwitch (&ChannelModel::Switches::mute, true);
     far.channel().model().setSwitch (&ChannelModel::Switches::solo, true);
-    member.syncToEngine();
+    tickMixer();
     EXPECT_NEAR (member.channel().engine().faderGain.load(), (float) std::pow (10.0, -10.0 / 20.0), 1e-6f);
     EXPECT_TRUE (member.channel().engine().muted.load());
     EXPECT_TRUE (member.channel().engine().solo.load());
@@ -481,9 +484,9 @@ TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
     EXPECT_EQ (member.place.collectVcaMasters(), (std::vector<ChannelStrip*> { &near, &far }));
 
     // A head that has gone is not found.
-    strips.erase (strips.begin() + 1);
+    forget (near);
     EXPECT_TRUE (member.place.collectVcaMasters().empty());
-    member.syncToEngine();
+    tickMixer();
     EXPECT_EQ (member.place.vcaLevelDb, 1000.0);
 }
 
@@ -499,15 +502,15 @@ TEST_F (SyncStrips, unchangedTicksAllocateNothing)
     sc.amount = 40.0;
     s.setFilterScSettings (0, sc);
     for (int i = 0; i < 3; ++i)
-        s.syncToEngine();
+        tickMixer();
     EXPECT_TRUE (StripControls::hpfKnob (s).getDescription().contains (row[1]->channel().identity().name));
     EXPECT_EQ (testkit::AllocationGuard::countAllocations ([&]
-                                                           { s.syncToEngine(); }),
+                                                           { tickMixer(); }),
                0);
 
     // A renamed source is named on the next tick.
     row[1]->setChannelName ("Kick In");
-    s.syncToEngine();
+    tickMixer();
     EXPECT_TRUE (StripControls::hpfKnob (s).getDescription().contains ("Kick In"));
 }
 
@@ -516,17 +519,17 @@ TEST_F (SyncStrips, theSlotsFollowTheirChoosersAndAGeneratorIsHeardOnlyUnbypasse
     auto& s = make();
     choose (s, 0, 27); // Test Tone
     EXPECT_EQ (s.channel().effects()[0], nullptr);
-    s.syncToEngine();
+    tickMixer();
     ASSERT_NE (s.channel().effects()[0], nullptr);
     EXPECT_EQ (s.channel().effects()[0]->typeCode(), 27);
     EXPECT_EQ (s.channel().engine().inserts[0].load(), s.channel().effects()[0].get());
     EXPECT_TRUE (s.channel().engine().generatorActive.load());
     auto* made = s.channel().effects()[0].get();
-    s.syncToEngine();
+    tickMixer();
     EXPECT_EQ (s.channel().effects()[0].get(), made); // the same choice makes nothing new
 
     s.channel().model().setInsertBypassed (0, true);
-    s.syncToEngine();
+    tickMixer();
     EXPECT_FALSE (s.channel().engine().generatorActive.load());
     EXPECT_TRUE (s.channel().engine().insertBypassed[0].load());
     EXPECT_EQ ((int) StripControls::insertBox (s, 0).getProperties()["slotOff"], 1);
@@ -534,7 +537,7 @@ TEST_F (SyncStrips, theSlotsFollowTheirChoosersAndAGeneratorIsHeardOnlyUnbypasse
     // "- Empty -" retires the effect and clears a missing plug-in's id.
     ChannelModelTestAccess::inserts (s.channel().model()).setAbsentPluginId (0, 0x40000123);
     StripInternals::of (s).insertsSection.setInsertSlotChoice (0, 1, true);
-    s.syncToEngine();
+    tickMixer();
     EXPECT_EQ (s.channel().effects()[0], nullptr);
     EXPECT_EQ (s.channel().engine().inserts[0].load(), nullptr);
     EXPECT_EQ (s.channel().inserts().absentPluginId (0), 0);
@@ -542,14 +545,14 @@ TEST_F (SyncStrips, theSlotsFollowTheirChoosersAndAGeneratorIsHeardOnlyUnbypasse
 
     // A hidden slot is installed from its stored id.
     StripInternals::of (s).insertsSection.setInsertSlotChoice (4, 49, false);
-    s.syncToEngine();
+    tickMixer();
     ASSERT_NE (s.channel().effects()[4], nullptr);
     EXPECT_EQ (s.channel().effects()[4]->typeCode(), 49);
 
     // While the strip fades out before removal its slots are left alone.
     s.channel().engine().removing.store (true);
     StripInternals::of (s).insertsSection.setInsertSlotChoice (4, 1, false);
-    s.syncToEngine();
+    tickMixer();
     EXPECT_NE (s.channel().effects()[4], nullptr);
 }
 
@@ -567,7 +570,7 @@ TEST_F (SyncStrips, aLinkedParameterFollowsNextTickWithoutEchoButTheKeyDoesNot)
     for (auto* s : row)
     {
         choose (*s, 1, s == &other ? 5 : 4); // Compressor, a Reverb on the third strip
-        s->syncToEngine();
+        tickMixer();
     }
     ASSERT_EQ (mixerModel.linkedChannels (a.channel()), (std::vector<Channel*> { &b.channel() }));
     auto& fa = *a.channel().effects()[1];
@@ -578,16 +581,16 @@ TEST_F (SyncStrips, aLinkedParameterFollowsNextTickWithoutEchoButTheKeyDoesNot)
     fa.setParamClamped (0, -30.0f);
     fa.setParamClamped (9, 205.0f); // the key source
     ASSERT_NE (fa.getParam (9), keyBefore);
-    a.syncToEngine();
+    tickMixer();
     EXPECT_FLOAT_EQ (fb.getParam (0), -30.0f);
     EXPECT_EQ (fb.getParam (9), keyBefore);
     EXPECT_EQ (other.channel().effects()[1]->getParam (0), otherBefore);
 
     // B's own tick sends nothing back: a change made on A in between stays A's.
     fa.setParamClamped (0, -20.0f);
-    b.syncToEngine();
+    tickMixer();
     EXPECT_FLOAT_EQ (fa.getParam (0), -20.0f);
-    a.syncToEngine();
+    tickMixer();
     EXPECT_FLOAT_EQ (fb.getParam (0), -20.0f);
 
     // A disabled group links nothing; a selection still does.
@@ -605,7 +608,7 @@ TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
     s.channel().engine().peakL.store (1.0f); // 0 dB
     s.channel().engine().peakR.store (0.5f);
     s.channel().engine().inputPeakL.store (0.9f);
-    s.syncToEngine();
+    tickMixer();
     EXPECT_FLOAT_EQ (s.meterLevels()[0], 0.0f);
     EXPECT_NEAR (s.meterLevels()[1], -6.0206f, 1e-3f);
     EXPECT_EQ (StripControls::peakLabel (s).getText(), "0.0");
@@ -615,7 +618,7 @@ TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
     for (int tick = 1; tick <= 60; ++tick)
     {
         s.channel().engine().peakL.store (quiet);
-        s.syncToEngine();
+        tickMixer();
         if (tick == 1)
         {
             EXPECT_FLOAT_EQ (s.meterLevels()[0], -1.5f);
@@ -623,24 +626,24 @@ TEST_F (SyncStrips, metersFallAndThePeakHoldFollowsAfterItsSeconds)
         EXPECT_EQ (StripControls::peakLabel (s).getText(), "0.0") << "tick " << tick;
     }
     s.channel().engine().peakL.store (quiet);
-    s.syncToEngine();
+    tickMixer();
     EXPECT_EQ (StripControls::peakLabel (s).getText(), "-20.0");
 
     // A VCA head meters the loudest of itself and its members.
     auto& head = make (ChannelStrip::Audio, 2);
     head.channel().setLink (&ChannelModel::Links::vcaHead, true);
+    head.channel().setLink (&ChannelModel::Links::vcaNum, 1);
     s.channel().setLink (&ChannelModel::Links::vcaOf, 1);
     s.place.vcaMaster = &head;
     head.place.vcaMembers.emplace_back (&s);
-    s.syncToEngine(); // the member's tick hands its shown level to its head's next reading
-    head.syncToEngine();
+    tickMixer(); // the member's tick hands its shown level to its head's next reading
     EXPECT_FLOAT_EQ (head.meterLevels()[0], s.meterLevels()[0]);
 
     // The hold shows "-inf" at -96 dB and below, tenths above.
     StripSync::peakHoldSec = 0;
     s.resetPeakHold();
     s.channel().engine().peakL.store (std::pow (10.0f, -95.9f / 20.0f));
-    s.syncToEngine();
+    tickMixer();
     EXPECT_EQ (StripControls::peakLabel (s).getText(), "-95.9");
 }
 
@@ -648,39 +651,39 @@ TEST_F (SyncStrips, theReadoutsShowLatencyTheSafeMarkAndTheSendMarks)
 {
     auto& s = make();
     s.channel().engine().insertLatency = 128;
-    s.syncToEngine();
+    tickMixer();
     EXPECT_EQ (StripInternals::of (s).latencyLabel.getText(), "2.7 ms");
     s.channel().engine().pdcDelay.store (256);
-    s.syncToEngine();
+    tickMixer();
     EXPECT_EQ (StripInternals::of (s).latencyLabel.getText(), "2.7 +5.3 ms");
     EXPECT_TRUE (StripInternals::of (s).latencyLabel.getTooltip().endsWith ("\nInsert latency: 2.7 ms\nPDC delay added: 5.3 ms"));
     s.refreshHelpTexts(); // a help refresh (a language change) keeps the figures after the next tick
-    s.syncToEngine();
+    tickMixer();
     EXPECT_TRUE (StripInternals::of (s).latencyLabel.getTooltip().endsWith ("\nInsert latency: 2.7 ms\nPDC delay added: 5.3 ms"));
 
     s.channel().model().setSwitch (&ChannelModel::Switches::safe, true);
-    s.syncToEngine();
+    tickMixer();
     EXPECT_TRUE ((bool) StripControls::soloButton (s).getProperties()["safeMark"]);
     EXPECT_EQ (StripControls::soloButton (s).getDescription(), "Solo Safe is on.");
 
     // A muted send is marked only with a target.
     s.channel().model().setSendMuted (0, true);
-    s.syncToEngine();
+    tickMixer();
     EXPECT_TRUE (StripControls::sendMuteButton (s, 0).getToggleState());
     EXPECT_EQ ((int) StripControls::sendBox (s, 0).getProperties()["slotOff"], 0);
     StripInternals::of (s).sends.refreshSendChoices (nullptr, false);
     s.channel().model().setSendChoice (0, 3);
-    s.syncToEngine();
+    tickMixer();
     EXPECT_EQ ((int) StripControls::sendBox (s, 0).getProperties()["slotOff"], 2);
     EXPECT_TRUE (s.channel().engine().sendMute[0].load());
     EXPECT_EQ (s.channel().engine().sendTarget[0].load(), 3);
 
     // The readout shows what the fader holds, "CC?" while it waits to learn.
     s.channel().model().setFader (-95.95);
-    s.syncToEngine();
+    tickMixer();
     EXPECT_EQ (StripControls::faderValueBox (s).shownText, "-inf");
     StripControls::faderValueBox (s).learnWaiting = true;
-    s.syncToEngine();
+    tickMixer();
     EXPECT_EQ (StripControls::faderValueBox (s).shownText, "CC?");
 }
 
@@ -704,8 +707,7 @@ TEST_F (SyncStrips, aTestToneOnAStripWithoutInputIsHeardAndBypassedIsNot)
         double sum = 0.0;
         for (int tick = 0; tick < 6; ++tick)
         {
-            for (auto* strip : { &s, &master })
-                strip->syncToEngine();
+            tickMixer();
             engine.updateOrder();
             for (int b = 0; b < 7; ++b)
             {

@@ -67,8 +67,8 @@ public:
     void startFromModel();
     /** Announces the phase invert's title and state when the model's phase is not wasOn. */
     void announcePhaseFlip (bool wasOn) const;
-    /** Writes the input chooser's choice to the model, and makes each pick of it call the
-        model's setter as the chooser takes it. */
+    /** Shows the model's input choice in the chooser (else its list's next fill shows it), and
+        makes each pick of it call the model's setter as the chooser takes it. */
     void startChoiceInModel();
     /** Brings the MIDI channel chooser to the model's channel, without its notification. */
     void showMidiChannel();

@@ -113,8 +113,8 @@ public:
         settings hold but before did not (the model has set it, Channel::runEdit, and spread it,
         MixerModel::apply). */
     void followBypass (const ChannelSettings& before);
-    /** Writes slot k's (0..3) chooser's choice to the model, and makes each pick of it call the
-        model's setter as the chooser takes it. */
+    /** Shows the model's choice of slot k (0..3) in its chooser, and makes each pick of it call
+        the model's setter as the chooser takes it. */
     void startChoiceInModel (int k);
     /** Slots whose box was opened by the user since their last change. */
     std::array<bool, 4> insertChosenByUser {};

@@ -39,8 +39,8 @@ public:
     /** Brings the chooser to the choice id, without its notification, where its list holds it
         (else the list's next fill shows it) (SectionFollow.cpp). */
     void showOutputChoice (int id);
-    /** Writes the chooser's choice to model, which outlives the section, and makes each pick of
-        it call the model's setter as the chooser takes it (SectionFollow.cpp). */
+    /** Shows model's output choice in the chooser, and makes each pick of it call the setter of
+        model, which outlives the section, as the chooser takes it (SectionFollow.cpp). */
     void startChoiceIn (ChannelModel& model);
     ArrowSafeComboBox outputBox;
 

@@ -1,6 +1,6 @@
 // How each section of a strip follows its channel's model: its controls are brought to the
 // model's values without their notifications (a control's own change wrote the model first,
-// so it finds its value already shown), its choosers start the model at what they show and
+// so it finds its value already shown), its choosers start at the model's choices and
 // their picks call its setters, and a change handed to the model announces the switches it
 // flipped. The strip's follow (StripFollow) and its start-up (StripSync::attachSyncedControls)
 // call these, one section at a time. Message thread.
@@ -99,7 +99,7 @@ void InputSection::announcePhaseFlip (bool wasOn) const
 
 void InputSection::startChoiceInModel()
 {
-    model.setInputChoice (currentIdOf (inputBox));
+    showInputChoice();
     inputBox.onPick = [this] (int id)
     { model.setInputChoice (id); };
 }
@@ -148,7 +148,7 @@ void OutputSection::showOutputChoice (int id) { showChoice (outputBox, id); }
 
 void OutputSection::startChoiceIn (ChannelModel& model)
 {
-    model.setOutputChoice (currentIdOf (outputBox));
+    showOutputChoice (model.settings().outputId);
     outputBox.onPick = [&model] (int id)
     { model.setOutputChoice (id); };
 }
@@ -182,7 +182,9 @@ void InsertsSection::followBypass (const ChannelSettings& before)
 
 void InsertsSection::startChoiceInModel (int k)
 {
-    channel().model().setInsertChoice (k, currentIdOf (insertBoxes[(size_t) k]));
+    const auto& s = channel().model().settings();
+    ensureInsertSlotItem (k, s.insertId[(size_t) k], s.insertPluginName[(size_t) k]);
+    showChoice (k);
     insertBoxes[(size_t) k].onPick = [this, k] (int id)
     { channel().model().setInsertChoice (k, id); };
 }
@@ -222,7 +224,7 @@ void SendsSection::startFromModel()
 
 void SendsSection::startChoiceInModel (int row)
 {
-    channel().model().setSendChoice (row, currentIdOf (sendBoxes[(size_t) row]));
+    showChoice (row);
     sendBoxes[(size_t) row].onPick = [this, row] (int id)
     { channel().model().setSendChoice (row, id); };
 }

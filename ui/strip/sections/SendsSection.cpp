@@ -117,7 +117,10 @@ void SendsSection::makeControls()
         mute.setInterceptsMouseClicks (false, false);
         sendContent.addChildComponent (mute);
     }
-    refreshSendChoices (nullptr, false);
+    // The lists start at the channel's targets (made over a channel, the strip writes nothing).
+    const auto& targets = channel().settings().sendId;
+    const int ids[4] = { targets[0], targets[1], targets[2], targets[3] };
+    refreshSendChoices (ids, false);
 }
 
 void SendsSection::wireControls()

@@ -109,7 +109,7 @@ public:
     void showModel();
     /** Starts the shown rows' level knobs and dimmed look at the model's sends. */
     void startFromModel();
-    /** Writes shown row's (0..3) target chooser's choice to the model, and makes each pick of it
+    /** Shows the model's target of shown row row (0..3) in its chooser, and makes each pick of it
         call the model's setter as the chooser takes it. */
     void startChoiceInModel (int row);
 
