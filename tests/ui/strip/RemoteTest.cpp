@@ -92,7 +92,7 @@ TEST_F (Remote, theStateObjectReportsTheStripWithLevelsToTenthsHalvesToEven)
     StripInternals::of (s).sends.refreshSendChoices (nullptr, false);
     s.channel().model().setSendChoice (1, 3);
     StripInternals::of (s).sends.setSendLevel (1, -6.5f);
-    s.syncToEngine();
+    tickMixer();
 
     const auto state = s.remote().writeRemoteState();
     auto* o = state.getDynamicObject();
@@ -421,7 +421,7 @@ TEST_F (Remote, aChannelReportsTheSameStateWithAndWithoutAStrip)
             remote.setFaderFromRemote (-6.5);
             remote.setToggleFromRemote ("mute", true);
         }
-        s.syncToEngine();
+        tickMixer();
         alone.runListTick();
 
         std::array<juce::var, 2> states { s.remote().writeRemoteState(), ChannelRemote (alone[0], alone).writeRemoteState() };
@@ -462,7 +462,7 @@ TEST_F (Remote, aChannelReportsTheSameStateWithAndWithoutAStrip)
         }
 
         // A silent tick: the shown levels fall 1.5 dB.
-        s.syncToEngine();
+        tickMixer();
         alone.runListTick();
         for (const auto& state : { s.remote().writeRemoteState(), ChannelRemote (alone[0], alone).writeRemoteState() })
         {
