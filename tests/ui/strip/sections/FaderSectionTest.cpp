@@ -212,3 +212,38 @@ TEST (FaderSection, itsFaderAndPanGesturesMoveTheLinkedChannelsByTheSameAmountWi
     EXPECT_EQ (host.menus, 1);
     panSlider2 = sliderBefore;
 }
+
+TEST (FaderSection, aStereoPanEdgeDragMovesTheLinkedWidthAndPanByTheStepsOfBoth)
+{
+    // The slider view's left edge dragged from -100 to -50: the width narrows by 25 and the pan
+    // moves 25 to the right in one gesture; the linked channel takes both steps.
+    const auto sliderBefore = panSlider2;
+    panSlider2 = true;
+    Host own (100);
+    LinkedFaders host;
+    own.section.wireControls (host, host.ownModel);
+    auto settings = host.linkedModel.settings();
+    settings.panMode = 1;
+    settings.panWidth = 50.0;
+    settings.panValue = -10.0;
+    host.linkedModel.setSettings (settings);
+    auto& knob = own.section.panKnob;
+    knob.setBounds (0, 0, 96, 40); // track 7 .. 89, control band 24 px
+    knob.handleMenuResult (2);
+    ASSERT_EQ (host.ownModel.settings().panWidth, 100.0);
+    const auto mouse = [&knob] (float x)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, 4.0f }, juce::ModifierKeys::leftButtonModifier, 1.0f,
+                                 0.0f, 0.0f, 0.0f, 0.0f, &knob, &knob, juce::Time(), { 7.0f, 4.0f }, juce::Time(), 1, false);
+    };
+    knob.mouseDown (mouse (7.0f));
+    knob.mouseDrag (mouse (27.5f));
+    knob.mouseUp (mouse (27.5f));
+    EXPECT_EQ (host.ownModel.settings().panWidth, 75.0);
+    EXPECT_EQ (host.ownModel.settings().panValue, 25.0);
+    EXPECT_EQ (host.linkedModel.settings().panWidth, 25.0);
+    EXPECT_EQ (host.linkedModel.settings().panValue, 15.0);
+    EXPECT_EQ (knob.pan, 25.0f) << "the knob shows its model";
+    EXPECT_EQ (knob.width, 75.0f);
+    panSlider2 = sliderBefore;
+}
