@@ -6,8 +6,8 @@
 // edit that the mixer model spreads. A learned key on a channel without a
 // strip moves it as it moves one with a strip.
 
-#include "mainwindow/keys/LearnedKeySteps.h"
 #include "effects/core/InsertEffect.h"
+#include "mainwindow/keys/LearnedKeySteps.h"
 #include "mixer/ChannelListEdits.h"
 #include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/support/MessagePump.h"
@@ -192,7 +192,8 @@ TEST_F (EditEntryPoints, eachEntryPointGivesTheLinkedChannelsTheSameValuesWithAn
 TEST_F (EditEntryPoints, aLearnedKeyMovesAChannelWithoutAStripAsItMovesOneWithAStrip)
 {
     // Two channels apart, Audio 1 with a strip and Audio 2 without, each starting where the
-    // other does; every press goes to both, by the bare key (1), Shift (-1) or Alt (0).
+    // other does; every press goes to both, by the bare key (1), Shift (-1) or Alt (0). A level
+    // steps onto whole decibels.
     auto& shown = add (true, 1, false);
     auto& hidden = add (false, 2, false);
     parent.addToDesktop (0);
@@ -211,22 +212,24 @@ TEST_F (EditEntryPoints, aLearnedKeyMovesAChannelWithoutAStripAsItMovesOneWithAS
     const Case cases[] = {
         { "fader", [] (Channel& c)
           { c.model().setFader (-96.0); },
-          faderOf, { { 1, -84.8 }, { -1, -96.0 }, { 0, 0.0 } } },
+          faderOf,
+          { { 1, -84.8 }, { -1, -96.0 }, { 0, 0.0 } } },
         { "pan", [] (Channel& c)
           { c.model().setPan (98.0); },
-          panOf, { { 1, 100.0 }, { 1, 100.0 }, { -1, 96.0 }, { 0, 0.0 } } },
+          panOf,
+          { { 1, 100.0 }, { 1, 100.0 }, { -1, 96.0 }, { 0, 0.0 } } },
         { "lpf", [] (Channel& c)
           { c.model().setFilter (1, ChannelModel::filterMaxHz); },
           [] (const Channel& c)
           { return c.settings().lpf; },
           { { 1, ChannelModel::filterMaxHz }, { 0, ChannelModel::filterMaxHz } } },
         { "gain", [] (Channel& c)
-          { c.model().setInputGain (5.5); },
+          { c.model().setInputGain (-3.3); },
           [] (const Channel& c)
           { return (double) c.settings().inputGain; },
-          { { 1, 6.0 }, { -1, 5.0 }, { 0, 0.0 } } },
+          { { 1, -2.0 }, { -1, -3.0 }, { 0, 0.0 }, { 1, 1.0 } } },
         { "send1", [] (Channel& c)
-          { c.model().setSendLevel (1, -10.0); },
+          { c.model().setSendLevel (1, -10.4); },
           [] (const Channel& c)
           { return (double) c.settings().sendLevel[1]; },
           { { 1, -9.0 }, { -1, -10.0 }, { 0, 0.0 } } },
@@ -234,8 +237,7 @@ TEST_F (EditEntryPoints, aLearnedKeyMovesAChannelWithoutAStripAsItMovesOneWithAS
           {
               auto sc = c.filterSc (0);
               sc.amount = 98.0;
-              c.setFilterSidechain (0, sc);
-          },
+              c.setFilterSidechain (0, sc); },
           [] (const Channel& c)
           { return c.filterSc (0).amount; },
           { { 1, 100.0 }, { -1, 96.0 }, { 0, 0.0 } } },
