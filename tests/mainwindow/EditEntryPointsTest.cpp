@@ -88,7 +88,15 @@ struct EditEntryPoints : StripFixture
         strips.clear();
         parent.removeFromDesktop();
         StripFixture::TearDown();
+        // The strip fixture's hooks hold it; the window's tests after these take the program's.
+        InsertsSection::warningBox = warningBoxBefore;
+        StripRoutingLists::midiInputLister = midiInputListerBefore;
+        stripWidth = stripWidthBefore;
     }
+
+    const decltype (InsertsSection::warningBox) warningBoxBefore = InsertsSection::warningBox;
+    const decltype (StripRoutingLists::midiInputLister) midiInputListerBefore = StripRoutingLists::midiInputLister;
+    const int stripWidthBefore = stripWidth;
 
     static void modifiedClick (FaderSection::RoundToggle& b, juce::ModifierKeys mods)
     {

@@ -86,6 +86,7 @@ FaderSection::FaderSection()
 void FaderSection::wireControls (Host& hostIn, ChannelModel& modelIn)
 {
     auto* const h = &hostIn;
+    host = &hostIn;
     model = &modelIn;
     // Each pan control gesture says its change once: the value a drag, a wheel, a key, a typed
     // entry or an assistive set moved (the model's step of it reaches the linked channels), or
@@ -157,29 +158,17 @@ void FaderSection::wireControls (Host& hostIn, ChannelModel& modelIn)
     }
 }
 
-void FaderSection::setPan (float pan)
-{
-    if (model != nullptr)
-    {
-        model->setPan (pan);
-        showPan (model->settings());
-    }
-}
+void FaderSection::setPan (float pan) { setPanAlone ("pan", pan); }
 
-void FaderSection::setPanWidth (float width)
-{
-    if (model != nullptr)
-    {
-        model->setPanWidth (width);
-        showPan (model->settings());
-    }
-}
+void FaderSection::setPanWidth (float width) { setPanAlone ("panWidth", width); }
 
-void FaderSection::setPanMode (bool stereo)
+void FaderSection::setPanMode (bool stereo) { setPanAlone ("panMode", stereo ? 1.0 : 0.0); }
+
+void FaderSection::setPanAlone (const char* id, double value)
 {
-    if (model != nullptr)
+    if (host != nullptr && model != nullptr)
     {
-        model->setPanMode (stereo);
+        host->applyEdit (ChannelEdit::set (id, value, 0, ChannelEdit::Reach::alone));
         showPan (model->settings());
     }
 }

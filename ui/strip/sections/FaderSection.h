@@ -154,8 +154,9 @@ public:
     void wireControls (Host& host, ChannelModel& model);
 
     /** Set the channel's pan, width or Stereo Pan mode in its model (its law: whole steps in
-        range), as a change made beside the control (a key, a restore, a linked channel's reset),
-        and show what the model holds; nothing before wireControls. */
+        range), as a change made beside the control that reaches no linked channel (a gesture
+        or key sends an edit instead), and show what the model holds; nothing before
+        wireControls. */
     void setPan (float pan);
     void setPanWidth (float width);
     void setPanMode (bool stereo);
@@ -275,7 +276,12 @@ private:
     /** Brings the mute, solo, safe and arm switches to sw, without their notifications. */
     void showSwitches (const ChannelModel::Switches& sw);
 
-    /** The channel's model the pan control shows (wireControls). */
+    /** Sets pan control id ("pan", "panWidth", "panMode") of this channel alone, through the
+        host, and shows what the model holds. */
+    void setPanAlone (const char* id, double value);
+
+    /** The host and the channel's model the pan control shows (wireControls). */
+    Host* host = nullptr;
     ChannelModel* model = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (FaderSection)
