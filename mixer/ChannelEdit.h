@@ -95,6 +95,15 @@ public:
         return { Kind::learned, Came::learned, path, (double) value, 0, press };
     }
 
+    /** This edit as a learned control's (a learned key's step or reset): the same change, which
+        the views follow as they follow a learned value (ChannelEditInFlight::how). */
+    ChannelEdit asLearned() const
+    {
+        auto edit = *this;
+        edit.how = Came::learned;
+        return edit;
+    }
+
     Came came() const noexcept { return how; }
     /** Writes the change into model through its setters (a value they refuse changes nothing). */
     void writeTo (ChannelModel& model) const;

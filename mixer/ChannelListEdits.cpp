@@ -11,31 +11,42 @@
 #include <algorithm>
 #include <cmath>
 
-bool ChannelListEdits::stepEach (const std::vector<Channel*>& channels, const ChannelModel::LinkedChange& step)
+namespace
+{
+/** Whether the key's edit of control id of slot has a value to change on channel: a send with
+    no target has no level (its knob is not in use). */
+bool steps (const Channel& channel, const juce::String& id, int slot)
+{
+    return id != "sendLevel" || (slot >= 0 && slot < ChannelSettings::numShownSlots && channel.model().settings().sendId[(size_t) slot] >= 2);
+}
+
+bool editEach (const MixerModel* mixer, const std::vector<Channel*>& channels, const char* id, int slot, const ChannelEdit& edit)
 {
     JUCE_ASSERT_MESSAGE_THREAD
     bool moved = false;
     for (auto* channel : channels)
     {
-        if (channel == nullptr)
+        if (channel == nullptr || ! steps (*channel, id, slot))
             continue;
-        auto& model = channel->model();
-        // A send with no target has no level to step (its knob is not in use).
-        auto own = step;
-        for (size_t k = 0; k < own.sendLevelStep.size(); ++k)
-            if (model.settings().sendId[k] < 2)
-                own.sendLevelStep[k] = 0.0f;
-        // The input gain steps on every named channel, as the key always stepped it, though
-        // only a channel with an input shows it (the linked law moves only those).
-        own.gainStep = 0.0f;
-        moved = model.followLinkedChange (own) || moved;
-        if (step.gainStep != 0.0f && std::isfinite (step.gainStep))
-        {
-            const auto lo = (float) ChannelModel::inputGainMinDb, hi = (float) ChannelModel::inputGainMaxDb;
-            moved = model.setInputGain (std::clamp ((float) model.settings().inputGain + step.gainStep, lo, hi)) || moved;
-        }
+        const auto before = channel->model().changeCount();
+        if (mixer != nullptr)
+            mixer->apply (*channel, edit);
+        else
+            channel->runEdit (edit);
+        moved = channel->model().changeCount() != before || moved;
     }
     return moved;
+}
+} // namespace
+
+bool ChannelListEdits::stepEach (const MixerModel* mixer, const std::vector<Channel*>& channels, const char* id, double delta, int slot)
+{
+    return editEach (mixer, channels, id, slot, ChannelEdit::step (id, delta, slot, ChannelEdit::Reach::alone));
+}
+
+bool ChannelListEdits::setEach (const MixerModel* mixer, const std::vector<Channel*>& channels, const char* id, double value, int slot)
+{
+    return editEach (mixer, channels, id, slot, ChannelEdit::set (id, value, slot, ChannelEdit::Reach::alone));
 }
 
 void ChannelListEdits::paintSwitch (const MixerModel* mixer, const std::vector<Channel*>& passed, const juce::String& word, bool on)
@@ -62,4 +73,21 @@ void ChannelListEdits::switchSlotEach (const MixerModel* mixer, const std::vecto
     for (auto* channel : channels)
         if (channel != nullptr)
             RowSwitches::setRowSwitch (mixer, *channel, isSend, row, on);
+}
+
+void ChannelListEdits::switchExclusive (const MixerModel* mixer, Channel& chosen, const juce::String& word, bool onlyChosen)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    const auto* control = ChannelControls::singleSwitch (word);
+    if (control == nullptr)
+        return;
+    const auto edit = [control] (bool on)
+    { return ChannelEdit::set (control->id, on ? 1.0 : 0.0, 0, ChannelEdit::Reach::alone); };
+    if (mixer == nullptr)
+    {
+        chosen.runEdit (edit (onlyChosen));
+        return;
+    }
+    for (const auto& channel : mixer->all())
+        mixer->apply (*channel, edit ((channel.get() != &chosen) != onlyChosen));
 }

@@ -13,11 +13,10 @@
 #include "mainwindow/LearnedKeys.h"
 #include "mainwindow/MainLearnHost.h"
 #include "mainwindow/MainPanels.h"
+#include "mainwindow/keys/LearnedKeySteps.h"
 #include "mainwindow/mixer/MixerController.h"
 #include "mainwindow/setup/SetupController.h"
-#include "mixer/ChannelControls.h"
-#include "mixer/MeterLaw.h"
-#include "ui/controls/SendLevelKnob.h"
+#include "mixer/ChannelEdit.h"
 #include "ui/look/WindowFront.h"
 
 #include <algorithm>
@@ -25,35 +24,6 @@
 
 namespace
 {
-/** One learned-key step of a -100..100 control (pan, sidechain amount): 0 for a reset, else 4
-    whole units towards dir, or one unit where that would not move it (at the ends). */
-double bipolarKeyStep (double old, int dir)
-{
-    if (dir == 0)
-        return 0.0;
-    double next = juce::jlimit (-100.0, 100.0, std::round (old + 4.0 * dir));
-    if (std::abs (next - old) < 0.5)
-        next = juce::jlimit (-100.0, 100.0, std::round (old + dir));
-    return std::round (next);
-}
-
-/** One learned-key press on an effect parameter: a two-state parameter toggles, a continuous one
-    steps by its step (or 2 % of its range, at least one rounding interval) towards dir, and dir 0
-    gives the default. */
-float learnedParamValue (const ParamInfo& info, float current, int dir)
-{
-    const double range = (double) info.max - info.min;
-    if (info.step > 0.0f && info.step * 1.01 >= range)
-        return current > info.min + range / 2.0 ? info.min : info.max;
-    if (dir == 0)
-        return info.def;
-    const double unit = info.step >= 1.0f ? info.step : 0.0;
-    const double interval = unit >= 1.0 ? unit : range < 10.0 ? 0.1
-                                                              : 1.0;
-    const double move = unit > 0.0 ? unit : std::max (range * 0.02, interval);
-    return (float) stepValue (current, move * dir, info.min, info.max, interval);
-}
-
 bool hasNoModifier (const juce::KeyPress& key)
 {
     return ! key.getModifiers().isAnyModifierKeyDown();
@@ -205,79 +175,10 @@ void KeysController::applyLearnedKey (const juce::String& target, const juce::Ke
         return;
     }
 
-    // The mixer model finds the channel the key names; the key steps the controls of the strip
-    // shown for it.
+    // The mixer model finds the channel the key names, and the press is an edit of it.
     const auto named = ChannelKey::fromText (head);
-    const auto* channel = named ? mixer.channels.find (*named) : nullptr;
-    auto* strip = channel != nullptr ? mixer.stripFor (*channel) : nullptr;
-    if (strip == nullptr)
-        return;
-
-    // The channel control the key's word names, as learned words name them (a slot control's
-    // number follows its word); an effect parameter's path names none.
-    const auto* control = ChannelControls::byLearnWord (rest);
-    const juce::String id = control != nullptr ? control->id : "";
-    if (id == "fader")
-    {
-        const double now = std::clamp (strip->faderDb(), -96.0, 6.0);
-        double next = 0.0;
-        if (dir != 0)
-        {
-            const double position = std::clamp (faderDbToPosition (now) + learnedFaderStep * dir, 0.0, 1.0);
-            next = std::clamp (std::round (faderPositionToDb (position) * 10.0) / 10.0, -96.0, 6.0);
-        }
-        // The key moves this fader alone, not the faders that move with it.
-        strip->setFaderDbAlone (next);
-    }
-    else if (id == "pan")
-    {
-        strip->panByKey ((float) bipolarKeyStep (strip->panPosition(), dir));
-    }
-    else if (id == "hpfSc" || id == "lpfSc")
-    {
-        // The amount steps like the pan; setFilterScSettings clamps every field and publishes
-        // both filters to the engine.
-        const int filter = id == "hpfSc" ? 0 : 1;
-        auto sc = strip->channel().filterSc (filter);
-        sc.amount = bipolarKeyStep (std::isfinite (sc.amount) ? sc.amount : 0.0, dir);
-        strip->setFilterScSettings (filter, sc);
-    }
-    else if (id == "hpf" || id == "lpf")
-    {
-        // Alt leaves a filter where it is.
-        strip->nudgeFilter (id == "hpf" ? 0 : 1, dir);
-    }
-    else if (id == "inputGain" || id == "sendLevel")
-    {
-        int knob = -1; // the input gain
-        if (control->perSlot)
-        {
-            const auto digits = rest.substring (juce::String (control->learnWord).length());
-            const int n = digits.containsOnly ("0123456789") && digits.isNotEmpty() && digits.length() < 3 ? digits.getIntValue() : -1;
-            if (n < 0 || n >= strip->numLevelKnobs())
-                return;
-            knob = n;
-        }
-        strip->stepLevelKnob (knob, [dir] (double level, double minimum, double maximum)
-                              { return dir == 0 ? 0.0f : (float) stepValue (level, dir, minimum, maximum, 1.0); });
-    }
-    else if (rest.startsWith ("fx") && rest.containsChar ('/'))
-    {
-        const auto slotText = rest.substring (2).upToFirstOccurrenceOf ("/", false, false);
-        const int slot = slotText.length() == 1 && slotText.containsOnly ("0123") ? slotText.getIntValue() : -1;
-        if (slot < 0)
-            return;
-        auto* effect = strip->channel().effects()[(size_t) slot].get();
-        if (effect == nullptr)
-            return;
-        const auto name = rest.fromFirstOccurrenceOf ("/", false, false);
-        for (int i = 0; i < effect->numParams(); ++i)
-            if (const auto* info = effect->paramInfo (i); info != nullptr && name == info->name)
-            {
-                effect->setParamClamped (i, learnedParamValue (*info, effect->getParam (i), dir));
-                return;
-            }
-    }
+    if (auto* channel = named ? mixer.channels.find (*named) : nullptr)
+        LearnedKeySteps::press (mixer.channels, *channel, rest, dir);
 }
 
 void KeysController::loadKeyCommands()

@@ -44,8 +44,8 @@ public:
         SetupController& setup;
     };
 
-    /** The window, the mixer (its model finds a learned key's channel, its strip area the
-        strip that steps for it), the engine's pads and the registry with the About box (Escape
+    /** The window, the mixer (its model finds a learned key's channel and takes its edit), the
+        engine's pads and the registry with the About box (Escape
         closes it) and the Key Commands window's slot. The references outlive the controller. */
     KeysController (Window window, const MixerController& mixer, SamplePads& pads, PanelRegistry& panels);
     ~KeysController() override;
@@ -70,10 +70,10 @@ public:
     std::unique_ptr<juce::DocumentWindow> makeKeyCommandsWindow();
 
 private:
-    /** One press of a learned control key on its target (Shift steps down, Alt resets). */
+    /** One press of a learned control key on its target (Shift steps down, Alt resets): a pad's
+        gain, or a channel control of the channel the mixer model finds by the target's key
+        (LearnedKeySteps), with a strip or without. */
     void applyLearnedKey (const juce::String& target, const juce::KeyPress& key);
-    /** A learned fader key's step in fader position (0..1). */
-    static constexpr double learnedFaderStep = 0.02;
 
     /** Closes the About box; false when none is open. */
     bool closeAboutBox();

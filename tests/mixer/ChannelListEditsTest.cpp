@@ -1,7 +1,7 @@
 // The changes a key or a paint drag gives the channels it names, over
-// channels with no view: a key's pan, input gain and send level steps move
-// each named channel from its own value within the knobs' limits (a send's
-// level only where it has a target)
+// channels with no view: a key's fader, pan, input gain and send level steps
+// move each named channel from its own value within the controls' limits (a
+// send's level only where it has a target)
 // and reach no linked channel the list leaves out; a painted switch clicks
 // each passed channel still in the other state, which spreads to its linked
 // channels as a click does, and leaves a passed channel already in it (and
@@ -31,12 +31,14 @@ struct ListEdits : ::testing::Test
     MixerModel mixer;
 };
 
-ChannelModel::LinkedChange panStep (float step)
+/** A key's edit of each named channel: a step of control id by amount, or a reset to it. */
+struct KeyEdit
 {
-    ChannelModel::LinkedChange change;
-    change.panStep = step;
-    return change;
-}
+    const char* id;
+    double amount;
+    bool reset = false;
+    int slot = 0;
+};
 } // namespace
 
 TEST_F (ListEdits, aKeyStepMovesEachNamedChannelFromItsOwnValueWithinTheKnobsLimitsAndNoOtherChannel)
@@ -51,43 +53,54 @@ TEST_F (ListEdits, aKeyStepMovesEachNamedChannelFromItsOwnValueWithinTheKnobsLim
     linked.setIdentityField (&ChannelModel::Identity::group, 1);
     select ({ 0, 3 });
 
-    ChannelModel::LinkedChange centre, gainUp, gainDown, sendUp;
-    centre.panTo = 0.0f;
-    gainUp.gainStep = 1.0f;
-    gainDown.gainStep = -1.0f;
-    sendUp.sendLevelStep[1] = 1.0f;
+    const auto run = [this] (const KeyEdit& edit, const std::vector<Channel*>& channels)
+    {
+        return edit.reset ? ChannelListEdits::setEach (&mixer, channels, edit.id, edit.amount, edit.slot)
+                          : ChannelListEdits::stepEach (&mixer, channels, edit.id, edit.amount, edit.slot);
+    };
+    const KeyEdit centre { "pan", 0.0, true }, gainUp { "inputGain", 1.0 }, gainDown { "inputGain", -1.0 }, sendUp { "sendLevel", 1.0, false, 1 };
 
     struct Case
     {
         const char* what;
-        ChannelModel::LinkedChange step;
+        KeyEdit step;
         double ChannelSettings::*field;
         double from, audioTo, auxTo;
         bool moved;
     };
     const Case panCases[] = {
-        { "pan left to the end", panStep (-5.0f), &ChannelSettings::panValue, -98.0, -100.0, -100.0, true },
-        { "pan left at the end", panStep (-5.0f), &ChannelSettings::panValue, -100.0, -100.0, -100.0, false },
-        { "pan right", panStep (5.0f), &ChannelSettings::panValue, 3.0, 8.0, 8.0, true },
-        { "pan right to the end", panStep (5.0f), &ChannelSettings::panValue, 97.0, 100.0, 100.0, true },
+        { "pan left to the end", { "pan", -5.0 }, &ChannelSettings::panValue, -98.0, -100.0, -100.0, true },
+        { "pan left at the end", { "pan", -5.0 }, &ChannelSettings::panValue, -100.0, -100.0, -100.0, false },
+        { "pan right", { "pan", 5.0 }, &ChannelSettings::panValue, 3.0, 8.0, 8.0, true },
+        { "pan right to the end", { "pan", 5.0 }, &ChannelSettings::panValue, 97.0, 100.0, 100.0, true },
         { "pan centre", centre, &ChannelSettings::panValue, 40.0, 0.0, 0.0, true },
         { "pan centre at the centre", centre, &ChannelSettings::panValue, 0.0, 0.0, 0.0, false },
+        { "fader up to the top", { "fader", 1.0 }, &ChannelSettings::fader, 5.5, 6.0, 6.0, true },
+        { "fader down at the floor", { "fader", -1.0 }, &ChannelSettings::fader, -96.0, -96.0, -96.0, false },
+        { "fader up onto the tenths", { "fader", 1.0 }, &ChannelSettings::fader, -94.9, -93.9, -93.9, true },
+        { "fader to 0 dB", { "fader", 0.0, true }, &ChannelSettings::fader, -12.0, 0.0, 0.0, true },
     };
     for (const auto& c : panCases)
     {
         for (auto* ch : { &audio, &aux, &instrument, &linked })
-            ch->model().setPan (c.from);
-        linked.model().setPan (-20.0);
-        EXPECT_EQ (ChannelListEdits::stepEach ({ &audio, nullptr, &aux }, c.step), c.moved) << c.what;
-        EXPECT_EQ (audio.model().settings().panValue, c.audioTo) << c.what;
-        EXPECT_EQ (aux.model().settings().panValue, c.auxTo) << c.what;
-        EXPECT_EQ (instrument.model().settings().panValue, c.from) << c.what << ": not named";
-        EXPECT_EQ (linked.model().settings().panValue, -20.0) << c.what << ": a linked channel the key does not name stays";
+        {
+            auto settings = ch->model().settings();
+            settings.*c.field = c.from;
+            ch->model().setSettings (settings);
+        }
+        auto settings = linked.model().settings();
+        settings.*c.field = -20.0;
+        linked.model().setSettings (settings);
+        EXPECT_EQ (run (c.step, { &audio, nullptr, &aux }), c.moved) << c.what;
+        EXPECT_NEAR (audio.model().settings().*c.field, c.audioTo, 1.0e-9) << c.what;
+        EXPECT_NEAR (aux.model().settings().*c.field, c.auxTo, 1.0e-9) << c.what;
+        EXPECT_EQ (instrument.model().settings().*c.field, c.from) << c.what << ": not named";
+        EXPECT_EQ (linked.model().settings().*c.field, -20.0) << c.what << ": a linked channel the key does not name stays";
     }
 
     struct GainCase
     {
-        const ChannelModel::LinkedChange& step;
+        const KeyEdit& step;
         float from, to;
     };
     for (const auto& c : { GainCase { gainUp, 6.0f, 6.0f }, GainCase { gainDown, 0.0f, -1.0f }, GainCase { gainDown, -24.0f, -24.0f },
@@ -95,7 +108,7 @@ TEST_F (ListEdits, aKeyStepMovesEachNamedChannelFromItsOwnValueWithinTheKnobsLim
     {
         for (auto* ch : { &audio, &aux, &instrument, &linked })
             ch->model().setInputGain (c.from);
-        ChannelListEdits::stepEach ({ &audio, &aux, &instrument }, c.step);
+        run (c.step, { &audio, &aux, &instrument });
         EXPECT_EQ (audio.model().settings().inputGain, c.to) << c.from;
         EXPECT_EQ (aux.model().settings().inputGain, c.to) << c.from;
         EXPECT_EQ (instrument.model().settings().inputGain, c.to) << c.from << ": named, its gain hidden";
@@ -114,14 +127,14 @@ TEST_F (ListEdits, aKeyStepMovesEachNamedChannelFromItsOwnValueWithinTheKnobsLim
     aux.model().setSendLevel (1, -96.0);
     for (const auto& [audioTo, auxTo] : { std::pair { 12.0f, -95.0f }, { 12.0f, -94.0f } })
     {
-        EXPECT_TRUE (ChannelListEdits::stepEach ({ &audio, &aux, &instrument }, sendUp));
+        EXPECT_TRUE (run (sendUp, { &audio, &aux, &instrument }));
         EXPECT_EQ (audio.model().settings().sendLevel[1], audioTo);
         EXPECT_EQ (aux.model().settings().sendLevel[1], auxTo);
     }
     EXPECT_EQ (instrument.model().settings().sendLevel[1], 11.5f) << "no target on send 2";
     EXPECT_EQ (linked.model().settings().sendLevel[1], 11.5f) << "not named";
     EXPECT_EQ (audio.model().settings().sendLevel[0], -6.0f) << "another send";
-    EXPECT_FALSE (ChannelListEdits::stepEach ({ &instrument }, sendUp));
+    EXPECT_FALSE (run (sendUp, { &instrument }));
 }
 
 TEST_F (ListEdits, aPaintedSwitchClicksEachPassedChannelInTheOtherStateAndSpreadsAsAClickDoes)
@@ -215,4 +228,48 @@ TEST_F (ListEdits, aKeysSlotSwitchGoesToEachNamedChannelWhoseRowIsInUseAndSpread
         ChannelListEdits::switchSlotEach (&mixer, { &first }, c.isSend, 4, true);
         EXPECT_TRUE (c.state (first)) << what << ": row 5 is not shown";
     }
+}
+
+TEST_F (ListEdits, anExclusiveSwitchGivesEveryChannelOfTheMixerItsOwnStateWithNoSpread)
+{
+    // Audio 2 is the one clicked; Audio 1 is selected with it and Audio 3 in its group, so a
+    // spread of its own state would reach them.
+    auto& selectedWithIt = add (ChannelTypes::Audio, 1);
+    auto& chosen = add (ChannelTypes::Audio, 2);
+    auto& grouped = add (ChannelTypes::Audio, 3);
+    auto& aux = add (ChannelTypes::Aux, 1);
+    mixer.setGroups ({ { 1, "Drums", 0, false } });
+    chosen.setIdentityField (&ChannelModel::Identity::group, 1);
+    grouped.setIdentityField (&ChannelModel::Identity::group, 1);
+    select ({ 0, 1 });
+
+    struct Case
+    {
+        const char* word;
+        bool ChannelModel::Switches::*which;
+    };
+    for (const auto& c : { Case { "mute", &ChannelModel::Switches::mute }, Case { "solo", &ChannelModel::Switches::solo },
+                           Case { "safe", &ChannelModel::Switches::safe }, Case { "arm", &ChannelModel::Switches::arm } })
+    {
+        for (auto* ch : { &selectedWithIt, &chosen, &grouped, &aux })
+            ch->model().setSwitch (c.which, ch == &grouped);
+        // Command: off on the one clicked, on on every other channel.
+        ChannelListEdits::switchExclusive (&mixer, chosen, c.word, false);
+        for (auto [channel, on] : { std::pair { &selectedWithIt, true }, { &chosen, false }, { &grouped, true }, { &aux, true } })
+            EXPECT_EQ (channel->model().switches().*c.which, on) << c.word << " except, " << channel->identity().name;
+        // Option: on on the one clicked alone.
+        ChannelListEdits::switchExclusive (&mixer, chosen, c.word, true);
+        for (auto [channel, on] : { std::pair { &selectedWithIt, false }, { &chosen, true }, { &grouped, false }, { &aux, false } })
+            EXPECT_EQ (channel->model().switches().*c.which, on) << c.word << " only, " << channel->identity().name;
+        // With no mixer there is no other channel to name.
+        ChannelListEdits::switchExclusive (nullptr, grouped, c.word, true);
+        EXPECT_TRUE (grouped.model().switches().*c.which) << c.word;
+        EXPECT_TRUE (chosen.model().switches().*c.which) << c.word << ": not named with no mixer";
+    }
+
+    for (auto* ch : { &selectedWithIt, &chosen, &grouped, &aux })
+        ch->model().setSwitch (&ChannelModel::Switches::mute, false);
+    ChannelListEdits::switchExclusive (&mixer, chosen, "fader", false);
+    ChannelListEdits::switchExclusive (&mixer, chosen, "bypass1", false);
+    EXPECT_FALSE (aux.model().switches().mute || aux.model().switches().solo) << "words that name no switch set nothing";
 }

@@ -183,17 +183,8 @@ public:
     void repaintGroupLabel();
     /** The theme's colours on the switches, the meter, the insert and input buttons and the latency readout. */
     void recolourControls (juce::uint32 armOn, juce::uint32 buttonOn);
-    // The key commands' gestures: the fader alone (not the faders linked to it), the pan as a
-    // gesture, a filter nudged, its sidechain following, and a level knob (-1 the input gain).
-    double faderDb() const;
-    void setFaderDbAlone (double db);
-    float panPosition() const noexcept;
-    void panByKey (float next);
-    void nudgeFilter (int filter, int steps);
+    /** Sets a filter's sidechain following in the channel, which clamps it, and shows it. */
     void setFilterScSettings (int filter, const ChannelSettings::FilterSc& settings);
-    int numLevelKnobs() const noexcept;
-    /** Sets the knob's level to step (level, minimum, maximum). */
-    void stepLevelKnob (int knob, const std::function<float (double, double, double)>& step);
 
     // ---- identity and links ---------------------------------------------------------------------
     // The channel's links and identity are its model's: callers read and set them through the
@@ -336,7 +327,6 @@ private:
     StripIdentity identity { channel(), { inputSection, filterSection, insertsSection, sends, outputSection, faderSection }, learnMenus, hooks, partHosts };
     /** The strip's own context menu and its Shift+F10 key. */
     StripContextMenu stripMenu { channel(), identity, hooks, partHosts };
-    bool linkGuard = false;
     /** The preset bar's list and the channel preset files (StripPresets.cpp). */
     StripPresets presets { channel(), presetBox, partHosts };
     /** The name editor, the icon picker and the colour call-out (StripEditors.cpp). */

@@ -138,47 +138,7 @@ void ChannelStrip::recolourControls (juce::uint32 armOn, juce::uint32 buttonOn)
     StripPaint::styleLatencyReadout (latencyLabel, selected);
 }
 
-double ChannelStrip::faderDb() const { return faderSection.fader.getValue(); }
-
-void ChannelStrip::setFaderDbAlone (double db)
-{
-    linkGuard = true;
-    faderSection.fader.setValue (db, juce::sendNotificationSync);
-    linkGuard = false;
-}
-
-float ChannelStrip::panPosition() const noexcept { return faderSection.panKnob.pan; }
-
-void ChannelStrip::panByKey (float next)
-{
-    auto& knob = faderSection.panKnob;
-    const float old = knob.pan;
-    if (next == old)
-        return;
-    faderSection.setPan (next);
-    if (knob.onPanDelta != nullptr)
-        knob.onPanDelta (next - old);
-}
-
-void ChannelStrip::nudgeFilter (int filter, int steps)
-{
-    auto& knob = filter == 0 ? filterSection.hpfKnob : filterSection.lpfKnob;
-    StripFollow::nudgeFilterKnob (steps, knob, knob.getValue());
-}
-
 void ChannelStrip::setFilterScSettings (int filter, const ChannelSettings::FilterSc& settings) { follow.setFilterScSettings (filter, settings); }
-
-int ChannelStrip::numLevelKnobs() const noexcept { return (int) sends.sendKnobs.size(); }
-
-void ChannelStrip::stepLevelKnob (int knob, const std::function<float (double, double, double)>& step)
-{
-    const auto& k = knob < 0 ? inputSection.gainKnob : sends.sendKnobs[(size_t) knob];
-    const auto level = std::clamp (step (k.getLevel(), k.getMinimum(), k.getMaximum()), k.getMinimum(), k.getMaximum());
-    if (knob < 0)
-        inputSection.setInputGain (level);
-    else
-        sends.setSendLevel (knob, level);
-}
 
 void ChannelStrip::resetToDefaults (const ChannelSettings& defaults)
 {

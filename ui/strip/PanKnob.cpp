@@ -50,8 +50,10 @@ public:
     double getCurrentValue() const override { return knob.pan; }
     void setValue (double v) override
     {
-        if (std::isfinite (v))
-            knob.storePan ((float) v, true);
+        // A user's change as a key's is: the linked channels hear it too.
+        const float before = knob.pan;
+        if (std::isfinite (v) && knob.writePan ((float) v) && knob.onPanDelta != nullptr)
+            knob.onPanDelta (knob.pan - before);
     }
     juce::String getCurrentValueAsString() const override { return PanKnob::accessibleText (knob.pan); }
     void setValueAsString (const juce::String& text) override { setValue (text.getDoubleValue()); }

@@ -6,10 +6,11 @@
 // knob or, while the program-wide "Pan as Slider" setting (panSlider2) is on,
 // as a horizontal slider, with the value as text underneath. Its values are
 // what it shows: its owner sets them to show its model's, and hears of each
-// change a user makes (onUserChange). Drags, Shift + wheel, arrow keys and
-// typed entry report the change through onPanDelta / onWidthDelta too, which
-// the strip spreads to linked channels; menu actions and resets are repeated
-// through onModeOperation and onReset. Message thread.
+// change a user makes (onUserChange). Drags, Shift + wheel, arrow keys, typed
+// entry and an assistive set report the change through onPanDelta /
+// onWidthDelta too, which the strip hands on as an edit the linked channels
+// take; menu actions and resets are repeated through onModeOperation and
+// onReset. Message thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

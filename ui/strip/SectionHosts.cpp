@@ -115,23 +115,11 @@ void SectionHosts::moveLinked (const ChannelModel::LinkedChange& change)
         mixer->spreadLinked (strip.channel(), change);
 }
 
-void SectionHosts::faderChanged (double db) { strip.channel().model().setFader (db); }
+void SectionHosts::applyEdit (const ChannelEdit& edit) { strip.remote().apply (edit); }
 
-bool SectionHosts::faderAlone() const { return strip.linkGuard; }
-
-void SectionHosts::setLinkedFadersAlone (double db)
-{
-    // This fader moves alone; the linked channels take the level on the mixer model's linked
-    // law, and their faders follow their models.
-    strip.setFaderDbAlone (db);
-    ChannelModel::LinkedChange change;
-    change.faderTo = db;
-    moveLinked (change);
-}
+void SectionHosts::setLinkedFadersAlone (double db) { applyEdit (ChannelEdit::set ("fader", db, 0, ChannelEdit::Reach::sameValue)); }
 
 void SectionHosts::showFaderMenu() { strip.areaMenus.showFaderMenu(); }
-
-void SectionHosts::copyToggleToLinked (FaderSection::RoundToggle FaderSection::*toggle) { StripToggles::copyToggleToLinked (strip, toggle); }
 
 bool SectionHosts::exclusiveToggle (FaderSection::RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, const juce::String& title)
 {

@@ -97,11 +97,12 @@ public:
     bool filterFollowsKey (int filter) const override;
     void showFilterScPanel (int filter) override;
     void moveLinked (const ChannelModel::LinkedChange& change) override;
-    void faderChanged (double db) override;
-    bool faderAlone() const override;
-    void setLinkedFadersAlone (double db) override;
+    /** Hands a gesture's edit to the mixer model the channel is in, or the channel alone with
+        none (StripRemote::apply). */
+    void applyEdit (const ChannelEdit& edit) override;
+    /** Sets this fader and every linked one to db (the fader menu's reset and paste). */
+    void setLinkedFadersAlone (double db);
     void showFaderMenu() override;
-    void copyToggleToLinked (FaderSection::RoundToggle FaderSection::*toggle) override;
     bool exclusiveToggle (FaderSection::RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, const juce::String& title) override;
     void applyToggleToStripsUnder (FaderSection::RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, bool target) override;
     void toggleSlotSelected (bool isSend, int row) override;

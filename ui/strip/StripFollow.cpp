@@ -124,25 +124,3 @@ void StripFollow::announceToggle (const juce::Button& toggle)
 {
     A11y::announce (toggle.getTitle() + (toggle.getToggleState() ? tr (" on") : tr (" off")), A11y::defaultPriority);
 }
-
-void StripFollow::nudgeFilterKnob (int steps, juce::Slider& knob, double resetValue)
-{
-    if (steps == 0)
-    {
-        knob.setValue (resetValue, juce::sendNotificationSync);
-        return;
-    }
-    const double lo = knob.getMinimum(), hi = knob.getMaximum();
-    const double current = knob.getValue();
-    const double target = knob.proportionOfLengthToValue (std::clamp (knob.valueToProportionOfLength (current) + steps * 0.02, 0.0, 1.0));
-    double next = current;
-    if (target != current)
-    {
-        auto wholeInRange = [lo, hi] (double x)
-        { return std::clamp (std::round (std::clamp (x, lo, hi)), lo, hi); };
-        next = wholeInRange (target);
-        if (std::abs (next - current) < 0.5)
-            next = wholeInRange (current + (steps > 0 ? 1.0 : -1.0));
-    }
-    knob.setValue (next, juce::sendNotificationSync);
-}

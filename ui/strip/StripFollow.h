@@ -87,8 +87,6 @@ public:
     juce::String shownMidiPort;
     int shownMeterSource = 2;
     std::array<ChannelSettings::FilterSc, 2> shownFilterSc;
-    /** A filter key: steps of 2 % of the knob's travel, at least 1 Hz; 0 steps reset it. */
-    static void nudgeFilterKnob (int steps, juce::Slider& knob, double resetValue);
 
     // ---- sidechain following of the filters (StripSidechain.cpp) ---------------------------------
     /** Sets a filter's sidechain following in the model (which clamps it) and writes both

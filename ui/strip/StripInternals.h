@@ -34,7 +34,6 @@ struct StripInternals
         juce::Label& latencyLabel;
         StripIdentity& identity;
         StripContextMenu& stripMenu;
-        bool& linkGuard;
         StripPresets& presets;
         StripEditors& editors;
         StripPresses& presses;
@@ -58,6 +57,6 @@ struct StripInternals
     static Parts of (const ChannelStrip& strip)
     {
         auto& s = const_cast<ChannelStrip&> (strip);
-        return { s.hooks, s.bands, s.presetBox, s.presetPrevButton, s.presetNextButton, s.hosts, s.partHosts, s.inputSection, s.filterSection, s.insertsSection, s.sends, s.sectionSplitHandles, s.insertSendsSplitHandle, s.outputSection, s.faderSection, s.learnMenus, s.latencyLabel, s.identity, s.stripMenu, s.linkGuard, s.presets, s.editors, s.presses, s.document, s.insertMenus, s.groups, s.presetDialogs, s.scPanel, s.switches, s.sync, s.slots, s.areaMenus, s.remoteEntry, s.follow, s.routingGraph, s.routingLists, s.routing, s.routingMenus };
+        return { s.hooks, s.bands, s.presetBox, s.presetPrevButton, s.presetNextButton, s.hosts, s.partHosts, s.inputSection, s.filterSection, s.insertsSection, s.sends, s.sectionSplitHandles, s.insertSendsSplitHandle, s.outputSection, s.faderSection, s.learnMenus, s.latencyLabel, s.identity, s.stripMenu, s.presets, s.editors, s.presses, s.document, s.insertMenus, s.groups, s.presetDialogs, s.scPanel, s.switches, s.sync, s.slots, s.areaMenus, s.remoteEntry, s.follow, s.routingGraph, s.routingLists, s.routing, s.routingMenus };
     }
 };

@@ -4,9 +4,8 @@
 // channel through the mixer model (which spreads them) and are announced;
 // fader, pan, input gain and send levels step each strip's channel from its
 // own value and are not passed on to linked channels (the list already names
-// them): the pan, gain and send steps as one change each channel takes in
-// its model (ChannelListEdits), the strips following their models. Message
-// thread.
+// them): each an edit of its channel alone through the mixer model
+// (ChannelListEdits), the strips following their models. Message thread.
 
 #include "ui/strip/StripKeyCommands.h"
 #include "mixer/ChannelControls.h"
@@ -16,6 +15,8 @@
 #include "ui/look/text/Translation.h"
 #include "ui/strip/ChannelStrip.h"
 #include "ui/strip/StripInternals.h"
+
+#include <vector>
 
 namespace
 {
@@ -42,32 +43,12 @@ bool applySwitch (const std::vector<ChannelStrip*>& targets, const juce::String&
     return true;
 }
 
-void stepFaderByKey (ChannelStrip& s, const juce::String& word)
-{
-    const auto parts = StripInternals::of (s);
-    parts.linkGuard = true;
-    parts.faderSection.keyStepFader (word == "faderZero" ? 0 : word == "faderUp" ? 1
-                                                                                 : -1);
-    parts.linkGuard = false;
-}
-
-/** Steps each target's channel by step; the pan knob of a strip whose pan moved tells its change
-    handler, as a step on the knob itself does. */
-bool stepChannels (const std::vector<ChannelStrip*>& targets, const ChannelModel::LinkedChange& step)
+std::vector<Channel*> channelsOf (const std::vector<ChannelStrip*>& targets)
 {
     std::vector<Channel*> channels;
-    std::vector<double> pans;
     for (auto* s : targets)
-    {
         channels.push_back (&s->channel());
-        pans.push_back (s->channel().model().settings().panValue);
-    }
-    ChannelListEdits::stepEach (channels, step);
-    for (size_t i = 0; i < targets.size(); ++i)
-        if (channels[i]->model().settings().panValue != pans[i])
-            if (auto& knob = StripInternals::of (*targets[i]).faderSection.panKnob; knob.onPanChange != nullptr)
-                knob.onPanChange();
-    return true;
+    return channels;
 }
 
 /** Bypass or send-mute of one slot: the lead's slot must be in use. */
@@ -77,10 +58,7 @@ bool applySlotSwitch (const std::vector<ChannelStrip*>& targets, bool isSend, in
     if (! RowSwitches::rowUsed (lead, isSend, n))
         return false;
     const bool v = RowSwitches::rowSwitch (lead, isSend, n);
-    std::vector<Channel*> channels;
-    for (auto* s : targets)
-        channels.push_back (&s->channel());
-    ChannelListEdits::switchSlotEach (targets.front()->place.mixer, channels, isSend, n, ! v);
+    ChannelListEdits::switchSlotEach (targets.front()->place.mixer, channelsOf (targets), isSend, n, ! v);
     // A send's mute button shows its model at once, not only on the next engine sync tick.
     if (isSend)
         for (auto* s : targets)
@@ -117,27 +95,30 @@ bool StripKeyCommands::apply (const std::vector<ChannelStrip*>& targetList, cons
 
     if (switchOf (word) != nullptr)
         return applySwitch (targets, word);
-    if (word == "faderUp" || word == "faderDown" || word == "faderZero")
+    // The fader steps 1 dB each way onto the tenths, the pan 5, the input gain and the send
+    // levels 1 dB, each from the value the channel's model holds.
+    const auto* mixer = targets.front()->place.mixer;
+    const auto channels = channelsOf (targets);
+    const auto step = [mixer, &channels] (const char* id, double delta, int slot)
     {
-        for (auto* s : targets)
-            stepFaderByKey (*s, word);
+        ChannelListEdits::stepEach (mixer, channels, id, delta, slot);
         return true;
-    }
-    // The pan steps 5 each way, the input gain and the send levels 1 dB.
-    ChannelModel::LinkedChange step;
-    if (word == "panLeft" || word == "panRight" || word == "panCentre")
+    };
+    const auto reset = [mixer, &channels] (const char* id)
     {
-        if (word == "panCentre")
-            step.panTo = 0.0f;
-        else
-            step.panStep = word == "panRight" ? 5.0f : -5.0f;
-        return stepChannels (targets, step);
-    }
+        ChannelListEdits::setEach (mixer, channels, id, 0.0);
+        return true;
+    };
+    if (word == "faderUp" || word == "faderDown")
+        return step ("fader", word == "faderUp" ? 1.0 : -1.0, 0);
+    if (word == "faderZero")
+        return reset ("fader");
+    if (word == "panLeft" || word == "panRight")
+        return step ("pan", word == "panRight" ? 5.0 : -5.0, 0);
+    if (word == "panCentre")
+        return reset ("pan");
     if (word == "gainUp" || word == "gainDown")
-    {
-        step.gainStep = word == "gainUp" ? 1.0f : -1.0f;
-        return stepChannels (targets, step);
-    }
+        return step ("inputGain", word == "gainUp" ? 1.0 : -1.0, 0);
 
     if (const auto n = slotIndex (word, "bypass"); n >= 0)
         return applySlotSwitch (targets, false, n);
@@ -148,6 +129,5 @@ bool StripKeyCommands::apply (const std::vector<ChannelStrip*>& targetList, cons
     const auto n = up ? slotIndex (word, "sendUp") : slotIndex (word, "sendDown");
     if (n < 0 || n > 3)
         return false;
-    step.sendLevelStep[(size_t) n] = up ? 1.0f : -1.0f;
-    return stepChannels (targets, step);
+    return step ("sendLevel", up ? 1.0 : -1.0, n);
 }

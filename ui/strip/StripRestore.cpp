@@ -58,7 +58,6 @@ void StripDocument::showSettings()
     // sidechain badges and the meter source.
     if (fader.fader.getValue() != s.fader)
         fader.fader.setValue (s.fader, juce::dontSendNotification);
-    fader.lastFaderDb = fader.fader.getValue();
     fader.faderValueBox.repaint();
     fader.showPan (s);
     input.showModel();

@@ -1,8 +1,7 @@
 // The fader section's toggles (mute, solo, safe, record arm) across strips:
-// a click copied to the linked channels, the exclusive Command and Option
-// clicks over every strip, and a paint drag over the strips beside. Each
-// reads and writes the channels' models; the toggles follow their models.
-// Message thread.
+// the exclusive Command and Option clicks over every channel of the mixer,
+// and a paint drag over the strips beside. Each is an edit of the channels'
+// models; the toggles follow their models. Message thread.
 
 #include "ui/strip/StripToggles.h"
 
@@ -15,15 +14,6 @@
 
 namespace
 {
-/** The model's switch a toggle shows. */
-bool ChannelModel::Switches::*switchOf (FaderSection::RoundToggle FaderSection::*toggle)
-{
-    return toggle == &FaderSection::muteButton   ? &ChannelModel::Switches::mute
-           : toggle == &FaderSection::soloButton ? &ChannelModel::Switches::solo
-           : toggle == &FaderSection::safeButton ? &ChannelModel::Switches::safe
-                                                 : &ChannelModel::Switches::arm;
-}
-
 /** The switch word (ChannelEdit::switchTo) of a toggle. */
 const char* wordOf (FaderSection::RoundToggle FaderSection::*toggle)
 {
@@ -34,38 +24,10 @@ const char* wordOf (FaderSection::RoundToggle FaderSection::*toggle)
 }
 } // namespace
 
-void StripToggles::copyToggleToLinked (ChannelStrip& strip, FaderSection::RoundToggle FaderSection::*toggle)
-{
-    // The click's switch is the model's: this channel's and the linked channels' take it, and
-    // their toggles follow their models.
-    const auto state = StripInternals::of (strip).faderSection.isOn (toggle);
-    const auto which = switchOf (toggle);
-    strip.channel().model().setSwitch (which, state);
-    if (const auto* mixer = strip.place.mixer)
-    {
-        ChannelModel::LinkedChange change;
-        auto& field = which == &ChannelModel::Switches::mute   ? change.mute
-                      : which == &ChannelModel::Switches::solo ? change.solo
-                      : which == &ChannelModel::Switches::safe ? change.safe
-                                                               : change.arm;
-        field = state;
-        mixer->spreadLinked (strip.channel(), change);
-    }
-}
-
 bool StripToggles::exclusiveToggle (ChannelStrip& strip, FaderSection::RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, const juce::String& title)
 {
     const bool option = Mods::option (e.mods);
-    const auto which = switchOf (toggle);
-    for (auto* s : strip.place.stripsBeside())
-    {
-        const bool state = (s != &strip) != option;
-        if (auto& model = s->channel().model(); model.switches().*which != state)
-        {
-            model.setSwitch (which, state);
-            s->repaint();
-        }
-    }
+    ChannelListEdits::switchExclusive (strip.place.mixer, strip.channel(), wordOf (toggle), option);
     A11y::announce (option ? title + tr (" only on ") + strip.channel().identity().name : title + tr (" on every channel except ") + strip.channel().identity().name);
     return true;
 }

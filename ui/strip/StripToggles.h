@@ -1,7 +1,7 @@
 #pragma once
 
 // ui/strip: the fader section's toggles (mute, solo, safe, record arm) across
-// strips, the entry points the toggles' click, modified-click and paint-drag
+// strips, the entry points the toggles' modified-click and paint-drag
 // callbacks call with the strip they belong to and the toggle (a member of
 // FaderSection). Message thread.
 
@@ -18,8 +18,7 @@ struct StripToggles
     static void applyToggleToStripsUnder (ChannelStrip& strip, FaderSection::RoundToggle FaderSection::*toggle, juce::Point<int> position,
                                           juce::Component* relativeTo, bool target);
 
-    /** Applies a toggle's state to its linked channels (the toggles' click callback). */
-    static void copyToggleToLinked (ChannelStrip& strip, FaderSection::RoundToggle FaderSection::*toggle);
-    /** Command: on everywhere else and off here; Option: on here only. */
+    /** Command: on on every other channel of the mixer and off here; Option: on here only
+        (ChannelListEdits::switchExclusive). */
     static bool exclusiveToggle (ChannelStrip& strip, FaderSection::RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, const juce::String& title);
 };

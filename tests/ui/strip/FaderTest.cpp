@@ -209,7 +209,6 @@ TEST_F (FaderStrips, optionClickOnTheReadoutMovesLinkedStripsByTheDifference)
     for (auto* s : row)
         s->setSelected (true);
     row[0]->channel().model().setFader (-6.0);
-    StripInternals::of (*row[0]).faderSection.lastFaderDb = -6.0;
     row[1]->channel().model().setFader (-10.0);
     row[2]->channel().model().setFader (2.0);
 

@@ -92,11 +92,10 @@ TEST_F (KeyCommands, faderPanAndGainStepEachStripFromItsOwnValueWithinTheirLimit
                            FaderCase { -94.9, "faderUp", -93.9 }, FaderCase { -12.0, "faderZero", 0.0 } })
     {
         s.channel().model().setFader (c.from);
-        StripInternals::of (s).faderSection.lastFaderDb = c.from;
         linked.channel().model().setFader (-20.0);
         EXPECT_TRUE (StripKeyCommands::apply ({ &s }, c.word));
         EXPECT_NEAR (StripControls::fader (s).getValue(), c.to, 1.0e-9) << c.from << " " << c.word;
-        EXPECT_EQ (StripInternals::of (s).faderSection.lastFaderDb, StripControls::fader (s).getValue()) << "the change handler ran";
+        EXPECT_EQ (s.channel().model().settings().fader, StripControls::fader (s).getValue()) << "the fader shows its model";
         EXPECT_EQ (StripControls::fader (linked).getValue(), -20.0) << "not passed on to a linked strip";
     }
 
@@ -107,18 +106,15 @@ TEST_F (KeyCommands, faderPanAndGainStepEachStripFromItsOwnValueWithinTheirLimit
         float to;
         bool called;
     };
-    int calls = 0;
-    StripControls::panKnob (s).onPanChange = [&calls]
-    { ++calls; };
     for (const auto& c : { PanCase { -98.0f, "panLeft", -100.0f, true }, PanCase { -100.0f, "panLeft", -100.0f, false },
                            PanCase { 3.0f, "panRight", 8.0f, true }, PanCase { 97.5f, "panRight", 100.0f, true },
                            PanCase { 40.0f, "panCentre", 0.0f, true }, PanCase { 0.0f, "panCentre", 0.0f, false } })
     {
         s.channel().model().setPan (c.from);
-        calls = 0;
+        const auto changes = s.channel().model().changeCount();
         EXPECT_TRUE (StripKeyCommands::apply ({ &s }, c.word));
         EXPECT_EQ (StripControls::panKnob (s).pan, c.to) << c.from << " " << c.word;
-        EXPECT_EQ (calls, c.called ? 1 : 0) << c.from << " " << c.word;
+        EXPECT_EQ (s.channel().model().changeCount() != changes, c.called) << c.from << " " << c.word << ": the model moved";
     }
 
     struct GainCase

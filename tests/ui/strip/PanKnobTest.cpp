@@ -419,7 +419,7 @@ TEST_F (PanKnobTest, everyUserPathAndNoProgrammaticWriteReportsWhatItMovedBefore
           { "pan=-10", "panChange", "panDelta" } },
         { "assistive", [&]
           { knob.createAccessibilityHandler()->getValueInterface()->setValue (12.4); },
-          { "pan=12" } },
+          { "pan=12", "panChange", "panDelta" } },
         { "double-click reset", [&]
           { knob.mouseDoubleClick (mouseAt (knob, { 30.0f, 30.0f }, left, 2)); },
           { "pan=0", "panChange" } },

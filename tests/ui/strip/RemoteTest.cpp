@@ -1,7 +1,7 @@
 // The strip driven from the web remote and from learned controls: the state
 // object, the setters' rounding and range checks, the learned value mappings,
-// the path words (slot numbers taken only as plain digits 0..3) and the
-// filter-key nudge; and the same entry points over a channel with no strip.
+// the path words (slot numbers taken only as plain digits 0..3); and the same
+// entry points over a channel with no strip.
 
 #include "StripFixture.h"
 #include "tests/support/StripControls.h"
@@ -237,23 +237,6 @@ TEST_F (Remote, slotNumbersAreTakenOnlyAsPlainDigitsUpToThree)
     EXPECT_EQ (s.channel().model().changeCount(), changes + 1);
     EXPECT_FALSE (s.channel().model().switches().mute);
     EXPECT_FALSE (StripControls::muteButton (s).getToggleState());
-}
-
-TEST_F (Remote, aFilterKeyMovesTwoPercentOfTheTravelAndAtLeastOneHertz)
-{
-    auto& s = make();
-    auto& knob = StripControls::hpfKnob (s);
-    knob.setValue (20.0, juce::dontSendNotification);
-    StripFollow::nudgeFilterKnob (1, knob, 20.0);
-    EXPECT_DOUBLE_EQ (knob.getValue(), 21.0); // the next 2 % lands below 20.5 Hz
-    knob.setValue (1000.0, juce::dontSendNotification);
-    const double expected = std::round (knob.proportionOfLengthToValue (knob.valueToProportionOfLength (1000.0) + 0.02));
-    StripFollow::nudgeFilterKnob (1, knob, 20.0);
-    EXPECT_DOUBLE_EQ (knob.getValue(), expected);
-    StripFollow::nudgeFilterKnob (0, knob, 20.0);
-    EXPECT_DOUBLE_EQ (knob.getValue(), 20.0);
-    StripFollow::nudgeFilterKnob (-1, knob, 20.0);
-    EXPECT_DOUBLE_EQ (knob.getValue(), 20.0); // at the end it stays
 }
 
 TEST_F (Remote, overAChannelWithNoStripTheEntryPointsChangeTheModelAndTheStateReadsIt)

@@ -3,6 +3,7 @@
 
 #include "StripFixture.h"
 #include "tests/support/StripControls.h"
+#include "tests/ui/controls/ControlEvents.h"
 
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/TextHelpers.h"
@@ -77,15 +78,13 @@ void fillSlots (ChannelStrip& s)
 TEST_F (Row, aFaderMoveOnASelectedStripMovesTheOthersByTheSameChangeClamped)
 {
     row[1]->channel().model().setFader (5.0);
-    StripInternals::of (*row[1]).faderSection.lastFaderDb = 5.0;
     row[2]->channel().model().setFader (-20.0);
-    StripInternals::of (*row[2]).faderSection.lastFaderDb = -20.0;
     for (auto* s : row)
         s->setSelected (true);
     StripControls::fader (*row[0]).setValue (3.0, juce::sendNotificationSync);
     EXPECT_DOUBLE_EQ (StripControls::fader (*row[1]).getValue(), 6.0);
     EXPECT_DOUBLE_EQ (StripControls::fader (*row[2]).getValue(), -17.0);
-    EXPECT_DOUBLE_EQ (StripInternals::of (*row[2]).faderSection.lastFaderDb, -17.0);
+    EXPECT_DOUBLE_EQ (row[2]->channel().model().settings().fader, -17.0);
 
     row[2]->setSelected (false);
     StripControls::fader (*row[0]).setValue (1.0, juce::sendNotificationSync);
@@ -233,11 +232,14 @@ TEST_F (Row, gainAndPanChangesReachTheLinkedStrips)
     StripControls::gainKnob (*row[0]).setLevelFromUser (2.0f);
     EXPECT_EQ (StripControls::gainKnob (*row[1]).getLevel(), 6.0f);
     EXPECT_EQ (StripControls::gainKnob (*row[2]).getLevel(), 2.0f);
-    StripControls::panKnob (*row[0]).onPanDelta (-30.4f);
+    // Three Shift + left keys on the pan: 30 to the left.
+    auto& pan = StripControls::panKnob (*row[0]);
+    for (int k = 0; k < 3; ++k)
+        pan.keyPressed (juce::KeyPress (juce::KeyPress::leftKey, juce::ModifierKeys::shiftModifier, 0));
     EXPECT_EQ (StripControls::panKnob (*row[1]).pan, -30.0f);
-    StripControls::panKnob (*row[0]).onModeOperation (2);
+    pan.handleMenuResult (2);
     EXPECT_TRUE (StripControls::panKnob (*row[2]).widthMode);
-    StripControls::panKnob (*row[0]).onReset (true);
+    pan.mouseDown (controltest::mouseAt (pan, { 5.0f, 5.0f }, juce::ModifierKeys::leftButtonModifier, 3)); // a triple click's reset
     EXPECT_EQ (StripControls::panKnob (*row[1]).pan, 0.0f);
 }
 

@@ -86,79 +86,46 @@ FaderSection::FaderSection()
 void FaderSection::wireControls (Host& hostIn, ChannelModel& modelIn)
 {
     auto* const h = &hostIn;
+    host = &hostIn;
     model = &modelIn;
-    // The pan control's gestures set the model's values; the control follows the model.
-    panKnob.onUserChange = [this] (PanKnob::Value which)
+    // Each pan control gesture says its change once: the value a drag, a wheel, a key, a typed
+    // entry or an assistive set moved (the model's step of it reaches the linked channels), or
+    // the reset or mode operation it made; the control shows the model's values after it.
+    const auto edit = [this, h] (const ChannelEdit& change)
     {
-        switch (which)
-        {
-            case PanKnob::Value::pan:
-                model->setPan (panKnob.pan);
-                break;
-            case PanKnob::Value::width:
-                model->setPanWidth (panKnob.width);
-                break;
-            case PanKnob::Value::mode:
-                model->setPanMode (panKnob.widthMode);
-                break;
-        }
+        h->applyEdit (change);
+        showPan (model->settings());
     };
-    // A pan or width gesture moves the linked channels by the same amount (the model's
-    // law: whole steps within the control's range).
-    panKnob.onPanDelta = [h] (float d)
+    // A drag of a Stereo Pan edge moves the width and the pan at once: each value the control
+    // holds and the model not yet is its own edit, both read before the first, since the
+    // control shows its model's values as each is taken.
+    const auto sendMoved = [this, h] (float)
     {
-        ChannelModel::LinkedChange change;
-        change.panStep = d;
-        h->moveLinked (change);
+        const auto pan = panKnob.pan, width = panKnob.width;
+        const bool widthMoved = width != (float) model->settings().panWidth, panMoved = pan != (float) model->settings().panValue;
+        if (widthMoved)
+            h->applyEdit (ChannelEdit::set ("panWidth", width));
+        if (panMoved)
+            h->applyEdit (ChannelEdit::set ("pan", pan));
+        showPan (model->settings());
     };
-    panKnob.onWidthDelta = [h] (float d)
-    {
-        ChannelModel::LinkedChange change;
-        change.widthStep = d;
-        h->moveLinked (change);
-    };
-    // A reset or mode operation the control made on itself reaches the linked channels through
-    // the mixer model's linked law (their controls follow their models).
-    panKnob.onReset = [h] (bool withWidth)
-    {
-        ChannelModel::LinkedChange change;
-        change.panTo = 0.0f;
-        if (withWidth)
-            change.widthTo = 100.0f;
-        h->moveLinked (change);
-    };
-    panKnob.onModeOperation = [h] (int operation)
-    {
-        ChannelModel::LinkedChange change;
-        if (operation == 1 || operation == 2)
-            change.stereoTo = operation == 2;
-        else if (operation == 3)
-            change.panTo = 0.0f;
-        else if (operation == 4)
-            change.widthTo = 100.0f;
-        else
-            return;
-        h->moveLinked (change);
-    };
+    panKnob.onPanDelta = sendMoved;
+    panKnob.onWidthDelta = sendMoved;
+    panKnob.onReset = [edit] (bool withWidth)
+    { edit (ChannelEdit::panReset (withWidth)); };
+    panKnob.onModeOperation = [edit] (int operation)
+    { edit (ChannelEdit::panModeOperation (operation)); };
+    // The fader's level, whose step the linked channels take on the fader's law; Option sets
+    // this fader and every linked one to 0 dB.
     fader.onValueChange = [this, h]
     {
-        const auto v = fader.getValue();
-        h->faderChanged (v);
-        const auto delta = v - lastFaderDb;
-        lastFaderDb = v;
+        h->applyEdit (ChannelEdit::set ("fader", fader.getValue()));
         faderValueBox.repaint();
-        if (h->faderAlone())
-            return;
-        // The linked channels move by this change on the fader's law, and their faders
-        // follow their models.
-        ChannelModel::LinkedChange change;
-        change.faderStep = delta;
-        h->moveLinked (change);
     };
     fader.onMenu = [h]
     { h->showFaderMenu(); };
     fader.onOptionClick = [h] (const juce::MouseEvent&)
-    { h->setLinkedFadersAlone (0.0); };
+    { h->applyEdit (ChannelEdit::set ("fader", 0.0, 0, ChannelEdit::Reach::sameValue)); };
     fader.onDoubleClick = [this]
     { faderValueBox.startEdit(); };
     faderDownButton.onClick = [this]
@@ -169,15 +136,17 @@ void FaderSection::wireControls (Host& hostIn, ChannelModel& modelIn)
     struct ToggleInfo
     {
         RoundToggle FaderSection::*member;
+        const char* word;
         const char* title;
     };
-    for (const auto& t : { ToggleInfo { &FaderSection::muteButton, "Mute" }, ToggleInfo { &FaderSection::soloButton, "Solo" },
-                           ToggleInfo { &FaderSection::safeButton, nullptr }, ToggleInfo { &FaderSection::armButton, "Record arm" } })
+    for (const auto& t : { ToggleInfo { &FaderSection::muteButton, "mute", "Mute" }, ToggleInfo { &FaderSection::soloButton, "solo", "Solo" },
+                           ToggleInfo { &FaderSection::safeButton, "safe", nullptr }, ToggleInfo { &FaderSection::armButton, "arm", "Record arm" } })
     {
         auto& toggle = this->*(t.member);
         const auto member = t.member;
-        toggle.onClick = [h, member]
-        { h->copyToggleToLinked (member); };
+        // A click's state is the channel's switch, which the linked channels take.
+        toggle.onClick = [h, &toggle, word = t.word]
+        { h->applyEdit (ChannelEdit::switchTo (word, toggle.getToggleState())); };
         if (t.title != nullptr)
         {
             const juce::String title (t.title);
@@ -189,29 +158,17 @@ void FaderSection::wireControls (Host& hostIn, ChannelModel& modelIn)
     }
 }
 
-void FaderSection::setPan (float pan)
-{
-    if (model != nullptr)
-    {
-        model->setPan (pan);
-        showPan (model->settings());
-    }
-}
+void FaderSection::setPan (float pan) { setPanAlone ("pan", pan); }
 
-void FaderSection::setPanWidth (float width)
-{
-    if (model != nullptr)
-    {
-        model->setPanWidth (width);
-        showPan (model->settings());
-    }
-}
+void FaderSection::setPanWidth (float width) { setPanAlone ("panWidth", width); }
 
-void FaderSection::setPanMode (bool stereo)
+void FaderSection::setPanMode (bool stereo) { setPanAlone ("panMode", stereo ? 1.0 : 0.0); }
+
+void FaderSection::setPanAlone (const char* id, double value)
 {
-    if (model != nullptr)
+    if (host != nullptr && model != nullptr)
     {
-        model->setPanMode (stereo);
+        host->applyEdit (ChannelEdit::set (id, value, 0, ChannelEdit::Reach::alone));
         showPan (model->settings());
     }
 }

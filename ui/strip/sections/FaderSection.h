@@ -8,10 +8,12 @@
 // stay the strip's children, so that the strip's presses on the painted surface, its focus
 // order and what assistive technology sees of it are the strip's own; the strip paints the
 // bands' glass panels and captions (the fader band's scale, meter well and VCA tags are painted
-// here); the section wires its controls' gestures itself, over a narrow host for the linked
-// strips, the menu and the switches' spread.
+// here); the section wires its controls' gestures itself, each sending its change once as an
+// edit of the channel over a narrow host (which hands it to the mixer model), with the menu and
+// the switches' exclusive clicks and paint drags.
 // Message thread.
 
+#include "mixer/ChannelEdit.h"
 #include "mixer/ChannelModel.h"
 #include "ui/strip/PanKnob.h"
 
@@ -130,20 +132,14 @@ public:
     struct Host
     {
         virtual ~Host() = default;
-        /** Carries a fader, pan or width gesture's change to the linked channels, whose
-            models take it on the linked law (ChannelModel::followLinkedChange); their
+        /** Hands a gesture's edit of the channel (the fader's level, the pan's, width's or
+            mode's change, a reset, a switch's click) to the mixer model, which writes it into
+            the channel's model and spreads it to the linked channels by its one law; the
             controls follow their models. */
-        virtual void moveLinked (const ChannelModel::LinkedChange& change) = 0;
-        /** The fader's change, for the channel's model (its level), before anything follows it. */
-        virtual void faderChanged (double db) = 0;
-        /** Whether a fader change is the fader's alone (a key's or a learned change). */
-        virtual bool faderAlone() const = 0;
-        /** Sets this strip's fader and the linked channels' to db, each alone. */
-        virtual void setLinkedFadersAlone (double db) = 0;
+        virtual void applyEdit (const ChannelEdit& edit) = 0;
         virtual void showFaderMenu() = 0;
-        /** A switch's press, modified press and paint drag, spread to the linked channels, the
-            others and the strips under the drag (StripToggles). */
-        virtual void copyToggleToLinked (RoundToggle FaderSection::*toggle) = 0;
+        /** A switch's modified press and paint drag over the others and the strips under the
+            drag (StripToggles). */
         virtual bool exclusiveToggle (RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, const juce::String& title) = 0;
         virtual void applyToggleToStripsUnder (RoundToggle FaderSection::*toggle, const juce::MouseEvent& e, bool target) = 0;
     };
@@ -152,14 +148,15 @@ public:
     FaderSection();
 
     /** Wires the pan, the fader, its steps and the switches to host and to the channel's model,
-        both of which outlive the section: a pan, width or mode gesture sets the model's and the
-        control follows it; pan, width and fader gestures move the linked channels too
-        (Host::moveLinked). */
+        both of which outlive the section: each gesture sends its change once, as an edit of
+        the channel (Host::applyEdit), which the mixer model spreads to the linked channels; the
+        controls follow the model. */
     void wireControls (Host& host, ChannelModel& model);
 
     /** Set the channel's pan, width or Stereo Pan mode in its model (its law: whole steps in
-        range), as a change made beside the control (a key, a restore, a linked channel's reset),
-        and show what the model holds; nothing before wireControls. */
+        range), as a change made beside the control that reaches no linked channel (a gesture
+        or key sends an edit instead), and show what the model holds; nothing before
+        wireControls. */
     void setPan (float pan);
     void setPanWidth (float width);
     void setPanMode (bool stereo);
@@ -168,10 +165,10 @@ public:
 
     // ---- following the model (SectionFollow.cpp) ---------------------------------------------
     /** Brings the fader, the pan control and the switches to the model's, without their
-        notifications; a fader it moves takes lastFaderDb and repaints its value box. */
+        notifications; a fader it moves repaints its value box. */
     void showModel (const ChannelModel& held);
-    /** Starts the fader (and lastFaderDb), the switches and the pan control at what the model
-        holds, without their notifications. */
+    /** Starts the fader, the switches and the pan control at what the model holds, without
+        their notifications. */
     void startFromModel (const ChannelModel& held);
     /** Repaints the meter bars for a change of the source they show. */
     void showMeterSource() { meterOverlay.repaint(); }
@@ -245,10 +242,6 @@ public:
     /** Shows whether Solo Safe is on: the solo button's ring and its description (SectionMarks.cpp). */
     void showSoloSafeMark (bool safe);
 
-    // What key commands do (SectionSteps.cpp), through the control's change handler.
-    /** Steps the fader 1 dB up (direction above 0) or down (below 0) onto the 0.1 dB grid, or
-        sets it to 0 dB (direction 0), within -96..+6 dB. */
-    void keyStepFader (int direction);
     /** Whether a switch is on. */
     bool isOn (RoundToggle FaderSection::*toggle) const { return (this->*toggle).getToggleState(); }
 
@@ -267,9 +260,6 @@ public:
     GlyphButton faderDownButton { juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x92")) }, faderUpButton { "+" };
     juce::Label peakLabel;
     RoundToggle muteButton, soloButton, safeButton, armButton;
-    /** The fader's level at its last change: the next change moves the linked channels' faders
-        by the difference. */
-    double lastFaderDb = 0.0;
     MeterOverlay meterOverlay { *this };
     /** The fader band, the meter column and the peak readout's band of the last layout, in the
         strip's coordinates. */
@@ -286,7 +276,12 @@ private:
     /** Brings the mute, solo, safe and arm switches to sw, without their notifications. */
     void showSwitches (const ChannelModel::Switches& sw);
 
-    /** The channel's model the pan control shows (wireControls). */
+    /** Sets pan control id ("pan", "panWidth", "panMode") of this channel alone, through the
+        host, and shows what the model holds. */
+    void setPanAlone (const char* id, double value);
+
+    /** The host and the channel's model the pan control shows (wireControls). */
+    Host* host = nullptr;
     ChannelModel* model = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE (FaderSection)

@@ -38,7 +38,6 @@ void FaderSection::showModel (const ChannelModel& held)
     if (fader.getValue() != s.fader)
     {
         fader.setValue (s.fader, juce::dontSendNotification);
-        lastFaderDb = fader.getValue();
         faderValueBox.repaint();
     }
     showPan (s);
@@ -48,7 +47,6 @@ void FaderSection::showModel (const ChannelModel& held)
 void FaderSection::startFromModel (const ChannelModel& held)
 {
     fader.setValue (held.settings().fader, juce::dontSendNotification);
-    lastFaderDb = fader.getValue();
     showSwitches (held.switches());
     showPan (held.settings());
 }

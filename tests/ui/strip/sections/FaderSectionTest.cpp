@@ -1,4 +1,5 @@
 #include "ui/strip/sections/FaderSection.h"
+#include "mixer/MixerModel.h"
 #include "ui/strip/StripGlobals.h"
 
 #include <gtest/gtest.h>
@@ -126,21 +127,27 @@ TEST (FaderSection, whichControlsShowFollowsTheBandsTheWidthAndAVcaFolder)
 
 namespace
 {
-/** A linked channel's model that takes the changes the gestures carry, as a strip's linked
-    channels do. */
+/** The section's channel and a channel selected with it in a mixer model with no strip: the
+    gestures' edits go to the model, which spreads them as it does a strip's. */
 struct LinkedFaders final : FaderSection::Host
 {
-    ChannelModel ownModel { 0, 1 }, linkedModel { 0, 2 };
-    bool alone = false;
-    std::vector<double> setAlone, ownChanges;
+    LinkedFaders()
+    {
+        for (const auto& channel : { own, linked })
+        {
+            mixer.append (channel);
+            mixer.selection().add (channel);
+        }
+    }
+
+    MixerModel mixer;
+    const std::shared_ptr<Channel> own = std::make_shared<Channel> (0, 1), linked = std::make_shared<Channel> (0, 2);
+    ChannelModel& ownModel = own->model();
+    ChannelModel& linkedModel = linked->model();
     int menus = 0;
 
-    void moveLinked (const ChannelModel::LinkedChange& change) override { linkedModel.followLinkedChange (change); }
-    void faderChanged (double db) override { ownChanges.push_back (db); }
-    bool faderAlone() const override { return alone; }
-    void setLinkedFadersAlone (double db) override { setAlone.push_back (db); }
+    void applyEdit (const ChannelEdit& edit) override { mixer.apply (*own, edit); }
     void showFaderMenu() override { ++menus; }
-    void copyToggleToLinked (FaderSection::RoundToggle FaderSection::*) override {}
     bool exclusiveToggle (FaderSection::RoundToggle FaderSection::*, const juce::MouseEvent&, const juce::String&) override { return false; }
     void applyToggleToStripsUnder (FaderSection::RoundToggle FaderSection::*, const juce::MouseEvent&, bool) override {}
 };
@@ -148,6 +155,8 @@ struct LinkedFaders final : FaderSection::Host
 
 TEST (FaderSection, itsFaderAndPanGesturesMoveTheLinkedChannelsByTheSameAmountWithNoStrip)
 {
+    const auto sliderBefore = panSlider2;
+    panSlider2 = false;
     Host own (100);
     LinkedFaders host;
     own.section.wireControls (host, host.ownModel);
@@ -155,29 +164,86 @@ TEST (FaderSection, itsFaderAndPanGesturesMoveTheLinkedChannelsByTheSameAmountWi
     settings.fader = -20.0;
     settings.panValue = 90.0;
     settings.panWidth = 50.0;
+    settings.panMode = 1;
     host.linkedModel.setSettings (settings);
 
-    // The fader moves the linked channel by its own change, clamped to the fader's range.
+    // The fader moves the linked channel by its own change, clamped to the fader's range, and
+    // each change is the channel's own model's.
+    const auto& fader = host.ownModel.settings().fader;
     own.section.fader.setValue (-6.0, juce::sendNotificationSync);
     EXPECT_DOUBLE_EQ (host.linkedModel.settings().fader, -26.0);
+    EXPECT_DOUBLE_EQ (fader, -6.0);
     own.section.fader.setValue (6.0, juce::sendNotificationSync);
     EXPECT_DOUBLE_EQ (host.linkedModel.settings().fader, -14.0);
-    // A change that is the fader's alone leaves the linked one where it is.
-    host.alone = true;
+    EXPECT_DOUBLE_EQ (fader, 6.0);
     own.section.fader.setValue (0.0, juce::sendNotificationSync);
-    EXPECT_DOUBLE_EQ (host.linkedModel.settings().fader, -14.0);
-    EXPECT_EQ (host.ownChanges, (std::vector<double> { -6.0, 6.0, 0.0 })) << "each change for the channel's own model";
+    EXPECT_DOUBLE_EQ (host.linkedModel.settings().fader, -20.0);
+    EXPECT_DOUBLE_EQ (fader, 0.0);
 
-    // The pan steps in whole steps within its range, and the width within its own.
-    own.section.panKnob.onPanDelta (25.4f);
+    // The pan steps in whole steps within its range (a Shift + up key: 10 to the right), and the
+    // width within its own (a drag up of 26 pixels in Stereo Pan: 21 narrower).
+    auto& knob = own.section.panKnob;
+    knob.setBounds (0, 0, 60, 76);
+    knob.keyPressed (juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_EQ (host.ownModel.settings().panValue, 10.0);
     EXPECT_EQ (host.linkedModel.settings().panValue, 100.0);
-    own.section.panKnob.onWidthDelta (-20.6f);
+    knob.handleMenuResult (2);
+    ASSERT_EQ (host.ownModel.settings().panMode, 1);
+    const auto mouse = [&knob] (float y, int clicks = 1)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 30.0f, y }, juce::ModifierKeys::leftButtonModifier,
+                                 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &knob, &knob, juce::Time(), { 30.0f, 30.0f }, juce::Time(), clicks, false);
+    };
+    knob.mouseDown (mouse (30.0f));
+    knob.mouseDrag (mouse (4.0f));
+    knob.mouseUp (mouse (4.0f));
+    EXPECT_EQ (host.ownModel.settings().panWidth, 79.0);
     EXPECT_EQ (host.linkedModel.settings().panWidth, 29.0);
+    EXPECT_EQ (knob.width, 79.0f) << "the knob shows its model";
 
-    // The reset and the menu are the host's.
+    // Option-click sets this fader and the linked one to 0 dB; the menu is the host's.
+    host.linkedModel.setFader (-20.0);
+    host.ownModel.setFader (-6.0);
     own.section.fader.onOptionClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &own.strip,
                                                        &own.strip, juce::Time(), {}, juce::Time(), 1, false));
     own.section.fader.onMenu();
-    EXPECT_EQ (host.setAlone, std::vector<double> { 0.0 });
+    EXPECT_DOUBLE_EQ (fader, 0.0);
+    EXPECT_DOUBLE_EQ (host.linkedModel.settings().fader, 0.0);
     EXPECT_EQ (host.menus, 1);
+    panSlider2 = sliderBefore;
+}
+
+TEST (FaderSection, aStereoPanEdgeDragMovesTheLinkedWidthAndPanByTheStepsOfBoth)
+{
+    // The slider view's left edge dragged from -100 to -50: the width narrows by 25 and the pan
+    // moves 25 to the right in one gesture; the linked channel takes both steps.
+    const auto sliderBefore = panSlider2;
+    panSlider2 = true;
+    Host own (100);
+    LinkedFaders host;
+    own.section.wireControls (host, host.ownModel);
+    auto settings = host.linkedModel.settings();
+    settings.panMode = 1;
+    settings.panWidth = 50.0;
+    settings.panValue = -10.0;
+    host.linkedModel.setSettings (settings);
+    auto& knob = own.section.panKnob;
+    knob.setBounds (0, 0, 96, 40); // track 7 .. 89, control band 24 px
+    knob.handleMenuResult (2);
+    ASSERT_EQ (host.ownModel.settings().panWidth, 100.0);
+    const auto mouse = [&knob] (float x)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, 4.0f }, juce::ModifierKeys::leftButtonModifier, 1.0f,
+                                 0.0f, 0.0f, 0.0f, 0.0f, &knob, &knob, juce::Time(), { 7.0f, 4.0f }, juce::Time(), 1, false);
+    };
+    knob.mouseDown (mouse (7.0f));
+    knob.mouseDrag (mouse (27.5f));
+    knob.mouseUp (mouse (27.5f));
+    EXPECT_EQ (host.ownModel.settings().panWidth, 75.0);
+    EXPECT_EQ (host.ownModel.settings().panValue, 25.0);
+    EXPECT_EQ (host.linkedModel.settings().panWidth, 25.0);
+    EXPECT_EQ (host.linkedModel.settings().panValue, 15.0);
+    EXPECT_EQ (knob.pan, 25.0f) << "the knob shows its model";
+    EXPECT_EQ (knob.width, 75.0f);
+    panSlider2 = sliderBefore;
 }
