@@ -247,6 +247,13 @@ public:
     void removeInsert (int n);
     /** Slot k (0..7) forgets the hosted plug-in that did not load there (its slot was emptied). */
     void forgetMissingPlugin (int k);
+    /** What shown slot k (0..3) left empty by a choice forgets: its bypass, its editor's last
+        size and the hosted plug-in that did not load there. */
+    void forgetEmptiedSlot (int k);
+    /** Sets insert slot k's (0..7) effect id (1 for none) and bypass, as a restore or a tool
+        places them (a shown slot's choice and bypass, a hidden slot's record); the engine's
+        bypass is stored at once. The slot's effect follows on the next tick. */
+    void placeInsertSlot (int k, int id, bool bypassed);
     /** Moves shown slot from onto target's shown slot to (as copyInsertFrom, no lower than the
         used span), emptying it here; within this channel as moveInsert. */
     void moveInsertTo (Channel& target, int from, int to);
@@ -285,6 +292,19 @@ public:
     void clearExtraInputs();
     /** Whether shown send slot (0..3) sends before the fader. */
     void setSendPre (int slot, bool pre);
+
+    // ---- what no control of the table carries ---------------------------------------------------
+    // A view's gesture or the program's change of these goes through the channel, which writes
+    // its model; the engine hears on the next sync tick.
+    /** Send k (0..7) whole (ChannelModel::setSend), as a restore, a copy or a remap of the
+        routing gives it. */
+    void setSend (int k, const ChannelModel::Send& value);
+    /** The MIDI input of an instrument channel (ChannelModel::setMidiInput). */
+    void setMidiInput (const juce::String& port, int midiChannel) { channelModel.setMidiInput (port, midiChannel); }
+    /** The selected preset's name (ChannelModel::setPresetName). */
+    void setPresetName (const juce::String& name) { channelModel.setPresetName (name); }
+    /** Insert editor slot's (0..3) last size (ChannelModel::setEditorSize). */
+    void setEditorSize (int slot, std::pair<int, int> size) { channelModel.setEditorSize (slot, size); }
     /** The sidechain following of the high-pass (0) or low-pass (1) filter, as the model clamps
         it; both filters' followers are stored. */
     void setFilterSidechain (int filter, const ChannelSettings::FilterSc& sidechain);

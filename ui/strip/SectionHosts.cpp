@@ -116,6 +116,14 @@ void SectionHosts::moveLinked (const ChannelModel::LinkedChange& change)
         mixer->spreadLinked (strip.channel(), change);
 }
 
+void SectionHosts::applyEdit (const ChannelEdit& edit)
+{
+    if (const auto* mixer = strip.place.mixer)
+        mixer->apply (strip.channel(), edit);
+    else
+        strip.channel().runEdit (edit);
+}
+
 void SectionHosts::faderChanged (double db) { strip.channel().model().setFader (db); }
 
 bool SectionHosts::faderAlone() const { return strip.linkGuard; }

@@ -100,6 +100,9 @@ public:
     bool filterFollowsKey (int filter) const override;
     void showFilterScPanel (int filter) override;
     void moveLinked (const ChannelModel::LinkedChange& change) override;
+    /** The sections' gestures: into the mixer model the strip is in (MixerModel::apply), or into
+        its channel alone (Channel::runEdit) when it is in none. */
+    void applyEdit (const ChannelEdit& edit) override;
     void faderChanged (double db) override;
     bool faderAlone() const override;
     void setLinkedFadersAlone (double db) override;

@@ -94,7 +94,7 @@ void StripPresets::selectAdjacentPreset (int delta)
     // The model names the preset before the chooser's change loads it.
     const int id = target >= 0 && target < box.getNumItems() ? box.getItemId (target) : 0;
     box.showTaken (id, juce::sendNotificationSync, [this, id]
-                   { channel.model().setPresetName (host.presetNameOf (id)); });
+                   { channel.setPresetName (host.presetNameOf (id)); });
 }
 
 juce::File StripPresets::presetFolder (bool instrument)

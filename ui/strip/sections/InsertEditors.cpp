@@ -149,7 +149,7 @@ bool InsertsSection::openInsertEditor (int n)
     setup.onSizeChanged = [self, n] (int width, int height)
     {
         if (auto* s = self.getComponent())
-            s->channel().model().setEditorSize (n, { width, height });
+            s->channel().setEditorSize (n, { width, height });
     };
 
     auto window = openEffectWindow (*effect, setup);
