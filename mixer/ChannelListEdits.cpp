@@ -5,6 +5,7 @@
 #include "mixer/Channel.h"
 #include "mixer/ChannelControls.h"
 #include "mixer/ChannelEdit.h"
+#include "mixer/ChannelModelInternals.h"
 #include "mixer/MixerModel.h"
 #include "mixer/RowSwitches.h"
 
@@ -32,7 +33,7 @@ bool ChannelListEdits::stepEach (const std::vector<Channel*>& channels, const Ch
         if (step.gainStep != 0.0f && std::isfinite (step.gainStep))
         {
             const auto lo = (float) ChannelModel::inputGainMinDb, hi = (float) ChannelModel::inputGainMaxDb;
-            moved = model.setInputGain (std::clamp ((float) model.settings().inputGain + step.gainStep, lo, hi)) || moved;
+            moved = ChannelModelInternals::setInputGain (model, std::clamp ((float) model.settings().inputGain + step.gainStep, lo, hi)) || moved;
         }
     }
     return moved;

@@ -7,6 +7,7 @@
 
 #include "engine/core/RoutingIds.h"
 #include "mixer/Channel.h"
+#include "mixer/ChannelModelInternals.h"
 #include "mixer/MixerModel.h"
 #include "mixer/RouteNames.h"
 
@@ -233,7 +234,7 @@ bool ChannelRouting::toggleOutput (Channel& channel, int id, int liveMasterCount
     output = output >= 2 ? output : 1;
     extras = keptExtraOutputs (type, extras, output);
 
-    channel.model().setOutputChoice (output);
+    ChannelModelInternals::setOutputChoice (channel.model(), output);
     channel.editIoExtras ([&extras] (ChannelModel::IoExtras& x)
                           { x.outputExtra = extras; });
     return true;

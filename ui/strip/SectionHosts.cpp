@@ -124,7 +124,7 @@ void SectionHosts::applyEdit (const ChannelEdit& edit)
         strip.channel().runEdit (edit);
 }
 
-void SectionHosts::faderChanged (double db) { strip.channel().model().setFader (db); }
+void SectionHosts::faderChanged (double db) { strip.channel().runEdit (ChannelEdit::set ("fader", db, 0, ChannelEdit::Reach::alone)); }
 
 bool SectionHosts::faderAlone() const { return strip.linkGuard; }
 

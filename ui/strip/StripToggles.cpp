@@ -24,6 +24,15 @@ bool ChannelModel::Switches::*switchOf (FaderSection::RoundToggle FaderSection::
                                                  : &ChannelModel::Switches::arm;
 }
 
+/** The control id (ChannelControls) of a switch of the model. */
+const char* switchId (bool ChannelModel::Switches::*which)
+{
+    return which == &ChannelModel::Switches::mute   ? "mute"
+           : which == &ChannelModel::Switches::solo ? "solo"
+           : which == &ChannelModel::Switches::safe ? "safe"
+                                                    : "arm";
+}
+
 /** The switch word (ChannelEdit::switchTo) of a toggle. */
 const char* wordOf (FaderSection::RoundToggle FaderSection::*toggle)
 {
@@ -40,7 +49,7 @@ void StripToggles::copyToggleToLinked (ChannelStrip& strip, FaderSection::RoundT
     // their toggles follow their models.
     const auto state = StripInternals::of (strip).faderSection.isOn (toggle);
     const auto which = switchOf (toggle);
-    strip.channel().model().setSwitch (which, state);
+    strip.channel().runEdit (ChannelEdit::set (switchId (which), state ? 1.0 : 0.0, 0, ChannelEdit::Reach::alone));
     if (const auto* mixer = strip.place.mixer)
     {
         ChannelModel::LinkedChange change;
@@ -62,7 +71,7 @@ bool StripToggles::exclusiveToggle (ChannelStrip& strip, FaderSection::RoundTogg
         const bool state = (s != &strip) != option;
         if (auto& model = s->channel().model(); model.switches().*which != state)
         {
-            model.setSwitch (which, state);
+            s->channel().runEdit (ChannelEdit::set (switchId (which), state ? 1.0 : 0.0, 0, ChannelEdit::Reach::alone));
             s->repaint();
         }
     }

@@ -9,6 +9,7 @@
 
 #include "platform/JuceCompat.h"
 
+#include "mixer/ChannelEdit.h"
 #include "mixer/MeterLaw.h"
 #include "platform/A11y.h"
 #include "ui/controls/HelpText.h"
@@ -93,13 +94,13 @@ void FaderSection::wireControls (Host& hostIn, ChannelModel& modelIn)
         switch (which)
         {
             case PanKnob::Value::pan:
-                model->setPan (panKnob.pan);
+                ChannelEdit::set ("pan", panKnob.pan, 0, ChannelEdit::Reach::alone).writeTo (*model);
                 break;
             case PanKnob::Value::width:
-                model->setPanWidth (panKnob.width);
+                ChannelEdit::set ("panWidth", panKnob.width, 0, ChannelEdit::Reach::alone).writeTo (*model);
                 break;
             case PanKnob::Value::mode:
-                model->setPanMode (panKnob.widthMode);
+                ChannelEdit::set ("panMode", panKnob.widthMode ? 1.0 : 0.0, 0, ChannelEdit::Reach::alone).writeTo (*model);
                 break;
         }
     };
@@ -193,7 +194,7 @@ void FaderSection::setPan (float pan)
 {
     if (model != nullptr)
     {
-        model->setPan (pan);
+        ChannelEdit::set ("pan", pan, 0, ChannelEdit::Reach::alone).writeTo (*model);
         showPan (model->settings());
     }
 }
@@ -202,7 +203,7 @@ void FaderSection::setPanWidth (float width)
 {
     if (model != nullptr)
     {
-        model->setPanWidth (width);
+        ChannelEdit::set ("panWidth", width, 0, ChannelEdit::Reach::alone).writeTo (*model);
         showPan (model->settings());
     }
 }
@@ -211,7 +212,7 @@ void FaderSection::setPanMode (bool stereo)
 {
     if (model != nullptr)
     {
-        model->setPanMode (stereo);
+        ChannelEdit::set ("panMode", stereo ? 1.0 : 0.0, 0, ChannelEdit::Reach::alone).writeTo (*model);
         showPan (model->settings());
     }
 }

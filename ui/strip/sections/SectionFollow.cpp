@@ -99,9 +99,9 @@ void InputSection::announcePhaseFlip (bool wasOn) const
 
 void InputSection::startChoiceInModel()
 {
-    model.setInputChoice (currentIdOf (inputBox));
+    host.applyEdit (ChannelEdit::set ("input", currentIdOf (inputBox), 0, ChannelEdit::Reach::alone));
     inputBox.onPick = [this] (int id)
-    { model.setInputChoice (id); };
+    { host.applyEdit (ChannelEdit::set ("input", id, 0, ChannelEdit::Reach::alone)); };
 }
 
 void InputSection::showMidiChannel()
@@ -148,9 +148,9 @@ void OutputSection::showOutputChoice (int id) { showChoice (outputBox, id); }
 
 void OutputSection::startChoiceIn (ChannelModel& model)
 {
-    model.setOutputChoice (currentIdOf (outputBox));
+    ChannelEdit::set ("output", currentIdOf (outputBox), 0, ChannelEdit::Reach::alone).writeTo (model);
     outputBox.onPick = [&model] (int id)
-    { model.setOutputChoice (id); };
+    { ChannelEdit::set ("output", id, 0, ChannelEdit::Reach::alone).writeTo (model); };
 }
 
 //==================================================================================================
@@ -182,9 +182,9 @@ void InsertsSection::followBypass (const ChannelSettings& before)
 
 void InsertsSection::startChoiceInModel (int k)
 {
-    channel().model().setInsertChoice (k, currentIdOf (insertBoxes[(size_t) k]));
+    channel().runEdit (ChannelEdit::set ("insert", currentIdOf (insertBoxes[(size_t) k]), k, ChannelEdit::Reach::alone));
     insertBoxes[(size_t) k].onPick = [this, k] (int id)
-    { channel().model().setInsertChoice (k, id); };
+    { channel().runEdit (ChannelEdit::set ("insert", id, k, ChannelEdit::Reach::alone)); };
 }
 
 //==================================================================================================
@@ -222,7 +222,7 @@ void SendsSection::startFromModel()
 
 void SendsSection::startChoiceInModel (int row)
 {
-    channel().model().setSendChoice (row, currentIdOf (sendBoxes[(size_t) row]));
+    channel().runEdit (ChannelEdit::set ("send", currentIdOf (sendBoxes[(size_t) row]), row, ChannelEdit::Reach::alone));
     sendBoxes[(size_t) row].onPick = [this, row] (int id)
-    { channel().model().setSendChoice (row, id); };
+    { channel().runEdit (ChannelEdit::set ("send", id, row, ChannelEdit::Reach::alone)); };
 }
