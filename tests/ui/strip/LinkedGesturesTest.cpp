@@ -142,3 +142,16 @@ TEST_F (LinkedGestures, aLevelKnobsResetGivesEachLinkedChannelTheDefaultAndAStep
         EXPECT_EQ (c->settings().sendLevel[0], ChannelModel::sendMinDb);
     }
 }
+
+// A send's position reaches the engine at once, before any tick writes the records, on the
+// channel the gesture was made on and on each linked one.
+TEST_F (LinkedGestures, aSendPositionReachesTheEnginesRecordsAtOnce)
+{
+    const auto [a, b, alone] = linkedWithStripless();
+    StripInternals::of (a).sends.setSendPre (0, true);
+    for (const auto* c : { &a.channel(), &b.channel(), &alone })
+        EXPECT_TRUE (c->engine().sendPre[0].load());
+    StripInternals::of (a).sends.setSendPre (0, false);
+    for (const auto* c : { &a.channel(), &b.channel(), &alone })
+        EXPECT_FALSE (c->engine().sendPre[0].load());
+}
