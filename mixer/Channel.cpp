@@ -213,11 +213,6 @@ void Channel::setSendPre (int slot, bool pre)
     record.sendPre[(size_t) slot].store (pre);
 }
 
-void Channel::setSend (int k, const ChannelModel::Send& value)
-{
-    channelModel.setSend (k, value);
-}
-
 void Channel::setFilterSidechain (int filter, const ChannelSettings::FilterSc& sidechain)
 {
     channelModel.setFilterSidechain (filter == 0 ? 0 : 1, sidechain);

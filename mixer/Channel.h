@@ -292,19 +292,6 @@ public:
     void clearExtraInputs();
     /** Whether shown send slot (0..3) sends before the fader. */
     void setSendPre (int slot, bool pre);
-
-    // ---- what no control of the table carries ---------------------------------------------------
-    // A view's gesture or the program's change of these goes through the channel, which writes
-    // its model; the engine hears on the next sync tick.
-    /** Send k (0..7) whole (ChannelModel::setSend), as a restore, a copy or a remap of the
-        routing gives it. */
-    void setSend (int k, const ChannelModel::Send& value);
-    /** The MIDI input of an instrument channel (ChannelModel::setMidiInput). */
-    void setMidiInput (const juce::String& port, int midiChannel) { channelModel.setMidiInput (port, midiChannel); }
-    /** The selected preset's name (ChannelModel::setPresetName). */
-    void setPresetName (const juce::String& name) { channelModel.setPresetName (name); }
-    /** Insert editor slot's (0..3) last size (ChannelModel::setEditorSize). */
-    void setEditorSize (int slot, std::pair<int, int> size) { channelModel.setEditorSize (slot, size); }
     /** The sidechain following of the high-pass (0) or low-pass (1) filter, as the model clamps
         it; both filters' followers are stored. */
     void setFilterSidechain (int filter, const ChannelSettings::FilterSc& sidechain);
@@ -376,6 +363,14 @@ public:
         auto extras = channelModel.ioExtras();
         edit (extras);
         channelModel.setIoExtras (extras);
+    }
+    /** Changes what the document carries beside the settings, the preset's name and the insert
+        editors' sizes (edit takes ChannelModel::Extras&), as editCopyOfPart: a view's pick of a
+        preset or an editor's new size. */
+    template <typename Edit>
+    void editExtras (Edit&& edit)
+    {
+        editCopyOfPart (&ChannelModel::extras, &ChannelModel::setExtras, edit);
     }
     /** Changes the identity (edit takes ChannelModel::Identity&), as editCopyOfPart. */
     template <typename Edit>

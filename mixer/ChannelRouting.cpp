@@ -216,6 +216,11 @@ int ChannelRouting::liveMasters (const MixerModel* mixer, const Channel& channel
 }
 
 //==================================================================================================
+void ChannelRouting::setSend (Channel& channel, int k, const ChannelModel::Send& send)
+{
+    ChannelModelInternals::setSend (channel.model(), k, send);
+}
+
 bool ChannelRouting::toggleOutput (Channel& channel, int id, int liveMasterCount)
 {
     const int type = channel.identity().type;

@@ -11,6 +11,7 @@
 #include "document/SceneHost.h"
 #include "engine/core/RoutingIds.h"
 #include "mainwindow/ImportChannelsPanel.h"
+#include "mixer/ChannelRouting.h"
 #include "mixer/ModelMixerHost.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/look/DialogUtil.h"
@@ -110,7 +111,7 @@ void MixerController::importChannels (const std::vector<ChannelImport::Item>& it
             sendIds[k] = std::max (1, routing.sends[k]);
             auto send = channel->model().send ((int) k);
             send.target = sendIds[k];
-            channel->setSend ((int) k, send);
+            ChannelRouting::setSend (*channel, (int) k, send);
         }
         if (strip != nullptr)
             strip->rebuildIoLists (in, out, sendIds.data());

@@ -7,6 +7,7 @@
 
 #include "hardware/HardwareSetup.h"
 #include "hardware/PortRemap.h"
+#include "mixer/ChannelRouting.h"
 #include "mixer/IoNames.h"
 
 #include <utility>
@@ -44,7 +45,7 @@ void MixerController::remapPortsToSetup (const HardwareSetup& from, const Hardwa
             {
                 auto send = channel->model().send (k);
                 send.target = moved.sends[(size_t) k];
-                channel->setSend (k, send);
+                ChannelRouting::setSend (*channel, k, send);
             }
             if (auto* strip = stripFor (*channel))
                 strip->rebuildIoLists (moved.input, moved.output, moved.sends.data());

@@ -65,9 +65,9 @@ void StripRouting::setMidiInputForSelection (bool port, bool consecutive)
 {
     // The choosers' own choice first: the model holds the MIDI input, the choosers show it.
     if (const int i = input.midiPortBox.getSelectedId(); port && i > 0 && input.midiPortNames.size() >= i)
-        channel.setMidiInput (input.midiPortNames[i - 1], channel.settings().midiChannel);
+        MidiInputCarry::choose (channel, input.midiPortNames[i - 1], channel.settings().midiChannel);
     else if (! port && input.midiChannelBox.getSelectedId() > 0)
-        channel.setMidiInput (channel.settings().midiPort, input.midiChannelBox.getSelectedId() - 1);
+        MidiInputCarry::choose (channel, channel.settings().midiPort, input.midiChannelBox.getSelectedId() - 1);
 
     // The linked Instrument channels take it on the mixer model's carry; their choosers follow
     // their models.

@@ -10,6 +10,7 @@
 
 #include "ui/strip/sections/ControlIds.h"
 
+#include "mixer/ChannelRouting.h"
 #include "mixer/RouteNames.h"
 #include "platform/A11y.h"
 #include "platform/JuceCompat.h"
@@ -214,7 +215,7 @@ bool SendsSection::sendMuted (int k) const noexcept
 void SendsSection::setHiddenSend (int k, const ChannelModel::Send& value)
 {
     if (k >= ChannelSettings::numShownSlots)
-        channel().setSend (k, value);
+        ChannelRouting::setSend (channel(), k, value);
 }
 
 //==================================================================================================

@@ -118,7 +118,7 @@ public:
     ChannelModel::Send channelSend (int k) const noexcept;
     /** Whether send k (0..7) is muted (the model's); a shown send's knob is drawn dimmed. */
     bool sendMuted (int k) const noexcept;
-    /** Sets hidden send k (4..7) through the channel (Channel::setSend), the model being the
+    /** Sets hidden send k (4..7) through the channel (ChannelRouting::setSend), the model being the
         only place it lives (the engine hears on the next sync tick); a shown send is set through
         its controls, and any other k is ignored. */
     void setHiddenSend (int k, const ChannelModel::Send& value);
