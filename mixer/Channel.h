@@ -252,6 +252,13 @@ public:
     void removeInsert (int n);
     /** Slot k (0..7) forgets the hosted plug-in that did not load there (its slot was emptied). */
     void forgetMissingPlugin (int k);
+    /** What shown slot k (0..3) left empty by a choice forgets: its bypass, its editor's last
+        size and the hosted plug-in that did not load there. */
+    void forgetEmptiedSlot (int k);
+    /** Sets insert slot k's (0..7) effect id (1 for none) and bypass, as a restore or a tool
+        places them (a shown slot's choice and bypass, a hidden slot's record); the engine's
+        bypass is stored at once. The slot's effect follows on the next tick. */
+    void placeInsertSlot (int k, int id, bool bypassed);
     /** Moves shown slot from onto target's shown slot to (as copyInsertFrom, no lower than the
         used span), emptying it here; within this channel as moveInsert. */
     void moveInsertTo (Channel& target, int from, int to);
@@ -361,6 +368,14 @@ public:
         auto extras = channelModel.ioExtras();
         edit (extras);
         channelModel.setIoExtras (extras);
+    }
+    /** Changes what the document carries beside the settings, the preset's name and the insert
+        editors' sizes (edit takes ChannelModel::Extras&), as editCopyOfPart: a view's pick of a
+        preset or an editor's new size. */
+    template <typename Edit>
+    void editExtras (Edit&& edit)
+    {
+        editCopyOfPart (&ChannelModel::extras, &ChannelModel::setExtras, edit);
     }
     /** Changes the identity (edit takes ChannelModel::Identity&), as editCopyOfPart. */
     template <typename Edit>

@@ -110,11 +110,20 @@ bool moves (const M& m, Set&& set)
 /** The pan mode a live value gives: stereo for any value but 0. */
 double liveStereo (double live) { return live != 0.0 ? 1.0 : 0.0; }
 
+} // namespace
+
+/** The rows. Their writes call the model's setters, which only mixer/'s own steps reach: the
+    table is this friend's member, so its rows' functions have the friend's access. */
+struct ChannelControlRows
+{
+    static const std::array<ChannelControl, 24> table;
+};
+
 // The single controls first, the remote's state keys in its order (mute, solo, fader, pan, gn,
 // sf, ph); then the slot and send controls.
 // Each row names the columns it sets; a column it leaves out keeps the default ChannelControl
 // gives it (no word, no setter, no spread).
-const std::array<ChannelControl, 24> table { {
+const std::array<ChannelControl, 24> ChannelControlRows::table { {
     {
         .id = "mute",
         .documentKey = "mute",
@@ -614,6 +623,10 @@ const std::array<ChannelControl, 24> table { {
         .ofSends = true,
     },
 } };
+
+namespace
+{
+const auto& table = ChannelControlRows::table;
 } // namespace
 
 double ChannelControl::valueIn (const ChannelModel& model, int slot) const

@@ -75,6 +75,12 @@ ChannelEdit ChannelEdit::panModeOperation (int operation)
     return linked (change);
 }
 
+bool ChannelEdit::spreadsControl (const char* id, int slotOf) const
+{
+    return (kind == Kind::set || kind == Kind::step) && reach != Reach::alone && control != nullptr
+           && juce::String (control->id) == id && (! control->perSlot || slot == slotOf);
+}
+
 void ChannelEdit::writeTo (ChannelModel& model) const
 {
     switch (kind)
@@ -142,10 +148,15 @@ std::optional<ChannelEditInFlight> Channel::runEdit (const ChannelEdit& edit)
     edit.writeTo (channelModel);
     editRunning.reset();
     // A slot's bypass the edit moved reaches the engine at once, as a click's does, and a
-    // plug-in switched off for failing that it switched on gets one more try.
+    // plug-in switched off for failing that it switched on gets one more try; so does a shown
+    // send's position, as the linked channels' do (MixerModel::spreadLinked).
     for (int k = 0; k < ChannelSettings::numShownSlots; ++k)
+    {
         if (const bool now = insertSlotBypassed (k); now != before.settings.insertBypassed[(size_t) k])
             setInsertBypass (k, now);
+        if (const bool pre = channelModel.settings().sendPre[(size_t) k]; pre != before.settings.sendPre[(size_t) k])
+            setSendPre (k, pre);
+    }
     return before;
 }
 

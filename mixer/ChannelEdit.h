@@ -105,6 +105,10 @@ public:
     }
 
     Came came() const noexcept { return how; }
+    /** Whether this sets or steps control id (of slot, for a slot control) with a reach that
+        spreads (linked or sameValue): what the mixer model asks of an edit whose spread is a
+        rule of its own (a slot's effect choice, LinkedEdits::spreadSlotChoice). */
+    bool spreadsControl (const char* id, int slot = 0) const;
     /** Writes the change into model through its setters (a value they refuse changes nothing). */
     void writeTo (ChannelModel& model) const;
     /** What the change that moved model from before and switchesBefore carries to the channels

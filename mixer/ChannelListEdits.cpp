@@ -5,6 +5,7 @@
 #include "mixer/Channel.h"
 #include "mixer/ChannelControls.h"
 #include "mixer/ChannelEdit.h"
+#include "mixer/ChannelModelInternals.h"
 #include "mixer/MixerModel.h"
 #include "mixer/RowSwitches.h"
 

@@ -13,34 +13,35 @@
 // setters and learned MIDI controls, notes and keys, so a channel can be
 // made, changed, saved and restored with no component.
 //
-// The strip is a view over it. The fader, the filters, the input gain, the pan,
-// width and pan mode, the four switches, the phase, the mono monitor, the
-// slots' bypass and the shown sends' levels, pre/post and mute are set by their
-// gestures through the setters here (setFader, setFilter, setInputGain, setPan,
-// setPanWidth, setPanMode, setSwitch, setPhase, the mono's live value,
-// setInsertBypassed, setSendLevel, setSendPre, setSendMuted), and so are the
-// choices of the input and output, the shown slots' effects and the shown
-// sends' destinations (setInputChoice, setOutputChoice, setInsertChoice,
-// setSendChoice, as a chooser's pick or the program's change of a choice calls
-// them); the controls follow the model. The sync, the per-tick readouts and the
-// web remote's state read the live values.
+// The strip is a view over it. The controls of ChannelControls' table (the
+// fader, the filters, the input gain, the pan, width and pan mode, the four
+// switches, the phase, the mono monitor, the choices of the input and output,
+// of the shown slots' effects and the shown sends' destinations, the slots'
+// bypass, the sends' levels, pre/post and mute, the meter source) change
+// through an edit (ChannelEdit) that a gesture, a key or an entry point from
+// outside hands to the mixer model, which writes it through the setters here
+// and spreads it by the linked law (MixerModel::apply); those setters, and the
+// whole-record ones that would reach round them, are private to mixer/. The
+// controls follow the model. The sync, the per-tick readouts and the web
+// remote's state read the live values.
 // The live values of the single controls (fader, filters, phase, input and
 // output, input gain, pan, width and mode) and of the shown slots and sends
 // are the settings' values of them: setting either sets both, so a model with
 // no view and a strip's model capture alike. The MIDI input, the filters'
 // sidechain following, the meter source, the input's and output's extras
 // (further inputs, captured applications, further outputs), the eight insert
-// slots' effect ids and bypass and the eight sends are the model's alone: the
-// strip writes them here (a shown slot's or send's controls as they are set,
-// the hidden slots and sends 5-8 having none) and shows what the model holds,
-// whoever changed it (a shown slot's effect and a shown send's destination
-// are chosen in their choosers only). The insert slots' effects and what the
+// slots' effect ids and bypass and the eight sends are the model's alone:
+// edits and the channel's operations write them (the hidden slots and sends
+// 5-8 have no controls), and a strip shows what the model holds, whoever
+// changed it (a shown slot's effect and a shown send's destination are chosen
+// in their choosers only). The insert slots' effects and what the
 // channel remembers of a hosted plug-in that is not there are the model's too
 // (ChannelInserts): the channel makes, loads and retires the effects there, and
 // a capture reads their values, preset names and plug-in states. The
 // switches and the document's extras are the model's as well: the strip's
-// switch buttons call the setters, its preset chooser's picks name the preset,
-// and its insert editors' sizes are kept here alone. The identity and the
+// switch buttons send edits, and its preset chooser's picks and its insert
+// editors' sizes reach here through the channel (Channel::setPresetName,
+// Channel::setEditorSize). The identity and the
 // links are the model's alone too: the strip reads and sets them here, and
 // writes and restores the channel document through the model. The remote's
 // and learned controls' value laws and checks are the model's: a strip hands
@@ -184,38 +185,7 @@ public:
     /** Each setter returns whether anything changed (and so whether the listeners heard of it). */
     bool setIdentity (const Identity& value);
     bool setLinks (const Links& value);
-    bool setSwitches (const Switches& value);
-    bool setSettings (const ChannelSettings& value);
     bool setExtras (const Extras& value);
-    /** The record arm switch alone, as setSwitches. */
-    bool setArm (bool on);
-    /** One of the four switches (&Switches::mute, solo, safe or arm) alone, as setSwitches. */
-    bool setSwitch (bool Switches::*which, bool on);
-    /** The phase invert alone, as setSettings. */
-    bool setPhase (bool on);
-    /** The fader alone, on its law (tenths within faderMinDb..faderMaxDb), as setSettings; a
-        level that is not finite changes nothing. */
-    bool setFader (double db);
-    /** The input gain alone, within inputGainMinDb..inputGainMaxDb in single precision (as its
-        knob holds it), as setLive; a level that is not finite changes nothing. */
-    bool setInputGain (double db);
-    /** Shown send k's (0..3) level alone, within sendMinDb..sendMaxDb in single precision, as
-        setLive; another k, or a level that is not finite, changes nothing. */
-    bool setSendLevel (int k, double db);
-    /** The pan alone, in whole steps within -100..100 (single precision), as setLive; a pan
-        that is not finite changes nothing. */
-    bool setPan (double pan);
-    /** The Stereo Pan width alone, in whole steps within 0..100, as setPan. */
-    bool setPanWidth (double width);
-    /** Whether the pan control is in Stereo Pan mode (else Balance), as setLive. */
-    bool setPanMode (bool stereo);
-    /** The high-pass (0) or low-pass (1) cutoff alone, within filterMinHz..filterMaxHz, as
-        setSettings: the one moved takes the other along past it (the low-pass never sits below
-        the high-pass). A cutoff that is not finite changes nothing. */
-    bool setFilter (int filter, double hz);
-    /** Both cutoffs, each within filterMinHz..filterMaxHz and the low-pass at or above the
-        high-pass, as setSettings; a cutoff that is not finite keeps the one held. */
-    bool setFilters (double hpf, double lpf);
     /** The selected preset's name alone (empty for none), as setExtras. */
     bool setPresetName (const juce::String& presetName);
     /** Insert editor slot's (0..3) last size (0 x 0 for none), as setExtras; another slot
@@ -229,17 +199,6 @@ public:
     /** The sidechain following of the high-pass (0) or low-pass (1) filter, clamped as a
         channel document's is read (FilterSc::clamped). A change notifies settingsAspect. */
     bool setFilterSidechain (int filter, const ChannelSettings::FilterSc& sidechain);
-    /** The meter source: 0 input, 1 pre fader, 2 post fader (clamped to that range). A change
-        notifies settingsAspect. */
-    bool setMeterSource (int source);
-
-    /** Sets insert slot k's (0..7) effect id (1 for none) and bypass; another k changes
-        nothing. A change notifies settingsAspect, with liveAspect for a shown slot (0..3). What
-        the slots hold beside (the effects, their values and preset names, the hosted plug-ins'
-        states) is in inserts(), and capture() reads it. */
-    bool setInsertSlot (int k, int id, bool bypassed);
-    /** Sets insert slot k's (0..7) bypass alone, as setInsertSlot. */
-    bool setInsertBypassed (int k, bool bypassed);
 
     /** The insert slots' effects and hosted plug-in bookkeeping, owned here. The channel changes
         them through its own steps (the engine must learn of each effect); changing them
@@ -279,19 +238,6 @@ public:
     };
     /** Send k (0..7); the defaults for any other k. */
     Send send (int k) const noexcept;
-    /** Sets send k (0..7), the level clamped to sendMinDb..sendMaxDb; another k, or a level
-        that is not finite, changes nothing. A change notifies settingsAspect, with liveAspect
-        when the live values of a shown send (0..3) moved with it. */
-    bool setSend (int k, const Send& value);
-    /** Sets the mute of send k (0..7) alone, as setSend. */
-    bool setSendMuted (int k, bool muted);
-    /** Sets whether send k (0..7) takes the signal before the fader, alone, as setSend. */
-    bool setSendPre (int k, bool pre);
-
-    /** Sets several parts at once, notifying once for all that changed. */
-    bool setState (const Identity& identity, const Links& links, const Switches& switches, const ChannelSettings& settings,
-                   const Extras& extras);
-
     /** The live value of a control (a level, a frequency, 1 or 0 for a switch, a chooser's id),
         as the view or the settings last set it; slot 0..3 for the per-slot controls, ignored for
         the others. A view keeps these current as its controls change (a tick reads them, not the
@@ -306,29 +252,6 @@ public:
     double live (Live control, int slot = 0) const noexcept { return liveValues[(size_t) liveIndex (control, slot)]; }
     bool liveOn (Live control, int slot = 0) const noexcept { return live (control, slot) != 0.0; }
     int liveInt (Live control, int slot = 0) const noexcept { return (int) live (control, slot); }
-    /** Sets a live value; a change notifies liveAspect (and settingsAspect for a single
-        control, a shown slot's id or bypass, or a shown send's destination, pre/post or level;
-        switchesAspect for mute, solo or safe). */
-    void setLive (Live control, int slot, double value);
-
-    /** The choices of the strip's choosers, as a pick or the program's change of a choice sets
-        them: the main input and output (routing ids), shown insert slot k's (0..3) effect id,
-        shown send k's (0..3) destination (1 for none); another k changes nothing. Each sets the
-        live value and the settings' field together and notifies as setLive does. The engine
-        hears on the next sync tick (Channel::setInput and setOutput store the record at once). */
-    void setInputChoice (int id) { setLive (Live::input, 0, id); }
-    void setOutputChoice (int id) { setLive (Live::output, 0, id); }
-    void setInsertChoice (int k, int id)
-    {
-        if (k >= 0 && k < ChannelSettings::numShownSlots)
-            setLive (Live::insertId, k, id);
-    }
-    void setSendChoice (int k, int id)
-    {
-        if (k >= 0 && k < ChannelSettings::numShownSlots)
-            setLive (Live::sendId, k, id);
-    }
-
     /** Raised by one on every change that notified. */
     juce::uint64 changeCount() const noexcept { return changes; }
     /** Starts fetching the lines an idle sync tick reads of the model (the change count, the
@@ -489,6 +412,95 @@ private:
     friend class MixerModel;
     friend struct ChannelModelTestAccess;
     ChannelInserts& inserts() noexcept { return insertsState; }
+
+    //==============================================================================================
+    // The setters of the controls an edit carries (ChannelEdit, through its control's row), and
+    // the whole-record setters that would reach round them. A gesture, a key or any other entry
+    // point outside mixer/ hands its change to the mixer model as an edit (MixerModel::apply, or
+    // Channel::runEdit for a channel in no mixer), which writes it here and spreads it by the
+    // linked law; no view can call these, whatever reference to the model it holds. The
+    // channel, the mixer model and the rows of ChannelControls are friends; the rest of mixer/
+    // reaches them through ChannelModelInternals, and tests through ChannelModelTestAccess.
+    friend struct ChannelModelInternals;
+    friend struct ChannelControlRows;
+
+    /** As setIdentity, for the switches and the settings. */
+    bool setSwitches (const Switches& value);
+    bool setSettings (const ChannelSettings& value);
+    /** The record arm switch alone, as setSwitches. */
+    bool setArm (bool on);
+    /** One of the four switches (&Switches::mute, solo, safe or arm) alone, as setSwitches. */
+    bool setSwitch (bool Switches::*which, bool on);
+    /** The phase invert alone, as setSettings. */
+    bool setPhase (bool on);
+    /** The fader alone, on its law (tenths within faderMinDb..faderMaxDb), as setSettings; a
+        level that is not finite changes nothing. */
+    bool setFader (double db);
+    /** The input gain alone, within inputGainMinDb..inputGainMaxDb in single precision (as its
+        knob holds it), as setLive; a level that is not finite changes nothing. */
+    bool setInputGain (double db);
+    /** Shown send k's (0..3) level alone, within sendMinDb..sendMaxDb in single precision, as
+        setLive; another k, or a level that is not finite, changes nothing. */
+    bool setSendLevel (int k, double db);
+    /** The pan alone, in whole steps within -100..100 (single precision), as setLive; a pan
+        that is not finite changes nothing. */
+    bool setPan (double pan);
+    /** The Stereo Pan width alone, in whole steps within 0..100, as setPan. */
+    bool setPanWidth (double width);
+    /** Whether the pan control is in Stereo Pan mode (else Balance), as setLive. */
+    bool setPanMode (bool stereo);
+    /** The high-pass (0) or low-pass (1) cutoff alone, within filterMinHz..filterMaxHz, as
+        setSettings: the one moved takes the other along past it (the low-pass never sits below
+        the high-pass). A cutoff that is not finite changes nothing. */
+    bool setFilter (int filter, double hz);
+    /** Both cutoffs, each within filterMinHz..filterMaxHz and the low-pass at or above the
+        high-pass, as setSettings; a cutoff that is not finite keeps the one held. */
+    bool setFilters (double hpf, double lpf);
+    /** The meter source: 0 input, 1 pre fader, 2 post fader (clamped to that range). A change
+        notifies settingsAspect. */
+    bool setMeterSource (int source);
+
+    /** Sets insert slot k's (0..7) effect id (1 for none) and bypass; another k changes
+        nothing. A change notifies settingsAspect, with liveAspect for a shown slot (0..3). What
+        the slots hold beside (the effects, their values and preset names, the hosted plug-ins'
+        states) is in inserts(), and capture() reads it. */
+    bool setInsertSlot (int k, int id, bool bypassed);
+    /** Sets insert slot k's (0..7) bypass alone, as setInsertSlot. */
+    bool setInsertBypassed (int k, bool bypassed);
+    /** Sets send k (0..7), the level clamped to sendMinDb..sendMaxDb; another k, or a level
+        that is not finite, changes nothing. A change notifies settingsAspect, with liveAspect
+        when the live values of a shown send (0..3) moved with it. */
+    bool setSend (int k, const Send& value);
+    /** Sets the mute of send k (0..7) alone, as setSend. */
+    bool setSendMuted (int k, bool muted);
+    /** Sets whether send k (0..7) takes the signal before the fader, alone, as setSend. */
+    bool setSendPre (int k, bool pre);
+
+    /** Sets several parts at once, notifying once for all that changed. */
+    bool setState (const Identity& identity, const Links& links, const Switches& switches, const ChannelSettings& settings,
+                   const Extras& extras);
+    /** Sets a live value; a change notifies liveAspect (and settingsAspect for a single
+        control, a shown slot's id or bypass, or a shown send's destination, pre/post or level;
+        switchesAspect for mute, solo or safe). */
+    void setLive (Live control, int slot, double value);
+
+    /** The choices of the strip's choosers, as a pick or the program's change of a choice sets
+        them: the main input and output (routing ids), shown insert slot k's (0..3) effect id,
+        shown send k's (0..3) destination (1 for none); another k changes nothing. Each sets the
+        live value and the settings' field together and notifies as setLive does. The engine
+        hears on the next sync tick (Channel::setInput and setOutput store the record at once). */
+    void setInputChoice (int id) { setLive (Live::input, 0, id); }
+    void setOutputChoice (int id) { setLive (Live::output, 0, id); }
+    void setInsertChoice (int k, int id)
+    {
+        if (k >= 0 && k < ChannelSettings::numShownSlots)
+            setLive (Live::insertId, k, id);
+    }
+    void setSendChoice (int k, int id)
+    {
+        if (k >= 0 && k < ChannelSettings::numShownSlots)
+            setLive (Live::sendId, k, id);
+    }
 
     /** The link keys of a document (a key only when set), in the format's order. */
     static void writeLinks (juce::DynamicObject& document, const Links& links);

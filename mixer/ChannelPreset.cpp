@@ -7,6 +7,7 @@
 #include "document/plist/Plist.h"
 #include "mixer/Channel.h"
 #include "mixer/ChannelControls.h"
+#include "mixer/ChannelModelInternals.h"
 #include "mixer/ChannelRouting.h"
 #include "mixer/ChannelType.h"
 #include "mixer/MixerModel.h"
@@ -64,8 +65,8 @@ void applyRouting (Channel& channel, const ChannelSettings& s, bool inputCapable
                           x.extraInputIds.fill (0);
                       }
                       x.appMono = inputCapable && s.appMono; });
-    channel.model().setInputChoice (in);
-    channel.model().setOutputChoice (out);
+    ChannelModelInternals::setInputChoice (channel.model(), in);
+    ChannelModelInternals::setOutputChoice (channel.model(), out);
 }
 
 void applyPan (ChannelModel& model, const ChannelSettings& s)
@@ -73,16 +74,16 @@ void applyPan (ChannelModel& model, const ChannelSettings& s)
     const bool stereoPan = s.panMode > 0;
     if (stereoPan != (model.settings().panMode > 0))
     {
-        model.setPanMode (stereoPan);
+        ChannelModelInternals::setPanMode (model, stereoPan);
         if (stereoPan)
-            model.setPanWidth (100.0);
+            ChannelModelInternals::setPanWidth (model, 100.0);
     }
     if (std::isfinite (s.panValue))
         if (const auto pan = std::clamp (roundHalfAway (s.panValue), -100.0, 100.0); pan != model.settings().panValue)
-            model.setPan (pan);
+            ChannelModelInternals::setPan (model, pan);
     if (std::isfinite (s.panWidth))
         if (const auto width = std::clamp (roundHalfAway (s.panWidth), 0.0, 100.0); width != model.settings().panWidth)
-            model.setPanWidth (width);
+            ChannelModelInternals::setPanWidth (model, width);
 }
 
 void applySends (Channel& channel, const ChannelSettings& s)
@@ -97,15 +98,15 @@ void applySends (Channel& channel, const ChannelSettings& s)
         if (i < ChannelSettings::numShownSlots)
         {
             // A Master sends to no bus.
-            model.setSendChoice (i, master && RouteIds::sendBusOf (target) > 0 ? 1 : target);
+            ChannelModelInternals::setSendChoice (model, i, master && RouteIds::sendBusOf (target) > 0 ? 1 : target);
             if (! juce::approximatelyEqual (level, (float) model.settings().sendLevel[k]))
-                model.setSendLevel (i, level);
-            model.setSendPre (i, s.sendPre[k]);
-            model.setSendMuted (i, s.sendMuted[k]);
+                ChannelModelInternals::setSendLevel (model, i, level);
+            ChannelModelInternals::setSendPre (model, i, s.sendPre[k]);
+            ChannelModelInternals::setSendMuted (model, i, s.sendMuted[k]);
         }
         else
         {
-            model.setSend (i, { target, level, s.sendPre[k], s.sendMuted[k] });
+            ChannelModelInternals::setSend (model, i, { target, level, s.sendPre[k], s.sendMuted[k] });
         }
     }
 }
@@ -124,18 +125,18 @@ void ChannelPreset::apply (Channel& channel, const ChannelSettings& given, int l
 
     const auto gain = (float) ChannelControls::onLaw (*ChannelControls::byId ("inputGain"), s.inputGain, inputCapable);
     if (! juce::approximatelyEqual (gain, (float) model.settings().inputGain))
-        model.setInputGain (gain);
+        ChannelModelInternals::setInputGain (model, gain);
     if (type == ChannelTypes::Instrument)
         model.setMidiInput (s.midiPort, s.midiChannel);
-    model.setPhase (inputCapable && s.phase);
-    model.setFilters (finiteOr (s.hpf, ChannelModel::filterMinHz), finiteOr (s.lpf, ChannelModel::filterMaxHz));
+    ChannelModelInternals::setPhase (model, inputCapable && s.phase);
+    ChannelModelInternals::setFilters (model, finiteOr (s.hpf, ChannelModel::filterMinHz), finiteOr (s.lpf, ChannelModel::filterMaxHz));
     // The sidechain following is clamped by the model; its source is kept as it is.
     model.setFilterSidechain (0, s.hpfSc);
     model.setFilterSidechain (1, s.lpfSc);
 
     applyPan (model, s);
-    model.setFader (finiteOr (s.fader, channel.settings().fader));
-    model.setMeterSource (s.meterSrc);
+    ChannelModelInternals::setFader (model, finiteOr (s.fader, channel.settings().fader));
+    ChannelModelInternals::setMeterSource (model, s.meterSrc);
 
     // Each slot's choice and bypass, then its effect, made, prepared and loaded by the channel.
     for (int k = 0; k < ChannelSettings::numInserts; ++k)
@@ -144,12 +145,12 @@ void ChannelPreset::apply (Channel& channel, const ChannelSettings& given, int l
         const int id = std::max (s.insertId[slot], 1);
         if (k < ChannelSettings::numShownSlots)
         {
-            model.setInsertChoice (k, id);
-            model.setInsertBypassed (k, s.insertBypassed[slot]);
+            ChannelModelInternals::setInsertChoice (model, k, id);
+            ChannelModelInternals::setInsertBypassed (model, k, s.insertBypassed[slot]);
         }
         else
         {
-            model.setInsertSlot (k, id, s.insertBypassed[slot]);
+            ChannelModelInternals::setInsertSlot (model, k, id, s.insertBypassed[slot]);
         }
         if (k < EngineChannel::numInserts)
             channel.storeInsertBypass (k, s.insertBypassed[slot]);

@@ -7,6 +7,7 @@
 
 #include "engine/core/RoutingIds.h"
 #include "mixer/Channel.h"
+#include "mixer/ChannelModelInternals.h"
 #include "mixer/MixerModel.h"
 #include "mixer/RouteNames.h"
 
@@ -215,6 +216,11 @@ int ChannelRouting::liveMasters (const MixerModel* mixer, const Channel& channel
 }
 
 //==================================================================================================
+void ChannelRouting::setSend (Channel& channel, int k, const ChannelModel::Send& send)
+{
+    ChannelModelInternals::setSend (channel.model(), k, send);
+}
+
 bool ChannelRouting::toggleOutput (Channel& channel, int id, int liveMasterCount)
 {
     const int type = channel.identity().type;
@@ -233,7 +239,7 @@ bool ChannelRouting::toggleOutput (Channel& channel, int id, int liveMasterCount
     output = output >= 2 ? output : 1;
     extras = keptExtraOutputs (type, extras, output);
 
-    channel.model().setOutputChoice (output);
+    ChannelModelInternals::setOutputChoice (channel.model(), output);
     channel.editIoExtras ([&extras] (ChannelModel::IoExtras& x)
                           { x.outputExtra = extras; });
     return true;

@@ -13,6 +13,8 @@
 // ids are the shared words of engine/core/RoutingIds.h (mixer/RouteNames.h
 // names their kinds). Message thread.
 
+#include "mixer/ChannelModel.h"
+
 #include <array>
 #include <optional>
 #include <span>
@@ -99,6 +101,10 @@ public:
         Master 1, keptExtraOutputs), written into its model. False, changing nothing, for a click
         the rules refuse. */
     static bool toggleOutput (Channel& channel, int id, int liveMasters);
+    /** Sets channel's send k (0..7) whole, the level on the send's law (ChannelModel::setSend),
+        as a restore, a copy or a remap of the routing gives it; the engine hears on the next
+        sync tick. */
+    static void setSend (Channel& channel, int k, const ChannelModel::Send& send);
     /** A click on output id made on the channel, carried to its linked channels
         (MixerModel::linkedChannels) whose type takes it (linkedTakesOutput), each toggling it
         on its own outputs. Returns the channels changed, for their views to show. */

@@ -1,6 +1,7 @@
 #include "mixer/ChannelRowTransfer.h"
 
 #include "mixer/Channel.h"
+#include "mixer/ChannelModelInternals.h"
 
 #include <algorithm>
 #include <array>
@@ -72,13 +73,13 @@ bool ChannelRowTransfer::copySend (const Channel& source, int from, Channel& tar
     auto& model = target.model();
     if (send.target <= 1 || (offers != nullptr && ! offers (target, to, send.target)))
     {
-        model.setSendChoice (to, 1);
+        ChannelModelInternals::setSendChoice (model, to, 1);
         return false;
     }
-    model.setSendChoice (to, send.target);
-    model.setSendLevel (to, send.levelDb);
-    model.setSendPre (to, send.pre);
-    model.setSendMuted (to, send.muted);
+    ChannelModelInternals::setSendChoice (model, to, send.target);
+    ChannelModelInternals::setSendLevel (model, to, send.levelDb);
+    ChannelModelInternals::setSendPre (model, to, send.pre);
+    ChannelModelInternals::setSendMuted (model, to, send.muted);
     return true;
 }
 
@@ -86,8 +87,8 @@ void ChannelRowTransfer::clearSend (Channel& channel, int row)
 {
     if (! shownRow (row))
         return;
-    channel.model().setSendChoice (row, 1);
-    channel.model().setSendLevel (row, ChannelModel::sendMinDb);
+    ChannelModelInternals::setSendChoice (channel.model(), row, 1);
+    ChannelModelInternals::setSendLevel (channel.model(), row, ChannelModel::sendMinDb);
 }
 
 std::vector<int> ChannelRowTransfer::insertSends (Channel& source, const std::vector<int>& rows, Channel& target, int targetRow,

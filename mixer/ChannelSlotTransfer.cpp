@@ -189,6 +189,31 @@ void Channel::forgetMissingPlugin (int k)
         channelModel.inserts().setAbsentPluginId ((size_t) k, 0);
 }
 
+void Channel::forgetEmptiedSlot (int k)
+{
+    if (k < 0 || k >= ChannelSettings::numShownSlots)
+        return;
+    channelModel.setInsertBypassed (k, false);
+    channelModel.setEditorSize (k, { 0, 0 });
+    forgetMissingPlugin (k);
+}
+
+void Channel::placeInsertSlot (int k, int id, bool bypassed)
+{
+    if (k < 0 || k >= ChannelSettings::numInserts)
+        return;
+    if (k < ChannelSettings::numShownSlots)
+    {
+        channelModel.setInsertChoice (k, id);
+        channelModel.setInsertBypassed (k, bypassed);
+    }
+    else
+    {
+        channelModel.setInsertSlot (k, id, bypassed);
+    }
+    storeInsertBypass (k, bypassed);
+}
+
 //==================================================================================================
 // Slot records: copying, moving and removing inserts.
 

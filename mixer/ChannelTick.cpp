@@ -263,9 +263,9 @@ void Channel::followHostedFailure (int k)
     if (failedNow == ticks.failureShown[slot])
         return;
     ticks.failureShown[slot] = failedNow;
-    // A failed plug-in is switched off: a shown slot through its view's bypass switch, which
-    // writes the model; a hidden slot, or a channel no view shows, in the model here.
-    if (failedNow && (k >= 4 || slotsView == nullptr))
+    // A failed plug-in is switched off in the model, whether or not a view shows the slot; the
+    // view's bypass switch follows the model, and the view tells the user.
+    if (failedNow)
         channelModel.setInsertSlot (k, insertSlotId (k), true);
     if (slotsView != nullptr)
         slotsView->hostedFailureChanged (k, failedNow, failedNow ? effect->name() : juce::String());

@@ -1,5 +1,6 @@
 #include "mixer/LinkedEdits.h"
 
+#include "mixer/ChannelModelInternals.h"
 #include "mixer/InsertMenuChoices.h"
 #include "mixer/MixerModel.h"
 #include "mixer/RoutingLoops.h"
@@ -52,14 +53,9 @@ std::vector<Channel*> LinkedEdits::spreadSlotChoice (const MixerModel& mixer, co
             continue;
         if (! InsertMenuChoices::offers (*linked, slot, id))
             continue;
-        auto& model = linked->model();
-        model.setInsertChoice (slot, id);
+        ChannelModelInternals::setInsertChoice (linked->model(), slot, id);
         if (id <= 1)
-        {
-            model.setInsertBypassed (slot, false);
-            model.setEditorSize (slot, { 0, 0 });
-            linked->forgetMissingPlugin (slot);
-        }
+            linked->forgetEmptiedSlot (slot);
         // The view may have gone while the model told it of the change.
         if (auto* shown = linked->insertSlotsView())
             shown->slotChosenByLink (slot, id);

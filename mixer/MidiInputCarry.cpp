@@ -23,6 +23,11 @@ std::vector<std::pair<Channel*, bool>> linkedInstruments (const MixerModel& mixe
 }
 } // namespace
 
+void MidiInputCarry::choose (Channel& channel, const juce::String& port, int midiChannel)
+{
+    channel.model().setMidiInput (port, midiChannel);
+}
+
 void MidiInputCarry::carryPort (const MixerModel& mixer, const Channel& from, const juce::StringArray& devicePorts, int item,
                                 bool consecutive)
 {

@@ -15,6 +15,9 @@ class MixerModel;
 class MidiInputCarry
 {
 public:
+    /** Sets channel's own MIDI input, the port's identifier ("*" all, empty none) and the MIDI
+        channel (1..16, 0 all), as its choosers' pick gives it (ChannelModel::setMidiInput). */
+    static void choose (Channel& channel, const juce::String& port, int midiChannel);
     /** Carries the port of item (1 none, 2 all, 3 on the devices' ports in the choosers'
         order, as devicePorts lists their identifiers) to the linked Instrument channels, each
         keeping its MIDI channel: the same port on each, or, consecutive and for a device port,

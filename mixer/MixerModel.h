@@ -209,7 +209,9 @@ public:
         more selected, then its group's): each takes it on ChannelModel::followLinkedChange, a
         learned fader excepted (ChannelEdit::linkedChange), and nothing spreads on from them;
         a shown slot's bypass it moved spreads where the same effect sits in that row
-        (LinkedEdits::spreadInsertBypass). The channel is one of this list's. */
+        (LinkedEdits::spreadInsertBypass), and a shown slot's effect it chose (an edit of
+        "insert" that spreads) goes to that slot of each linked channel that offers it
+        (LinkedEdits::spreadSlotChoice). The channel is one of this list's. */
     void apply (Channel& channel, const ChannelEdit& edit) const;
     /** Carries a change of the channel to linkedChannels on the linked law: each takes it
         (ChannelModel::followLinkedChange) and tells its views; nothing spreads on from them.

@@ -4,6 +4,7 @@
 
 #include "mixer/RoutingCarry.h"
 
+#include "mixer/ChannelModelInternals.h"
 #include "mixer/ChannelRouting.h"
 #include "mixer/ChannelType.h"
 #include "mixer/MixerModel.h"
@@ -39,8 +40,8 @@ void takeRouting (Channel& channel, int input, int output, int liveMasters)
     auto extras = ChannelRouting::withoutGoneMasters (type, settings.outputExtra, liveMasters);
     extras = ChannelRouting::keptExtraOutputs (type, extras, out);
 
-    channel.model().setInputChoice (in);
-    channel.model().setOutputChoice (out);
+    ChannelModelInternals::setInputChoice (channel.model(), in);
+    ChannelModelInternals::setOutputChoice (channel.model(), out);
     channel.editIoExtras ([&extras] (ChannelModel::IoExtras& x)
                           { x.outputExtra = extras; });
 }
@@ -137,7 +138,7 @@ std::vector<RoutingCarry::Carried> RoutingCarry::carry (const MixerModel& mixer,
         else if (kind == Kind::output)
             takeRouting (*c, 0, theirs, live);
         else
-            c->model().setSendChoice (slot, c->identity().type == ChannelTypes::Master && sendBusOf (theirs) > 0 ? 1 : std::max (theirs, 1));
+            ChannelModelInternals::setSendChoice (c->model(), slot, c->identity().type == ChannelTypes::Master && sendBusOf (theirs) > 0 ? 1 : std::max (theirs, 1));
         carried.emplace_back (c, theirs);
     }
     return carried;

@@ -1,6 +1,7 @@
 #include "mixer/RowSwitches.h"
 
 #include "mixer/Channel.h"
+#include "mixer/ChannelModelInternals.h"
 #include "mixer/LinkedEdits.h"
 #include "mixer/MixerModel.h"
 
@@ -35,7 +36,7 @@ bool RowSwitches::setRowSwitch (const MixerModel* mixer, Channel& channel, bool 
         LinkedEdits::setInsertBypass (mixer, channel, row, state);
         return true;
     }
-    channel.model().setSendMuted (row, state);
+    ChannelModelInternals::setSendMuted (channel.model(), row, state);
     if (mixer != nullptr)
     {
         ChannelModel::LinkedChange change;

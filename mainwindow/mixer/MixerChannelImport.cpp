@@ -11,6 +11,7 @@
 #include "document/SceneHost.h"
 #include "engine/core/RoutingIds.h"
 #include "mainwindow/ImportChannelsPanel.h"
+#include "mixer/ChannelRouting.h"
 #include "mixer/ModelMixerHost.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/look/DialogUtil.h"
@@ -101,8 +102,8 @@ void MixerController::importChannels (const std::vector<ChannelImport::Item>& it
         const bool inputCapable = type == ChannelTypes::Audio || type == ChannelTypes::Aux;
         const int in = inputCapable ? (routing.input < 2 ? 1 : routing.input) : RoutingIds::noInputId;
         const int out = routing.output < 2 ? 1 : routing.output;
-        channel->model().setInputChoice (in);
-        channel->model().setOutputChoice (out);
+        channel->runEdit (ChannelEdit::set ("input", in, 0, ChannelEdit::Reach::alone));
+        channel->runEdit (ChannelEdit::set ("output", out, 0, ChannelEdit::Reach::alone));
         // The shown sends are the ones that may name a channel; the hidden ones stay.
         decltype (ChannelImport::Routing::sends) sendIds {};
         for (size_t k = 0; k < sendIds.size(); ++k)
@@ -110,7 +111,7 @@ void MixerController::importChannels (const std::vector<ChannelImport::Item>& it
             sendIds[k] = std::max (1, routing.sends[k]);
             auto send = channel->model().send ((int) k);
             send.target = sendIds[k];
-            channel->model().setSend ((int) k, send);
+            ChannelRouting::setSend (*channel, (int) k, send);
         }
         if (strip != nullptr)
             strip->rebuildIoLists (in, out, sendIds.data());

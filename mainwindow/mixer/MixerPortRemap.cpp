@@ -7,6 +7,7 @@
 
 #include "hardware/HardwareSetup.h"
 #include "hardware/PortRemap.h"
+#include "mixer/ChannelRouting.h"
 #include "mixer/IoNames.h"
 
 #include <utility>
@@ -37,14 +38,14 @@ void MixerController::remapPortsToSetup (const HardwareSetup& from, const Hardwa
                                      x.extraInputIds = moved.extraInputs;
                                      x.outputExtra = moved.extraOutputs; });
             if (moved.input > 0)
-                channel->model().setInputChoice (moved.input);
+                channel->runEdit (ChannelEdit::set ("input", moved.input, 0, ChannelEdit::Reach::alone));
             if (moved.output > 0)
-                channel->model().setOutputChoice (moved.output);
+                channel->runEdit (ChannelEdit::set ("output", moved.output, 0, ChannelEdit::Reach::alone));
             for (int k = 0; k < ChannelSettings::numSends; ++k)
             {
                 auto send = channel->model().send (k);
                 send.target = moved.sends[(size_t) k];
-                channel->model().setSend (k, send);
+                ChannelRouting::setSend (*channel, k, send);
             }
             if (auto* strip = stripFor (*channel))
                 strip->rebuildIoLists (moved.input, moved.output, moved.sends.data());

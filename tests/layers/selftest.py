@@ -24,6 +24,7 @@ expected = [
     "hook: low/Low.h Shape::clock",
     "hook: low/Low.h lowHook",
     "internals: high/High.cpp -> low/LowInternals.h",
+    "internals: high/High.cpp -> tests/FixtureAccess.h",
 ]
 failures = []
 

@@ -215,21 +215,22 @@ TEST (ChannelTickRules, aSlotChosenButNotYetMadeIsTriedAgainOnAnIdleTick)
     EXPECT_EQ (asked, 2);
 }
 
-// A hosted plug-in that failed is switched off: in a shown slot by its view (which the tick
-// tells), in a hidden slot, or on a channel no view shows, by the tick in the model.
-TEST (ChannelTickRules, aFailedPluginIsSwitchedOffByItsViewOrWhereNoViewHasASwitchByTheTick)
+// A hosted plug-in that failed is switched off by the tick in the model, in a shown slot or a
+// hidden one, whether or not a view shows the channel; a view is told once, and its switch
+// follows the model.
+TEST (ChannelTickRules, aFailedPluginIsSwitchedOffByTheTickWithOrWithoutAView)
 {
     const struct
     {
         int slot;
-        bool withView, bypassedByTick;
+        bool withView;
     } cases[] = {
-        { 0, true, false },
-        { 3, true, false },
-        { 4, true, true },
-        { 7, true, true },
-        { 0, false, true },
-        { 5, false, true },
+        { 0, true },
+        { 3, true },
+        { 4, true },
+        { 7, true },
+        { 0, false },
+        { 5, false },
     };
     for (const auto& c : cases)
     {
@@ -252,7 +253,7 @@ TEST (ChannelTickRules, aFailedPluginIsSwitchedOffByItsViewOrWhereNoViewHasASwit
 
         placed->failed = true;
         list.tick();
-        EXPECT_EQ (channel.insertSlotBypassed (c.slot), c.bypassedByTick);
+        EXPECT_TRUE (channel.insertSlotBypassed (c.slot));
         if (c.withView)
         {
             EXPECT_EQ (view.failedSlots, std::vector<int> { c.slot }) << "the view is told";

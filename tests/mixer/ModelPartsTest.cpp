@@ -1,5 +1,6 @@
 // The model's parts are changed through its operations: the channel and its model hand
-// out a const view of the insert slots and the channel keeps its made-or-gone count to itself, the
+// out a const view of the insert slots and the channel keeps its made-or-gone count to itself,
+// the model's setters of the controls an edit carries are mixer/'s alone, the
 // slots' bookkeeping has no open fields, the operations that fill a slot, start
 // a plug-in load and end it keep the slot's other state as they promise, and the
 // mixer's group operations change only the group they name.
@@ -56,6 +57,169 @@ static_assert (! HandsOutBookkeepingToWrite<Channel>);
 static_assert (! HandsOutBookkeepingToWrite<ChannelModel>);
 static_assert (! ModelHandsOutBookkeepingToWrite<Channel>);
 static_assert (! OpenBookkeeping<ChannelInserts>);
+
+// The setters of the controls an edit carries, and the whole-record setters that would reach
+// round them: no reference to a model outside mixer/ reaches them, so a view's change of a
+// control is an edit the mixer model spreads (MixerModel::apply). One concept a setter: a
+// requires-expression is false as soon as any one of its calls is refused.
+template <typename M>
+concept SetsFader = requires (M& m)
+{
+    m.setFader (0.0);
+};
+template <typename M>
+concept SetsPan = requires (M& m)
+{
+    m.setPan (0.0);
+};
+template <typename M>
+concept SetsPanWidth = requires (M& m)
+{
+    m.setPanWidth (0.0);
+};
+template <typename M>
+concept SetsPanMode = requires (M& m)
+{
+    m.setPanMode (true);
+};
+template <typename M>
+concept SetsInputGain = requires (M& m)
+{
+    m.setInputGain (0.0);
+};
+template <typename M>
+concept SetsSendLevel = requires (M& m)
+{
+    m.setSendLevel (0, 0.0);
+};
+template <typename M>
+concept SetsFilter = requires (M& m)
+{
+    m.setFilter (0, 100.0);
+};
+template <typename M>
+concept SetsFilters = requires (M& m)
+{
+    m.setFilters (100.0, 1000.0);
+};
+template <typename M>
+concept SetsSwitch = requires (M& m)
+{
+    m.setSwitch (&ChannelModel::Switches::mute, true);
+};
+template <typename M>
+concept SetsPhase = requires (M& m)
+{
+    m.setPhase (true);
+};
+template <typename M>
+concept SetsArm = requires (M& m)
+{
+    m.setArm (true);
+};
+template <typename M>
+concept SetsSendMuted = requires (M& m)
+{
+    m.setSendMuted (0, true);
+};
+template <typename M>
+concept SetsSendPre = requires (M& m)
+{
+    m.setSendPre (0, true);
+};
+template <typename M>
+concept SetsInsertBypassed = requires (M& m)
+{
+    m.setInsertBypassed (0, true);
+};
+template <typename M>
+concept SetsMeterSource = requires (M& m)
+{
+    m.setMeterSource (0);
+};
+template <typename M>
+concept SetsLive = requires (M& m)
+{
+    m.setLive (ChannelModel::Live::fader, 0, 0.0);
+};
+template <typename M>
+concept SetsInputChoice = requires (M& m)
+{
+    m.setInputChoice (1);
+};
+template <typename M>
+concept SetsOutputChoice = requires (M& m)
+{
+    m.setOutputChoice (1);
+};
+template <typename M>
+concept SetsInsertChoice = requires (M& m)
+{
+    m.setInsertChoice (0, 1);
+};
+template <typename M>
+concept SetsSendChoice = requires (M& m)
+{
+    m.setSendChoice (0, 1);
+};
+template <typename M>
+concept SetsSettings = requires (M& m, const ChannelSettings& s)
+{
+    m.setSettings (s);
+};
+template <typename M>
+concept SetsSwitches = requires (M& m, const ChannelModel::Switches& s)
+{
+    m.setSwitches (s);
+};
+template <typename M>
+concept SetsState = requires (M& m, const ChannelModel& from)
+{
+    m.setState (from.identity(), from.links(), from.switches(), from.settings(), from.extras());
+};
+template <typename M>
+concept SetsSend = requires (M& m, const ChannelModel::Send& s)
+{
+    m.setSend (0, s);
+};
+template <typename M>
+concept SetsInsertSlot = requires (M& m)
+{
+    m.setInsertSlot (0, 1, false);
+};
+// What no control of the table carries stays open, and the form above finds an open setter.
+template <typename M>
+concept SetsPresetName = requires (M& m)
+{
+    m.setPresetName (juce::String());
+};
+
+static_assert (! SetsFader<ChannelModel>);
+static_assert (! SetsPan<ChannelModel>);
+static_assert (! SetsPanWidth<ChannelModel>);
+static_assert (! SetsPanMode<ChannelModel>);
+static_assert (! SetsInputGain<ChannelModel>);
+static_assert (! SetsSendLevel<ChannelModel>);
+static_assert (! SetsFilter<ChannelModel>);
+static_assert (! SetsFilters<ChannelModel>);
+static_assert (! SetsSwitch<ChannelModel>);
+static_assert (! SetsPhase<ChannelModel>);
+static_assert (! SetsArm<ChannelModel>);
+static_assert (! SetsSendMuted<ChannelModel>);
+static_assert (! SetsSendPre<ChannelModel>);
+static_assert (! SetsInsertBypassed<ChannelModel>);
+static_assert (! SetsMeterSource<ChannelModel>);
+static_assert (! SetsLive<ChannelModel>);
+static_assert (! SetsInputChoice<ChannelModel>);
+static_assert (! SetsOutputChoice<ChannelModel>);
+static_assert (! SetsInsertChoice<ChannelModel>);
+static_assert (! SetsSendChoice<ChannelModel>);
+static_assert (! SetsSettings<ChannelModel>);
+static_assert (! SetsSwitches<ChannelModel>);
+static_assert (! SetsState<ChannelModel>);
+static_assert (! SetsSend<ChannelModel>);
+static_assert (! SetsInsertSlot<ChannelModel>);
+static_assert (SetsPresetName<ChannelModel>);
 
 constexpr int standInCode = 7;
 } // namespace

@@ -90,7 +90,7 @@ juce::File saveProject (const juce::File& home, int channels, int inserts)
                 StripInternals::of (*strip).insertsSection.suppressEditorOpen[(size_t) i] = true;
                 StripInternals::of (*strip).insertMenus.refreshInsertSlotMenu (i);
                 StripControls::insertBox (*strip, i).showTaken (effectCodes[i], juce::sendNotificationSync, [strip, i, &effectCodes]
-                                                                { strip->channel().model().setInsertChoice (i, effectCodes[i]); });
+                                                                { strip->channel().runEdit (ChannelEdit::set ("insert", effectCodes[i], i, ChannelEdit::Reach::alone)); });
             }
         juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
         if (main->sceneDocument->writeProjectFile (file))

@@ -192,7 +192,7 @@ void chooseSend (ChannelStrip& strip, size_t row, int id, const juce::String& te
     if (box.indexOfItemId (id) < 0)
         box.addItem (text, id);
     box.showTaken (id, juce::sendNotificationSync, [&strip, row, id]
-                   { strip.channel().model().setSendChoice ((int) row, id); });
+                   { strip.channel().runEdit (ChannelEdit::set ("send", id, (int) row, ChannelEdit::Reach::alone)); });
 }
 
 class Rig
@@ -326,14 +326,14 @@ private:
         if (options.width)
             StripInternals::of (s).faderSection.setPanWidth ((float) *options.width);
         if (options.mute)
-            s.channel().model().setSwitch (&ChannelModel::Switches::mute, true);
+            s.channel().runEdit (ChannelEdit::set ("mute", 1.0, 0, ChannelEdit::Reach::alone));
         StripInternals::of (s).sends.refreshSendChoices (nullptr, false);
         for (const auto& send : options.sends)
         {
             const auto row = (size_t) (send.row - 1);
             chooseSend (s, row, send.id, "Send " + juce::String (send.id));
             StripInternals::of (s).sends.setSendLevel ((int) row, (float) send.levelDb);
-            s.channel().model().setSendPre ((int) row, send.pre);
+            s.channel().runEdit (ChannelEdit::set ("sendPre", send.pre ? 1.0 : 0.0, (int) row, ChannelEdit::Reach::alone));
         }
         for (const auto& insert : options.inserts)
         {

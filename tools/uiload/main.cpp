@@ -200,7 +200,7 @@ int run (int channels, double seconds)
             // In the second slot: the tone of the last run comes before it.
             auto& first = *m.mixer.strips[0];
             StripInternals::of (first).insertsSection.suppressEditorOpen[1] = true;
-            first.channel().model().setInsertChoice (1, meterSuiteCode);
+            first.channel().runEdit (ChannelEdit::set ("insert", meterSuiteCode, 1, ChannelEdit::Reach::alone));
             StripControls::insertBox (first, 1).setSelectedId (meterSuiteCode, juce::dontSendNotification);
             pump (500);
             if (first.channel().effects()[1] != nullptr)
@@ -212,7 +212,7 @@ int run (int channels, double seconds)
         for (auto* strip : m.mixer.strips)
         {
             StripInternals::of (*strip).insertsSection.suppressEditorOpen[0] = true;
-            strip->channel().model().setInsertChoice (0, testToneCode);
+            strip->channel().runEdit (ChannelEdit::set ("insert", testToneCode, 0, ChannelEdit::Reach::alone));
             StripControls::insertBox (*strip, 0).setSelectedId (testToneCode, juce::dontSendNotification);
         }
         pump (500);

@@ -64,11 +64,11 @@ public:
         StripView::mixerInsertRows = 2;
         StripInternals::of (s).sends.refreshSendChoices (nullptr, false);
         StripControls::sendBox (s, 0).setSelectedId (3, juce::dontSendNotification);
-        s.channel().model().setSendChoice (0, 3);
+        s.channel().runEdit (ChannelEdit::set ("send", 3, 0, ChannelEdit::Reach::alone));
         StripInternals::of (s).sends.setSendLevel (0, -10.0f);
-        s.channel().model().setSendMuted (0, true);
-        s.channel().model().setSwitch (&ChannelModel::Switches::safe, true);
-        s.channel().model().setFader (-3.0);
+        s.channel().runEdit (ChannelEdit::set ("sendMute", 1.0, 0, ChannelEdit::Reach::alone));
+        s.channel().runEdit (ChannelEdit::set ("safe", 1.0, 0, ChannelEdit::Reach::alone));
+        s.channel().runEdit (ChannelEdit::set ("fader", -3.0, 0, ChannelEdit::Reach::alone));
         StripListQueue::updateVisibleInsertSlots (&s);
         StripListQueue::updateVisibleSendSlots (&s);
 

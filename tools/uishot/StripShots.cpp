@@ -78,18 +78,18 @@ void inUse (ChannelStrip& s, float levelDb)
     if (s.channel().identity().type == ChannelStrip::Audio || s.channel().identity().type == ChannelStrip::Aux)
     {
         choose (StripControls::inputBox (s), "In 1 + 2", 9);
-        s.channel().model().setInputChoice (9);
+        s.channel().runEdit (ChannelEdit::set ("input", 9, 0, ChannelEdit::Reach::alone));
     }
     choose (StripControls::insertBox (s, 0), "Compressor", 2);
-    s.channel().model().setInsertChoice (0, 2);
+    s.channel().runEdit (ChannelEdit::set ("insert", 2, 0, ChannelEdit::Reach::alone));
     choose (StripControls::sendBox (s, 0), "Aux 1", 2);
-    s.channel().model().setSendChoice (0, 2);
+    s.channel().runEdit (ChannelEdit::set ("send", 2, 0, ChannelEdit::Reach::alone));
     StripInternals::of (s).sends.setSendLevel (0, -8.0f);
     StripInternals::of (s).inputSection.setInputGain (2.5f);
     StripControls::hpfKnob (s).setValue (80.0, juce::sendNotificationSync);
     StripInternals::of (s).filterSection.filterHoldUntilMs = {};
     StripInternals::of (s).filterSection.isLiveFeedbackDue();
-    s.channel().model().setFader (-4.5);
+    s.channel().runEdit (ChannelEdit::set ("fader", -4.5, 0, ChannelEdit::Reach::alone));
     StripInternals::of (s).faderSection.setPan (-20.0f);
     StripInternals::of (s).faderSection.meterLevelL = levelDb;
     StripInternals::of (s).faderSection.meterLevelR = levelDb - 3.0f;
@@ -106,9 +106,9 @@ std::unique_ptr<juce::Component> single (ChannelStrip::ChannelType type, int ind
     if (type == ChannelStrip::Master)
         StripControls::monoButton (s).setToggleState (false, juce::dontSendNotification);
     if (type == ChannelStrip::Aux)
-        s.channel().model().setSwitch (&ChannelModel::Switches::mute, true);
+        s.channel().runEdit (ChannelEdit::set ("mute", 1.0, 0, ChannelEdit::Reach::alone));
     if (type == ChannelStrip::Group)
-        s.channel().model().setSwitch (&ChannelModel::Switches::solo, true);
+        s.channel().runEdit (ChannelEdit::set ("solo", 1.0, 0, ChannelEdit::Reach::alone));
     return row;
 }
 
@@ -133,7 +133,7 @@ const uishot::Registration pads ({ "strip.pads", { 100, 800 }, Placement::fill, 
                                        s.channel().setLink (&ChannelModel::Links::padsChannel, true);
                                        listInputSources (s, RoutingIds::padsInput, 0);
                                        s.setChannelName (tr ("Sample Pad"));
-                                       s.channel().model().setFader (-6.0);
+                                       s.channel().runEdit (ChannelEdit::set ("fader", -6.0, 0, ChannelEdit::Reach::alone));
                                        return r;
                                    } });
 const uishot::Registration knobs ({ "strip.knobs", { 100, 800 }, Placement::fill, []
@@ -169,7 +169,7 @@ const uishot::Registration row ({ "strip.row", { 600, 800 }, Placement::fill, []
                                       vca.place.vcaGroupRole = 1;
                                       vca.place.vcaMemberCount = 2;
                                       vca.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff3f7fbf);
-                                      vca.channel().model().setFader (-3.5);
+                                      vca.channel().runEdit (ChannelEdit::set ("fader", -3.5, 0, ChannelEdit::Reach::alone));
                                       head.channel().setLink (&ChannelModel::Links::stackHead, true);
                                       head.channel().setLink (&ChannelModel::Links::stackOf, 7);
                                       head.place.stackLevels = { { 7, true, false } };

@@ -399,7 +399,7 @@ void Content::Column::applySource (juce::Component::SafePointer<Column> column, 
     const int source = result - 1;
     const auto apply = [source] (ChannelStrip& s)
     {
-        s.channel().model().setMeterSource (source);
+        s.channel().runEdit (ChannelEdit::set ("meterSource", source, 0, ChannelEdit::Reach::alone));
     };
     auto& strip = *column->strip.getComponent();
     const auto name = strip.channel().identity().name;

@@ -24,7 +24,7 @@ void ChannelStrip::chooseInputQuietly (int id)
     auto& box = inputSection.inputBox;
     if (box.indexOfItemId (id) < 0)
         box.addItem (juce::String (id), id);
-    channel().model().setInputChoice (id);
+    channel().runEdit (ChannelEdit::set ("input", id, 0, ChannelEdit::Reach::alone));
     box.setSelectedId (id, juce::dontSendNotification);
 }
 

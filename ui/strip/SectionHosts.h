@@ -98,7 +98,7 @@ public:
     void showFilterScPanel (int filter) override;
     void moveLinked (const ChannelModel::LinkedChange& change) override;
     /** Hands a gesture's edit to the mixer model the channel is in, or the channel alone with
-        none (StripRemote::apply). */
+        none (ChannelRemote::apply). */
     void applyEdit (const ChannelEdit& edit) override;
     /** Sets this fader and every linked one to db (the fader menu's reset and paste). */
     void setLinkedFadersAlone (double db);

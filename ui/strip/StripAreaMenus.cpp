@@ -71,18 +71,19 @@ juce::PopupMenu StripAreaMenus::buildMeterMenu (MeterScope scope) const
 
 void StripAreaMenus::setMeterSource (int src, MeterScope scope)
 {
-    // This channel first, then the channels linked to it on the mixer model's linked law; or
-    // every strip in the row in order (this one alone when it is in none).
+    // One edit of this channel, which the mixer model gives the channels linked to it for the
+    // selected channels; or every strip's channel in the row in order (this one alone when it
+    // is in none).
     const auto row = scope == MeterScope::allChannels ? place.stripsInRow() : std::vector<ChannelStrip*> {};
-    if (row.empty())
-        channel.model().setMeterSource (src);
     for (auto* s : row)
-        s->channel().model().setMeterSource (src);
-    if (scope == MeterScope::selectedChannels && place.mixer != nullptr)
+        s->channel().runEdit (ChannelEdit::set ("meterSource", src, 0, ChannelEdit::Reach::alone));
+    if (row.empty())
     {
-        ChannelModel::LinkedChange change;
-        change.meterSourceTo = src;
-        place.mixer->spreadLinked (channel, change);
+        const auto edit = ChannelEdit::set ("meterSource", src, 0, scope == MeterScope::selectedChannels ? ChannelEdit::Reach::linked : ChannelEdit::Reach::alone);
+        if (place.mixer != nullptr)
+            place.mixer->apply (channel, edit);
+        else
+            channel.runEdit (edit);
     }
     A11y::announce (tr ("Meter source ") + meterSourceName (src)
                     + (scope == MeterScope::allChannels        ? tr (", all channels")

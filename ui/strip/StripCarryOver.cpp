@@ -24,9 +24,9 @@ void StripRouting::applyRoutingToSelection (int kind, int sendSlot, bool consecu
     if (place.mixer == nullptr || place.mixer->linkedChannels (channel).empty())
         return;
     const int slot = juce::jlimit (0, 3, sendSlot);
-    const int f0 = kind == 0   ? input.inputBox.getSelectedId()
-                   : kind == 1 ? output.outputBox.getSelectedId()
-                               : sends.sendBoxes[(size_t) slot].getSelectedId();
+    const auto& chosen = channel.settings();
+    const int f0 = kind == 0 ? chosen.inputId : kind == 1 ? chosen.outputId
+                                                          : chosen.sendId[(size_t) slot];
     const auto what = kind == 0 ? RoutingCarry::Kind::input : kind == 1 ? RoutingCarry::Kind::output
                                                                         : RoutingCarry::Kind::send;
     const auto carried = RoutingCarry::carry (*place.mixer, channel, what, slot, f0, consecutive,
@@ -65,9 +65,9 @@ void StripRouting::setMidiInputForSelection (bool port, bool consecutive)
 {
     // The choosers' own choice first: the model holds the MIDI input, the choosers show it.
     if (const int i = input.midiPortBox.getSelectedId(); port && i > 0 && input.midiPortNames.size() >= i)
-        channel.model().setMidiInput (input.midiPortNames[i - 1], channel.model().settings().midiChannel);
+        MidiInputCarry::choose (channel, input.midiPortNames[i - 1], channel.settings().midiChannel);
     else if (! port && input.midiChannelBox.getSelectedId() > 0)
-        channel.model().setMidiInput (channel.model().settings().midiPort, input.midiChannelBox.getSelectedId() - 1);
+        MidiInputCarry::choose (channel, channel.settings().midiPort, input.midiChannelBox.getSelectedId() - 1);
 
     // The linked Instrument channels take it on the mixer model's carry; their choosers follow
     // their models.

@@ -104,7 +104,7 @@ void StripInsertMenus::refreshInsertSlotMenu (int slot)
     }
     box.setSelectedId (id, juce::dontSendNotification);
     // What the slot showed is its choice (none when it showed nothing).
-    channel.model().setInsertChoice (slot, id);
+    channel.runEdit (ChannelEdit::set ("insert", id, slot, ChannelEdit::Reach::alone));
 }
 
 void StripInsertMenus::buildInsertMenu (juce::ComboBox& box, int slot, int currentId)

@@ -61,7 +61,7 @@ void StripInsertMenus::openInsertSearch (int k, int command)
                                                                   refreshInsertSlotMenu (k);
                                                                   insertsSection.insertChosenByUser[(size_t) k] = true;
                                                                   insertsSection.insertBoxes[(size_t) k].showTaken (id, juce::sendNotificationSync, [this, k, id]
-                                                                                                             { channel.model().setInsertChoice (k, id); }); });
+                                                                                                             { channel.runEdit (ChannelEdit::set ("insert", id, k, ChannelEdit::Reach::alone)); }); });
     auto& box = insertsSection.insertBoxes[(size_t) k];
     GlassPopup::launch (std::move (panel), box.getScreenBounds());
 }

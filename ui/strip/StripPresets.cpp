@@ -99,7 +99,8 @@ void StripPresets::selectAdjacentPreset (int delta)
     // The model names the preset before the chooser's change loads it.
     const int id = target >= 0 && target < box.getNumItems() ? box.getItemId (target) : 0;
     box.showTaken (id, juce::sendNotificationSync, [this, id]
-                   { channel.model().setPresetName (host.presetNameOf (id)); });
+                   { channel.editExtras ([name = host.presetNameOf (id)] (ChannelModel::Extras& x)
+                                         { x.presetName = name; }); });
 }
 
 juce::File StripPresets::presetFolder (bool instrument)

@@ -490,7 +490,7 @@ void StripRoutingLists::refreshOutputList (int out, bool quick, const std::vecto
     output.fillOutputs (list);
     // The output chosen (the list's fallback for one it lacks) is the channel's.
     if (! onlyShowing)
-        channel.model().setOutputChoice (out >= 2 ? out : 1);
+        channel.runEdit (ChannelEdit::set ("output", out >= 2 ? out : 1, 0, ChannelEdit::Reach::alone));
     output.showOutput (out >= 2 ? out : 1);
     const int r = output.shownOutput();
 

@@ -828,7 +828,7 @@ bool StripRoutingMenus::showSendMenu (int k)
         if (id > 1 && id == box.getSelectedId())
             id = 1;
         box.showTaken (id, juce::sendNotificationAsync, [m, k, id]
-                       { m->channel.model().setSendChoice (k, id); });
+                       { m->channel.runEdit (ChannelEdit::set ("send", id, k, ChannelEdit::Reach::alone)); });
         refresh();
         juce::MessageManager::callAsync (refresh);
     };

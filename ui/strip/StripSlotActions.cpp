@@ -51,7 +51,7 @@ bool StripSlots::handleInsertMenuCommand (int k, int id)
     if (box.indexOfItemId (restore) >= 0)
     {
         // A search or view entry chooses no effect: the slot keeps what it holds.
-        channel.model().setInsertChoice (k, restore);
+        channel.runEdit (ChannelEdit::set ("insert", restore, k, ChannelEdit::Reach::alone));
         box.setSelectedId (restore, juce::dontSendNotification);
     }
 

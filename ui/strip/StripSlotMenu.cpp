@@ -98,5 +98,5 @@ void StripInsertMenus::handleInsertMenuFromResult (int k, int c, int r)
     }
     insertsSection.insertChosenByUser[slot] = true;
     insertsSection.insertBoxes[slot].showTaken (r, juce::sendNotificationSync, [this, k, r]
-                                                { channel.model().setInsertChoice (k, r); });
+                                                { channel.runEdit (ChannelEdit::set ("insert", r, k, ChannelEdit::Reach::alone)); });
 }

@@ -116,3 +116,24 @@ TEST_F (CarryOver, midiChannelsFollowOrStep)
     EXPECT_EQ (strips[1]->midiPort(), "b");
     EXPECT_EQ (strips[3]->midiPort(), "*") << "no third device: unchanged";
 }
+
+// What is carried is the choice the channel's model holds, not what its chooser shows: an input
+// the chooser does not list (it shows the one before) still reaches the linked strip and the
+// linked channel with no strip.
+TEST_F (CarryOver, theChoiceCarriedIsTheModelsNotTheChoosers)
+{
+    deviceInputCount = 2;
+    auto strips = row ({ ChannelStrip::Audio, ChannelStrip::Audio });
+    auto& alone = makeStripless();
+    strips[0]->channel().model().setInputChoice (7);
+    ASSERT_NE (StripControls::inputBox (*strips[0]).getSelectedId(), 7) << "the chooser does not list device input 7";
+
+    StripInternals::of (*strips[0]).routing.applyRoutingToSelection (0, 0, false);
+    EXPECT_EQ (strips[1]->channel().settings().inputId, 7);
+    EXPECT_EQ (alone.settings().inputId, 7);
+
+    strips[0]->channel().model().setSendChoice (1, 4); // bus 3
+    StripInternals::of (*strips[0]).routing.applyRoutingToSelection (2, 1, false);
+    EXPECT_EQ (strips[1]->channel().settings().sendId[1], 4);
+    EXPECT_EQ (alone.settings().sendId[1], 4);
+}

@@ -9,6 +9,7 @@
 
 #include "platform/JuceCompat.h"
 
+#include "mixer/ChannelEdit.h"
 #include "mixer/MeterLaw.h"
 #include "platform/A11y.h"
 #include "ui/controls/HelpText.h"

@@ -86,18 +86,13 @@ void FilterSection::wireControls()
 {
     hpfKnob.addMouseListener (&filterHoverListeners[0], true);
     lpfKnob.addMouseListener (&filterHoverListeners[1], true);
-    // A knob's change is the model's cutoff (which takes the other filter along past it); the
-    // knobs follow the model.
+    // A knob's change is an edit of the model's cutoff (which takes the other filter along past
+    // it): a gesture's reaches the linked channels on the mixer model's linked law, a change set
+    // beside the knob this channel alone; the knobs follow their models (showModel).
     hpfKnob.onValueChange = [this]
-    {
-        model.setFilter (0, hpfKnob.getValue());
-        filterChanged (0);
-    };
+    { takeKnobValue (0); };
     lpfKnob.onValueChange = [this]
-    {
-        model.setFilter (1, lpfKnob.getValue());
-        filterChanged (1);
-    };
+    { takeKnobValue (1); };
     hpfScChip.isActive = [this]
     { return host.filterFollowsKey (0); };
     lpfScChip.isActive = [this]
@@ -118,19 +113,19 @@ void FilterSection::wireControls()
     isLiveFeedbackDue();
 }
 
+void FilterSection::takeKnobValue (int filter)
+{
+    const auto& knob = filter == 0 ? hpfKnob : lpfKnob;
+    const auto reach = knob.userGesture ? ChannelEdit::Reach::linked : ChannelEdit::Reach::alone;
+    host.applyEdit (ChannelEdit::set (filter == 0 ? "hpf" : "lpf", knob.getValue(), 0, reach));
+    filterChanged (filter);
+}
+
 void FilterSection::filterChanged (int filter)
 {
     constexpr double filterHoldMs = 1500.0;
     auto& knob = filter == 0 ? hpfKnob : lpfKnob;
     auto& other = filter == 0 ? lpfKnob : hpfKnob;
-    // A gesture's cutoff reaches the linked channels on the mixer model's linked law; their
-    // knobs follow their models (showModel).
-    if (knob.userGesture)
-    {
-        ChannelModel::LinkedChange change;
-        change.filterTo[(size_t) filter] = knob.getValue();
-        host.moveLinked (change);
-    }
     setFilterLabel (filter);
     if (! host.applyingSettings())
         filterHoldUntilMs[(size_t) filter] = filterClockMs() + filterHoldMs;

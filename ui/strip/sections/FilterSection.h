@@ -8,6 +8,7 @@
 // accessibility tree, where its controls sit directly under the strip. What a knob's change does
 // to the channel (its linked channels, the other filter) it asks of its host. Message thread.
 
+#include "mixer/ChannelEdit.h"
 #include "mixer/ChannelModel.h"
 #include "ui/strip/FilterKnob.h"
 
@@ -52,12 +53,13 @@ public:
         virtual ~Host() = default;
         virtual juce::String filterCaption() const = 0;
 
-        // What the knobs' and chips' gestures ask of the strip (wireControls): carrying a cutoff
-        // to the linked channels, whether a restore is applying settings (no hold starts),
+        // What the knobs' and chips' gestures ask of the strip (wireControls): a cutoff as an
+        // edit of the channel, whether a restore is applying settings (no hold starts),
         // whether a filter follows a key source, and the filter's sidechain panel.
-        /** Carries a change of this channel to the channels linked to it, on the mixer model's
-            linked law (MixerModel::spreadLinked). */
-        virtual void moveLinked (const ChannelModel::LinkedChange& change) = 0;
+        /** Hands an edit of this channel to the mixer model it is in (MixerModel::apply), which
+            writes it and spreads it to the linked channels by the linked law; to the channel
+            alone when it is in none. */
+        virtual void applyEdit (const ChannelEdit& edit) = 0;
         virtual bool applyingSettings() const = 0;
         virtual bool filterFollowsKey (int filter) const = 0;
         virtual void showFilterScPanel (int filter) = 0;
@@ -88,10 +90,12 @@ public:
     juce::String badgeText (int filter) const;
     /** Wires the knobs, chips and hover listeners, and shows both filters' labels as they are. */
     void wireControls();
-    /** After a filter knob moved: a gesture moves the linked channels' filter too; the label follows
-        and holds (not while a restore applies settings), and the other filter is kept from
-        crossing it. */
+    /** After a filter knob moved and the model took its cutoff: the label follows and holds (not
+        while a restore applies settings), and the other filter is kept from crossing it. */
     void filterChanged (int filter);
+    /** A knob's value as an edit of the model's cutoff (a gesture's spreads to the linked
+        channels, a change set beside the knob does not), then filterChanged. */
+    void takeKnobValue (int filter);
     /** Sets a filter's live label to its knob's cutoff ("off" at the knob's end). */
     void setFilterLabel (int filter);
     /** Brings both filter knobs to the model's cutoffs, without their notifications, then the

@@ -74,7 +74,7 @@ InputSection::InputSection (Host& hostIn, ChannelModel& modelIn) : host (hostIn)
 
 void InputSection::setInputGain (float db)
 {
-    model.setInputGain (db);
+    host.applyEdit (ChannelEdit::set ("inputGain", db, 0, ChannelEdit::Reach::alone));
     showInputGain();
 }
 
@@ -110,35 +110,19 @@ void InputSection::wireControls()
     };
     gainKnob.onInteraction = [this]
     { host.repaintStrip(); };
-    gainKnob.onUserChange = [this] (float db)
-    { model.setInputGain (db); };
-    // A gain reset or step and a phase click reach the linked channels through the mixer
-    // model's linked law (Audio and Aux channels take them); their controls follow their models.
+    // Each gesture is one edit of the model, which the mixer model spreads by the linked law
+    // (Audio and Aux channels take the gain and the phase): a drag, wheel, key or typed level
+    // by the step the model took, a reset to the same level on each; the controls follow their
+    // models.
+    gainKnob.onUserDelta = [this] (float)
+    { host.applyEdit (ChannelEdit::set ("inputGain", gainKnob.getLevel())); };
     gainKnob.onResetToDefault = [this]
-    {
-        ChannelModel::LinkedChange change;
-        change.gainTo = (float) ChannelControls::byId ("inputGain")->defaultValue;
-        host.moveLinked (change);
-    };
-    gainKnob.onUserDelta = [this] (float d)
-    {
-        ChannelModel::LinkedChange change;
-        change.gainStep = d;
-        host.moveLinked (change);
-    };
-    // The phase and the mono monitor are the model's: a click sets this channel's, and the
-    // buttons follow their models.
+    { host.applyEdit (ChannelEdit::set ("inputGain", ChannelControls::byId ("inputGain")->defaultValue, 0, ChannelEdit::Reach::sameValue)); };
     invButton.onClick = [this]
-    {
-        const bool on = invButton.getToggleState();
-        model.setPhase (on);
-        ChannelModel::LinkedChange change;
-        change.phase = on;
-        host.moveLinked (change);
-    };
+    { host.applyEdit (ChannelEdit::set ("phase", invButton.getToggleState() ? 1.0 : 0.0)); };
     monoButton.onClick = [this]
     {
-        model.setLive (ChannelModel::Live::mono, 0, monoButton.getToggleState() ? 1.0 : 0.0);
+        host.applyEdit (ChannelEdit::set ("mono", monoButton.getToggleState() ? 1.0 : 0.0));
         monoButton.setButtonText (monoButton.getToggleState() ? tr ("MONO") : tr ("STEREO"));
     };
 }

@@ -7,6 +7,7 @@
 // itself, so a press on its painted surface reaches the strip's own press handling, and it stays
 // out of the accessibility tree, where its controls sit directly under the strip. Message thread.
 
+#include "mixer/ChannelEdit.h"
 #include "mixer/ChannelModel.h"
 #include "ui/controls/ArrowSafeComboBox.h"
 #include "ui/controls/SendLevelKnob.h"
@@ -40,21 +41,23 @@ public:
         virtual void showAppCaptureMenu() = 0;
         virtual void midiInputChosen (bool port, bool option) = 0;
         virtual void refreshMidiPortHelp() = 0;
-        /** Carries a change of this channel to the channels linked to it, on the mixer model's
-            linked law (MixerModel::spreadLinked). */
-        virtual void moveLinked (const ChannelModel::LinkedChange& change) = 0;
+        /** Hands an edit of this channel to the mixer model it is in (MixerModel::apply), which
+            writes it and spreads it to the linked channels by the linked law; to the channel
+            alone when it is in none. */
+        virtual void applyEdit (const ChannelEdit& edit) = 0;
         virtual void repaintStrip() = 0;
     };
 
     InputSection (Host& host, ChannelModel& model);
 
-    /** Wires the controls' gestures to the host: the choosers, the gain and phase invert (carried
-        to the linked Audio and Aux strips) and the Master's mono button. A gain gesture sets the
-        model's input gain and the knob follows it. */
+    /** Wires the controls' gestures to the host: the choosers, the gain and phase invert (each
+        an edit the mixer model carries to the linked Audio and Aux channels) and the Master's
+        mono button. A gain gesture is an edit of the model's input gain, and the knob follows
+        the model. */
     void wireControls();
 
-    /** Sets the model's input gain (its law: the knob's range, single precision), as a change
-        made beside the knob (a key, a restore, a linked channel's gesture), and shows it. */
+    /** Sets this channel's input gain alone (its law: the knob's range, single precision), as a
+        change made beside the knob (a key, a restore), and shows it. */
     void setInputGain (float db);
     /** Brings the gain knob to the model's input gain, without a callback. */
     void showInputGain();

@@ -13,7 +13,7 @@ void InputSection::showInputList (const RoutingListModel& list, int chosen, bool
 {
     inputBox.setEnabled (true);
     list.fill (inputBox);
-    model.setInputChoice (chosen);
+    host.applyEdit (ChannelEdit::set ("input", chosen, 0, ChannelEdit::Reach::alone));
     inputBox.setSelectedId (chosen, juce::dontSendNotification);
     if (! enabled)
         inputBox.setEnabled (false);
@@ -37,7 +37,7 @@ bool InputSection::listsInput (int id) const
 void InputSection::takeInput (int id, juce::NotificationType notification)
 {
     inputBox.showTaken (id, notification, [this, id]
-                        { model.setInputChoice (id); });
+                        { host.applyEdit (ChannelEdit::set ("input", id)); });
 }
 
 int InputSection::inputChooserWidth() const

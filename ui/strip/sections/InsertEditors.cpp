@@ -149,7 +149,10 @@ bool InsertsSection::openInsertEditor (int n)
     setup.onSizeChanged = [self, n] (int width, int height)
     {
         if (auto* s = self.getComponent())
-            s->channel().model().setEditorSize (n, { width, height });
+            s->channel().editExtras ([n, width, height] (ChannelModel::Extras& x)
+                                     {
+                                        if (n >= 0 && n < (int) x.editorSizes.size())
+                                            x.editorSizes[(size_t) n] = { width, height }; });
     };
 
     auto window = openEffectWindow (*effect, setup);

@@ -7,7 +7,6 @@
 
 #include "ui/strip/sections/InsertsSection.h"
 #include "effects/core/BuiltInEffects.h"
-#include "mixer/LinkedEdits.h"
 #include "mixer/MixerModel.h"
 #include "platform/A11y.h"
 #include "ui/controls/HelpText.h"
@@ -19,6 +18,7 @@
 #include "ui/strip/StripHost.h"
 #include "ui/strip/sections/ControlIds.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -173,8 +173,7 @@ void InsertsSection::hostedFailureChanged (int k, bool failed, const juce::Strin
     // The slot shows the plug-in switched off, with the reason; the user is told once.
     if (k < 4)
     {
-        channel().model().setInsertBypassed (k, true);
-        bypassButtons[slot].setToggleState (true, juce::dontSendNotification);
+        bypassButtons[slot].setToggleState (channel().insertSlotBypassed (k), juce::dontSendNotification);
         insertBoxes[slot].setTooltip (tr ("Switched off: the plug-in's output stayed invalid after three recoveries. Switch it on to try again."));
         host.controlsParent().repaint();
     }
@@ -214,19 +213,12 @@ void InsertsSection::slotsRearranged()
 //==================================================================================================
 void InsertsSection::setInsertSlotChoice (int k, int id, bool bypassed)
 {
+    channel().placeInsertSlot (k, id, bypassed);
     if (k >= 0 && k < 4)
     {
-        channel().model().setInsertChoice (k, id);
         insertBoxes[(size_t) k].setSelectedId (id, juce::dontSendNotification);
-        channel().model().setInsertBypassed (k, bypassed);
         bypassButtons[(size_t) k].setToggleState (bypassed, juce::dontSendNotification);
     }
-    else
-    {
-        channel().model().setInsertSlot (k, id, bypassed);
-    }
-    if (k >= 0 && k < EngineChannel::numInserts)
-        channel().storeInsertBypass (k, bypassed);
 }
 
 void InsertsSection::ensureInsertSlotItem (int k, int id, const juce::String& pluginName)
@@ -245,27 +237,33 @@ void InsertsSection::ensureInsertSlotItem (int k, int id, const juce::String& pl
 //==================================================================================================
 void InsertsSection::insertSlotChanged (int slot)
 {
-    auto& box = insertBoxes[(size_t) slot];
-    const auto id = box.getSelectedId();
-    if (host.runInsertMenuCommand (slot, id))
+    const int shown = insertBoxes[(size_t) slot].getSelectedId();
+    if (host.runInsertMenuCommand (slot, shown))
         return;
+    // The chooser's choice; one it does not list (it shows none) is the one the model took.
+    const int id = shown > 0 ? shown : channel().insertSlotId (slot);
     if (id <= 1)
     {
-        channel().model().setInsertBypassed (slot, false);
+        channel().forgetEmptiedSlot (slot);
         bypassButtons[(size_t) slot].setToggleState (false, juce::dontSendNotification);
-        channel().model().setEditorSize (slot, { 0, 0 });
-        channel().forgetMissingPlugin (slot);
     }
     updateVisibleInsertRowsFromSlots();
     if (! insertChosenByUser[(size_t) slot])
         return;
     insertChosenByUser[(size_t) slot] = false;
-    // A choice the user made here also goes to the same slot of the linked channels that offer
-    // it: the mixer model's rule picks them and gives it to them, and their strips follow.
+    // A choice the user made here is an edit of the slot's effect: the mixer model gives it to
+    // the same slot of the linked channels that offer it, and their strips follow. What is
+    // announced is how many of them took it.
     const auto* mixer = host.thisStrip().place.mixer;
     if (mixer == nullptr)
         return;
-    const auto changed = (int) LinkedEdits::spreadSlotChoice (*mixer, channel(), slot, id).size();
+    std::vector<const Channel*> without;
+    for (const auto* linked : mixer->linkedChannels (channel()))
+        if (linked->insertSlotId (slot) != id)
+            without.push_back (linked);
+    host.applyEdit (ChannelEdit::set ("insert", id, slot));
+    const auto changed = (int) std::count_if (without.begin(), without.end(), [slot, id] (const Channel* c)
+                                              { return c->insertSlotId (slot) == id; });
     if (changed > 0)
         A11y::announce ((id <= 1 ? tr ("Slot also cleared in ") : tr ("Plug-in also put in ")) + juce::String (changed)
                         + (changed == 1 ? tr (" other channel") : tr (" other channels")));
@@ -297,6 +295,6 @@ void InsertsSection::setInsertBypass (int row, bool bypassed)
     if (! rowInRange (row))
         return;
     // The mixer model's one law for a slot's bypass; the bypass buttons follow their models.
-    LinkedEdits::setInsertBypass (host.thisStrip().place.mixer, channel(), row, bypassed);
+    host.applyEdit (ChannelEdit::set ("bypass", bypassed ? 1.0 : 0.0, row));
     host.controlsParent().repaint();
 }

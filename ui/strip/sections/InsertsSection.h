@@ -57,6 +57,11 @@ public:
         virtual bool runInsertMenuCommand (int slot, int id) = 0;
         /** Renews how many insert rows the strip shows. */
         virtual void updateInsertRows() = 0;
+        /** Hands a gesture's edit of this channel to the mixer model it is in (MixerModel::apply),
+            which writes it and spreads it to the linked channels (a slot's choice where that
+            slot offers it, a bypass where the same effect sits); to the channel alone when it
+            is in none. */
+        virtual void applyEdit (const ChannelEdit& edit) = 0;
     };
 
     /** The section of channel in the strip host answers for; both outlive it. The section shows
@@ -85,21 +90,22 @@ public:
     // ---- the slots' choices (the channel makes, loads and places their effects) ---------------------
     /** Shows the warning of a plug-in that did not load; DialogUtil's box by default. */
     static std::function<void (const juce::String& title, const juce::String& message)> warningBox;
-    /** Selects id in insert slot k's chooser (the stored id for 5..8) and sets its bypass, no notifications. */
+    /** Places id and its bypass in insert slot k (Channel::placeInsertSlot) and shows them in a
+        shown slot's chooser and switch, no notifications. */
     void setInsertSlotChoice (int k, int id, bool bypassed);
     /** Adds an item for id (with the plug-in's name when known) to slot k's chooser when it lacks one. */
     void ensureInsertSlotItem (int k, int id, const juce::String& pluginName);
 
     // ---- the slots' state ---------------------------------------------------------------------------
     /** A shown slot's chooser changed (its change handler): menu commands are run, an emptied
-        slot forgets its bypass, editor size and missing plug-in, and a choice the user made is
-        carried to the same slot of the linked channels that offer it
-        (LinkedEdits::spreadSlotChoice), which is announced. */
+        slot forgets its bypass, editor size and missing plug-in (Channel::forgetEmptiedSlot),
+        and a choice the user made is an edit the mixer model carries to the same slot of the
+        linked channels that offer it (LinkedEdits::spreadSlotChoice), which is announced. */
     void insertSlotChanged (int slot);
     /** Renews how many insert rows the strip shows from the slots in use. */
     void updateVisibleInsertRowsFromSlots();
     /** Sets insert row's bypass on the channel and on the linked channels holding the same effect
-        in that row (LinkedEdits::setInsertBypass); the buttons follow their models. */
+        in that row (an edit the mixer model spreads); the buttons follow their models. */
     void setInsertBypass (int row, bool bypassed);
 
     // ---- following the model (SectionFollow.cpp) ---------------------------------------------

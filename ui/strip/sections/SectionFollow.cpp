@@ -99,7 +99,7 @@ void InputSection::startChoiceInModel()
 {
     showInputChoice();
     inputBox.onPick = [this] (int id)
-    { model.setInputChoice (id); };
+    { host.applyEdit (ChannelEdit::set ("input", id, 0, ChannelEdit::Reach::alone)); };
 }
 
 void InputSection::showMidiChannel()
@@ -148,7 +148,7 @@ void OutputSection::startChoiceIn (ChannelModel& model)
 {
     showOutputChoice (model.settings().outputId);
     outputBox.onPick = [&model] (int id)
-    { model.setOutputChoice (id); };
+    { ChannelEdit::set ("output", id, 0, ChannelEdit::Reach::alone).writeTo (model); };
 }
 
 //==================================================================================================
@@ -184,7 +184,7 @@ void InsertsSection::startChoiceInModel (int k)
     ensureInsertSlotItem (k, s.insertId[(size_t) k], s.insertPluginName[(size_t) k]);
     showChoice (k);
     insertBoxes[(size_t) k].onPick = [this, k] (int id)
-    { channel().model().setInsertChoice (k, id); };
+    { channel().runEdit (ChannelEdit::set ("insert", id, k, ChannelEdit::Reach::alone)); };
 }
 
 //==================================================================================================
@@ -224,5 +224,5 @@ void SendsSection::startChoiceInModel (int row)
 {
     showChoice (row);
     sendBoxes[(size_t) row].onPick = [this, row] (int id)
-    { channel().model().setSendChoice (row, id); };
+    { channel().runEdit (ChannelEdit::set ("send", id, row, ChannelEdit::Reach::alone)); };
 }

@@ -10,6 +10,7 @@
 
 #include "ui/strip/sections/ControlIds.h"
 
+#include "mixer/ChannelRouting.h"
 #include "mixer/RouteNames.h"
 #include "platform/A11y.h"
 #include "platform/JuceCompat.h"
@@ -69,7 +70,7 @@ void SendsSection::setSendLevel (int row, float db)
 {
     if (row < 0 || row > 3)
         return;
-    channel().model().setSendLevel (row, db);
+    channel().runEdit (ChannelEdit::set ("sendLevel", db, row, ChannelEdit::Reach::alone));
     showSendLevel (row);
 }
 
@@ -174,22 +175,13 @@ void SendsSection::wireControls()
         auto& knob = sendKnobs[(size_t) i];
         knob.onInteraction = [this]
         { host.controlsParent().repaint(); };
-        knob.onUserChange = [this, i] (float db)
-        { channel().model().setSendLevel (i, db); };
-        // A reset or step reaches the linked channels through the mixer model's linked law;
-        // their knobs follow their models.
+        // Each gesture is one edit of the model, which the mixer model spreads by the linked
+        // law: a drag, wheel, key or typed level by the step the model took, a reset to the
+        // same level on each; the knobs follow their models.
+        knob.onUserDelta = [this, i, &knob] (float)
+        { host.applyEdit (ChannelEdit::set ("sendLevel", knob.getLevel(), i)); };
         knob.onResetToDefault = [this, i, &knob]
-        {
-            ChannelModel::LinkedChange change;
-            change.sendLevelTo[(size_t) i] = knob.getDefault();
-            host.moveLinked (change);
-        };
-        knob.onUserDelta = [this, i] (float d)
-        {
-            ChannelModel::LinkedChange change;
-            change.sendLevelStep[(size_t) i] = d;
-            host.moveLinked (change);
-        };
+        { host.applyEdit (ChannelEdit::set ("sendLevel", knob.getDefault(), i, ChannelEdit::Reach::sameValue)); };
         knob.onCommandClick = [this, i]
         { flipSendMute (i); };
         knob.onPopupMenu = [this, alive, i]
@@ -226,7 +218,7 @@ bool SendsSection::sendMuted (int k) const noexcept
 void SendsSection::setHiddenSend (int k, const ChannelModel::Send& value)
 {
     if (k >= ChannelSettings::numShownSlots)
-        channel().model().setSend (k, value);
+        ChannelRouting::setSend (channel(), k, value);
 }
 
 //==================================================================================================
@@ -314,7 +306,7 @@ void SendsSection::refreshSendChoices (const int* keepIds, bool quick)
         }
         box.setSelectedId (std::max (d, 1), juce::dontSendNotification);
         // The target kept (none for a bus a Master cannot send to) is the channel's.
-        channel().model().setSendChoice (s, std::max (d, 1));
+        channel().runEdit (ChannelEdit::set ("send", std::max (d, 1), s, ChannelEdit::Reach::alone));
     }
     if (ownGraph)
         host.routingGraphCache() = nullptr;
@@ -342,25 +334,16 @@ void SendsSection::setSendPre (int slot, bool pre)
     // linked law; each strip's button follows its model.
     if (slot < 0 || slot >= ChannelSettings::numShownSlots)
         return;
-    channel().model().setSendPre (slot, pre);
-    sendPrePostButtons[(size_t) slot].setToggleState (pre, juce::dontSendNotification);
-    channel().setSendPre (slot, pre);
-    ChannelModel::LinkedChange change;
-    change.sendPreTo[(size_t) slot] = pre;
-    host.moveLinked (change);
+    host.applyEdit (ChannelEdit::set ("sendPre", pre ? 1.0 : 0.0, slot));
+    sendPrePostButtons[(size_t) slot].setToggleState (channelSend (slot).pre, juce::dontSendNotification);
 }
 
 void SendsSection::flipSendMute (int slot)
 {
     // Into this channel's model and the linked ones'; each strip's knob follows its model.
-    const bool muted = ! sendMuted (slot);
-    channel().model().setSendMuted (slot, muted);
-    ChannelModel::LinkedChange change;
-    if (slot >= 0 && slot < (int) change.sendMuted.size())
-    {
-        change.sendMuted[(size_t) slot] = muted;
-        host.moveLinked (change);
-    }
+    if (slot < 0 || slot >= ChannelSettings::numShownSlots)
+        return;
+    host.applyEdit (ChannelEdit::set ("sendMute", sendMuted (slot) ? 0.0 : 1.0, slot));
 }
 
 juce::String SendsSection::sendBubbleText (const SendLevelKnob& knob)

@@ -55,9 +55,10 @@ public:
         /** The strip itself, as the source or target of a row copied between strips and as the
             source a drag holds through a SafePointer. */
         virtual ChannelStrip& thisStrip() = 0;
-        /** Carries a change of this channel to the channels linked to it, on the mixer model's
-            linked law (MixerModel::spreadLinked). */
-        virtual void moveLinked (const ChannelModel::LinkedChange& change) = 0;
+        /** Hands a gesture's edit of this channel to the mixer model it is in (MixerModel::apply),
+            which writes it and spreads it to the linked channels by the linked law; to the
+            channel alone when it is in none. */
+        virtual void applyEdit (const ChannelEdit& edit) = 0;
         /** The strips beside this one, whose cables the target lists leave out. */
         virtual std::vector<ChannelStrip*> stripsBeside() = 0;
         /** The strip's routing-loop test (StripRoutingGraph::wouldCreateLoop), and the graph a
@@ -92,10 +93,10 @@ public:
     void makeControls();
     void wireControls();
 
-    /** Sets shown send row's (0..3) level in the model (its law: the knob's range, single
-        precision), as a change made beside the knob (a key, a restore, a row's copy or clearing,
-        a linked channel's gesture), and shows it; a level gesture sets the model's the same way
-        and the knob follows it. */
+    /** Sets shown send row's (0..3) level in this channel's model alone (its law: the knob's
+        range, single precision), as a change made beside the knob (a key, a restore, a row's
+        copy or clearing), and shows it; a level gesture is an edit the mixer model spreads, and
+        the knob follows the model. */
     void setSendLevel (int row, float db);
     /** Brings shown send row's (0..3) knob to the model's level, without a callback. */
     void showSendLevel (int row);
@@ -117,8 +118,9 @@ public:
     ChannelModel::Send channelSend (int k) const noexcept;
     /** Whether send k (0..7) is muted (the model's); a shown send's knob is drawn dimmed. */
     bool sendMuted (int k) const noexcept;
-    /** Sets hidden send k (4..7) in the model, the only place it lives (the engine hears on the
-        next sync tick); a shown send is set through its controls, and any other k is ignored. */
+    /** Sets hidden send k (4..7) through the channel (ChannelRouting::setSend), the model being the
+        only place it lives (the engine hears on the next sync tick); a shown send is set through
+        its controls, and any other k is ignored. */
     void setHiddenSend (int k, const ChannelModel::Send& value);
 
     /** Rebuilds the four send lists, keeping each row's target (or taking keepIds when given). */
@@ -129,9 +131,11 @@ public:
 
     /** The menu of a send knob: its position (1 Pre Fader, 2 Post Fader); learn items join it later. */
     juce::PopupMenu buildSendKnobMenu (int slot) const;
-    /** Sets send slot's position on this channel and the channels linked to it. */
+    /** Sets send slot's position on this channel and the channels linked to it (an edit the
+        mixer model spreads). */
     void setSendPre (int slot, bool pre);
-    /** Flips the mute of a send here and gives the linked channels the same state. */
+    /** Flips the mute of a send here and gives the linked channels the same state (an edit the
+        mixer model spreads). */
     void flipSendMute (int slot);
     /** The text of a send knob's bubble. */
     static juce::String sendBubbleText (const SendLevelKnob& knob);

@@ -24,7 +24,13 @@ struct FakeSendsHost final : SendsSection::Host
         ADD_FAILURE() << "the target lists asked for a strip";
         std::abort();
     }
-    void moveLinked (const ChannelModel::LinkedChange&) override {}
+    /** The channel a gesture's edit changes, alone (no mixer model links it to others). */
+    Channel* channel = nullptr;
+    void applyEdit (const ChannelEdit& edit) override
+    {
+        if (channel != nullptr)
+            channel->runEdit (edit);
+    }
     std::vector<ChannelStrip*> stripsBeside() override { return {}; }
     bool wouldCreateLoop (int kind, int, int value, int, int) const override
     {
@@ -54,6 +60,8 @@ struct SendsSectionAlone : StripFixture
     Channel channel { ChannelStrip::Audio, 1 };
     FakeSendsHost host;
     SendsSection section { channel, host };
+
+    SendsSectionAlone() { host.channel = &channel; }
 
     bool offered (int row, int id)
     {
