@@ -109,8 +109,6 @@ public:
         spreads (linked or sameValue): what the mixer model asks of an edit whose spread is a
         rule of its own (a slot's effect choice, LinkedEdits::spreadSlotChoice). */
     bool spreadsControl (const char* id, int slot = 0) const;
-    /** Writes the change into model through its setters (a value they refuse changes nothing). */
-    void writeTo (ChannelModel& model) const;
     /** What the change that moved model from before and switchesBefore carries to the channels
         linked to it (ChannelModel::followLinkedChange): the fader's step, the switches, the
         phase and the shown sends' mutes that moved, no fader step for a learned edit; for a
@@ -119,6 +117,12 @@ public:
                                              const ChannelModel::Switches& switchesBefore) const;
 
 private:
+    // Only the channel writes an edit into its model (Channel::runEdit), so an edit reaches a
+    // model through the edit path alone, whatever reference to the model its maker holds.
+    friend class Channel;
+    /** Writes the change into model through its setters (a value they refuse changes nothing). */
+    void writeTo (ChannelModel& model) const;
+
     enum class Kind
     {
         remote,

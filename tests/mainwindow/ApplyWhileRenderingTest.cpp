@@ -12,6 +12,7 @@
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/EffectRegistry.h"
 #include "engine/core/OfflineAudioDevice.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/support/EngineBlocks.h"
 #include "tests/support/StressCount.h"
 #include "ui/strip/StripInternals.h"
@@ -161,7 +162,7 @@ struct ManualRender
             return nullptr;
         if (StripControls::inputBox (*strip).indexOfItemId (1) < 0)
             StripControls::inputBox (*strip).addItem ("1", 1);
-        strip->channel().model().setInputChoice (1);
+        ChannelModelTestAccess::setInputChoice (strip->channel().model(), 1);
         strip->channel().engine().inputId.store (1);
         main.engine.requestOrderUpdate();
         // A user's doing, as the menu click would note it: without it, a change settling within

@@ -7,6 +7,7 @@
 
 #include "effects/core/InsertEffect.h"
 #include "effects/registry/EffectRegistry.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "ui/strip/StripInternals.h"
 
 using ChannelLife = ChannelsFixture;
@@ -336,7 +337,7 @@ TEST_F (ChannelLife, anInstrumentWithThreeOutputPairsGetsTwoAuxStripsThatHearThe
     auto effect = std::make_unique<SixOutputs>();
     effect->allocateMeteringBuffers();
     StripControls::insertBox (inst, 0).addItem ("Six Outputs", SixOutputs::code);
-    inst.channel().model().setInsertChoice (0, SixOutputs::code);
+    ChannelModelTestAccess::setInsertChoice (inst.channel().model(), 0, SixOutputs::code);
     inst.channel().setInsertEffect (0, std::move (effect));
 
     // The menu opens on the effect's own answer; creating all stereo Aux strips makes two.

@@ -606,7 +606,7 @@ TEST_F (KeyOrder, learned_keys_step_faders_pans_and_levels)
 
     FaderMidi::keyMap().clear();
     FaderMidi::keyMap()[path ("pan")] = "K";
-    strip.channel().model().setPan (98.0); // the key steps the model's pan, which the knob shows
+    ChannelModelTestAccess::setPan (strip.channel().model(), 98.0); // the key steps the model's pan, which the knob shows
     EXPECT_TRUE (press (k));
     EXPECT_EQ (StripControls::panKnob (strip).pan, 100.0f);
     EXPECT_TRUE (press (k));
@@ -619,14 +619,14 @@ TEST_F (KeyOrder, learned_keys_step_faders_pans_and_levels)
     FaderMidi::keyMap().clear();
     FaderMidi::keyMap()[path ("gain")] = "K";
     FaderMidi::keyMap()[path ("send1")] = "J";
-    strip.channel().model().setInputGain (5.5);
+    ChannelModelTestAccess::setInputGain (strip.channel().model(), 5.5);
     EXPECT_TRUE (press (k));
     EXPECT_FLOAT_EQ (StripControls::gainKnob (strip).getLevel(), 6.0f);
     EXPECT_TRUE (press (shiftK));
     EXPECT_FLOAT_EQ (StripControls::gainKnob (strip).getLevel(), 5.0f);
     EXPECT_TRUE (press (altK));
     EXPECT_FLOAT_EQ (StripControls::gainKnob (strip).getLevel(), 0.0f);
-    strip.channel().model().setSendLevel (1, -10.0);
+    ChannelModelTestAccess::setSendLevel (strip.channel().model(), 1, -10.0);
     EXPECT_TRUE (press (juce::KeyPress ('j')));
     EXPECT_FLOAT_EQ (StripControls::sendKnob (strip, 1).getLevel(), -9.0f);
     EXPECT_FLOAT_EQ (StripControls::sendKnob (strip, 0).getLevel(), StripControls::sendKnob (strip, 0).getDefault());

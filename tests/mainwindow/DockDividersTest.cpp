@@ -9,6 +9,7 @@
 #include "effects/metering/MeteringEffects.h"
 #include "mainwindow/KeyBindings.h"
 #include "mainwindow/LearnedKeys.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "ui/meters/MeterSuiteMenus.h"
 #include "ui/strip/StripInternals.h"
 
@@ -306,7 +307,7 @@ TEST_F (DockDividers, aPinnedMeterSuiteShowsUnderThePadsAndTheLayoutComesBack)
     // The slot's chooser makes the suite, as the insert menu does.
     constexpr int meterSuiteCode = 115;
     StripInternals::of (at (0)).insertsSection.suppressEditorOpen[0] = true;
-    at (0).channel().model().setInsertChoice (0, meterSuiteCode);
+    ChannelModelTestAccess::setInsertChoice (at (0).channel().model(), 0, meterSuiteCode);
     ASSERT_TRUE (testkit::pumpUntil ([this]
                                      { return at (0).channel().effects()[0] != nullptr; },
                                      10000));
@@ -345,7 +346,7 @@ TEST_F (DockDividers, aPinnedMeterSuiteShowsUnderThePadsAndTheLayoutComesBack)
     EXPECT_FLOAT_EQ (main->rightBar.shares[1], 0.3f);
     EXPECT_TRUE (main->stripRail.collapsed);
     EXPECT_EQ ((int) layout["rightBottomTab"], 1);
-    at (0).channel().model().setInsertChoice (0, 1);
+    ChannelModelTestAccess::setInsertChoice (at (0).channel().model(), 0, 1);
     EXPECT_TRUE (testkit::pumpUntil ([this]
                                      { return main->rightBar.meterPanels.empty(); },
                                      10000));

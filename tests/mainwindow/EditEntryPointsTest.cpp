@@ -77,8 +77,8 @@ struct EditEntryPoints : StripFixture
         // and 50, the one apart's at -3 dB and -30; every switch off, the filters open.
         for (auto [channel, fader, pan] : { std::tuple { &lead, -6.0, 20.0 }, { &linked, -10.0, 50.0 }, { &apart, -3.0, -30.0 } })
         {
-            channel->model().setFader (fader);
-            channel->model().setPan (pan);
+            ChannelModelTestAccess::setFader (channel->model(), fader);
+            ChannelModelTestAccess::setPan (channel->model(), pan);
         }
         return { lead, linked, apart, leadStrip };
     }
@@ -219,25 +219,25 @@ TEST_F (EditEntryPoints, aLearnedKeyMovesAChannelWithoutAStripAsItMovesOneWithAS
     };
     const Case cases[] = {
         { "fader", [] (Channel& c)
-          { c.model().setFader (-96.0); },
+          { ChannelModelTestAccess::setFader (c.model(), -96.0); },
           faderOf,
           { { 1, -84.8 }, { -1, -96.0 }, { 0, 0.0 } } },
         { "pan", [] (Channel& c)
-          { c.model().setPan (98.0); },
+          { ChannelModelTestAccess::setPan (c.model(), 98.0); },
           panOf,
           { { 1, 100.0 }, { 1, 100.0 }, { -1, 96.0 }, { 0, 0.0 } } },
         { "lpf", [] (Channel& c)
-          { c.model().setFilter (1, ChannelModel::filterMaxHz); },
+          { ChannelModelTestAccess::setFilter (c.model(), 1, ChannelModel::filterMaxHz); },
           [] (const Channel& c)
           { return c.settings().lpf; },
           { { 1, ChannelModel::filterMaxHz }, { 0, ChannelModel::filterMaxHz } } },
         { "gain", [] (Channel& c)
-          { c.model().setInputGain (-3.3); },
+          { ChannelModelTestAccess::setInputGain (c.model(), -3.3); },
           [] (const Channel& c)
           { return (double) c.settings().inputGain; },
           { { 1, -2.0 }, { -1, -3.0 }, { 0, 0.0 }, { 1, 1.0 } } },
         { "send1", [] (Channel& c)
-          { c.model().setSendLevel (1, -10.4); },
+          { ChannelModelTestAccess::setSendLevel (c.model(), 1, -10.4); },
           [] (const Channel& c)
           { return (double) c.settings().sendLevel[1]; },
           { { 1, -9.0 }, { -1, -10.0 }, { 0, 0.0 } } },
@@ -285,17 +285,17 @@ TEST_F (EditEntryPoints, aLearnedFilterKeyMovesTwoPercentOfTheTravelAndAtLeastOn
     auto& channel = add (false, 1, false);
     const auto hpf = [&channel]
     { return channel.settings().hpf; };
-    channel.model().setFilter (0, 20.0);
+    ChannelModelTestAccess::setFilter (channel.model(), 0, 20.0);
     LearnedKeySteps::press (mixerModel, channel, "hpf", 1);
     EXPECT_DOUBLE_EQ (hpf(), 21.0); // the next 2 % lands below 20.5 Hz
-    channel.model().setFilter (0, 1000.0);
+    ChannelModelTestAccess::setFilter (channel.model(), 0, 1000.0);
     const auto range = ChannelModel::filterRange();
     const double expected = std::round (range.convertFrom0to1 (range.convertTo0to1 (1000.0) + 0.02));
     LearnedKeySteps::press (mixerModel, channel, "hpf", 1);
     EXPECT_DOUBLE_EQ (hpf(), expected);
     LearnedKeySteps::press (mixerModel, channel, "hpf", 0);
     EXPECT_DOUBLE_EQ (hpf(), expected) << "Alt leaves a filter where it is";
-    channel.model().setFilter (0, 20.0);
+    ChannelModelTestAccess::setFilter (channel.model(), 0, 20.0);
     LearnedKeySteps::press (mixerModel, channel, "hpf", -1);
     EXPECT_DOUBLE_EQ (hpf(), 20.0); // at the end it stays
 }

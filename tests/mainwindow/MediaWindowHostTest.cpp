@@ -9,6 +9,7 @@
 #include "media/ui/RecorderWindow.h"
 #include "mixer/RouteNames.h"
 #include "platform/HostClock.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/support/MessagePump.h"
 
 namespace
@@ -59,8 +60,8 @@ TEST_F (MediaHostWindow, theHostSummarisesOutputsListsArmedChannelsAndReportsNoD
     auto* head = main->mixer.stripFor (main->mixer.addChannel (ChannelStrip::Audio));
     auto* unarmed = main->mixer.stripFor (main->mixer.addChannel (ChannelStrip::Audio));
     ASSERT_TRUE (plain != nullptr && head != nullptr && unarmed != nullptr);
-    plain->channel().model().setArm (true);
-    head->channel().model().setArm (true);
+    ChannelModelTestAccess::setArm (plain->channel().model(), true);
+    ChannelModelTestAccess::setArm (head->channel().model(), true);
     head->channel().setLink (&ChannelModel::Links::vcaHead, true);
     head->channel().setLink (&ChannelModel::Links::vcaFolder, true);
     const auto armed = host.armedChannels();

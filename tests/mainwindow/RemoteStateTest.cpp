@@ -13,6 +13,7 @@
 #include "control/MidiRouter.h"
 #include "engine/core/ProgramFlags.h"
 #include "platform/A11y.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "ui/controls/FaderMidi.h"
 #include "ui/look/text/Translation.h"
 #include "ui/strip/StripInternals.h"
@@ -253,8 +254,8 @@ TEST_F (RemoteState, theControlListOffersStripsScenesAndKeyCommands)
     auto& s = audio (1);
     s.setChannelName ("Vox");
     StripInternals::of (s).sends.refreshSendChoices (nullptr, false);
-    s.channel().model().setSendChoice (0, 3);
-    s.channel().model().setSendChoice (2, 3);
+    ChannelModelTestAccess::setSendChoice (s.channel().model(), 0, 3);
+    ChannelModelTestAccess::setSendChoice (s.channel().model(), 2, 3);
     place (s, 1, 4, fakeWith (2));
 
     const auto list = juce::JSON::parse (main->webRemoteControl.buildControlList());
@@ -310,7 +311,7 @@ TEST_F (RemoteState, stripCommandsRoundAndLimitAsTheirControls)
     }
 
     StripInternals::of (first).sends.refreshSendChoices (nullptr, false);
-    first.channel().model().setSendChoice (1, 3);
+    ChannelModelTestAccess::setSendChoice (first.channel().model(), 1, 3);
     StripInternals::of (first).sends.setSendLevel (1, -10.0f);
     send ("{\"c\":\"send\",\"t\":0,\"i\":2,\"s\":1}");
     EXPECT_FLOAT_EQ (StripControls::sendKnob (first, 1).getLevel(), -96.0f) << "a send without a level goes to -96";
@@ -459,8 +460,8 @@ TEST_F (RemoteState, badNumbersChangeNothing)
 {
     auto& s = audio (1);
     StripInternals::of (audio (2)).sends.refreshSendChoices (nullptr, false);
-    audio (2).channel().model().setSendChoice (0, 3);
-    s.channel().model().setFader (-20.0);
+    ChannelModelTestAccess::setSendChoice (audio (2).channel().model(), 0, 3);
+    ChannelModelTestAccess::setFader (s.channel().model(), -20.0);
     const char* const commands[] = {
         "{\"c\":\"fader\",\"t\":1e12,\"i\":1,\"db\":-3}",
         "{\"c\":\"fader\",\"t\":0,\"i\":-1e300,\"db\":-3}",
@@ -629,7 +630,7 @@ TEST_F (RemoteState, stripMenusCarryTheLearnItemsAndEffectsTheirSlotPath)
     EXPECT_TRUE (fader.contains ("10|MIDI / Key Learn|on|"));
     EXPECT_TRUE (fader.contains ("70|" + hint + "|off|"));
     StripInternals::of (s).sends.refreshSendChoices (nullptr, false);
-    s.channel().model().setSendChoice (2, 3);
+    ChannelModelTestAccess::setSendChoice (s.channel().model(), 2, 3);
     EXPECT_TRUE (dumpMenu (StripInternals::of (s).routingMenus.sendSlotMenu (2)).contains ("20|MIDI / Key Learn|on|"));
 
     // A right-click in an effect's window learns the parameter of the slot that holds it.

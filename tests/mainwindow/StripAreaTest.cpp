@@ -2,6 +2,7 @@
 // strip container, and the plug-in list watcher.
 
 #include "ChannelsFixture.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/support/StripControls.h"
 #include "ui/strip/StripInternals.h"
 
@@ -65,7 +66,7 @@ TEST_F (StripArea, thePopupClickOpensTheMenuAndPasteMakesTheCopiedTypeBeforeTheM
     EXPECT_EQ (main->mixer.strips.size(), 8);
 
     auto& aux = at (5);
-    aux.channel().model().setFader (-20.0);
+    ChannelModelTestAccess::setFader (aux.channel().model(), -20.0);
     StripSelection::copyToClipboard (aux, 63);
     selectOnly ({ &at (0) });
     main->stripsControl.handleEmptyAreaMenu (6);

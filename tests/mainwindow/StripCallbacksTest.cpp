@@ -7,6 +7,7 @@
 #include "mainwindow/LearnedKeys.h"
 #include "mixer/IoNames.h"
 #include "mixer/RouteNames.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "ui/strip/StripGlobals.h"
 #include "ui/strip/StripInternals.h"
 
@@ -159,7 +160,7 @@ TEST_F (StripCallbacks, aDuplicateCopiesTheChannelAfterItWithoutGroupSoloOrMarks
     original.channel().setIdentityField (&ChannelModel::Identity::group, 3);
     original.channel().setLink (&ChannelModel::Links::padsChannel, true);
     StripControls::soloButton (original).setToggleState (true, juce::dontSendNotification);
-    original.channel().model().setFader (-12.0);
+    ChannelModelTestAccess::setFader (original.channel().model(), -12.0);
     original.setHiddenSend (6, { 6012, -6.0, true, false }); // send slot 7 to Sum bus 12
     original.setExtraOutputs ({ 10, 0, 0, 0, 0, 0, 0 }); // device pair 1 (a Master 2 would be cleared: there is none)
     at (4).setChannelName ("Piano");

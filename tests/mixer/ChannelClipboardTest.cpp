@@ -5,6 +5,7 @@
 #include "mixer/ChannelClipboard.h"
 #include "mixer/Channel.h"
 #include "mixer/ChannelDefaults.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ void moveOffDefaults (Channel& channel, double faderDb, double pan, int panMode,
     s.panMode = panMode;
     s.outputId = outputId;
     s.hpf = hpfHz;
-    channel.model().setSettings (s);
+    ChannelModelTestAccess::setSettings (channel.model(), s);
 }
 
 struct Clipboards : ::testing::Test
@@ -302,7 +303,7 @@ TEST_F (Clipboards, eachControlIsPastedWithItsOwnSectionAndWithNoOther)
         Channel from (ChannelTypes::Audio, 1), to (ChannelTypes::Audio, 2);
         auto s = from.settings();
         row.move (s);
-        from.model().setSettings (s);
+        ChannelModelTestAccess::setSettings (from.model(), s);
         ASSERT_TRUE (row.moved (from.settings())) << row.control << ": the source holds the value";
         for (int section = 0; section <= 6; ++section)
         {

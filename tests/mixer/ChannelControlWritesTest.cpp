@@ -4,6 +4,7 @@
 
 #include "mixer/ChannelModel.h"
 #include "mixer/ChannelType.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -31,8 +32,8 @@ void prepare (ChannelModel& model)
     s.sendId[0] = 3;
     s.sendLevel[0] = -10.0;
     s.sendLevel[3] = -10.0;
-    model.setSettings (s);
-    model.setSwitch (&ChannelModel::Switches::solo, true);
+    ChannelModelTestAccess::setSettings (model, s);
+    ChannelModelTestAccess::setSwitch (model, &ChannelModel::Switches::solo, true);
 }
 
 /** What the channel holds that differs from a fresh one of its type, in a fixed order. */
@@ -225,7 +226,7 @@ TEST (ChannelControlWrites, aViewsLiveValueIsWrittenIntoTheSettingOrSwitchItHold
             prepare (model);
             Recorder heard;
             model.addListener (&heard);
-            model.setLive (c.live, c.slot, c.value);
+            ChannelModelTestAccess::setLive (model, c.live, c.slot, c.value);
             model.removeListener (&heard);
             const auto where = juce::String ((int) c.live) + " slot " + juce::String (c.slot) + " on type " + juce::String ((int) type);
             EXPECT_EQ (changed (model, fresh), c.after) << where;
@@ -240,7 +241,7 @@ TEST (ChannelControlWrites, aLearnedFaderMovesFromAnyLevelItDoesNotSitAtAndWrite
     ChannelModel model ((int) ChannelTypes::Audio, 1);
     auto s = model.settings();
     s.fader = -9.85;
-    model.setSettings (s);
+    ChannelModelTestAccess::setSettings (model, s);
     model.applyLearnTarget ("fader", 64, false);
     EXPECT_DOUBLE_EQ (model.settings().fader, -9.8);
     const auto count = model.changeCount();

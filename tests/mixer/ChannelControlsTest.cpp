@@ -5,6 +5,7 @@
 #include "mixer/ChannelControls.h"
 #include "mixer/ChannelEdit.h"
 #include "mixer/MixerModel.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -93,9 +94,9 @@ TEST (ChannelControls, eachRowReadsItsOwnFieldOfTheModel)
     s.sendLevel[1] = -12.0f;
     s.sendMuted[3] = true;
     s.sendPre[0] = true;
-    model.setSettings (s);
-    model.setSwitches ({ true, false, true, false });
-    model.setLive (ChannelModel::Live::mono, 0, 1.0);
+    ChannelModelTestAccess::setSettings (model, s);
+    ChannelModelTestAccess::setSwitches (model, { true, false, true, false });
+    ChannelModelTestAccess::setLive (model, ChannelModel::Live::mono, 0, 1.0);
 
     struct Case
     {
@@ -250,8 +251,8 @@ TEST (ChannelControls, theModelsLiveValuesAndLinkedChangesFollowEachRow)
     s.sendLevel[0] = -12.0f;
     s.sendPre[2] = true;
     s.sendMuted[1] = true;
-    model.setSettings (s);
-    model.setSwitches ({ true, false, true, true });
+    ChannelModelTestAccess::setSettings (model, s);
+    ChannelModelTestAccess::setSwitches (model, { true, false, true, true });
     struct Held
     {
         Live live;
@@ -322,7 +323,7 @@ TEST (ChannelControls, theModelsLiveValuesAndLinkedChangesFollowEachRow)
         auto next = before;
         auto nextSwitches = switchesBefore;
         m.move (next, nextSwitches);
-        moving.setState (moving.identity(), moving.links(), nextSwitches, next, moving.extras());
+        ChannelModelTestAccess::setState (moving, moving.identity(), moving.links(), nextSwitches, next, moving.extras());
         EXPECT_EQ (everything (moving.linkedChangeSince (before, switchesBefore)), juce::String (m.what) + " on") << m.what;
         // And back: the change carries the state it went to.
         EXPECT_EQ (everything (ChannelModel (0, 1).linkedChangeSince (next, nextSwitches)), juce::String (m.what) + " off") << m.what;
@@ -383,8 +384,8 @@ TEST (ChannelControls, aGestureOnEachControlReachesALinkedChannelAsItsRowSpreads
         {
             auto& model = mixer[k].model();
             // The sends feed a bus and the width moves in Stereo Pan mode.
-            model.setSendChoice (c.slot, 1001);
-            model.setPanMode (true);
+            ChannelModelTestAccess::setSendChoice (model, c.slot, 1001);
+            ChannelModelTestAccess::setPanMode (model, true);
             control->write (model, c.slot, k == 0 ? c.first : c.second);
         }
         ASSERT_DOUBLE_EQ (control->valueIn (mixer[1].model(), c.slot), c.second) << c.id;

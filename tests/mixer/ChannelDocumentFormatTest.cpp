@@ -9,6 +9,7 @@
 #include "mixer/ChannelControls.h"
 #include "mixer/ChannelModel.h"
 #include "mixer/ChannelSettings.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -85,8 +86,8 @@ void moveEveryControl (ChannelModel& model)
         s.sendPre[(size_t) k] = k % 2 == 1;
         s.sendMuted[(size_t) k] = k % 3 == 0;
     }
-    model.setSettings (s);
-    model.setSwitches ({ true, true, true, true });
+    ChannelModelTestAccess::setSettings (model, s);
+    ChannelModelTestAccess::setSwitches (model, { true, true, true, true });
 }
 
 juce::var object (std::initializer_list<std::pair<const char*, juce::var>> properties)
@@ -320,7 +321,7 @@ TEST (ChannelDocumentFormat, eachControlMovedAloneIsToldApartWrittenReadAndCaptu
 
         // The model's value reaches a capture over settings that hold none of it.
         Channel channel { 0, 1 };
-        channel.model().setSettings (moved);
+        ChannelModelTestAccess::setSettings (channel.model(), moved);
         EXPECT_TRUE (channel.withControlValues (defaults) == channel.model().settings()) << c.what;
     }
 }

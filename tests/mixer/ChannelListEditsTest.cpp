@@ -9,6 +9,7 @@
 
 #include "mixer/ChannelListEdits.h"
 #include "mixer/MixerModel.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -86,11 +87,11 @@ TEST_F (ListEdits, aKeyStepMovesEachNamedChannelFromItsOwnValueWithinTheKnobsLim
         {
             auto settings = ch->model().settings();
             settings.*c.field = c.from;
-            ch->model().setSettings (settings);
+            ChannelModelTestAccess::setSettings (ch->model(), settings);
         }
         auto settings = linked.model().settings();
         settings.*c.field = -20.0;
-        linked.model().setSettings (settings);
+        ChannelModelTestAccess::setSettings (linked.model(), settings);
         EXPECT_EQ (run (c.step, { &audio, nullptr, &aux }), c.moved) << c.what;
         EXPECT_NEAR (audio.model().settings().*c.field, c.audioTo, 1.0e-9) << c.what;
         EXPECT_NEAR (aux.model().settings().*c.field, c.auxTo, 1.0e-9) << c.what;
@@ -107,7 +108,7 @@ TEST_F (ListEdits, aKeyStepMovesEachNamedChannelFromItsOwnValueWithinTheKnobsLim
                            GainCase { gainUp, -3.5f, -2.5f } })
     {
         for (auto* ch : { &audio, &aux, &instrument, &linked })
-            ch->model().setInputGain (c.from);
+            ChannelModelTestAccess::setInputGain (ch->model(), c.from);
         run (c.step, { &audio, &aux, &instrument });
         EXPECT_EQ (audio.model().settings().inputGain, c.to) << c.from;
         EXPECT_EQ (aux.model().settings().inputGain, c.to) << c.from;
@@ -116,15 +117,15 @@ TEST_F (ListEdits, aKeyStepMovesEachNamedChannelFromItsOwnValueWithinTheKnobsLim
     }
 
     // Send 2 has a target on the audio and the aux channel only; it steps to its top and stays.
-    audio.model().setSendChoice (1, 10);
-    aux.model().setSendChoice (1, 11);
-    linked.model().setSendChoice (1, 10);
+    ChannelModelTestAccess::setSendChoice (audio.model(), 1, 10);
+    ChannelModelTestAccess::setSendChoice (aux.model(), 1, 11);
+    ChannelModelTestAccess::setSendChoice (linked.model(), 1, 10);
     for (auto* ch : { &audio, &aux, &instrument, &linked })
     {
-        ch->model().setSendLevel (1, 11.5);
-        ch->model().setSendLevel (0, -6.0);
+        ChannelModelTestAccess::setSendLevel (ch->model(), 1, 11.5);
+        ChannelModelTestAccess::setSendLevel (ch->model(), 0, -6.0);
     }
-    aux.model().setSendLevel (1, -96.0);
+    ChannelModelTestAccess::setSendLevel (aux.model(), 1, -96.0);
     for (const auto& [audioTo, auxTo] : { std::pair { 12.0f, -95.0f }, { 12.0f, -94.0f } })
     {
         EXPECT_TRUE (run (sendUp, { &audio, &aux, &instrument }));
@@ -159,9 +160,9 @@ TEST_F (ListEdits, aPaintedSwitchClicksEachPassedChannelInTheOtherStateAndSpread
                            Case { "safe", &ChannelModel::Switches::safe }, Case { "arm", &ChannelModel::Switches::arm } })
     {
         for (auto* ch : { &first, &selectedWithIt, &grouped, &groupedWithIt, &apart })
-            ch->model().setSwitch (c.which, false);
+            ChannelModelTestAccess::setSwitch (ch->model(), c.which, false);
         // Audio 3 already holds the state painted: it is not clicked, so its group does not move.
-        grouped.model().setSwitch (c.which, true);
+        ChannelModelTestAccess::setSwitch (grouped.model(), c.which, true);
         ChannelListEdits::paintSwitch (&mixer, { &first, nullptr, &grouped }, c.word, true);
         EXPECT_TRUE (first.model().switches().*c.which) << c.word;
         EXPECT_TRUE (selectedWithIt.model().switches().*c.which) << c.word << ": follows the click on Audio 1";
@@ -171,7 +172,7 @@ TEST_F (ListEdits, aPaintedSwitchClicksEachPassedChannelInTheOtherStateAndSpread
 
         // Painting off over Audio 3 clicks it, and its group follows; with no mixer a channel
         // takes it alone.
-        groupedWithIt.model().setSwitch (c.which, true);
+        ChannelModelTestAccess::setSwitch (groupedWithIt.model(), c.which, true);
         ChannelListEdits::paintSwitch (&mixer, { &grouped }, c.word, false);
         EXPECT_FALSE (grouped.model().switches().*c.which || groupedWithIt.model().switches().*c.which) << c.word;
         ChannelListEdits::paintSwitch (nullptr, { &first }, c.word, false);
@@ -195,9 +196,9 @@ TEST_F (ListEdits, aKeysSlotSwitchGoesToEachNamedChannelWhoseRowIsInUseAndSpread
     select ({ 1, 2 });
     for (auto* ch : { &first, &second, &linked })
     {
-        ch->model().setInsertSlot (1, 4, false);
+        ChannelModelTestAccess::setInsertSlot (ch->model(), 1, 4, false);
         ch->setInsertEffect (1, Channel::effectCreator (4));
-        ch->model().setSendChoice (1, 10);
+        ChannelModelTestAccess::setSendChoice (ch->model(), 1, 10);
     }
 
     struct Case
@@ -252,7 +253,7 @@ TEST_F (ListEdits, anExclusiveSwitchGivesEveryChannelOfTheMixerItsOwnStateWithNo
                            Case { "safe", &ChannelModel::Switches::safe }, Case { "arm", &ChannelModel::Switches::arm } })
     {
         for (auto* ch : { &selectedWithIt, &chosen, &grouped, &aux })
-            ch->model().setSwitch (c.which, ch == &grouped);
+            ChannelModelTestAccess::setSwitch (ch->model(), c.which, ch == &grouped);
         // Command: off on the one clicked, on on every other channel.
         ChannelListEdits::switchExclusive (&mixer, chosen, c.word, false);
         for (auto [channel, on] : { std::pair { &selectedWithIt, true }, { &chosen, false }, { &grouped, true }, { &aux, true } })
@@ -268,7 +269,7 @@ TEST_F (ListEdits, anExclusiveSwitchGivesEveryChannelOfTheMixerItsOwnStateWithNo
     }
 
     for (auto* ch : { &selectedWithIt, &chosen, &grouped, &aux })
-        ch->model().setSwitch (&ChannelModel::Switches::mute, false);
+        ChannelModelTestAccess::setSwitch (ch->model(), &ChannelModel::Switches::mute, false);
     ChannelListEdits::switchExclusive (&mixer, chosen, "fader", false);
     ChannelListEdits::switchExclusive (&mixer, chosen, "bypass1", false);
     EXPECT_FALSE (aux.model().switches().mute || aux.model().switches().solo) << "words that name no switch set nothing";

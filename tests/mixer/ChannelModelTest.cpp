@@ -90,15 +90,15 @@ TEST (ChannelModel, savedChannelChangedByRemoteAndLearnSavesTheChanges)
     model.applyLearnTarget ("inv", 127, true);
     model.applyLearnTarget ("lpf", 64, false);
     // A view's controls write their values as live values: the settings take them.
-    model.setLive (Live::output, 0, 14.0);
-    model.setLive (Live::panMode, 0, 1.0);
-    model.setLive (Live::panWidth, 0, 40.0);
+    ChannelModelTestAccess::setLive (model, Live::output, 0, 14.0);
+    ChannelModelTestAccess::setLive (model, Live::panMode, 0, 1.0);
+    ChannelModelTestAccess::setLive (model, Live::panWidth, 0, 40.0);
     // One that is not finite leaves the settings as they are.
-    model.setLive (Live::inputGain, 0, std::numeric_limits<double>::infinity());
+    ChannelModelTestAccess::setLive (model, Live::inputGain, 0, std::numeric_limits<double>::infinity());
     // A hidden send and a hidden insert slot, which have no controls on a strip, and an extra
     // input and output.
-    model.setSend (6, { 6012, -9.0, true, false });
-    model.setInsertSlot (5, 49, true);
+    ChannelModelTestAccess::setSend (model, 6, { 6012, -9.0, true, false });
+    ChannelModelTestAccess::setInsertSlot (model, 5, 49, true);
     auto extras = model.ioExtras();
     extras.extraInputIds[2] = 5;
     extras.outputExtra[0] = 11;
@@ -190,7 +190,7 @@ TEST (ChannelModel, savedChannelChangedByRemoteAndLearnSavesTheChanges)
     EXPECT_EQ (captured.insertPluginName[2], "Far Synth 2");
     EXPECT_EQ (captured.insertPluginState[2], "bW9yZQ==");
     // Saved and restored into a fresh model, the captured contents come back.
-    again.setSettings (captured);
+    ChannelModelTestAccess::setSettings (again, captured);
     ChannelModel third (0, 3);
     third.restoreDocument (again.writeDocument(), iconCount);
     EXPECT_EQ (third.settings(), captured);
@@ -335,7 +335,7 @@ TEST (ChannelModel, theMidiInputAndMeterSourceSurviveASaveAndRestoreWithinTheirR
         Recorder heard;
         model.addListener (&heard);
         model.setMidiInput (c.port, c.channel);
-        model.setMeterSource (c.meterSource);
+        ChannelModelTestAccess::setMeterSource (model, c.meterSource);
         EXPECT_EQ (model.settings().midiPort, c.port);
         EXPECT_EQ (model.settings().midiChannel, c.savedChannel);
         EXPECT_EQ (model.settings().meterSrc, c.savedMeterSource);
@@ -358,7 +358,7 @@ TEST (ChannelModel, theMidiInputAndMeterSourceSurviveASaveAndRestoreWithinTheirR
     Recorder heard;
     model.addListener (&heard);
     model.setMidiInput ({}, 0);
-    model.setMeterSource (2);
+    ChannelModelTestAccess::setMeterSource (model, 2);
     EXPECT_TRUE (heard.calls.empty());
     model.restoreDocument (parse (R"({"settings": {"midiPort": 7, "midiChannel": 40, "meterSrc": -4}})"), iconCount);
     EXPECT_EQ (model.settings().midiPort, "") << "a port that is not a string is none";
@@ -437,7 +437,7 @@ TEST (ChannelModel, theEightSendsSurviveASaveAndTheShownOnesAreWhatTheSyncReads)
         ChannelModel model (2, 1);
         Recorder heard;
         model.addListener (&heard);
-        EXPECT_EQ (model.setSend (c.k, c.set), c.held.has_value());
+        EXPECT_EQ (ChannelModelTestAccess::setSend (model, c.k, c.set), c.held.has_value());
         EXPECT_EQ (heard.calls, c.held ? std::vector<int> { c.aspects } : std::vector<int> {});
         model.removeListener (&heard);
         const auto held = c.held.value_or (Send {});
@@ -463,16 +463,16 @@ TEST (ChannelModel, theEightSendsSurviveASaveAndTheShownOnesAreWhatTheSyncReads)
     ChannelModel model (0, 1);
     Recorder heard;
     model.addListener (&heard);
-    model.setLive (Live::sendId, 1, 4.0);
-    model.setLive (Live::sendLevel, 1, -20.0);
-    model.setLive (Live::sendPre, 1, 1.0);
-    model.setLive (Live::sendMute, 1, 1.0);
-    model.setLive (Live::sendLevel, 1, nan);
+    ChannelModelTestAccess::setLive (model, Live::sendId, 1, 4.0);
+    ChannelModelTestAccess::setLive (model, Live::sendLevel, 1, -20.0);
+    ChannelModelTestAccess::setLive (model, Live::sendPre, 1, 1.0);
+    ChannelModelTestAccess::setLive (model, Live::sendMute, 1, 1.0);
+    ChannelModelTestAccess::setLive (model, Live::sendLevel, 1, nan);
     EXPECT_EQ (model.send (1), (Send { 4, -20.0, true, false }));
     EXPECT_EQ (heard.calls, (std::vector<int> { shownAndLive, shownAndLive, shownAndLive, ChannelModel::liveAspect, ChannelModel::liveAspect }));
     heard.calls.clear();
-    EXPECT_TRUE (model.setSendMuted (1, true));
-    EXPECT_FALSE (model.setSendMuted (1, true));
+    EXPECT_TRUE (ChannelModelTestAccess::setSendMuted (model, 1, true));
+    EXPECT_FALSE (ChannelModelTestAccess::setSendMuted (model, 1, true));
     EXPECT_TRUE (model.send (1).muted);
     // The next change of the send brings the level's live value back from the one not finite.
     EXPECT_EQ (heard.calls, (std::vector<int> { shownAndLive }));
@@ -482,13 +482,13 @@ TEST (ChannelModel, theEightSendsSurviveASaveAndTheShownOnesAreWhatTheSyncReads)
     // moves with it, a hidden send's change tells of the settings alone, and a send out of
     // range changes nothing.
     heard.calls.clear();
-    EXPECT_TRUE (model.setSendPre (1, false));
-    EXPECT_FALSE (model.setSendPre (1, false));
+    EXPECT_TRUE (ChannelModelTestAccess::setSendPre (model, 1, false));
+    EXPECT_FALSE (ChannelModelTestAccess::setSendPre (model, 1, false));
     EXPECT_EQ (model.send (1), (Send { 4, -20.0, false, true }));
     EXPECT_FALSE (model.liveOn (Live::sendPre, 1));
-    EXPECT_TRUE (model.setSendPre (6, true));
+    EXPECT_TRUE (ChannelModelTestAccess::setSendPre (model, 6, true));
     EXPECT_TRUE (model.send (6).pre);
-    EXPECT_FALSE (model.setSendPre (8, true));
+    EXPECT_FALSE (ChannelModelTestAccess::setSendPre (model, 8, true));
     EXPECT_EQ (heard.calls, (std::vector<int> { shownAndLive, ChannelModel::settingsAspect }));
     model.removeListener (&heard);
 }
@@ -516,9 +516,9 @@ TEST (ChannelModel, theInsertSlotsIdsAndBypassAreWhatTheSyncReadsForTheShownOnes
         ChannelModel model (0, 1);
         Recorder heard;
         model.addListener (&heard);
-        EXPECT_EQ (model.setInsertSlot (c.k, c.id, c.bypassed), c.taken);
+        EXPECT_EQ (ChannelModelTestAccess::setInsertSlot (model, c.k, c.id, c.bypassed), c.taken);
         EXPECT_EQ (heard.calls, c.taken ? std::vector<int> { c.aspects } : std::vector<int> {});
-        EXPECT_FALSE (model.setInsertSlot (c.k, c.taken ? c.id : 1, c.taken && c.bypassed)) << "what it holds";
+        EXPECT_FALSE (ChannelModelTestAccess::setInsertSlot (model, c.k, c.taken ? c.id : 1, c.taken && c.bypassed)) << "what it holds";
         model.removeListener (&heard);
         if (c.taken)
         {
@@ -538,20 +538,20 @@ TEST (ChannelModel, theInsertSlotsIdsAndBypassAreWhatTheSyncReadsForTheShownOnes
 
     // A shown slot's chooser and bypass button write their live values: those are the slot's.
     ChannelModel model (0, 1);
-    model.setLive (Live::insertId, 2, 12.0);
-    model.setLive (Live::bypass, 2, 1.0);
+    ChannelModelTestAccess::setLive (model, Live::insertId, 2, 12.0);
+    ChannelModelTestAccess::setLive (model, Live::bypass, 2, 1.0);
     EXPECT_EQ (model.settings().insertId[2], 12);
     EXPECT_TRUE (model.settings().insertBypassed[2]);
 
     // The bypass alone, as the slot's button and a failed plug-in set it: the effect id stays.
-    EXPECT_TRUE (model.setInsertBypassed (2, false));
-    EXPECT_FALSE (model.setInsertBypassed (2, false));
+    EXPECT_TRUE (ChannelModelTestAccess::setInsertBypassed (model, 2, false));
+    EXPECT_FALSE (ChannelModelTestAccess::setInsertBypassed (model, 2, false));
     EXPECT_EQ (model.settings().insertId[2], 12);
     EXPECT_FALSE (model.liveOn (Live::bypass, 2));
-    EXPECT_TRUE (model.setInsertBypassed (7, true));
+    EXPECT_TRUE (ChannelModelTestAccess::setInsertBypassed (model, 7, true));
     EXPECT_TRUE (model.settings().insertBypassed[7]);
-    EXPECT_FALSE (model.setInsertBypassed (8, true));
-    EXPECT_FALSE (model.setInsertBypassed (-1, true));
+    EXPECT_FALSE (ChannelModelTestAccess::setInsertBypassed (model, 8, true));
+    EXPECT_FALSE (ChannelModelTestAccess::setInsertBypassed (model, -1, true));
 }
 
 TEST (ChannelModel, remoteAndLearnedControlsReachOnlyTheFourShownSlotsAndSends)
@@ -608,9 +608,9 @@ TEST (ChannelModel, remoteAndLearnedControlsReachOnlyTheFourShownSlotsAndSends)
         const auto what = juce::String (c.word) + (c.way == Way::remoteSend ? "send " + juce::String (c.number) : juce::String());
         ChannelModel model (0, 1);
         for (int k = 0; k < ChannelSettings::numInserts; ++k)
-            ASSERT_TRUE (model.setInsertSlot (k, 7 + k, false));
+            ASSERT_TRUE (ChannelModelTestAccess::setInsertSlot (model, k, 7 + k, false));
         for (int k = 0; k < ChannelSettings::numSends; ++k)
-            ASSERT_TRUE (model.setSend (k, { 11 + k, -20.0, false, false }));
+            ASSERT_TRUE (ChannelModelTestAccess::setSend (model, k, { 11 + k, -20.0, false, false }));
         auto expected = model.settings();
         const auto k = (size_t) c.k;
         switch (c.reach)
@@ -702,7 +702,7 @@ TEST (ChannelModel, theFaderAndFilterSettersHoldTheControlsLawsAndTheSyncReadsTh
     for (const auto& c : { FaderCase { -12.34, -12.3 }, FaderCase { 9.0, 6.0 }, FaderCase { -120.0, -96.0 },
                            FaderCase { std::numeric_limits<double>::quiet_NaN(), -96.0 }, FaderCase { 3.06, 3.1 } })
     {
-        model.setFader (c.given);
+        ChannelModelTestAccess::setFader (model, c.given);
         EXPECT_NEAR (model.settings().fader, c.held, 1e-9) << c.given;
         EXPECT_EQ (model.live (Live::fader), model.settings().fader);
     }
@@ -718,26 +718,26 @@ TEST (ChannelModel, theFaderAndFilterSettersHoldTheControlsLawsAndTheSyncReadsTh
                            FilterCase { "high-pass past it", 0, 500.0, 500.0, 500.0 }, FilterCase { "out of range", 1, 1.0e6, 500.0, 20000.0 },
                            FilterCase { "not finite", 0, std::numeric_limits<double>::infinity(), 500.0, 20000.0 } })
     {
-        model.setFilter (c.filter, c.hz);
+        ChannelModelTestAccess::setFilter (model, c.filter, c.hz);
         EXPECT_EQ (model.settings().hpf, c.hpf) << c.what;
         EXPECT_EQ (model.settings().lpf, c.lpf) << c.what;
         EXPECT_EQ (model.live (Live::hpf), c.hpf) << c.what;
     }
-    model.setFilters (8000.0, 2000.0);
+    ChannelModelTestAccess::setFilters (model, 8000.0, 2000.0);
     EXPECT_EQ (model.settings().hpf, 8000.0);
     EXPECT_EQ (model.settings().lpf, 8000.0);
-    model.setFilters (std::numeric_limits<double>::quiet_NaN(), 12000.0);
+    ChannelModelTestAccess::setFilters (model, std::numeric_limits<double>::quiet_NaN(), 12000.0);
     EXPECT_EQ (model.settings().hpf, 8000.0);
     EXPECT_EQ (model.settings().lpf, 12000.0);
 
     // The switches and the phase alone, each read by the sync.
-    model.setSwitch (&ChannelModel::Switches::solo, true);
-    model.setPhase (true);
+    ChannelModelTestAccess::setSwitch (model, &ChannelModel::Switches::solo, true);
+    ChannelModelTestAccess::setPhase (model, true);
     EXPECT_TRUE (model.liveOn (Live::solo));
     EXPECT_TRUE (model.liveOn (Live::inv));
     EXPECT_FALSE (model.switches().mute);
     const auto count = model.changeCount();
-    EXPECT_FALSE (model.setSwitch (&ChannelModel::Switches::solo, true));
+    EXPECT_FALSE (ChannelModelTestAccess::setSwitch (model, &ChannelModel::Switches::solo, true));
     EXPECT_EQ (model.changeCount(), count);
 }
 
@@ -746,7 +746,7 @@ TEST (ChannelModel, theGainSendAndPanSettersHoldTheKnobsLawsAndTheSyncReadsThem)
     using Live = ChannelModel::Live;
     constexpr auto nan = std::numeric_limits<double>::quiet_NaN();
     ChannelModel model (0, 1);
-    model.setSend (2, { 3, -96.0, false, false });
+    ChannelModelTestAccess::setSend (model, 2, { 3, -96.0, false, false });
     struct Case
     {
         const char* what;
@@ -768,44 +768,44 @@ TEST (ChannelModel, theGainSendAndPanSettersHoldTheKnobsLawsAndTheSyncReadsThem)
     const std::vector<Case> cases {
         // The levels in the knobs' range and single precision, not stepped.
         { "gain", [&]
-          { return model.setInputGain (-3.3); },
+          { return ChannelModelTestAccess::setInputGain (model, -3.3); },
           Live::inputGain, 0, gain, (double) -3.3f, true },
         { "gain past its top", [&]
-          { return model.setInputGain (30.0); },
+          { return ChannelModelTestAccess::setInputGain (model, 30.0); },
           Live::inputGain, 0, gain, 6.0, true },
         { "gain not finite", [&]
-          { return model.setInputGain (nan); },
+          { return ChannelModelTestAccess::setInputGain (model, nan); },
           Live::inputGain, 0, gain, 6.0, false },
         { "send", [&]
-          { return model.setSendLevel (2, -12.34); },
+          { return ChannelModelTestAccess::setSendLevel (model, 2, -12.34); },
           Live::sendLevel, 2, send2, (double) -12.34f, true },
         { "send below its floor", [&]
-          { return model.setSendLevel (2, -200.0); },
+          { return ChannelModelTestAccess::setSendLevel (model, 2, -200.0); },
           Live::sendLevel, 2, send2, -96.0, true },
         { "a hidden send", [&]
-          { return model.setSendLevel (4, 0.0); },
+          { return ChannelModelTestAccess::setSendLevel (model, 4, 0.0); },
           Live::sendLevel, 2, send2, -96.0, false },
         // The pan and width in whole steps within their ranges.
         { "pan", [&]
-          { return model.setPan (-30.5); },
+          { return ChannelModelTestAccess::setPan (model, -30.5); },
           Live::pan, 0, pan, -31.0, true },
         { "pan past the right", [&]
-          { return model.setPan (250.0); },
+          { return ChannelModelTestAccess::setPan (model, 250.0); },
           Live::pan, 0, pan, 100.0, true },
         { "pan held", [&]
-          { return model.setPan (99.6); },
+          { return ChannelModelTestAccess::setPan (model, 99.6); },
           Live::pan, 0, pan, 100.0, false },
         { "pan not finite", [&]
-          { return model.setPan (nan); },
+          { return ChannelModelTestAccess::setPan (model, nan); },
           Live::pan, 0, pan, 100.0, false },
         { "width", [&]
-          { return model.setPanWidth (40.4); },
+          { return ChannelModelTestAccess::setPanWidth (model, 40.4); },
           Live::panWidth, 0, width, 40.0, true },
         { "width below none", [&]
-          { return model.setPanWidth (-5.0); },
+          { return ChannelModelTestAccess::setPanWidth (model, -5.0); },
           Live::panWidth, 0, width, 0.0, true },
         { "Stereo Pan", [&]
-          { return model.setPanMode (true); },
+          { return ChannelModelTestAccess::setPanMode (model, true); },
           Live::panMode, 0, [&]
           { return (double) model.settings().panMode; },
           1.0, true },

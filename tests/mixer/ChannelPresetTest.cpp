@@ -15,6 +15,7 @@
 #include "mixer/MixerModel.h"
 #include "mixer/RouteNames.h"
 
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/support/TempDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -68,9 +69,9 @@ TEST (ChannelPreset, eachTypeTakesWhatItsRulesAllowAndKeepsItsOwnWhereAValueIsNo
          })
     {
         Channel channel (c.type, 1);
-        channel.model().setFader (-12.0);
-        channel.model().setSendLevel (0, -20.0);
-        channel.model().setPanWidth (40.0);
+        ChannelModelTestAccess::setFader (channel.model(), -12.0);
+        ChannelModelTestAccess::setSendLevel (channel.model(), 0, -20.0);
+        ChannelModelTestAccess::setPanWidth (channel.model(), 40.0);
         ChannelPreset::apply (channel, given, 1);
         const auto& s = channel.settings();
         SCOPED_TRACE (c.type);

@@ -5,6 +5,7 @@
 
 #include "engine/core/EngineChannel.h"
 #include "mixer/Channel.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -33,25 +34,25 @@ TEST (ChannelRecordPlainFields, eachFieldFollowsItsOwnControlOnAndBack)
     const Snapshot start { 1, 1, false, false, 1.0f, 20.0f, 20000.0f };
     const Case cases[] = {
         { "input", [] (ChannelModel& m, bool on)
-          { m.setLive (ChannelModel::Live::input, 0, on ? 5 : 1); },
+          { ChannelModelTestAccess::setLive (m, ChannelModel::Live::input, 0, on ? 5 : 1); },
           { 5, 1, false, false, 1.0f, 20.0f, 20000.0f } },
         { "output", [] (ChannelModel& m, bool on)
-          { m.setLive (ChannelModel::Live::output, 0, on ? 7002 : 1); },
+          { ChannelModelTestAccess::setLive (m, ChannelModel::Live::output, 0, on ? 7002 : 1); },
           { 1, 7002, false, false, 1.0f, 20.0f, 20000.0f } },
         { "phase", [] (ChannelModel& m, bool on)
-          { m.setPhase (on); },
+          { ChannelModelTestAccess::setPhase (m, on); },
           { 1, 1, true, false, 1.0f, 20.0f, 20000.0f } },
         { "safe", [] (ChannelModel& m, bool on)
-          { m.setSwitch (&ChannelModel::Switches::safe, on); },
+          { ChannelModelTestAccess::setSwitch (m, &ChannelModel::Switches::safe, on); },
           { 1, 1, false, true, 1.0f, 20.0f, 20000.0f } },
         { "input gain", [] (ChannelModel& m, bool on)
-          { m.setInputGain (on ? 6.0 : 0.0); },
+          { ChannelModelTestAccess::setInputGain (m, on ? 6.0 : 0.0); },
           { 1, 1, false, false, (float) std::pow (10.0, 6.0 / 20.0), 20.0f, 20000.0f } },
         { "high pass", [] (ChannelModel& m, bool on)
-          { m.setLive (ChannelModel::Live::hpf, 0, on ? 150.0 : 20.0); },
+          { ChannelModelTestAccess::setLive (m, ChannelModel::Live::hpf, 0, on ? 150.0 : 20.0); },
           { 1, 1, false, false, 1.0f, 150.0f, 20000.0f } },
         { "low pass", [] (ChannelModel& m, bool on)
-          { m.setLive (ChannelModel::Live::lpf, 0, on ? 8000.0 : 20000.0); },
+          { ChannelModelTestAccess::setLive (m, ChannelModel::Live::lpf, 0, on ? 8000.0 : 20000.0); },
           { 1, 1, false, false, 1.0f, 20.0f, 8000.0f } },
     };
     for (const auto& c : cases)

@@ -6,6 +6,7 @@
 #include "engine/core/ProgramFlags.h"
 #include "mixer/Channel.h"
 #include "mixer/PanMatrix.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ void makeHead (ChannelModel& head, double faderDb, bool folder = false)
     links.vcaNum = 1;
     links.vcaFolder = folder;
     head.setLinks (links);
-    head.setFader (faderDb);
+    ChannelModelTestAccess::setFader (head, faderDb);
 }
 } // namespace
 
@@ -49,24 +50,24 @@ TEST (ChannelRecord, theVcaHeadsAboveFoldIntoTheMembersMuteSoloAndGain)
     const Case cases[] = {
         { "both levels add", [] (ChannelModel&, ChannelModel&) {}, false, false, gainOf (-6.0 - 3.0 - 2.0) },
         { "the near head muted", [] (ChannelModel& near, ChannelModel&)
-          { near.setSwitch (&ChannelModel::Switches::mute, true); },
+          { ChannelModelTestAccess::setSwitch (near, &ChannelModel::Switches::mute, true); },
           true, false, gainOf (-11.0) },
         { "the far head soloed", [] (ChannelModel&, ChannelModel& far)
-          { far.setSwitch (&ChannelModel::Switches::solo, true); },
+          { ChannelModelTestAccess::setSwitch (far, &ChannelModel::Switches::solo, true); },
           false, true, gainOf (-11.0) },
         { "the far head at its floor", [] (ChannelModel&, ChannelModel& far)
-          { far.setFader (-96.0); },
+          { ChannelModelTestAccess::setFader (far, -96.0); },
           false, false, 0.0f },
         { "the near head at its floor, the far one up", [] (ChannelModel& near, ChannelModel& far)
           {
-              near.setFader (-96.0);
-              far.setFader (6.0);
+              ChannelModelTestAccess::setFader (near, -96.0);
+              ChannelModelTestAccess::setFader (far, 6.0);
           },
           false, false, 0.0f },
         { "a folder adds no level and passes its mute", [] (ChannelModel& near, ChannelModel&)
           {
               makeHead (near, -96.0, true);
-              near.setSwitch (&ChannelModel::Switches::mute, true);
+              ChannelModelTestAccess::setSwitch (near, &ChannelModel::Switches::mute, true);
           },
           true, false, gainOf (-6.0 - 2.0) },
     };
@@ -74,7 +75,7 @@ TEST (ChannelRecord, theVcaHeadsAboveFoldIntoTheMembersMuteSoloAndGain)
     {
         SCOPED_TRACE (c.what);
         Channel member { 0, 1 };
-        member.model().setFader (-6.0);
+        ChannelModelTestAccess::setFader (member.model(), -6.0);
         ChannelModel near { 2, 1 }, far { 2, 2 };
         makeHead (near, -3.0);
         makeHead (far, -2.0);
@@ -102,11 +103,11 @@ TEST (ChannelRecord, eachOfTheEightSendsIsWrittenFromItsOwnRowAndNothingAtItsFlo
     Channel channel { 0, 1 };
     auto& model = channel.model();
     for (int k = 0; k < 8; ++k)
-        model.setSend (k, { 100 + k, -30.0 + 2.0 * k, k % 2 == 1, k % 3 == 0 });
+        ChannelModelTestAccess::setSend (model, k, { 100 + k, -30.0 + 2.0 * k, k % 2 == 1, k % 3 == 0 });
     // Two sends at the floor and one just above it, shown and hidden.
-    model.setSend (2, { 102, ChannelModel::sendMinDb, false, false });
-    model.setSend (6, { 106, ChannelModel::sendMinDb, false, false });
-    model.setSend (7, { 107, ChannelModel::sendMinDb + 0.5, true, false });
+    ChannelModelTestAccess::setSend (model, 2, { 102, ChannelModel::sendMinDb, false, false });
+    ChannelModelTestAccess::setSend (model, 6, { 106, ChannelModel::sendMinDb, false, false });
+    ChannelModelTestAccess::setSend (model, 7, { 107, ChannelModel::sendMinDb + 0.5, true, false });
     channel.writeRecordFields (false, {});
 
     const auto& rec = channel.engine();
@@ -151,7 +152,7 @@ TEST (ChannelRecord, followersMonoAndPanMatricesReachTheirFieldsInTheEnginesTerm
     for (int type = 0; type <= Channel::masterType; ++type)
     {
         Channel channel { type, 1 };
-        channel.model().setLive (Live::mono, 0, 1.0);
+        ChannelModelTestAccess::setLive (channel.model(), Live::mono, 0, 1.0);
         channel.writeRecordFields (false, {});
         EXPECT_EQ (channel.engine().masterMono.load(), type == Channel::masterType) << "type " << type;
     }
@@ -159,7 +160,7 @@ TEST (ChannelRecord, followersMonoAndPanMatricesReachTheirFieldsInTheEnginesTerm
     // A mono device input panned to the right: the two matrices differ, each in its slot.
     Channel channel { 0, 1 };
     channel.setInput (3);
-    channel.model().setPan (40.0);
+    ChannelModelTestAccess::setPan (channel.model(), 40.0);
     channel.writeRecordFields (false, {});
     const auto expected = PanMatrix::compute (false, 40.0, 100.0, true, (double) ProgramFlags::panLawDb.load());
     ASSERT_NE (expected.direct, expected.withInserts) << "the fixture must tell the slots apart";

@@ -6,6 +6,7 @@
 #include "mixer/ChannelRouting.h"
 #include "mixer/MixerModel.h"
 #include "mixer/RouteNames.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,7 @@ void route (Channel& channel, int output, const Extras& extras)
     auto s = channel.settings();
     s.outputId = output;
     s.outputExtra = extras;
-    channel.model().setSettings (s);
+    ChannelModelTestAccess::setSettings (channel.model(), s);
 }
 } // namespace
 
@@ -185,12 +186,12 @@ TEST (ChannelRouting, aClickOnAChannelIsCorrectedAndAnsweredFromItsModel)
     s.extraInputIds = { 0, 5 };
     s.outputId = 9303;
     s.outputExtra = { 0, 6, 0, 7001 };
-    a.model().setSettings (s);
+    ChannelModelTestAccess::setSettings (a.model(), s);
     EXPECT_EQ (ChannelRouting::inputIds (a), (Ids { 3, pads, 5 }));
     EXPECT_EQ (ChannelRouting::routedOutputIds (a), (Ids { 9303, 6, 7001 }));
     EXPECT_EQ (ChannelRouting::outputIds (a), (std::array<int, 8> { 9303, 0, 6, 0, 7001, 0, 0, 0 }));
     s.outputId = 0;
-    a.model().setSettings (s);
+    ChannelModelTestAccess::setSettings (a.model(), s);
     a.engine().outputId.store (12);
     EXPECT_EQ (ChannelRouting::outputIds (a)[0], 12) << "no output in the model: the record's";
 }

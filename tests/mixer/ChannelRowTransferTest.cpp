@@ -7,6 +7,7 @@
 
 #include "mixer/ChannelRowTransfer.h"
 #include "mixer/Channel.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -43,14 +44,14 @@ std::array<int, 4> insertIds (const Channel& channel)
 /** Slot k holds the built-in effect of code, as a tick would have made it. */
 void put (Channel& channel, int k, int code)
 {
-    channel.model().setInsertSlot (k, code, false);
+    ChannelModelTestAccess::setInsertSlot (channel.model(), k, code, false);
     channel.setInsertEffect (k, Channel::effectCreator (code));
 }
 
 void setSends (Channel& channel, const std::array<Send, 4>& sends)
 {
     for (int r = 0; r < 4; ++r)
-        channel.model().setSend (r, sends[(size_t) r]);
+        ChannelModelTestAccess::setSend (channel.model(), r, sends[(size_t) r]);
 }
 } // namespace
 

@@ -119,7 +119,7 @@ struct SlotFixture : ::testing::Test
             s.insertParams[i] = { amount, 0.5 }; // the parameter, then the state value
             s.insertPresetName[i] = "Preset " + juce::String (k);
         }
-        source.setSettings (s);
+        ChannelModelTestAccess::setSettings (source, s);
         return source.writeDocument();
     }
 
@@ -169,7 +169,7 @@ TEST_F (SlotFixture, aRestoredHostedPluginIsAskedForAndArrivesPreparedWithTheDoc
     s.insertPluginName[0] = "Far Synth";
     s.insertPluginState[0] = "c3RhdGU=";
     s.insertPresetName[0] = "Warm";
-    source.setSettings (s);
+    ChannelModelTestAccess::setSettings (source, s);
 
     a.restoreDocument (source.writeDocument(), iconCount);
     ASSERT_EQ (loading.pending.size(), 1u);
@@ -238,7 +238,7 @@ TEST_F (SlotFixture, aPluginThatDidNotLoadTravelsWithItsNameAndStateAndIsAskedFo
 {
     // Slot 1 remembers a hosted plug-in that failed to load, with its name and state.
     a.restoreDocument (documentWith ({ { 0, eqCode, 1.0 } }), iconCount);
-    a.model().setInsertSlot (1, hostedCode, false);
+    ChannelModelTestAccess::setInsertSlot (a.model(), 1, hostedCode, false);
     ChannelModelTestAccess::inserts (a.model()).rememberAbsent (1, hostedCode, "Far Synth", a.inserts().absentPresetName (1), "a2VwdA==");
 
     a.moveInsertTo (b, 1, 0);
@@ -260,9 +260,9 @@ TEST_F (SlotFixture, aPluginThatDidNotLoadTravelsWithItsNameAndStateAndIsAskedFo
 
 TEST_F (SlotFixture, aLoadUnderWayInAMovedSlotStartsAgainWhereItLandsAndTheOldOneLandsNowhere)
 {
-    a.model().setInsertSlot (0, eqCode, false);
-    a.model().setInsertSlot (1, delayCode, false);
-    a.model().setInsertSlot (2, hostedCode, false);
+    ChannelModelTestAccess::setInsertSlot (a.model(), 0, eqCode, false);
+    ChannelModelTestAccess::setInsertSlot (a.model(), 1, delayCode, false);
+    ChannelModelTestAccess::setInsertSlot (a.model(), 2, hostedCode, false);
     a.startPluginLoad (2, hostedCode, "Far Synth", "bG9hZA==", { 3.0 }, false);
     ASSERT_EQ (loading.pending.size(), 1u);
 
@@ -296,7 +296,7 @@ TEST_F (SlotFixture, everySlotsBypassFromADocumentReachesTheEnginesRecordBeforeA
         s.insertNp[(size_t) k] = 1;
         s.insertParams[(size_t) k] = { 1.0, 0.5 };
         s.insertBypassed[(size_t) k] = true;
-        source.setSettings (s);
+        ChannelModelTestAccess::setSettings (source, s);
         a.restoreDocument (source.writeDocument(), iconCount);
         for (int j = 0; j < ChannelInserts::numSlots; ++j)
         {
@@ -357,7 +357,7 @@ TEST_F (SlotFixture, aSlotMoveKeepsTheEditorSizesOfTheSlotsThatKeepTheirEffectAn
             s.insertParams[(size_t) k] = { 1.0, 0.5 };
         }
         s.insertBypassed[1] = true;
-        source.setSettings (s);
+        ChannelModelTestAccess::setSettings (source, s);
         a.restoreDocument (source.writeDocument(), iconCount);
         a.moveInsert (from, to);
         for (int k = 0; k < 4; ++k)

@@ -4,6 +4,7 @@
 // a channel follows.
 
 #include "mixer/MixerModel.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -104,11 +105,11 @@ TEST (ChannelStacksBuses, aSumBusIsInUseByAnInputAnOutputAFurtherOutputOrASend)
         { "further output", 302, [] (Channel& c)
           { c.setExtraOutputs ({ 0, 0, 0, 0, 0, 0, 7302 }); } },
         { "shown send", 303, [] (Channel& c)
-          { c.model().setSend (0, { 6303 }); } },
+          { ChannelModelTestAccess::setSend (c.model(), 0, { 6303 }); } },
         { "hidden send", 304, [] (Channel& c)
-          { c.model().setSend (7, { 6304 }); } },
+          { ChannelModelTestAccess::setSend (c.model(), 7, { 6304 }); } },
         { "send to a low bus", 5, [] (Channel& c)
-          { c.model().setSend (2, { 6 }); } },
+          { ChannelModelTestAccess::setSend (c.model(), 2, { 6 }); } },
     };
     for (const auto& k : cases)
     {

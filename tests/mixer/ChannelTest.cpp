@@ -40,8 +40,8 @@ struct LeadChannel
     LeadChannel()
     {
         channel.setIdentityField (&ChannelModel::Identity::name, juce::String ("Lead"));
-        channel.model().setLive (ChannelModel::Live::fader, 0, -7.0);
-        channel.model().setInsertSlot (0, standInCode, false);
+        ChannelModelTestAccess::setLive (channel.model(), ChannelModel::Live::fader, 0, -7.0);
+        ChannelModelTestAccess::setInsertSlot (channel.model(), 0, standInCode, false);
         ChannelModelTestAccess::inserts (channel.model()).exchangeEffect (0, std::make_unique<StandInEffect>());
         channel.effects()[0]->setParamClamped (0, 0.25f);
     }
@@ -93,7 +93,7 @@ TEST (Channel, fillsAnotherModelWithAsMuchAsItIsTold)
         held.fader = 0.0;
         held.insertParams[0] = { 0.9 };
         held.insertNp[0] = 1;
-        target.setSettings (held);
+        ChannelModelTestAccess::setSettings (target, held);
 
         lead.channel.fillModel (target, c.fill);
         EXPECT_EQ (target.identity().name, "Lead") << c.what;

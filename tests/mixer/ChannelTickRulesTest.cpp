@@ -6,6 +6,7 @@
 
 #include "mixer/Channel.h"
 #include "mixer/HostedPluginLoading.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,7 @@ TEST (ChannelTickRules, theFieldsAreWrittenWhenAHeadAboveMovesAndEveryThirtyTick
     tickPastFirstRewrite (list, member);
     ASSERT_FLOAT_EQ (member.engine().faderGain.load(), 1.0f);
 
-    head.model().setFader (-6.0);
+    ChannelModelTestAccess::setFader (head.model(), -6.0);
     list.tick();
     EXPECT_TRUE (member.tickState.tick.wroteFields) << "the head moved";
     EXPECT_NEAR (member.engine().faderGain.load(), std::pow (10.0f, -6.0f / 20.0f), 1e-5f);
@@ -179,12 +180,12 @@ TEST (ChannelTickRules, onlyAGeneratorThatIsNotBypassedMakesTheChainSoundOfItsOw
         Channel channel { 1, 1 };
         Neighbours list;
         list.channels = { &channel };
-        channel.model().setInsertSlot (c.slot, c.code, c.bypassed);
+        ChannelModelTestAccess::setInsertSlot (channel.model(), c.slot, c.code, c.bypassed);
         list.tick();
         ASSERT_NE (channel.effects()[(size_t) c.slot], nullptr);
         EXPECT_EQ (channel.engine().generatorActive.load(), c.generates) << "slot " << c.slot << ", bypassed " << c.bypassed;
         // The bypass switched over: the next tick follows it.
-        channel.model().setInsertBypassed (c.slot, ! c.bypassed);
+        ChannelModelTestAccess::setInsertBypassed (channel.model(), c.slot, ! c.bypassed);
         list.tick();
         EXPECT_EQ (channel.engine().generatorActive.load(), c.code == generatorCode && c.bypassed) << "slot " << c.slot << " switched";
     }
@@ -205,7 +206,7 @@ TEST (ChannelTickRules, aSlotChosenButNotYetMadeIsTriedAgainOnAnIdleTick)
     list.channels = { &channel };
     tickPastFirstRewrite (list, channel);
 
-    channel.model().setInsertSlot (3, plainCode, false);
+    ChannelModelTestAccess::setInsertSlot (channel.model(), 3, plainCode, false);
     list.tick();
     EXPECT_EQ (channel.effects()[3], nullptr);
     EXPECT_FALSE (channel.tickState.tick.slotsEmpty) << "a slot is chosen";
@@ -243,7 +244,7 @@ TEST (ChannelTickRules, aFailedPluginIsSwitchedOffByTheTickWithOrWithoutAView)
             channel.setSlotsView (&view);
         Neighbours list;
         list.channels = { &channel };
-        channel.model().setInsertSlot (c.slot, hostedCode, false);
+        ChannelModelTestAccess::setInsertSlot (channel.model(), c.slot, hostedCode, false);
         auto plugin = std::make_unique<ParamEffect> (hostedCode);
         auto* placed = plugin.get();
         channel.setInsertEffect (c.slot, std::move (plugin));
@@ -274,7 +275,7 @@ TEST (ChannelTickRules, aLinkedParameterReachesTheSameEffectOnlyNotTheKeyAndIsNo
     list.channels = { &follower, &leader, &other }; // the follower ticks first
     auto place = [] (Channel& c, int code)
     {
-        c.model().setInsertSlot (0, code, false);
+        ChannelModelTestAccess::setInsertSlot (c.model(), 0, code, false);
         c.setInsertEffect (0, std::make_unique<ParamEffect> (code, true));
     };
     place (follower, plainCode);

@@ -11,6 +11,7 @@
 #include "engine/core/ProgramFlags.h"
 #include "mixer/Channel.h"
 #include "mixer/HostedPluginLoading.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -122,7 +123,7 @@ struct ChannelTickFixture : ::testing::Test
 TEST_F (ChannelTickFixture, aBuiltInEffectChosenInTheModelPlaysFromTheNextTick)
 {
     tick();
-    channel.model().setInsertSlot (1, eqCode, false);
+    ChannelModelTestAccess::setInsertSlot (channel.model(), 1, eqCode, false);
     EXPECT_EQ (channel.effects()[1], nullptr); // nothing until the tick
     EXPECT_EQ (channel.engine().inserts[1].load(), nullptr);
 
@@ -155,7 +156,7 @@ TEST_F (ChannelTickFixture, anEffectThatLeavesItsSlotGoesToTheEnginesDeferredDel
     };
     for (const auto& c : cases)
     {
-        channel.model().setInsertSlot (2, c.code, c.bypassed);
+        ChannelModelTestAccess::setInsertSlot (channel.model(), 2, c.code, c.bypassed);
         tick();
         ASSERT_NE (channel.effects()[2], nullptr);
         auto* leaving = channel.effects()[2].get();
@@ -165,7 +166,7 @@ TEST_F (ChannelTickFixture, anEffectThatLeavesItsSlotGoesToTheEnginesDeferredDel
         const auto buried = engine.deletion.graveyardSize();
 
         // Emptied in the model: the tick takes it out of the record and retires it.
-        channel.model().setInsertSlot (2, 1, false);
+        ChannelModelTestAccess::setInsertSlot (channel.model(), 2, 1, false);
         tick();
         EXPECT_EQ (channel.effects()[2], nullptr) << c.code;
         EXPECT_EQ (channel.engine().inserts[2].load(), nullptr) << c.code;
@@ -186,7 +187,7 @@ TEST_F (ChannelTickFixture, anEffectThatLeavesItsSlotGoesToTheEnginesDeferredDel
 
 TEST_F (ChannelTickFixture, aHostedPluginLoadsThroughThePluginHostAndALateOrStaleLoadIsDropped)
 {
-    channel.model().setInsertSlot (0, hostedCode, false);
+    ChannelModelTestAccess::setInsertSlot (channel.model(), 0, hostedCode, false);
     tick();
     ASSERT_EQ (loading.pending.size(), 1u);
     EXPECT_EQ (loading.pending[0].first, hostedCode);
@@ -204,9 +205,9 @@ TEST_F (ChannelTickFixture, aHostedPluginLoadsThroughThePluginHostAndALateOrStal
     EXPECT_EQ (channel.inserts().pluginLoadId (0), 0);
 
     // Another choice before the load arrives: the first load's result is stale.
-    channel.model().setInsertSlot (1, hostedCode, false);
+    ChannelModelTestAccess::setInsertSlot (channel.model(), 1, hostedCode, false);
     tick();
-    channel.model().setInsertSlot (1, hostedCode + 1, false);
+    ChannelModelTestAccess::setInsertSlot (channel.model(), 1, hostedCode + 1, false);
     tick();
     ASSERT_EQ (loading.pending.size(), 3u);
     loading.pending[1].second (std::make_unique<CountingEffect> (hostedCode), {});

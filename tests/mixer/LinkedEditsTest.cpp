@@ -13,6 +13,7 @@
 #include "mixer/HostedPluginLoading.h"
 #include "mixer/MixerModel.h"
 #include "mixer/RouteNames.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -74,7 +75,7 @@ struct Linked : ::testing::Test
     /** Slot k holds the built-in effect of code, as a tick would have made it. */
     InsertEffect& put (Channel& channel, int k, int code)
     {
-        channel.model().setInsertSlot (k, code, false);
+        ChannelModelTestAccess::setInsertSlot (channel.model(), k, code, false);
         channel.setInsertEffect (k, Channel::effectCreator (code));
         channel.setPluginLoading (&loading);
         return *channel.effects()[(size_t) k];
@@ -148,10 +149,10 @@ TEST_F (Linked, aSlotChoiceGoesToTheLinkedSlotsThatCanTakeItAndEmptyingOneClears
     SlotsView view, otherView;
     viewed.setSlotsView (&view);
     alsoViewed.setSlotsView (&otherView);
-    holding.model().setInsertSlot (0, compressorCode, true);
-    instrument.model().setInsertSlot (0, farSynth, false);
+    ChannelModelTestAccess::setInsertSlot (holding.model(), 0, compressorCode, true);
+    ChannelModelTestAccess::setInsertSlot (instrument.model(), 0, farSynth, false);
 
-    user.model().setInsertChoice (0, compressorCode);
+    ChannelModelTestAccess::setInsertChoice (user.model(), 0, compressorCode);
     EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, user, 0, compressorCode), (std::vector<Channel*> { &plain, &viewed, &alsoViewed }));
     EXPECT_EQ (plain.insertSlotId (0), compressorCode);
     EXPECT_TRUE (holding.insertSlotBypassed (0)) << "held it already: left as it is";
@@ -169,7 +170,7 @@ TEST_F (Linked, aSlotChoiceGoesToTheLinkedSlotsThatCanTakeItAndEmptyingOneClears
     missing.restoreDocument (juce::JSON::parse (R"({"type":0,"index":8,"settings":{"insertId":[1073741833],"insertPluginName":["Gone"]}})"), 40);
     ASSERT_EQ (missing.inserts().absentPluginId (0), unlisted);
     mixer.selection().add (mixer.holder (mixer.indexOf (&missing)));
-    user.model().setInsertChoice (0, 1);
+    ChannelModelTestAccess::setInsertChoice (user.model(), 0, 1);
     EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, user, 0, 1), (std::vector<Channel*> { &plain, &holding, &viewed, &alsoViewed, &missing }));
     EXPECT_FALSE (plain.insertSlotBypassed (0) || holding.insertSlotBypassed (0));
     EXPECT_EQ (plain.model().extras().editorSizes[0], (std::pair { 0, 0 }));
@@ -180,7 +181,7 @@ TEST_F (Linked, aSlotChoiceGoesToTheLinkedSlotsThatCanTakeItAndEmptyingOneClears
 
     // A hosted effect goes where the effects are listed (an Instrument's second slot among
     // them), not to an Instrument's first slot; a code the host does not list goes nowhere.
-    user.model().setInsertChoice (1, nearVerb);
+    ChannelModelTestAccess::setInsertChoice (user.model(), 1, nearVerb);
     EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, user, 1, nearVerb), (std::vector<Channel*> { &plain, &holding, &instrument, &viewed, &alsoViewed }));
     EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, user, 1, unlisted), (std::vector<Channel*> {}));
     EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, user, 2, 999), (std::vector<Channel*> {})) << "no built-in effect has that code";
@@ -223,7 +224,7 @@ TEST_F (Linked, aBuiltInChoiceReachesALinkedSlotOnlyWhereTheMenuListsIt)
         mixer.selection().clear();
         auto& user = add (0, 1);
         auto& linked = add (0, 2);
-        user.model().setInsertChoice (2, c.id);
+        ChannelModelTestAccess::setInsertChoice (user.model(), 2, c.id);
         EXPECT_EQ (LinkedEdits::spreadSlotChoice (mixer, user, 2, c.id).size(), c.listed ? 1u : 0u) << c.what;
         EXPECT_EQ (linked.insertSlotId (2), c.listed ? c.id : 1) << c.what;
     }
@@ -238,7 +239,7 @@ TEST_F (Linked, aSidechainSourceReachesTheLinkedChannelsItClosesNoLoopFor)
     add (3, 1, false);
     auto s = intoGroup.settings();
     s.outputId = outGroupId (1);
-    intoGroup.model().setSettings (s);
+    ChannelModelTestAccess::setSettings (intoGroup.model(), s);
 
     ChannelSettings::FilterSc keyed;
     keyed.src = channelCode (3, 1);

@@ -11,6 +11,7 @@
 #include "mixer/HostedPluginLoading.h"
 #include "mixer/HostedPluginStates.h"
 #include "mixer/MixerModel.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -215,9 +216,9 @@ TEST_F (PlayingMixer, aRemovalThatRingsOutHandsTheEngineOnlyTheSoundingEffectsTh
     {
         made.clear();
         auto& c = add (0, ringingOut ? 1 : 2);
-        c.model().setInsertSlot (0, reverbCode, false);
-        c.model().setInsertSlot (1, delayCode, true);
-        c.model().setInsertSlot (2, compressorCode, false);
+        ChannelModelTestAccess::setInsertSlot (c.model(), 0, reverbCode, false);
+        ChannelModelTestAccess::setInsertSlot (c.model(), 1, delayCode, true);
+        ChannelModelTestAccess::setInsertSlot (c.model(), 2, compressorCode, false);
         mixer.runListTick();
         engine.updateOrder();
         render();
@@ -262,10 +263,10 @@ TEST_F (PlayingMixer, theTickWalksTheModelsListSoAChannelWithoutAViewPlaysAndLoa
     auto& spared = add (0, 4);
     head.setLink (&ChannelModel::Links::vcaHead, true);
     head.setLink (&ChannelModel::Links::vcaNum, 1);
-    head.model().setFader (-10.0);
+    ChannelModelTestAccess::setFader (head.model(), -10.0);
     member.setLink (&ChannelModel::Links::vcaOf, 1);
-    alone.model().setFader (-10.0);
-    instrument.model().setInsertSlot (0, hostedCode, false);
+    ChannelModelTestAccess::setFader (alone.model(), -10.0);
+    ChannelModelTestAccess::setInsertSlot (instrument.model(), 0, hostedCode, false);
 
     struct Told
     {

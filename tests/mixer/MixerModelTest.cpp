@@ -5,6 +5,7 @@
 // to a channel's group moves its members on the linked law.
 
 #include "mixer/MixerModel.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/mixer/StandInEffect.h"
 
 #include <gtest/gtest.h>
@@ -206,7 +207,7 @@ TEST (MixerModel, aChangeSpreadToAGroupMovesItsMembersOnTheLinkedLawAndLeavesThe
         s.fader = fader;
         s.panValue = pan;
         s.panWidth = width;
-        ch.model().setSettings (s);
+        ChannelModelTestAccess::setSettings (ch.model(), s);
     };
     setFaderPan (*c[1], -90.0, 90.0, 50.0);
     setFaderPan (*c[2], 3.04, -99.0, 10.0);
@@ -249,7 +250,7 @@ TEST (MixerModel, aChangeSpreadToAGroupMovesItsMembersOnTheLinkedLawAndLeavesThe
     const auto switchesBefore = c[0]->model().switches();
     c[0]->model().setToggleFromRemote ("mute", true);
     c[0]->model().setToggleFromRemote ("inv", true);
-    c[0]->model().setSendMuted (2, true);
+    ChannelModelTestAccess::setSendMuted (c[0]->model(), 2, true);
     const auto change = c[0]->model().linkedChangeSince (before, switchesBefore);
     EXPECT_FALSE (change.solo.has_value()) << "only what moved";
     mixer.spreadToGroup (*c[0], change);
@@ -443,8 +444,8 @@ TEST (MixerModel, anEditReachesItsChannelByKeyAndSpreadsToTheSelectionThenTheGro
         c[(size_t) k]->setIdentityField (&ChannelModel::Identity::group, 1);
     for (int k : { 0, 1, 3 })
         mixer.selection().add (mixer.holder (k));
-    c[2]->model().setFader (-3.0);
-    c[3]->model().setFader (-1.0);
+    ChannelModelTestAccess::setFader (c[2]->model(), -3.0);
+    ChannelModelTestAccess::setFader (c[3]->model(), -1.0);
 
     ASSERT_TRUE (mixer.apply ({ 0, 1 }, ChannelEdit::remoteFader (-6.5)));
     EXPECT_DOUBLE_EQ (c[0]->settings().fader, -6.5);
@@ -494,7 +495,7 @@ TEST (MixerModel, aPanResetOrModeOperationGivesTheLinkedChannelsItsValuesByTheir
             s.panValue = value;
             s.panWidth = width;
             s.panMode = mode;
-            mixer[at].model().setSettings (s);
+            ChannelModelTestAccess::setSettings (mixer[at].model(), s);
         };
         pan (0, 50.0f, 50.0f, 0);
         pan (1, -20.0f, 40.0f, 0);
@@ -522,7 +523,7 @@ TEST (MixerModel, aGainStepResetOrPhaseReachesOnlyTheLinkedChannelsWithAnInput)
         mixer.append (std::make_shared<Channel> (type, index));
     for (int k = 0; k < 3; ++k)
         mixer.selection().add (mixer.holder (k));
-    mixer[1].model().setInputGain (3.5);
+    ChannelModelTestAccess::setInputGain (mixer[1].model(), 3.5);
 
     ChannelModel::LinkedChange step;
     step.gainStep = 4.0f;
@@ -544,8 +545,8 @@ TEST (MixerModel, aSendStepResetOrMuteReachesTheLinkedChannelsOnTheSendKnobsLaw)
 {
     MixerModel mixer;
     audioChannels (mixer, 3, 3);
-    mixer[1].model().setSendLevel (2, 10.0);
-    mixer[2].model().setSendLevel (2, -96.0);
+    ChannelModelTestAccess::setSendLevel (mixer[1].model(), 2, 10.0);
+    ChannelModelTestAccess::setSendLevel (mixer[2].model(), 2, -96.0);
 
     ChannelModel::LinkedChange step;
     step.sendLevelStep[2] = 6.0f;
@@ -575,7 +576,7 @@ TEST (MixerModel, aFaderResetGivesTheLinkedChannelsItsLevelOnTheFadersLaw)
     MixerModel mixer;
     audioChannels (mixer, 3, 2);
     for (int k = 0; k < 3; ++k)
-        mixer[k].model().setFader (-20.0);
+        ChannelModelTestAccess::setFader (mixer[k].model(), -20.0);
     for (const auto& [to, expected] : { std::pair { 0.0, 0.0 }, { 7.3, 6.0 }, { -12.34, -12.3 }, { -200.0, -96.0 } })
     {
         ChannelModel::LinkedChange reset;
@@ -606,7 +607,7 @@ TEST (MixerModel, aFilterCutoffReachesTheLinkedChannelsOnTheFiltersLaw)
         MixerModel mixer;
         audioChannels (mixer, 3, 2);
         for (int k = 0; k < 3; ++k)
-            mixer[k].model().setFilters (c.hpfBefore, c.lpfBefore);
+            ChannelModelTestAccess::setFilters (mixer[k].model(), c.hpfBefore, c.lpfBefore);
         ChannelModel::LinkedChange change;
         change.filterTo[(size_t) c.filter] = c.to;
         mixer.spreadLinked (mixer[0], change);
@@ -640,7 +641,7 @@ TEST (MixerModel, theLinkedChangeFollowedIsAtHandWhileTheLinkedChannelsViewsHear
     ChannelModel::LinkedChange change;
     change.filterTo[1] = 9000.0;
     mixer.spreadLinked (mixer[0], change);
-    mixer[1].model().setFilter (1, 7000.0);
+    ChannelModelTestAccess::setFilter (mixer[1].model(), 1, 7000.0);
     mixer[1].model().removeListener (&seen);
     EXPECT_EQ (seen.carried, (std::vector<bool> { true, false }));
     EXPECT_EQ (mixer[1].model().linkedChangeInFlight(), nullptr);
@@ -665,7 +666,7 @@ TEST (MixerModel, aSendPositionOrMeterSourceReachesTheLinkedChannels)
     for (const auto& [to, expected] : { std::pair { 0, 0 }, { 1, 1 }, { 7, 2 }, { -3, 0 } })
     {
         for (int k = 0; k < 3; ++k)
-            mixer[k].model().setMeterSource (1);
+            ChannelModelTestAccess::setMeterSource (mixer[k].model(), 1);
         ChannelModel::LinkedChange source;
         source.meterSourceTo = to;
         mixer.spreadLinked (mixer[0], source);
@@ -721,8 +722,8 @@ TEST (MixerModel, anEditThroughTheMixerBringsEachLiveValueToTheStateItSet)
         auto& channel = mixer[mixer.append (std::make_shared<Channel> (0, 1))];
         auto s = channel.settings();
         s.sendId[1] = 3;
-        channel.model().setSettings (s);
-        channel.model().setInsertSlot (2, 7, false);
+        ChannelModelTestAccess::setSettings (channel.model(), s);
+        ChannelModelTestAccess::setInsertSlot (channel.model(), 2, 7, false);
         channel.setInsertEffect (2, std::make_unique<StandInEffect> (7));
         return channel;
     };

@@ -9,6 +9,7 @@
 #include "mixer/ModelMixerHost.h"
 #include "engine/core/RoutingIds.h"
 #include "tests/document/FakeMixerHost.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +49,7 @@ juce::var savedDocument (int type, float& movedValue)
 {
     Channel source (type, 1);
     source.setInsertEffect (0, source.makeInsertEffect (eqCode));
-    source.model().setInsertSlot (0, eqCode, false);
+    ChannelModelTestAccess::setInsertSlot (source.model(), 0, eqCode, false);
     auto* eq = source.effects()[0].get();
     EXPECT_NE (eq, nullptr);
     eq->setParamClamped (1, eq->getParam (1) + 7.0f);

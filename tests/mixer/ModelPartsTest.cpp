@@ -8,6 +8,7 @@
 #include "mixer/Channel.h"
 #include "mixer/ChannelInserts.h"
 #include "mixer/MixerModel.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/mixer/StandInEffect.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +222,14 @@ static_assert (! SetsSend<ChannelModel>);
 static_assert (! SetsInsertSlot<ChannelModel>);
 static_assert (SetsPresetName<ChannelModel>);
 
+/** Whether an edit can be written into a model past the channel's edit path (with no spread). */
+template <typename E>
+concept WritesPastTheEditPath = requires (const E& e, ChannelModel& m)
+{
+    e.writeTo (m);
+};
+static_assert (! WritesPastTheEditPath<ChannelEdit>);
+
 constexpr int standInCode = 7;
 } // namespace
 
@@ -229,7 +238,7 @@ TEST (ChannelSlotOperations, anEmptySlotIsFilledAndPlayedWithoutTouchingTheModel
     // A duplicate fills the slots its restore left empty: the record plays the effect, and the
     // slot's id, bypass and editor size stay as the restore left them.
     Channel channel (0, 1);
-    channel.model().setInsertSlot (1, standInCode, true);
+    ChannelModelTestAccess::setInsertSlot (channel.model(), 1, standInCode, true);
     channel.model().setEditorSize (1, { 320, 240 });
     const auto changesBefore = channel.model().changeCount();
 

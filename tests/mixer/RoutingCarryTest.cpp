@@ -8,6 +8,7 @@
 #include "mixer/RoutingCarry.h"
 #include "mixer/MixerModel.h"
 #include "mixer/RouteNames.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ struct CarryRouting : ::testing::Test
             s.sendId.fill (1);
             if (c == &a2)
                 s.sendId[0] = sendBusId (3);
-            c->model().setSettings (s);
+            ChannelModelTestAccess::setSettings (c->model(), s);
         }
     }
     Channel& add (int type, int index) { return mixer[mixer.append (std::make_shared<Channel> (type, index))]; }

@@ -6,6 +6,7 @@
 #include "mixer/RoutingLoops.h"
 #include "mixer/MixerModel.h"
 #include "mixer/RouteNames.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ struct Routed
         {
             auto s = mixer[at].settings();
             edit (s);
-            mixer[at].model().setSettings (s);
+            ChannelModelTestAccess::setSettings (mixer[at].model(), s);
         };
         route (0, [] (ChannelSettings& s)
                { s.sendId[0] = sendBusId (1); });
@@ -74,7 +75,7 @@ TEST (RoutingLoops, aProposalThatBringsTheSignalBackThroughOtherChannelsIsALoop)
     // The other channels' routing is what their models hold now.
     auto s = r.mixer[2].settings();
     s.outputId = 1;
-    r.mixer[2].model().setSettings (s);
+    ChannelModelTestAccess::setSettings (r.mixer[2].model(), s);
     EXPECT_FALSE (r.loops (0, 0, 0, 2)) << "Group 1 no longer plays into bus 2";
 }
 
@@ -95,7 +96,7 @@ TEST (RoutingLoops, aGraphBuiltOnceAnswersManyProposalsAndIsLeftAsItWas)
     Channel alone (0, 9);
     auto own = alone.settings();
     own.sendId[0] = sendBusId (4);
-    alone.model().setSettings (own);
+    ChannelModelTestAccess::setSettings (alone.model(), own);
     RoutingLoops::Graph single;
     RoutingLoops::build (nullptr, alone, single);
     EXPECT_TRUE (RoutingLoops::wouldCreateLoop (alone, single, 0, 0, 4));
@@ -115,11 +116,11 @@ TEST (RoutingLoops, everyFurtherInputThatReadsABusOrAnAuxIsPartOfTheLoopTest)
                 mixer.append (std::make_shared<Channel> (type, index));
             auto s = mixer[0].settings();
             s.sendId[0] = sendBusId (1);
-            mixer[0].model().setSettings (s);
+            ChannelModelTestAccess::setSettings (mixer[0].model(), s);
             s = mixer[1].settings();
             s.outputId = 7000 + 6;
             s.extraInputIds[(size_t) k] = readsAux ? auxBase + 1 : inBusId (1);
-            mixer[1].model().setSettings (s);
+            ChannelModelTestAccess::setSettings (mixer[1].model(), s);
 
             const auto loops = [&mixer] (int at, int kind, int slot, int value)
             {

@@ -5,6 +5,7 @@
 
 #include "mixer/RowSwitches.h"
 #include "mixer/MixerModel.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,8 @@ TEST (RowSwitches, aPassedRowsSwitchIsSetOnItsChannelAndSpreadsAsItsButtonDoes)
     for (int i = 0; i < 3; ++i)
     {
         ch[(size_t) i] = &mixer[mixer.append (std::make_shared<Channel> (0, i + 1))];
-        ch[(size_t) i]->model().setSend (1, { 2 + i, -96.0, false, false });
-        ch[(size_t) i]->model().setInsertSlot (0, compressorCode, false);
+        ChannelModelTestAccess::setSend (ch[(size_t) i]->model(), 1, { 2 + i, -96.0, false, false });
+        ChannelModelTestAccess::setInsertSlot (ch[(size_t) i]->model(), 0, compressorCode, false);
         ch[(size_t) i]->setInsertEffect (0, Channel::effectCreator (compressorCode));
     }
     mixer.selection().add (mixer.holder (0));

@@ -48,7 +48,7 @@ std::shared_ptr<Channel> newDefaultChannel (int type, int index)
                                id.name = ChannelTypes::defaultName (kind, id.index);
                                id.colour = kind >= ChannelStrip::Audio && kind <= ChannelStrip::Group ? ChannelTypes::defaultColour (kind) : 0xff4a4a50;
                                id.icon = ChannelTypes::defaultIcon (kind); });
-    channel->model().setInputChoice (RoutingIds::noInputId);
+    channel->runEdit (ChannelEdit::set ("input", RoutingIds::noInputId, 0, ChannelEdit::Reach::alone));
     channel->model().setPresetName ("Default");
     return channel;
 }

@@ -109,12 +109,6 @@ bool SectionHosts::filterFollowsKey (int filter) const { return strip.channel().
 
 void SectionHosts::showFilterScPanel (int filter) { strip.scPanel.showFilterScPanel (filter); }
 
-void SectionHosts::moveLinked (const ChannelModel::LinkedChange& change)
-{
-    if (const auto* mixer = strip.place.mixer)
-        mixer->spreadLinked (strip.channel(), change);
-}
-
 void SectionHosts::applyEdit (const ChannelEdit& edit) { strip.remote().apply (edit); }
 
 void SectionHosts::setLinkedFadersAlone (double db) { applyEdit (ChannelEdit::set ("fader", db, 0, ChannelEdit::Reach::sameValue)); }

@@ -96,7 +96,6 @@ public:
     bool applyingSettings() const override;
     bool filterFollowsKey (int filter) const override;
     void showFilterScPanel (int filter) override;
-    void moveLinked (const ChannelModel::LinkedChange& change) override;
     /** Hands a gesture's edit to the mixer model the channel is in, or the channel alone with
         none (ChannelRemote::apply). */
     void applyEdit (const ChannelEdit& edit) override;

@@ -59,7 +59,7 @@ void StripSync::attachSyncedControls()
     // as the chooser takes it, before the tick that follows, and the choosers follow the model
     // (StripFollow), starting at its choices: a strip made over a channel writes nothing to it.
     input.startChoiceInModel();
-    output.startChoiceIn (channel.model());
+    output.startChoiceIn (channel);
     // So is the preset chooser's: the model names the preset picked (none for none); the chooser
     // was filled showing the preset the model names.
     presetBox.onPick = [this] (int id)

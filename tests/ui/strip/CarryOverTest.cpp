@@ -5,6 +5,7 @@
 
 #include "RoutingFixture.h"
 #include "mixer/RouteNames.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/support/StripControls.h"
 #include "ui/strip/StripInternals.h"
 
@@ -125,14 +126,14 @@ TEST_F (CarryOver, theChoiceCarriedIsTheModelsNotTheChoosers)
     deviceInputCount = 2;
     auto strips = row ({ ChannelStrip::Audio, ChannelStrip::Audio });
     auto& alone = makeStripless();
-    strips[0]->channel().model().setInputChoice (7);
+    ChannelModelTestAccess::setInputChoice (strips[0]->channel().model(), 7);
     ASSERT_NE (StripControls::inputBox (*strips[0]).getSelectedId(), 7) << "the chooser does not list device input 7";
 
     StripInternals::of (*strips[0]).routing.applyRoutingToSelection (0, 0, false);
     EXPECT_EQ (strips[1]->channel().settings().inputId, 7);
     EXPECT_EQ (alone.settings().inputId, 7);
 
-    strips[0]->channel().model().setSendChoice (1, 4); // bus 3
+    ChannelModelTestAccess::setSendChoice (strips[0]->channel().model(), 1, 4); // bus 3
     StripInternals::of (*strips[0]).routing.applyRoutingToSelection (2, 1, false);
     EXPECT_EQ (strips[1]->channel().settings().sendId[1], 4);
     EXPECT_EQ (alone.settings().sendId[1], 4);

@@ -233,15 +233,15 @@ TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
     auto& strip = make();
     StripInternals::of (strip).inputSection.setInputGain (-4.5f);
     StripControls::phaseButton (strip).setToggleState (true, juce::dontSendNotification);
-    strip.channel().model().setFilter (0, 120.0);
-    strip.channel().model().setFilter (1, 9000.0);
+    ChannelModelTestAccess::setFilter (strip.channel().model(), 0, 120.0);
+    ChannelModelTestAccess::setFilter (strip.channel().model(), 1, 9000.0);
     strip.setFilterScSettings (0, { 5003, 40.0, 2.0, -20.0, 10.0, 250.0 });
     strip.setFilterScSettings (1, { 102, -30.0, 1.5, -40.0, 5.0, 800.0 });
     StripInternals::of (strip).faderSection.setPanMode (true);
     StripInternals::of (strip).faderSection.setPan (-25.0f);
     StripInternals::of (strip).faderSection.setPanWidth (60.0f);
-    strip.channel().model().setFader (-7.3);
-    strip.channel().model().setMeterSource (1);
+    ChannelModelTestAccess::setFader (strip.channel().model(), -7.3);
+    ChannelModelTestAccess::setMeterSource (strip.channel().model(), 1);
     strip.channel().editIoExtras ([] (ChannelModel::IoExtras& x)
                                   {
                             x.extraAppHashes[0] = 0x1234567;
@@ -265,9 +265,9 @@ TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
     const int sends[] = { 3, 10, 1, 1 };
     StripInternals::of (strip).sends.refreshSendChoices (sends, false);
     StripInternals::of (strip).sends.setSendLevel (0, -12.0f);
-    strip.channel().model().setSendPre (0, true);
+    ChannelModelTestAccess::setSendPre (strip.channel().model(), 0, true);
     StripInternals::of (strip).sends.setSendLevel (1, -3.0f);
-    strip.channel().model().setSendMuted (1, true);
+    ChannelModelTestAccess::setSendMuted (strip.channel().model(), 1, true);
 
     const auto captured = strip.channel().captureSettings();
     EXPECT_EQ (captured.insertId[2], pluginCode);
@@ -293,7 +293,7 @@ TEST_F (SettingsStrip, captureWriteAndReadAgreeForAStripUsingEveryPart)
 TEST_F (SettingsStrip, aPartialObjectIsReadOverTheStripsOwnSettings)
 {
     auto& strip = make();
-    strip.channel().model().setFader (-3.0);
+    ChannelModelTestAccess::setFader (strip.channel().model(), -3.0);
     StripInternals::of (strip).faderSection.setPan (30.0f);
     auto s = strip.channel().readSettingsOverCapture (parse (R"({"partial": true, "fader": -60})"));
     EXPECT_EQ (s.fader, -60.0); // the strip's own object brings "faderMin": no migration

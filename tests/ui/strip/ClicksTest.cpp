@@ -1,3 +1,4 @@
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/support/StripControls.h"
 #include "tests/ui/controls/ControlEvents.h"
 #include "tests/ui/strip/MenuDump.h"
@@ -117,7 +118,7 @@ TEST_F (ClicksTest, aPlainClickOnAChildSelectsTheStripAloneAndModifiedClicksChan
 TEST_F (ClicksTest, theUpButtonStopsAtSixDecibelsAndAnnouncesTheLevel)
 {
     auto& s = *row[0];
-    s.channel().model().setFader (5.9);
+    ChannelModelTestAccess::setFader (s.channel().model(), 5.9);
     StripControls::faderUpButton (s).onClick();
     EXPECT_DOUBLE_EQ (StripControls::fader (s).getValue(), 6.0);
     EXPECT_EQ (announced().back(), "6.0 dB");

@@ -5,6 +5,7 @@
 #include "tests/support/StripControls.h"
 
 #include "engine/core/RoutingIds.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "ui/look/text/TextHelpers.h"
 #include "ui/strip/StripInternals.h"
 
@@ -89,10 +90,10 @@ TEST_F (Construction, aStripMadeOverAChannelHoldingChoicesShowsThemAndChangesNot
     constexpr int input = 5, output = 30, eqCode = 3, sendToSumBusOne = 2;
     deviceInputCount = 8; // input 5 is the device's fifth
     auto channel = newDefaultChannel (ChannelStrip::Audio, 1);
-    channel->model().setInputChoice (input);
-    channel->model().setOutputChoice (output);
-    channel->model().setInsertChoice (0, eqCode);
-    channel->model().setSendChoice (0, sendToSumBusOne);
+    ChannelModelTestAccess::setInputChoice (channel->model(), input);
+    ChannelModelTestAccess::setOutputChoice (channel->model(), output);
+    ChannelModelTestAccess::setInsertChoice (channel->model(), 0, eqCode);
+    ChannelModelTestAccess::setSendChoice (channel->model(), 0, sendToSumBusOne);
     channel->model().setPresetName ("Kept");
     mixerModel.append (channel);
     const auto before = channel->settings();

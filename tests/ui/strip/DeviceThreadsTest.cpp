@@ -17,6 +17,7 @@
 #include "engine/core/ProgramFlags.h"
 #include "engine/core/RoutingIds.h"
 #include "hardware/OfflineDeviceType.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/support/EngineBlocks.h"
 #include "tests/support/StressCount.h"
 #include "ui/strip/StripGlobals.h"
@@ -140,10 +141,10 @@ TEST_F (StripSyncThreads, syncTicksAndEffectChangesRunAgainstTheDeviceThread)
                     choose (s, (int) (random() % 4), codes[random() % codes.size()]);
                 break;
             case 2:
-                s.channel().model().setInsertBypassed (random() % 4, random() % 2 == 0);
+                ChannelModelTestAccess::setInsertBypassed (s.channel().model(), random() % 4, random() % 2 == 0);
                 break;
             case 3:
-                s.channel().model().setFader (-(double) (random() % 60));
+                ChannelModelTestAccess::setFader (s.channel().model(), -(double) (random() % 60));
                 break;
             case 4:
                 ProgramFlags::pdcEnabled.store (random() % 2 == 0);
@@ -196,7 +197,7 @@ TEST_F (MeterPublishingThreads, theMeterValuesReadOnTheMessageThreadWhileTheDevi
     }
     engine.setMonitorChannel (&master.channel().engine());
     // The keyed strip's high-pass follows the tone.
-    tone->channel().model().setMeterSource (1); // pre-fader: the tone's own level
+    ChannelModelTestAccess::setMeterSource (tone->channel().model(), 1); // pre-fader: the tone's own level
     auto keyedSettings = keyed.channel().captureSettings();
     keyedSettings.hpfSc.src = 2;
     keyedSettings.hpfSc.amount = 100.0;

@@ -1,3 +1,4 @@
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/StripControls.h"
 #include "tests/ui/controls/ControlEvents.h"
@@ -208,9 +209,9 @@ TEST_F (FaderStrips, optionClickOnTheReadoutMovesLinkedStripsByTheDifference)
 {
     for (auto* s : row)
         s->setSelected (true);
-    row[0]->channel().model().setFader (-6.0);
-    row[1]->channel().model().setFader (-10.0);
-    row[2]->channel().model().setFader (2.0);
+    ChannelModelTestAccess::setFader (row[0]->channel().model(), -6.0);
+    ChannelModelTestAccess::setFader (row[1]->channel().model(), -10.0);
+    ChannelModelTestAccess::setFader (row[2]->channel().model(), 2.0);
 
     auto& box = StripControls::faderValueBox (*row[0]);
     box.mouseDown (mouseAt (box, { 5.0f, 5.0f }, leftOption));
@@ -220,9 +221,9 @@ TEST_F (FaderStrips, optionClickOnTheReadoutMovesLinkedStripsByTheDifference)
     EXPECT_EQ (announced().back(), "0.0 dB");
 
     // Option-click on the fader itself sets all three to 0 dB.
-    row[1]->channel().model().setFader (-10.0);
-    row[2]->channel().model().setFader (2.0);
-    row[0]->channel().model().setFader (-6.0);
+    ChannelModelTestAccess::setFader (row[1]->channel().model(), -10.0);
+    ChannelModelTestAccess::setFader (row[2]->channel().model(), 2.0);
+    ChannelModelTestAccess::setFader (row[0]->channel().model(), -6.0);
     StripControls::fader (*row[0]).mouseDown (mouseAt (StripControls::fader (*row[0]), { 5.0f, 5.0f }, leftOption));
     for (auto* s : row)
         EXPECT_DOUBLE_EQ (StripControls::fader (*s).getValue(), 0.0);
@@ -244,7 +245,7 @@ TEST_F (FaderStrips, aSidewaysToggleDragPaintsThePassedStripsChannelsAndTheirLin
     EXPECT_TRUE (StripControls::muteButton (*b).getToggleState() && StripControls::muteButton (*c).getToggleState());
 
     // Over a strip already in the painted state nothing is clicked: its linked one keeps its own.
-    b->channel().model().setSwitch (&ChannelModel::Switches::mute, false);
+    ChannelModelTestAccess::setSwitch (b->channel().model(), &ChannelModel::Switches::mute, false);
     mute.onPaintDrag (mouseAt (mute, overThird, left), true);
     EXPECT_FALSE (b->channel().model().switches().mute);
 }
@@ -301,8 +302,8 @@ TEST_F (LinkedWithStripless, aFaderGestureReachesALinkedChannelWithNoStripAsItRe
         SCOPED_TRACE (c.what);
         juce::Component parent;
         const auto [a, b, alone] = linkedWithStripless (parent);
-        b.channel().model().setFader (-10.0);
-        alone.model().setFader (-20.0);
+        ChannelModelTestAccess::setFader (b.channel().model(), -10.0);
+        ChannelModelTestAccess::setFader (alone.model(), -20.0);
 
         c.gesture (a);
         const double moved = a.channel().settings().fader;

@@ -4,6 +4,7 @@
 #include "StripFixture.h"
 #include "tests/support/StripControls.h"
 
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/support/MessagePump.h"
 #include "ui/strip/StripInternals.h"
 
@@ -71,14 +72,14 @@ TEST_F (Identity, theFilterKnobsSpeakTheirValuesAndTheStripMenuOpensAtTheBottomB
     window.addAndMakeVisible (s);
     window.addToDesktop (0);
     window.setVisible (true);
-    s.channel().model().setFilter (0, 20.0);
-    s.channel().model().setFilter (1, 123.456);
+    ChannelModelTestAccess::setFilter (s.channel().model(), 0, 20.0);
+    ChannelModelTestAccess::setFilter (s.channel().model(), 1, 123.456);
     auto* hpf = StripControls::hpfKnob (s).getAccessibilityHandler();
     auto* lpf = StripControls::lpfKnob (s).getAccessibilityHandler();
     ASSERT_TRUE (hpf != nullptr && hpf->getValueInterface() != nullptr && lpf != nullptr && lpf->getValueInterface() != nullptr);
     EXPECT_EQ (hpf->getValueInterface()->getCurrentValueAsString(), "off");
     EXPECT_EQ (lpf->getValueInterface()->getCurrentValueAsString(), "123.46 hertz");
-    s.channel().model().setFilter (1, 20000.0);
+    ChannelModelTestAccess::setFilter (s.channel().model(), 1, 20000.0);
     EXPECT_EQ (StripControls::lpfKnob (s).getTextFromValue (StripControls::lpfKnob (s).getValue()), "off");
     window.removeChildComponent (&s);
 }

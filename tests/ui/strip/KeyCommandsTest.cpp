@@ -2,6 +2,7 @@
 // gain steps with their limits, slot switches that need the lead's slot, and
 // the words that are not handled.
 
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/support/StripControls.h"
 #include "tests/ui/strip/StripFixture.h"
 #include "ui/strip/StripInternals.h"
@@ -36,8 +37,8 @@ TEST_F (KeyCommands, aSwitchTakesItsNewStateFromTheLeadAndIsAnnouncedOnce)
 {
     auto& [a, b, c] = row;
     // The switches are the channels' (the buttons show them).
-    a->channel().model().setSwitch (&ChannelModel::Switches::mute, true);
-    c->channel().model().setSwitch (&ChannelModel::Switches::mute, true);
+    ChannelModelTestAccess::setSwitch (a->channel().model(), &ChannelModel::Switches::mute, true);
+    ChannelModelTestAccess::setSwitch (c->channel().model(), &ChannelModel::Switches::mute, true);
     EXPECT_TRUE (StripKeyCommands::apply (all(), "mute"));
     for (auto* s : row)
         EXPECT_FALSE (StripControls::muteButton (*s).getToggleState());
@@ -91,8 +92,8 @@ TEST_F (KeyCommands, faderPanAndGainStepEachStripFromItsOwnValueWithinTheirLimit
     for (const auto& c : { FaderCase { 5.5, "faderUp", 6.0 }, FaderCase { -96.0, "faderDown", -96.0 }, FaderCase { -3.0, "faderDown", -4.0 },
                            FaderCase { -94.9, "faderUp", -93.9 }, FaderCase { -12.0, "faderZero", 0.0 } })
     {
-        s.channel().model().setFader (c.from);
-        linked.channel().model().setFader (-20.0);
+        ChannelModelTestAccess::setFader (s.channel().model(), c.from);
+        ChannelModelTestAccess::setFader (linked.channel().model(), -20.0);
         EXPECT_TRUE (StripKeyCommands::apply ({ &s }, c.word));
         EXPECT_NEAR (StripControls::fader (s).getValue(), c.to, 1.0e-9) << c.from << " " << c.word;
         EXPECT_EQ (s.channel().model().settings().fader, StripControls::fader (s).getValue()) << "the fader shows its model";
@@ -110,7 +111,7 @@ TEST_F (KeyCommands, faderPanAndGainStepEachStripFromItsOwnValueWithinTheirLimit
                            PanCase { 3.0f, "panRight", 8.0f, true }, PanCase { 97.5f, "panRight", 100.0f, true },
                            PanCase { 40.0f, "panCentre", 0.0f, true }, PanCase { 0.0f, "panCentre", 0.0f, false } })
     {
-        s.channel().model().setPan (c.from);
+        ChannelModelTestAccess::setPan (s.channel().model(), c.from);
         const auto changes = s.channel().model().changeCount();
         EXPECT_TRUE (StripKeyCommands::apply ({ &s }, c.word));
         EXPECT_EQ (StripControls::panKnob (s).pan, c.to) << c.from << " " << c.word;
@@ -125,7 +126,7 @@ TEST_F (KeyCommands, faderPanAndGainStepEachStripFromItsOwnValueWithinTheirLimit
     };
     for (const auto& c : { GainCase { 6.0f, "gainUp", 6.0f }, GainCase { 0.0f, "gainDown", -1.0f }, GainCase { -24.0f, "gainDown", -24.0f } })
     {
-        s.channel().model().setInputGain (c.from);
+        ChannelModelTestAccess::setInputGain (s.channel().model(), c.from);
         EXPECT_TRUE (StripKeyCommands::apply ({ &s, &linked }, c.word));
         EXPECT_EQ (StripControls::gainKnob (s).getLevel(), c.to) << c.from << " " << c.word;
     }
@@ -149,8 +150,8 @@ TEST_F (KeyCommands, slotSwitchesNeedTheLeadsSlotAndLevelsStepTheSendsInUse)
     EXPECT_FALSE (StripControls::bypassButton (*c, 1).getToggleState());
     EXPECT_EQ (announced().back(), "Insert 2 active");
 
-    a->channel().model().setSendChoice (0, 10);
-    c->channel().model().setSendChoice (0, 11);
+    ChannelModelTestAccess::setSendChoice (a->channel().model(), 0, 10);
+    ChannelModelTestAccess::setSendChoice (c->channel().model(), 0, 11);
     EXPECT_TRUE (StripKeyCommands::apply (all(), "sendMute1"));
     EXPECT_TRUE (StripControls::sendKnob (*a, 0).dimmed && StripControls::sendMuteButton (*a, 0).getToggleState());
     EXPECT_TRUE (StripControls::sendKnob (*c, 0).dimmed);
@@ -158,7 +159,7 @@ TEST_F (KeyCommands, slotSwitchesNeedTheLeadsSlotAndLevelsStepTheSendsInUse)
     EXPECT_EQ (announced().back(), "Send 1 muted");
 
     for (auto* s : row)
-        s->channel().model().setSendLevel (0, 11.5);
+        ChannelModelTestAccess::setSendLevel (s->channel().model(), 0, 11.5);
     EXPECT_TRUE (StripKeyCommands::apply (all(), "sendUp1"));
     EXPECT_EQ (StripControls::sendKnob (*a, 0).getLevel(), 12.0f);
     EXPECT_EQ (StripControls::sendKnob (*b, 0).getLevel(), 11.5f) << "send 1 not in use";

@@ -2,6 +2,7 @@
 // channel, which the mixer model spreads by the linked law: a linked channel with no strip takes
 // the same change as a linked strip's channel does.
 
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/support/StripControls.h"
 #include "tests/ui/controls/ControlEvents.h"
 #include "tests/ui/strip/StripFixture.h"
@@ -39,7 +40,7 @@ struct LinkedGestures : StripFixture
         b.setSelected (true);
         auto& alone = makeStripless();
         for (auto* c : { &a.channel(), &b.channel(), &alone })
-            c->model().setSendChoice (0, 2);
+            ChannelModelTestAccess::setSendChoice (c->model(), 0, 2);
         return { a, b, alone };
     }
 
@@ -122,10 +123,10 @@ TEST_F (LinkedGestures, eachSectionsGestureGivesALinkedChannelWithNoStripWhatItG
 TEST_F (LinkedGestures, aLevelKnobsResetGivesEachLinkedChannelTheDefaultAndAStepTheSameStep)
 {
     const auto [a, b, alone] = linkedWithStripless();
-    b.channel().model().setInputGain (-5.0);
-    alone.model().setInputGain (-12.0);
-    b.channel().model().setSendLevel (0, -30.0);
-    alone.model().setSendLevel (0, -40.0);
+    ChannelModelTestAccess::setInputGain (b.channel().model(), -5.0);
+    ChannelModelTestAccess::setInputGain (alone.model(), -12.0);
+    ChannelModelTestAccess::setSendLevel (b.channel().model(), 0, -30.0);
+    ChannelModelTestAccess::setSendLevel (alone.model(), 0, -40.0);
 
     StripControls::gainKnob (a).setLevelFromUser (2.0f);
     EXPECT_FLOAT_EQ ((float) b.channel().settings().inputGain, -3.0f);

@@ -2,6 +2,7 @@
 // paste only for a copy of the same section, the icon clipboard, and the
 // fader value clipboard reaching the linked strips.
 
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/support/StripControls.h"
 #include "tests/ui/strip/MenuDump.h"
 #include "tests/ui/strip/StripFixture.h"
@@ -86,12 +87,12 @@ TEST_F (Menus, theIconAndFaderClipboardsEnableTheirPasteItemsOnceFilled)
 
     // "Paste Value" waits for a copy; the copied level reaches the linked strips once.
     EXPECT_EQ (item (StripInternals::of (b).areaMenus.buildFaderMenu(), 3), "3|Paste Value|off|"); // no copy yet in this run
-    a.channel().model().setFader (-12.5);
+    ChannelModelTestAccess::setFader (a.channel().model(), -12.5);
     StripInternals::of (a).areaMenus.handleFaderMenuResult (2);
     EXPECT_EQ (item (StripInternals::of (b).areaMenus.buildFaderMenu(), 3), "3|Paste Value|on|");
     b.setSelected (true);
     row[2]->setSelected (true);
-    row[2]->channel().model().setFader (-3.0);
+    ChannelModelTestAccess::setFader (row[2]->channel().model(), -3.0);
     StripInternals::of (b).areaMenus.handleFaderMenuResult (3);
     EXPECT_DOUBLE_EQ (StripControls::fader (b).getValue(), -12.5);
     EXPECT_DOUBLE_EQ (StripControls::fader (*row[2]).getValue(), -12.5);

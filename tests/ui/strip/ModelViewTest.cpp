@@ -15,6 +15,7 @@
 #include "engine/core/RoutingIds.h"
 #include "mixer/PanMatrix.h"
 #include "mixer/RouteNames.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "ui/look/ChannelIcons.h"
 #include "ui/strip/StripInternals.h"
 
@@ -64,7 +65,7 @@ TEST_F (ModelView, theGesturesOfTheControlsTheSyncReadsReachTheModel)
     StripControls::hpfKnob (s).setValue (150.0, juce::sendNotificationSync);
     StripControls::muteButton (s).setToggleState (true, juce::sendNotificationSync);
     StripControls::phaseButton (s).setToggleState (true, juce::sendNotificationSync);
-    s.channel().model().setSendPre (2, true);
+    ChannelModelTestAccess::setSendPre (s.channel().model(), 2, true);
     EXPECT_DOUBLE_EQ (s.channel().model().live (Live::fader), -12.5);
     EXPECT_DOUBLE_EQ (s.channel().model().live (Live::hpf), 150.0);
     EXPECT_TRUE (s.channel().model().liveOn (Live::mute));
@@ -115,7 +116,7 @@ TEST_F (ModelView, everyWayOfSettingTheInputGainAndTheSendLevelsReachesTheModel)
     };
     const std::vector<Case> cases {
         { "model", [&]
-          { s.channel().model().setInputGain (-6.5), s.channel().model().setSendLevel (0, -20.0); },
+          { ChannelModelTestAccess::setInputGain (s.channel().model(), -6.5), ChannelModelTestAccess::setSendLevel (s.channel().model(), 0, -20.0); },
           -6.5, -20.0 },
         { "gesture", [&]
           { StripControls::gainKnob (s).setLevelFromUser (-5.5f), StripControls::sendKnob (s, 0).setLevelFromUser (-18.0f); },
@@ -156,8 +157,8 @@ TEST_F (ModelView, everyWayOfSettingTheInputGainAndTheSendLevelsReachesTheModel)
     EXPECT_EQ (linked.channel().model().live (Live::inputGain), StripControls::gainKnob (linked).getLevel());
 
     // The sync carries the model's levels, not the knobs', to the engine record.
-    s.channel().model().setLive (Live::inputGain, 0, -6.0);
-    s.channel().model().setLive (Live::sendLevel, 0, -20.0);
+    ChannelModelTestAccess::setLive (s.channel().model(), Live::inputGain, 0, -6.0);
+    ChannelModelTestAccess::setLive (s.channel().model(), Live::sendLevel, 0, -20.0);
     tickMixer();
     EXPECT_NEAR (s.channel().engine().inputGain.load(), std::pow (10.0, -6.0 / 20.0), 1e-6);
     EXPECT_NEAR (s.channel().engine().sendLevel[0].load(), std::pow (10.0, -20.0 / 20.0), 1e-6);
@@ -167,7 +168,7 @@ TEST_F (ModelView, theLevelKnobsAndThePanControlShowTheModelAndOnlyTheirGestures
 {
     auto& s = make();
     auto& m = s.channel().model();
-    m.setPanMode (true);
+    ChannelModelTestAccess::setPanMode (m, true);
     auto& gain = StripControls::gainKnob (s);
     auto& send = StripControls::sendKnob (s, 0);
     auto& pan = StripControls::panKnob (s);
@@ -196,7 +197,7 @@ TEST_F (ModelView, theLevelKnobsAndThePanControlShowTheModelAndOnlyTheirGestures
           { gain.setLevel (2.5f); },
           2.5f,
           [&]
-          { m.setInputGain (-3.0); },
+          { ChannelModelTestAccess::setInputGain (m, -3.0); },
           -3.0,
           [&]
           { gain.keyPressed (up); },
@@ -209,7 +210,7 @@ TEST_F (ModelView, theLevelKnobsAndThePanControlShowTheModelAndOnlyTheirGestures
           { send.setLevel (-8.0f); },
           -8.0f,
           [&]
-          { m.setSendLevel (0, -20.0); },
+          { ChannelModelTestAccess::setSendLevel (m, 0, -20.0); },
           -20.0,
           [&]
           { send.keyPressed (up); },
@@ -222,7 +223,7 @@ TEST_F (ModelView, theLevelKnobsAndThePanControlShowTheModelAndOnlyTheirGestures
           { pan.setPan (45.0f); },
           45.0f,
           [&]
-          { m.setPan (-30.0); },
+          { ChannelModelTestAccess::setPan (m, -30.0); },
           -30.0,
           [&]
           { pan.keyPressed (right); },
@@ -235,7 +236,7 @@ TEST_F (ModelView, theLevelKnobsAndThePanControlShowTheModelAndOnlyTheirGestures
           { pan.width = 70.0f; },
           70.0f,
           [&]
-          { m.setPanWidth (40.0); },
+          { ChannelModelTestAccess::setPanWidth (m, 40.0); },
           40.0,
           [&]
           { pan.handleMenuResult (4); },
@@ -287,7 +288,7 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
     };
     const std::vector<Case> cases {
         { "model", [&]
-          { s.channel().model().setPan (30.0); },
+          { ChannelModelTestAccess::setPan (s.channel().model(), 30.0); },
           30.0,
           {},
           0.0 },
@@ -357,7 +358,7 @@ TEST_F (ModelView, everyWayOfSettingThePanReachesTheModel)
     StripInternals::of (linked).faderSection.showPan (linked.channel().model().settings());
 
     // The sync computes the pan matrices from the model's values, not the control's.
-    s.channel().model().setLive (Live::pan, 0, 100.0);
+    ChannelModelTestAccess::setLive (s.channel().model(), Live::pan, 0, 100.0);
     tickMixer();
     const auto expected = PanMatrix::compute (false, 100.0, StripControls::panKnob (s).width,
                                               PanMatrix::isMonoSource (s.channel().identity().type, s.channel().model().liveInt (Live::input), false),
@@ -649,7 +650,7 @@ TEST_F (ModelView, aRemoteChangeSpreadsToTheLinkedStripsModelsAndALearnedFaderOr
         return std::array<int, 3> { first.count, linked.count, apart.count };
     };
     using Writes = std::array<int, 3>;
-    row[1]->channel().model().setFader (-2.0);
+    ChannelModelTestAccess::setFader (row[1]->channel().model(), -2.0);
     EXPECT_EQ (writes ([&row]
                        { row[0]->remote().setFaderFromRemote (-6.0); }),
                (Writes { 1, 1, 0 }));
@@ -803,7 +804,7 @@ TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
     StripInternals::of (s).sends.setSendPre (0, true);
     StripInternals::of (s).sends.flipSendMute (0);
     held (0, { 3, -6.0, true, true }, "gestures");
-    s.channel().model().setSendMuted (0, false);
+    ChannelModelTestAccess::setSendMuted (s.channel().model(), 0, false);
     held (0, { 3, -6.0, true, false }, "swiped");
 
     // A settings record with a hidden send: the model holds it and the engine hears it.
@@ -824,11 +825,11 @@ TEST_F (ModelView, theEightSendsAreTheModelsWhoeverSetsThem)
 
     // The model changed on its own: the shown send's knob, position and look follow it, and the
     // engine reads the model.
-    s.channel().model().setSend (0, { 3, -20.0, false, false });
+    ChannelModelTestAccess::setSend (s.channel().model(), 0, { 3, -20.0, false, false });
     EXPECT_FLOAT_EQ (StripControls::sendKnob (s, 0).getLevel(), -20.0f);
     EXPECT_FALSE (StripControls::sendPrePostButton (s, 0).getToggleState());
     EXPECT_FALSE (StripControls::sendKnob (s, 0).dimmed);
-    s.channel().model().setSendMuted (6, true);
+    ChannelModelTestAccess::setSendMuted (s.channel().model(), 6, true);
     tickMixer();
     EXPECT_NEAR (s.channel().engine().sendLevel[0].load(), 0.1f, 1e-6f);
     EXPECT_FALSE (s.channel().engine().sendMute[0].load());
@@ -900,7 +901,7 @@ TEST_F (ModelView, theInsertSlotsIdsAndBypassAreTheModels)
     // A shown slot chosen and bypassed through its controls, a hidden one set as a restore does.
     StripInternals::of (s).insertsSection.ensureInsertSlotItem (0, 4, {});
     StripInternals::of (s).insertsSection.setInsertSlotChoice (0, 4, false);
-    s.channel().model().setInsertBypassed (0, true);
+    ChannelModelTestAccess::setInsertBypassed (s.channel().model(), 0, true);
     StripInternals::of (s).insertsSection.setInsertSlotChoice (5, 49, true);
     EXPECT_EQ (s.channel().model().settings().insertId[0], 4);
     EXPECT_TRUE (s.channel().model().settings().insertBypassed[0]);
@@ -917,7 +918,7 @@ TEST_F (ModelView, theInsertSlotsIdsAndBypassAreTheModels)
     EXPECT_TRUE (s.channel().engine().insertBypassed[5].load());
 
     // A bypass changed in the model: the shown slot's button follows.
-    s.channel().model().setInsertSlot (0, 4, false);
+    ChannelModelTestAccess::setInsertSlot (s.channel().model(), 0, 4, false);
     EXPECT_FALSE (StripControls::bypassButton (s, 0).getToggleState());
     tickMixer();
     EXPECT_FALSE (s.channel().engine().insertBypassed[0].load());
@@ -962,14 +963,14 @@ TEST_F (ModelView, aChoosersPickWritesTheModelBeforeTheNextTickAndTheChooserOnly
     int sendChanges = 0;
     send.onChange = [&]
     { ++sendChanges; };
-    model.setSendChoice (0, firstTarget);
-    model.setInsertChoice (2, 4);
-    model.setInputChoice (otherInput);
-    model.setInputChoice (inputHeld);
+    ChannelModelTestAccess::setSendChoice (model, 0, firstTarget);
+    ChannelModelTestAccess::setInsertChoice (model, 2, 4);
+    ChannelModelTestAccess::setInputChoice (model, otherInput);
+    ChannelModelTestAccess::setInputChoice (model, inputHeld);
     EXPECT_EQ (send.getSelectedId(), firstTarget);
     EXPECT_EQ (slot.getSelectedId(), 4);
     EXPECT_EQ (currentIdOf (input), inputHeld);
-    model.setSendChoice (0, 1);
+    ChannelModelTestAccess::setSendChoice (model, 0, 1);
     EXPECT_EQ (send.getSelectedId(), 1);
     EXPECT_EQ (sendChanges, 0);
 
@@ -1181,7 +1182,7 @@ TEST_F (ModelView, theSwitchesAndTheDocumentExtrasAreTheModelsWhoeverSetsThem)
           { return m.switches().safe; },
           "safe", true },
         { "arm set in the model, the button following", [] (ChannelStrip& strip)
-          { strip.channel().model().setSwitch (&ChannelModel::Switches::arm, true); },
+          { ChannelModelTestAccess::setSwitch (strip.channel().model(), &ChannelModel::Switches::arm, true); },
           [&s] (const ChannelModel& m)
           { return m.switches().arm && StripControls::armButton (s).getToggleState(); },
           "arm", true },
@@ -1447,8 +1448,8 @@ TEST_F (ModelView, aChangeOfTheModelFromOutsideTheStripShowsOnItsControlsAndStay
     settings.phase = true;
     {
         StateWrites writes (model);
-        model.setSettings (settings);
-        model.setSwitches ({ true, false, true, true });
+        ChannelModelTestAccess::setSettings (model, settings);
+        ChannelModelTestAccess::setSwitches (model, { true, false, true, true });
         EXPECT_EQ (writes.count, 2);
     }
     EXPECT_DOUBLE_EQ (StripControls::fader (s).getValue(), -20.0);

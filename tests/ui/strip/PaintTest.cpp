@@ -3,6 +3,7 @@
 
 #include "FakeStripHost.h"
 #include "StripFixture.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/support/StripControls.h"
 #include "tests/ui/look/LookFixture.h"
 #include "ui/look/Themes.h"
@@ -128,7 +129,7 @@ TEST_F (Paint, badgesNameTheSourceAndTheRouting)
     for (const auto& c : inputs)
     {
         StripControls::inputBox (s).addItem ("x", c.id);
-        s.channel().model().setInputChoice (c.id);
+        ChannelModelTestAccess::setInputChoice (s.channel().model(), c.id);
         s.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
                                   { x.appMono = c.appMono; });
         EXPECT_EQ (StripInternals::of (s).inputSection.inputBadge(), c.badge) << juce::String::toHexString (c.id);
@@ -444,7 +445,7 @@ TEST_F (Paint, theInputGainKnobIsDrawnWholeBesideTheInputKey)
             auto& s = make (ChannelStrip::Audio, 1, width, 800);
             StripControls::inputBox (s).addItem ("In 1 + 2", 9);
             StripControls::inputBox (s).setSelectedId (9, juce::dontSendNotification);
-            s.channel().model().setInputChoice (9);
+            ChannelModelTestAccess::setInputChoice (s.channel().model(), 9);
             auto& knob = StripInternals::of (s).inputSection.gainKnob;
             StripInternals::of (s).inputSection.setInputGain (6.0f);
             s.resized();

@@ -9,6 +9,7 @@
 #include "effects/core/InsertEffect.h"
 #include "mixer/Channel.h"
 #include "mixer/ChannelRemote.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "ui/strip/StripInternals.h"
 
 #include <algorithm>
@@ -63,7 +64,7 @@ TEST_F (Remote, settersRoundClampAndIgnoreValuesThatAreNotFinite)
     s.remote().setSendLevelFromRemote (0, -10.0);
     EXPECT_NE (StripControls::sendKnob (s, 0).getLevel(), -10.0f);
     StripInternals::of (s).sends.refreshSendChoices (nullptr, false);
-    s.channel().model().setSendChoice (0, 3);
+    ChannelModelTestAccess::setSendChoice (s.channel().model(), 0, 3);
     s.remote().setSendLevelFromRemote (0, -10.04);
     EXPECT_FLOAT_EQ (StripControls::sendKnob (s, 0).getLevel(), -10.0f);
 
@@ -81,16 +82,16 @@ TEST_F (Remote, theStateObjectReportsTheStripWithLevelsToTenthsHalvesToEven)
 {
     auto& s = make();
     s.setChannelName ("Lead");
-    s.channel().model().setFader (-3.3);
+    ChannelModelTestAccess::setFader (s.channel().model(), -3.3);
     auto settings = s.channel().model().settings();
     settings.panValue = 2.5; // between the whole steps a control writes, as a settings object may hold
-    s.channel().model().setSettings (settings);
+    ChannelModelTestAccess::setSettings (s.channel().model(), settings);
     StripInternals::of (s).inputSection.setInputGain (1.25f);
     s.channel().engine().peakL.store (0.25f); // -12.04 dB
     auto& fx = compressorIn (s, 2);
-    s.channel().model().setInsertBypassed (2, true);
+    ChannelModelTestAccess::setInsertBypassed (s.channel().model(), 2, true);
     StripInternals::of (s).sends.refreshSendChoices (nullptr, false);
-    s.channel().model().setSendChoice (1, 3);
+    ChannelModelTestAccess::setSendChoice (s.channel().model(), 1, 3);
     StripInternals::of (s).sends.setSendLevel (1, -6.5f);
     tickMixer();
 
@@ -229,7 +230,7 @@ TEST_F (Remote, slotNumbersAreTakenOnlyAsPlainDigitsUpToThree)
     EXPECT_FLOAT_EQ (s.channel().effects()[3]->getParam (mix), 0.0f);
 
     // A toggle already in the asked state is left alone.
-    s.channel().model().setSwitch (&ChannelModel::Switches::mute, true);
+    ChannelModelTestAccess::setSwitch (s.channel().model(), &ChannelModel::Switches::mute, true);
     const auto changes = s.channel().model().changeCount();
     s.remote().setToggleFromRemote ("mute", true);
     EXPECT_EQ (s.channel().model().changeCount(), changes);
@@ -358,12 +359,12 @@ TEST_F (Remote, aChannelReportsTheSameStateWithAndWithoutAStrip)
         settings.insertId = { 4, notMade, hosted, 0, 0, 0, 0, 0 };
         settings.insertPluginName[2] = "Far Reverb";
         for (int k = 0; k < 3; ++k)
-            channel.model().setInsertSlot (k, settings.insertId[(size_t) k], k == 0);
+            ChannelModelTestAccess::setInsertSlot (channel.model(), k, settings.insertId[(size_t) k], k == 0);
         for (int k = 0; k < 3; ++k)
             channel.restoreInsertEffect (k, settings);
         for (const auto& [send, id] : { std::pair { 0, 3 }, std::pair { 1, 10 }, std::pair { 2, 6300 } })
-            channel.model().setSendChoice (send, id);
-        channel.model().setSendLevel (1, -6.5);
+            ChannelModelTestAccess::setSendChoice (channel.model(), send, id);
+        ChannelModelTestAccess::setSendLevel (channel.model(), 1, -6.5);
         channel.engine().peakL.store (0.5f); // -6.02 dB
         channel.engine().peakR.store (0.25f); // -12.04 dB
     };

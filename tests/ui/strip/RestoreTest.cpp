@@ -9,6 +9,7 @@
 #include "document/plist/Plist.h"
 #include "effects/core/InsertEffect.h"
 #include "plugins/HostedPluginEffect.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/plugins/FakePluginFormat.h"
 #include "tests/support/TempDataFolder.h"
 #include "ui/strip/ChannelDocument.h"
@@ -276,7 +277,7 @@ TEST (ChannelDocument, eachControlIsCarriedByItsOwnPresetPartAndByNoOther)
         Channel from (ChannelTypes::Audio, 1), to (ChannelTypes::Audio, 2);
         auto s = from.settings();
         row.move (s);
-        from.model().setSettings (s);
+        ChannelModelTestAccess::setSettings (from.model(), s);
         const auto saved = Channel::writeSettings (from.captureSettings());
         for (int part = 0; part < PresetParts::numParts; ++part)
         {

@@ -6,6 +6,7 @@
 #include "tests/support/StripControls.h"
 
 #include "mixer/RouteNames.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "ui/controls/FilterScPanel.h"
 #include "ui/look/text/TextHelpers.h"
 #include "ui/strip/StripInternals.h"
@@ -109,7 +110,7 @@ TEST_F (ScPanel, filterLabelsCrossingAndTheirHold)
     }
 
     StripInternals::of (a).filterSection.filterHoldUntilMs = {};
-    a.channel().model().setFilter (1, 1000.0);
+    ChannelModelTestAccess::setFilter (a.channel().model(), 1, 1000.0);
     StripControls::hpfKnob (a).setValue (2000.0, juce::sendNotificationSync);
     EXPECT_DOUBLE_EQ (StripControls::lpfKnob (a).getValue(), 2000.0) << "the low-pass is pushed up";
     EXPECT_EQ (StripControls::lpfLabel (a).getText(), formatFrequency (2000.0));
@@ -137,7 +138,7 @@ TEST_F (ScPanel, aCutoffCarriedToALinkedStripHoldsItsLabelAsItsOwnChangeWould)
     auto& b = add (mixer, ChannelStrip::Audio, 2, 17, 1);
     a.setSelected (true);
     b.setSelected (true);
-    b.channel().model().setFilter (1, 1000.0);
+    ChannelModelTestAccess::setFilter (b.channel().model(), 1, 1000.0);
     StripInternals::of (b).filterSection.filterHoldUntilMs = {};
     StripInternals::of (b).filterSection.isLiveFeedbackDue();
     ASSERT_FALSE (StripControls::hpfLabel (b).isVisible());

@@ -6,6 +6,7 @@
 
 #include "document/plist/Plist.h"
 #include "plugins/HostedPluginEffect.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/plugins/FakePluginFormat.h"
 #include "tests/support/TempDataFolder.h"
 #include "ui/strip/StripInternals.h"
@@ -70,7 +71,7 @@ TEST_F (Sections, aFaderPasteReachesTheSelectedStripsAndOnlyTheirFaders)
     juce::Component parent;
     placeRowOfThree (parent, row, RowPlacement::offDesktop);
     auto& source = make (ChannelStrip::Audio, 9);
-    source.channel().model().setFader (-10.0);
+    ChannelModelTestAccess::setFader (source.channel().model(), -10.0);
     StripInternals::of (source).faderSection.setPan (40.0f);
     StripClipboard::copySectionSettings (source, 0);
     EXPECT_EQ (announced().back(), "Fader copied");
@@ -93,7 +94,7 @@ TEST_F (Sections, aFaderPasteReachesTheSelectedStripsAndOnlyTheirFaders)
     // Sends copied, pasted into the Insert section: nothing at all.
     StripClipboard::copySectionSettings (source, 3);
     const auto said = announced().size();
-    row[0]->channel().model().setFader (-1.0);
+    ChannelModelTestAccess::setFader (row[0]->channel().model(), -1.0);
     StripClipboard::pasteSectionSettings (*row[0], 4);
     EXPECT_EQ (StripControls::fader (*row[0]).getValue(), -1.0);
     EXPECT_EQ (announced().size(), said);
@@ -155,7 +156,7 @@ TEST_F (Sections, channelPasteKeepsTheTargetsIdentityAndTakesTheRest)
     auto& source = make (ChannelStrip::Audio, 1);
     source.setChannelName ("Lead");
     source.channel().setIdentityField (&ChannelModel::Identity::colour, 0xff336699);
-    source.channel().model().setFader (-12.0);
+    ChannelModelTestAccess::setFader (source.channel().model(), -12.0);
     source.channel().setLink (&ChannelModel::Links::stackOf, 3);
     StripSelection::copyToClipboard (source, 63);
     EXPECT_TRUE (ChannelClipboard::clipboardHoldsChannel);
@@ -226,11 +227,11 @@ TEST_F (Sections, thePresetListSortsByteWiseAfterDefault)
 TEST_F (Sections, anInsertOnlyPresetChangesOnlyTheInserts)
 {
     auto& s = make();
-    s.channel().model().setFader (-6.0);
+    ChannelModelTestAccess::setFader (s.channel().model(), -6.0);
     ChannelSettings inserts;
     inserts.insertId[0] = 4;
     s.applySettings (inserts);
-    s.channel().model().setFader (-6.0);
+    ChannelModelTestAccess::setFader (s.channel().model(), -6.0);
     StripInternals::of (s).presets.presetPartsMask = 1 << 3;
     ASSERT_TRUE (StripInternals::of (s).presets.savePresetFile ("Comp/Only?"));
     EXPECT_EQ (StripInternals::of (s).presets.presetPartsMask, 63);
@@ -244,7 +245,7 @@ TEST_F (Sections, anInsertOnlyPresetChangesOnlyTheInserts)
     EXPECT_EQ (StripInternals::of (s).presetBox.getText(), file.getFileNameWithoutExtension());
 
     auto& target = make (ChannelStrip::Audio, 2);
-    target.channel().model().setFader (-30.0);
+    ChannelModelTestAccess::setFader (target.channel().model(), -30.0);
     StripInternals::of (target).faderSection.setPan (25.0f);
     StripInternals::of (target).presets.loadPresetFile (file.getFileNameWithoutExtension());
     EXPECT_EQ (StripControls::insertBox (target, 0).getSelectedId(), 4);
@@ -275,7 +276,7 @@ TEST_F (Sections, aBadPresetFileChangesNothingAndAFailedSaveSaysSo)
     folder.getChildFile ("Broken.plist").replaceWithText ("<plist><dict><key>fader</key><real>-50");
     folder.getChildFile ("Nan.plist").replaceWithText ("<plist><dict><key>fader</key><real>nan</real><key>faderMin</key><real>-96</real>"
                                                        "<key>panValue</key><real>inf</real></dict></plist>");
-    s.channel().model().setFader (-2.0);
+    ChannelModelTestAccess::setFader (s.channel().model(), -2.0);
     StripInternals::of (s).faderSection.setPan (10.0f);
     StripInternals::of (s).presets.loadPresetFile ("Broken");
     EXPECT_EQ (StripControls::fader (s).getValue(), -2.0);

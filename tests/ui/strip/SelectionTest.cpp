@@ -5,6 +5,7 @@
 #include "StripFixture.h"
 #include "tests/support/StripControls.h"
 
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "ui/strip/PresetPartsChooser.h"
 #include "ui/strip/StripInternals.h"
 
@@ -70,7 +71,7 @@ TEST_F (Selection, resetChannelActsOnTheSelectionOnlyFromInsideIt)
     for (auto& p : s)
     {
         p = &make();
-        p->channel().model().setFader (-10.0);
+        ChannelModelTestAccess::setFader (p->channel().model(), -10.0);
     }
     for (int i = 0; i < 3; ++i)
         s[(size_t) i]->setSelected (true);
@@ -82,7 +83,7 @@ TEST_F (Selection, resetChannelActsOnTheSelectionOnlyFromInsideIt)
     EXPECT_EQ (selected(), (std::vector<ChannelStrip*> { s[3] }));
     EXPECT_EQ (anchor(), s[3]);
 
-    s[3]->channel().model().setFader (-10.0);
+    ChannelModelTestAccess::setFader (s[3]->channel().model(), -10.0);
     StripSelection::clearSelection (mixerModel);
     for (int i = 0; i < 3; ++i)
         s[(size_t) i]->setSelected (true);
@@ -118,13 +119,13 @@ TEST_F (Selection, resetChannelPutsEverySettingBackEmptiesTheSlotsAndNamesNoPres
         auto& fresh = make (c.type, 1);
         auto& s = make (c.type, 2);
         auto& model = s.channel().model();
-        model.setFader (-10.0);
-        model.setPan (30.0);
-        model.setPhase (true);
-        model.setFilter (0, 120.0);
-        model.setSend (1, { 6, -10.0, true, true });
-        model.setSend (5, { 7, -3.0, false, false });
-        model.setInsertSlot (0, 4, true);
+        ChannelModelTestAccess::setFader (model, -10.0);
+        ChannelModelTestAccess::setPan (model, 30.0);
+        ChannelModelTestAccess::setPhase (model, true);
+        ChannelModelTestAccess::setFilter (model, 0, 120.0);
+        ChannelModelTestAccess::setSend (model, 1, { 6, -10.0, true, true });
+        ChannelModelTestAccess::setSend (model, 5, { 7, -3.0, false, false });
+        ChannelModelTestAccess::setInsertSlot (model, 0, 4, true);
         s.channel().setInsertEffect (0, Channel::effectCreator (4));
         model.setPresetName ("Vocals");
         ASSERT_NE (s.channel().effects()[0], nullptr);
@@ -149,8 +150,8 @@ TEST_F (Selection, pasteChannelNeedsAClipboard)
     EXPECT_TRUE (dumpMenu ([]
                            { juce::PopupMenu m; StripSelection::addChannelMenuItems (m); return m; }())
                      .contains ("9905|Paste Channel|off|"));
-    a.channel().model().setFader (-6.0);
-    b.channel().model().setFader (-20.0);
+    ChannelModelTestAccess::setFader (a.channel().model(), -6.0);
+    ChannelModelTestAccess::setFader (b.channel().model(), -20.0);
     EXPECT_TRUE (StripSelection::performChannelCommand (b, 9905)); // nothing to paste
     EXPECT_EQ (StripControls::fader (b).getValue(), -20.0);
     StripSelection::copyToClipboard (a, 63);

@@ -7,6 +7,7 @@
 
 #include "effects/core/InsertEffect.h"
 #include "plugins/PluginHost.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/TempDataFolder.h"
 #include "ui/strip/ChannelGroups.h"
@@ -251,12 +252,12 @@ TEST_F (SlotActions, aChosenBusIsToldToTheMainWindowAndSendsDroppedPushTheRowsDo
 
     auto target = [] (ChannelStrip& s, int r)
     { return StripControls::sendBox (s, r).getSelectedId(); };
-    a.channel().model().setSendChoice (0, 2);
-    a.channel().model().setSendChoice (1, 3);
+    ChannelModelTestAccess::setSendChoice (a.channel().model(), 0, 2);
+    ChannelModelTestAccess::setSendChoice (a.channel().model(), 1, 3);
     StripInternals::of (a).sends.setSendLevel (1, -7.0f);
-    a.channel().model().setSendMuted (1, true);
-    b.channel().model().setSendChoice (0, 4);
-    b.channel().model().setSendChoice (1, 5);
+    ChannelModelTestAccess::setSendMuted (a.channel().model(), 1, true);
+    ChannelModelTestAccess::setSendChoice (b.channel().model(), 0, 4);
+    ChannelModelTestAccess::setSendChoice (b.channel().model(), 1, 5);
     StripInternals::of (a).slots.slotSelected[4] = StripInternals::of (a).slots.slotSelected[5] = true;
     // Regression: the moved rows were emptied with a notification, which carried the empty rows
     // to the linked strips: b, selected with a, lost what it had just received.
@@ -280,7 +281,7 @@ TEST_F (SlotActions, aChosenBusIsToldToTheMainWindowAndSendsDroppedPushTheRowsDo
     auto& c = *row[2];
     for (int r = 0; r < 3; ++r)
     {
-        a.channel().model().setSendChoice (r, 2 + r);
+        ChannelModelTestAccess::setSendChoice (a.channel().model(), r, 2 + r);
         StripInternals::of (a).slots.slotSelected[(size_t) (4 + r)] = true;
     }
     EXPECT_EQ (SendsSection::dropSendRows (a, 0, c, 2, false), (std::vector<int> { 0, 1 }));

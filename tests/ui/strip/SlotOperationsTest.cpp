@@ -252,7 +252,7 @@ TEST_F (SlotOps, anEffectPushedOutIsRetiredARingingOneAtTheFaderGain)
     {
         auto& s = *row[0];
         arrange (s, { compressor, eq, gate, reverb });
-        s.channel().model().setInsertBypassed (3, c.bypassed);
+        ChannelModelTestAccess::setInsertBypassed (s.channel().model(), 3, c.bypassed);
         s.channel().engine().muted.store (c.muted);
         s.channel().engine().faderGain.store (0.5f);
         auto* pushedOut = s.channel().effects()[3].get();
@@ -296,7 +296,7 @@ TEST_F (SlotOps, aBuiltInCopyCarriesItsValuesKeySourcesAndState)
     comp.extraKeySources[0].store (-5);
     comp.extraKeySources[1].store (9999);
     comp.extraKeySources[2].store (5003);
-    a.channel().model().setInsertBypassed (0, true);
+    ChannelModelTestAccess::setInsertBypassed (a.channel().model(), 0, true);
     auto& denoise = *a.channel().effects()[1];
     ASSERT_EQ (denoise.stateValueCount(), 258);
     for (int i = 0; i < denoise.stateValueCount(); ++i)
@@ -441,7 +441,7 @@ TEST_F (SlotOps, aBypassByGestureRemoteOrLearningReachesTheSameEffectOnLinkedCha
             StripInternals::of (*s).insertsSection.ensureInsertSlotItem (2, hosted, "Poison");
         for (auto* s : { row[0], row[1] })
             StripInternals::of (*s).insertsSection.setInsertSlotChoice (2, hosted, false);
-        alone.model().setInsertSlot (2, hosted, false);
+        ChannelModelTestAccess::setInsertSlot (alone.model(), 2, hosted, false);
         const std::array plugins { failedIn (row[0]->channel(), 2), failedIn (row[1]->channel(), 2), failedIn (alone, 2) };
         arrange (*row[2], { 0, 0, compressor, 0 });
 
@@ -479,7 +479,7 @@ TEST_F (SlotOps, aBypassReachesLinkedStripsOnlyWhereTheSameEffectSits)
     ChannelStrip::setSlotSwitch (*row[2], false, 0, true);
     EXPECT_FALSE (StripControls::bypassButton (*row[2], 0).getToggleState());
     StripControls::sendBox (*row[2], 1).addItem ("Bus 2", 3);
-    row[2]->channel().model().setSendChoice (1, 3);
+    ChannelModelTestAccess::setSendChoice (row[2]->channel().model(), 1, 3);
     ChannelStrip::setSlotSwitch (*row[2], true, 1, true);
     EXPECT_TRUE (StripControls::sendKnob (*row[2], 1).dimmed && StripControls::sendMuteButton (*row[2], 1).getToggleState());
     ChannelStrip::setSlotSwitch (*row[2], true, 1, true);
@@ -508,11 +508,11 @@ TEST_F (SlotOps, aSwipePaintsRowsAndStripsAndADoubleClickSetsAllFour)
         for (int r = 0; r < 4; ++r)
         {
             StripControls::sendBox (*s, r).addItem ("Bus", 2 + r);
-            s->channel().model().setSendChoice (r, 2 + r);
+            ChannelModelTestAccess::setSendChoice (s->channel().model(), r, 2 + r);
         }
     }
     auto& a = *row[0];
-    a.channel().model().setSendMuted (2, true); // send 3 starts muted
+    ChannelModelTestAccess::setSendMuted (a.channel().model(), 2, true); // send 3 starts muted
     auto rowPoint = [] (ChannelStrip& s, int r)
     { return StripControls::sendContent (s).localPointToGlobal (juce::Point<int> (10, r * 22 + 5)); };
     auto press = [&a] (juce::Point<int> screen, int clicks)
@@ -531,7 +531,7 @@ TEST_F (SlotOps, aSwipePaintsRowsAndStripsAndADoubleClickSetsAllFour)
         EXPECT_TRUE (StripControls::sendKnob (a, r).dimmed) << r;
     StripInternals::of (a).switches.continueToggleSwipe (rowPoint (a, 1));
     EXPECT_TRUE (StripControls::sendKnob (a, 2).dimmed); // its own earlier state
-    a.channel().model().setSendMuted (2, false);
+    ChannelModelTestAccess::setSendMuted (a.channel().model(), 2, false);
     StripInternals::of (a).switches.continueToggleSwipe (rowPoint (a, 2));
     StripInternals::of (a).switches.continueToggleSwipe (rowPoint (a, 1));
     EXPECT_FALSE (StripControls::sendKnob (a, 2).dimmed); // back as it was before the swipe reached it
@@ -550,8 +550,8 @@ TEST_F (SlotOps, aSwipePaintsRowsAndStripsAndADoubleClickSetsAllFour)
 
     // A double-click: all four take the row's state (the first click flipped it already).
     StripControls::insertBox (a, 1).addItem ("EQ", eq);
-    a.channel().model().setInsertChoice (1, eq);
-    a.channel().model().setInsertBypassed (1, true);
+    ChannelModelTestAccess::setInsertChoice (a.channel().model(), 1, eq);
+    ChannelModelTestAccess::setInsertBypassed (a.channel().model(), 1, true);
     StripInternals::of (a).switches.beginToggleSwipe (false, 1, press (rowPoint (a, 0), 2));
     EXPECT_FALSE (StripInternals::of (a).switches.toggleSwipe.active);
     EXPECT_EQ (announced().back(), "All inserts bypassed");
@@ -601,11 +601,11 @@ TEST_F (SlotOps, sendsTransferredGoOnTopAndAMoveLeavesWhatTheTargetRefused)
             t[(size_t) r] = StripControls::sendBox (s, r).getSelectedId();
         return t;
     };
-    a.channel().model().setSendChoice (0, 2);
-    a.channel().model().setSendChoice (2, 3);
+    ChannelModelTestAccess::setSendChoice (a.channel().model(), 0, 2);
+    ChannelModelTestAccess::setSendChoice (a.channel().model(), 2, 3);
     StripInternals::of (a).sends.setSendLevel (2, -7.0f); // the channel's level, which its knob shows
     for (int r = 0; r < 3; ++r)
-        b.channel().model().setSendChoice (r, 4 + r);
+        ChannelModelTestAccess::setSendChoice (b.channel().model(), r, 4 + r);
     EXPECT_EQ (a.transferSlots (b, 2, true), 2);
     EXPECT_EQ (target (b), (std::array<int, 4> { 2, 3, 4, 5 })); // [A, B] onto [X, Y, Z]: Z dropped
     EXPECT_FLOAT_EQ (StripControls::sendKnob (b, 1).getLevel(), -7.0f);
@@ -625,7 +625,7 @@ TEST_F (SlotOps, sendsTransferredGoOnTopAndAMoveLeavesWhatTheTargetRefused)
     // A bus the target does not offer is not copied and stays on the source.
     auto& c = *row[2];
     StripInternals::of (c).sends.refreshSendChoices (nullptr, true); // only its current (empty) rows
-    a.channel().model().setSendChoice (0, 2);
+    ChannelModelTestAccess::setSendChoice (a.channel().model(), 0, 2);
     EXPECT_EQ (a.transferSlots (c, 2, false), 0);
     EXPECT_EQ (target (a)[0], 2);
     EXPECT_EQ (announced().back(), "Nothing to move");

@@ -3,6 +3,7 @@
 // and the name that follows the icon.
 
 #include "control/KeyCommandTable.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/StripControls.h"
 #include "tests/ui/strip/MenuDump.h"
@@ -195,7 +196,7 @@ TEST_F (StripMenu, anUnselectedStripIsSelectedAloneAndASelectedOneKeepsTheSelect
 {
     auto& [a, b, c] = row;
     for (auto* s : row)
-        s->channel().model().setFader (-10.0);
+        ChannelModelTestAccess::setFader (s->channel().model(), -10.0);
     b->setSelected (true);
     c->setSelected (true);
     StripInternals::of (*a).stripMenu.showStripMenu ({});
@@ -206,8 +207,8 @@ TEST_F (StripMenu, anUnselectedStripIsSelectedAloneAndASelectedOneKeepsTheSelect
     EXPECT_EQ (StripControls::fader (*b).getValue(), -10.0);
     juce::PopupMenu::dismissAllActiveMenus();
 
-    b->channel().model().setFader (-10.0);
-    a->channel().model().setFader (-10.0);
+    ChannelModelTestAccess::setFader (b->channel().model(), -10.0);
+    ChannelModelTestAccess::setFader (a->channel().model(), -10.0);
     b->setSelected (true);
     c->setSelected (true);
     StripInternals::of (*a).stripMenu.showStripMenu ({});

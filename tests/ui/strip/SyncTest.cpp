@@ -145,13 +145,13 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
 {
     auto& s = make();
     s.refreshRoutingChoices (3, 1, false);
-    s.channel().model().setFader (-6.0);
+    ChannelModelTestAccess::setFader (s.channel().model(), -6.0);
     StripInternals::of (s).inputSection.setInputGain (-12.0f);
-    s.channel().model().setPhase (true);
-    s.channel().model().setSwitch (&ChannelModel::Switches::mute, true);
+    ChannelModelTestAccess::setPhase (s.channel().model(), true);
+    ChannelModelTestAccess::setSwitch (s.channel().model(), &ChannelModel::Switches::mute, true);
     s.channel().editIoExtras ([&] (ChannelModel::IoExtras& x)
                               { x.outputExtra[2] = 11; });
-    s.channel().model().setFilter (0, 120.0);
+    ChannelModelTestAccess::setFilter (s.channel().model(), 0, 120.0);
     EXPECT_FALSE (s.channel().engine().ready.load());
 
     tickMixer();
@@ -167,10 +167,10 @@ TEST_F (SyncStrips, aNewStripIsSilentUntilItsFirstTickThenPlaysWhatItShows)
     EXPECT_FLOAT_EQ (r.hpfFreq.load(), 120.0f);
 
     // At the fader's floor the gain is 0; a send at its floor, within 0.01 dB, sends nothing.
-    s.channel().model().setFader (-96.0);
+    ChannelModelTestAccess::setFader (s.channel().model(), -96.0);
     StripInternals::of (s).sends.setSendLevel (0, StripControls::sendKnob (s, 0).getMinimum() + 0.01f);
     StripInternals::of (s).sends.setSendLevel (1, -6.0f);
-    s.channel().model().setSendPre (1, true);
+    ChannelModelTestAccess::setSendPre (s.channel().model(), 1, true);
     tickMixer();
     EXPECT_EQ (r.faderGain.load(), 0.0f);
     EXPECT_EQ (r.sendLevel[0].load(), 0.0f);
@@ -198,7 +198,7 @@ TEST_F (SyncStrips, aTickOverAListSyncsEveryStripOnItAndNoOther)
         for (size_t i = 0; i < count; ++i)
         {
             auto& s = make (ChannelStrip::Audio, (int) i + 1);
-            s.channel().model().setFader (-6.0);
+            ChannelModelTestAccess::setFader (s.channel().model(), -6.0);
             list.push_back (&s);
         }
         auto& unlisted = make (ChannelStrip::Audio, (int) count + 1);
@@ -241,7 +241,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
     head.channel().setLink (&ChannelModel::Links::vcaNum, 2);
     otherHead.channel().setLink (&ChannelModel::Links::vcaHead, true);
     otherHead.channel().setLink (&ChannelModel::Links::vcaNum, 3);
-    otherHead.channel().model().setFader (-20.0);
+    ChannelModelTestAccess::setFader (otherHead.channel().model(), -20.0);
     s.channel().setLink (&ChannelModel::Links::vcaOf, 2);
     auto& donor = make();
     donor.restoreState (s.channel().writeIdentity());
@@ -257,7 +257,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
     };
     const Case cases[] = {
         { "fader, set in the model", [] (ChannelStrip& c, bool on)
-          { c.channel().model().setFader (on ? -6.0 : 0.0); },
+          { ChannelModelTestAccess::setFader (c.channel().model(), on ? -6.0 : 0.0); },
           [] (const EngineChannel& e, bool on)
           { return std::abs (e.faderGain.load() - (on ? 0.5011872f : 1.0f)) < 1e-6f; } },
         { "fader, dragged", [] (ChannelStrip& c, bool on)
@@ -269,7 +269,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return e.hpfFreq.load() == (on ? 150.0f : 20.0f); } },
         { "high cut, set in the model", [] (ChannelStrip& c, bool on)
-          { c.channel().model().setFilter (1, on ? 5000.0 : 20000.0); },
+          { ChannelModelTestAccess::setFilter (c.channel().model(), 1, on ? 5000.0 : 20000.0); },
           [] (const EngineChannel& e, bool on)
           { return e.lpfFreq.load() == (on ? 5000.0f : 20000.0f); } },
         { "mute, clicked", [] (ChannelStrip& c, bool on)
@@ -277,7 +277,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return e.muted.load() == on; } },
         { "solo, set in the model", [] (ChannelStrip& c, bool on)
-          { c.channel().model().setSwitch (&ChannelModel::Switches::solo, on); },
+          { ChannelModelTestAccess::setSwitch (c.channel().model(), &ChannelModel::Switches::solo, on); },
           [] (const EngineChannel& e, bool on)
           { return e.solo.load() == on; } },
         { "solo safe, clicked", [] (ChannelStrip& c, bool on)
@@ -285,15 +285,15 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return e.soloSafe.load() == on; } },
         { "phase, set in the model", [] (ChannelStrip& c, bool on)
-          { c.channel().model().setPhase (on); },
+          { ChannelModelTestAccess::setPhase (c.channel().model(), on); },
           [] (const EngineChannel& e, bool on)
           { return e.phaseInvert.load() == on; } },
         { "send 3 pre, set in the model", [] (ChannelStrip& c, bool on)
-          { c.channel().model().setSendPre (2, on); },
+          { ChannelModelTestAccess::setSendPre (c.channel().model(), 2, on); },
           [] (const EngineChannel& e, bool on)
           { return e.sendPre[2].load() == on; } },
         { "insert 2 bypass, set in the model", [] (ChannelStrip& c, bool on)
-          { c.channel().model().setInsertBypassed (1, on); },
+          { ChannelModelTestAccess::setInsertBypassed (c.channel().model(), 1, on); },
           [] (const EngineChannel& e, bool on)
           { return e.insertBypassed[1].load() == on; } },
         { "input, silent choice", [] (ChannelStrip& c, bool on)
@@ -321,7 +321,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return e.appMono.load() == on; } },
         { "send 2 mute, set in the model", [] (ChannelStrip& c, bool on)
-          { c.channel().model().setSendMuted (1, on); },
+          { ChannelModelTestAccess::setSendMuted (c.channel().model(), 1, on); },
           [] (const EngineChannel& e, bool on)
           { return e.sendMute[1].load() == on; } },
         { "send 6, hidden", [] (ChannelStrip& c, bool on)
@@ -353,7 +353,7 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           { return e.lpfFreq.load() == (on ? 8000.0f : 20000.0f); } },
         { "mute, a document restored", [&] (ChannelStrip& c, bool on)
           {
-              donor.channel().model().setSwitch (&ChannelModel::Switches::mute, on);
+              ChannelModelTestAccess::setSwitch (donor.channel().model(), &ChannelModel::Switches::mute, on);
               c.restoreState (donor.channel().writeIdentity()); },
           [] (const EngineChannel& e, bool on)
           { return e.muted.load() == on; } },
@@ -367,17 +367,17 @@ TEST_F (SyncStrips, everyControlReachesTheRecordOnTheNextTickHoweverItWasSet)
           [] (const EngineChannel& e, bool on)
           { return e.index.load() == (on ? 5 : 1); } },
         { "the VCA head's mute", [&] (ChannelStrip&, bool on)
-          { head.channel().model().setSwitch (&ChannelModel::Switches::mute, on); },
+          { ChannelModelTestAccess::setSwitch (head.channel().model(), &ChannelModel::Switches::mute, on); },
           [] (const EngineChannel& e, bool on)
           { return e.muted.load() == on; } },
         { "the VCA head made a folder", [&] (ChannelStrip&, bool on)
           {
-              head.channel().model().setFader (-10.0);
+              ChannelModelTestAccess::setFader (head.channel().model(), -10.0);
               head.channel().setLink (&ChannelModel::Links::vcaFolder, on); },
           [&] (const EngineChannel& e, bool on)
           { return gainIs (e, on ? 0.0 : -10.0); } },
         { "the VCA head's fader", [&] (ChannelStrip&, bool on)
-          { head.channel().model().setFader (on ? -4.0 : 0.0); },
+          { ChannelModelTestAccess::setFader (head.channel().model(), on ? -4.0 : 0.0); },
           [&] (const EngineChannel& e, bool on)
           { return gainIs (e, on ? -4.0 : 0.0); } },
         { "a generator chosen in slot 1", [] (ChannelStrip& c, bool on)
@@ -445,8 +445,8 @@ TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
     near.channel().setLink (&ChannelModel::Links::vcaNum, 1);
     far.channel().setLink (&ChannelModel::Links::vcaHead, true);
     far.channel().setLink (&ChannelModel::Links::vcaNum, 2);
-    near.channel().model().setFader (-10.0);
-    far.channel().model().setFader (3.0);
+    ChannelModelTestAccess::setFader (near.channel().model(), -10.0);
+    ChannelModelTestAccess::setFader (far.channel().model(), 3.0);
     member.channel().setLink (&ChannelModel::Links::vcaOf, 1);
     member.place.vcaMaster = &near;
     near.channel().setLink (&ChannelModel::Links::vcaOf, 2);
@@ -459,17 +459,17 @@ TEST_F (SyncStrips, vcaHeadsFoldTheirLevelsMuteAndSoloIntoTheirMembers)
 
     // A head at -96 silences its members although the sum alone would still give a gain (-96 dB
     // with the near head at 0; with it at -10 the sum is below the gain's own floor).
-    near.channel().model().setFader (0.0);
-    far.channel().model().setFader (-96.0);
+    ChannelModelTestAccess::setFader (near.channel().model(), 0.0);
+    ChannelModelTestAccess::setFader (far.channel().model(), -96.0);
     tickMixer();
     EXPECT_EQ (member.channel().engine().faderGain.load(), 0.0f);
-    near.channel().model().setFader (-10.0);
+    ChannelModelTestAccess::setFader (near.channel().model(), -10.0);
 
     // A folder head passes on only its mute and solo.
-    far.channel().model().setFader (-20.0);
+    ChannelModelTestAccess::setFader (far.channel().model(), -20.0);
     far.channel().setLink (&ChannelModel::Links::vcaFolder, true);
-    far.channel().model().setSwitch (&ChannelModel::Switches::mute, true);
-    far.channel().model().setSwitch (&ChannelModel::Switches::solo, true);
+    ChannelModelTestAccess::setSwitch (far.channel().model(), &ChannelModel::Switches::mute, true);
+    ChannelModelTestAccess::setSwitch (far.channel().model(), &ChannelModel::Switches::solo, true);
     tickMixer();
     EXPECT_NEAR (member.channel().engine().faderGain.load(), (float) std::pow (10.0, -10.0 / 20.0), 1e-6f);
     EXPECT_TRUE (member.channel().engine().muted.load());
@@ -528,7 +528,7 @@ TEST_F (SyncStrips, theSlotsFollowTheirChoosersAndAGeneratorIsHeardOnlyUnbypasse
     tickMixer();
     EXPECT_EQ (s.channel().effects()[0].get(), made); // the same choice makes nothing new
 
-    s.channel().model().setInsertBypassed (0, true);
+    ChannelModelTestAccess::setInsertBypassed (s.channel().model(), 0, true);
     tickMixer();
     EXPECT_FALSE (s.channel().engine().generatorActive.load());
     EXPECT_TRUE (s.channel().engine().insertBypassed[0].load());
@@ -661,25 +661,25 @@ TEST_F (SyncStrips, theReadoutsShowLatencyTheSafeMarkAndTheSendMarks)
     tickMixer();
     EXPECT_TRUE (StripInternals::of (s).latencyLabel.getTooltip().endsWith ("\nInsert latency: 2.7 ms\nPDC delay added: 5.3 ms"));
 
-    s.channel().model().setSwitch (&ChannelModel::Switches::safe, true);
+    ChannelModelTestAccess::setSwitch (s.channel().model(), &ChannelModel::Switches::safe, true);
     tickMixer();
     EXPECT_TRUE ((bool) StripControls::soloButton (s).getProperties()["safeMark"]);
     EXPECT_EQ (StripControls::soloButton (s).getDescription(), "Solo Safe is on.");
 
     // A muted send is marked only with a target.
-    s.channel().model().setSendMuted (0, true);
+    ChannelModelTestAccess::setSendMuted (s.channel().model(), 0, true);
     tickMixer();
     EXPECT_TRUE (StripControls::sendMuteButton (s, 0).getToggleState());
     EXPECT_EQ ((int) StripControls::sendBox (s, 0).getProperties()["slotOff"], 0);
     StripInternals::of (s).sends.refreshSendChoices (nullptr, false);
-    s.channel().model().setSendChoice (0, 3);
+    ChannelModelTestAccess::setSendChoice (s.channel().model(), 0, 3);
     tickMixer();
     EXPECT_EQ ((int) StripControls::sendBox (s, 0).getProperties()["slotOff"], 2);
     EXPECT_TRUE (s.channel().engine().sendMute[0].load());
     EXPECT_EQ (s.channel().engine().sendTarget[0].load(), 3);
 
     // The readout shows what the fader holds, "CC?" while it waits to learn.
-    s.channel().model().setFader (-95.95);
+    ChannelModelTestAccess::setFader (s.channel().model(), -95.95);
     tickMixer();
     EXPECT_EQ (StripControls::faderValueBox (s).shownText, "-inf");
     StripControls::faderValueBox (s).learnWaiting = true;
@@ -720,6 +720,6 @@ TEST_F (SyncStrips, aTestToneOnAStripWithoutInputIsHeardAndBypassedIsNot)
         return std::sqrt (sum / (3.0 * 7.0 * 256.0));
     };
     EXPECT_GT (outputRms(), 0.001);
-    s.channel().model().setInsertBypassed (0, true);
+    ChannelModelTestAccess::setInsertBypassed (s.channel().model(), 0, true);
     EXPECT_LT (outputRms(), 1.0e-6);
 }

@@ -5,6 +5,7 @@
 #include "tests/support/StripControls.h"
 #include "tests/ui/controls/ControlEvents.h"
 
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "ui/look/ZantuMixLookAndFeel.h"
 #include "ui/look/text/TextHelpers.h"
 #include "ui/strip/StripInternals.h"
@@ -70,15 +71,15 @@ void fillSlots (ChannelStrip& s)
     for (int k = 0; k < 4; ++k)
     {
         StripControls::insertBox (s, k).addItem ("EQ", 2);
-        s.channel().model().setInsertChoice (k, 2);
+        ChannelModelTestAccess::setInsertChoice (s.channel().model(), k, 2);
     }
 }
 } // namespace
 
 TEST_F (Row, aFaderMoveOnASelectedStripMovesTheOthersByTheSameChangeClamped)
 {
-    row[1]->channel().model().setFader (5.0);
-    row[2]->channel().model().setFader (-20.0);
+    ChannelModelTestAccess::setFader (row[1]->channel().model(), 5.0);
+    ChannelModelTestAccess::setFader (row[2]->channel().model(), -20.0);
     for (auto* s : row)
         s->setSelected (true);
     StripControls::fader (*row[0]).setValue (3.0, juce::sendNotificationSync);
@@ -94,7 +95,7 @@ TEST_F (Row, aFaderMoveOnASelectedStripMovesTheOthersByTheSameChangeClamped)
     StripControls::faderUpButton (*row[0]).onClick();
     EXPECT_DOUBLE_EQ (StripControls::fader (*row[0]).getValue(), 1.1);
     EXPECT_EQ (announced().back(), "1.1 dB");
-    row[0]->channel().model().setFader (-95.95); // the readout needs no notification
+    ChannelModelTestAccess::setFader (row[0]->channel().model(), -95.95); // the readout needs no notification
     EXPECT_EQ (StripControls::faderValueBox (*row[0]).displayText(), "-inf");
     StripControls::faderValueBox (*row[0]).learnWaiting = true;
     EXPECT_EQ (StripControls::faderValueBox (*row[0]).displayText(), "CC?");
@@ -103,7 +104,7 @@ TEST_F (Row, aFaderMoveOnASelectedStripMovesTheOthersByTheSameChangeClamped)
 TEST_F (Row, filtersKeepTheirOrderAndShowTheirFrequency)
 {
     auto& s = *row[0];
-    s.channel().model().setFilter (1, 2000.0);
+    ChannelModelTestAccess::setFilter (s.channel().model(), 1, 2000.0);
     StripControls::hpfKnob (s).setValue (5000.0, juce::sendNotificationSync);
     EXPECT_DOUBLE_EQ (StripControls::lpfKnob (s).getValue(), 5000.0);
     EXPECT_EQ (StripControls::lpfLabel (s).getText(), formatFrequency (5000.0));
@@ -173,7 +174,7 @@ TEST_F (Row, aCtrlDragOverInsertSlotsPaintsBypassAndRestoresWhatItLeaves)
 {
     auto& s = *row[0];
     fillSlots (s);
-    s.channel().model().setInsertBypassed (2, true);
+    ChannelModelTestAccess::setInsertBypassed (s.channel().model(), 2, true);
     auto& first = StripControls::insertBox (s, 0);
     const juce::Point<float> down (10.0f, 10.0f);
 
@@ -201,7 +202,7 @@ TEST_F (Row, anEmptiedSendGoesToItsFloor)
 {
     auto& s = *row[0];
     StripControls::sendBox (s, 1).addItem ("Aux 1", 2);
-    s.channel().model().setSendChoice (1, 2);
+    ChannelModelTestAccess::setSendChoice (s.channel().model(), 1, 2);
     StripControls::sendKnob (s, 1).setLevel (-10.0f);
     StripControls::sendBox (s, 1).setSelectedId (1, juce::sendNotificationSync);
     EXPECT_EQ (StripControls::sendKnob (s, 1).getLevel(), -96.0f);
@@ -228,7 +229,7 @@ TEST_F (Row, gainAndPanChangesReachTheLinkedStrips)
 {
     for (auto* s : row)
         s->setSelected (true);
-    row[1]->channel().model().setInputGain (5.0); // the knob shows its channel's gain
+    ChannelModelTestAccess::setInputGain (row[1]->channel().model(), 5.0); // the knob shows its channel's gain
     StripControls::gainKnob (*row[0]).setLevelFromUser (2.0f);
     EXPECT_EQ (StripControls::gainKnob (*row[1]).getLevel(), 6.0f);
     EXPECT_EQ (StripControls::gainKnob (*row[2]).getLevel(), 2.0f);
@@ -247,7 +248,7 @@ TEST_F (Row, sendKnobsShareLevelMuteAndPositionWithTheLinkedStrips)
 {
     for (auto* s : row)
         s->setSelected (true);
-    row[1]->channel().model().setSendLevel (2, 10.0); // the knob shows its channel's level
+    ChannelModelTestAccess::setSendLevel (row[1]->channel().model(), 2, 10.0); // the knob shows its channel's level
     StripControls::sendKnob (*row[0], 2).setLevelFromUser (-90.0f); // +6 from the floor
     EXPECT_EQ (StripControls::sendKnob (*row[1], 2).getLevel(), 12.0f);
     EXPECT_EQ (StripControls::sendKnob (*row[2], 2).getLevel(), -90.0f);
@@ -370,7 +371,7 @@ TEST_F (Row, resetsAndFineStepsStayWithinTheFaderAndLinkedBusesKeepTheirPhaseAnd
     EXPECT_FALSE (StripControls::muteButton (a).getToggleState());
 
     // The learn menu of "S" offers Solo Safe, ticked while it is on; that of "M" does not.
-    a.channel().model().setSwitch (&ChannelModel::Switches::safe, true);
+    ChannelModelTestAccess::setSwitch (a.channel().model(), &ChannelModel::Switches::safe, true);
     EXPECT_TRUE (dumpMenuLines (StripInternals::of (a).learnMenus.learnMenu ("solo")).contains ("Solo Safe ticked|# MIDI"));
     EXPECT_FALSE (dumpMenuLines (StripInternals::of (a).learnMenus.learnMenu ("mute")).contains ("Solo Safe"));
 }

@@ -10,6 +10,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+class Channel;
 class ChannelModel;
 class RoutingListModel;
 
@@ -39,9 +40,9 @@ public:
     /** Brings the chooser to the choice id, without its notification, where its list holds it
         (else the list's next fill shows it) (SectionFollow.cpp). */
     void showOutputChoice (int id);
-    /** Shows model's output choice in the chooser, and makes each pick of it call the setter of
-        model, which outlives the section, as the chooser takes it (SectionFollow.cpp). */
-    void startChoiceIn (ChannelModel& model);
+    /** Shows the channel's output choice in the chooser, and makes each pick of it an edit of
+        the channel alone, which outlives the section, as the chooser takes it (SectionFollow.cpp). */
+    void startChoiceIn (Channel& channel);
     ArrowSafeComboBox outputBox;
 
     /** 'M', 'S' or 0: the badge the chosen output shows (none for no output). */

@@ -144,11 +144,11 @@ void FilterSection::showModel()
 //==================================================================================================
 void OutputSection::showOutputChoice (int id) { showChoice (outputBox, id); }
 
-void OutputSection::startChoiceIn (ChannelModel& model)
+void OutputSection::startChoiceIn (Channel& channel)
 {
-    showOutputChoice (model.settings().outputId);
-    outputBox.onPick = [&model] (int id)
-    { ChannelEdit::set ("output", id, 0, ChannelEdit::Reach::alone).writeTo (model); };
+    showOutputChoice (channel.model().settings().outputId);
+    outputBox.onPick = [&channel] (int id)
+    { channel.runEdit (ChannelEdit::set ("output", id, 0, ChannelEdit::Reach::alone)); };
 }
 
 //==================================================================================================

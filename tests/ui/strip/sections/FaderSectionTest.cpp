@@ -1,5 +1,6 @@
 #include "ui/strip/sections/FaderSection.h"
 #include "mixer/MixerModel.h"
+#include "tests/mixer/ChannelModelTestAccess.h"
 #include "ui/strip/StripGlobals.h"
 
 #include <gtest/gtest.h>
@@ -165,7 +166,7 @@ TEST (FaderSection, itsFaderAndPanGesturesMoveTheLinkedChannelsByTheSameAmountWi
     settings.panValue = 90.0;
     settings.panWidth = 50.0;
     settings.panMode = 1;
-    host.linkedModel.setSettings (settings);
+    ChannelModelTestAccess::setSettings (host.linkedModel, settings);
 
     // The fader moves the linked channel by its own change, clamped to the fader's range, and
     // each change is the channel's own model's.
@@ -202,8 +203,8 @@ TEST (FaderSection, itsFaderAndPanGesturesMoveTheLinkedChannelsByTheSameAmountWi
     EXPECT_EQ (knob.width, 79.0f) << "the knob shows its model";
 
     // Option-click sets this fader and the linked one to 0 dB; the menu is the host's.
-    host.linkedModel.setFader (-20.0);
-    host.ownModel.setFader (-6.0);
+    ChannelModelTestAccess::setFader (host.linkedModel, -20.0);
+    ChannelModelTestAccess::setFader (host.ownModel, -6.0);
     own.section.fader.onOptionClick (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &own.strip,
                                                        &own.strip, juce::Time(), {}, juce::Time(), 1, false));
     own.section.fader.onMenu();
@@ -226,7 +227,7 @@ TEST (FaderSection, aStereoPanEdgeDragMovesTheLinkedWidthAndPanByTheStepsOfBoth)
     settings.panMode = 1;
     settings.panWidth = 50.0;
     settings.panValue = -10.0;
-    host.linkedModel.setSettings (settings);
+    ChannelModelTestAccess::setSettings (host.linkedModel, settings);
     auto& knob = own.section.panKnob;
     knob.setBounds (0, 0, 96, 40); // track 7 .. 89, control band 24 px
     knob.handleMenuResult (2);
