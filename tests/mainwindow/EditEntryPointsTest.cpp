@@ -1,6 +1,6 @@
 // Every entry point of a channel's edit (a gesture on the fader, the pan
 // control or a switch, the fader's Option-click, an exclusive click, a key
-// command and a learned key) over two linked channels, with a strip for
+// command, a learned key, the web remote and a learned MIDI control) over two linked channels, with a strip for
 // both, for one, for the other or for neither: the model takes the same
 // values whichever channels a view shows, since each entry point sends one
 // edit that the mixer model spreads. A learned key on a channel without a
@@ -9,6 +9,7 @@
 #include "effects/core/InsertEffect.h"
 #include "mainwindow/keys/LearnedKeySteps.h"
 #include "mixer/ChannelListEdits.h"
+#include "mixer/ChannelRemote.h"
 #include "tests/mixer/ChannelModelTestAccess.h"
 #include "tests/support/MessagePump.h"
 #include "tests/support/StripControls.h"
@@ -178,6 +179,29 @@ TEST_F (EditEntryPoints, eachEntryPointGivesTheLinkedChannelsTheSameValuesWithAn
         { "a learned high-pass key", false, [] (EditEntryPoints& f, Channels& c)
           { LearnedKeySteps::press (f.mixerModel, c.lead, "hpf", 1); },
           hpfOf, 21.0, 21.0, 20.0 },
+        // The web remote's and learned MIDI controls' entry, as the window's remote and learn
+        // host reach a channel found by its key.
+        { "a remote fader", false, [] (EditEntryPoints& f, Channels& c)
+          { ChannelRemote (c.lead, f.mixerModel).setFaderFromRemote (-3.0); },
+          faderOf, -3.0, -7.0, -3.0 },
+        { "a remote pan", false, [] (EditEntryPoints& f, Channels& c)
+          { ChannelRemote (c.lead, f.mixerModel).setPanFromRemote (30.0); },
+          panOf, 30.0, 60.0, -30.0 },
+        { "a remote mute", false, [] (EditEntryPoints& f, Channels& c)
+          { ChannelRemote (c.lead, f.mixerModel).setToggleFromRemote ("mute", true); },
+          muteOf, 1.0, 1.0, 0.0 },
+        { "a learned MIDI fader", false, [] (EditEntryPoints& f, Channels& c)
+          { ChannelRemote (c.lead, f.mixerModel).applyLearnTarget ("fader", 90, false); },
+          faderOf, ChannelModel::learnedFaderDb (90), -10.0, -3.0 },
+        { "a learned MIDI pan", false, [] (EditEntryPoints& f, Channels& c)
+          { ChannelRemote (c.lead, f.mixerModel).applyLearnTarget ("pan", 0, false); },
+          panOf, -100.0, -70.0, -30.0 },
+        { "a learned MIDI high-pass", false, [] (EditEntryPoints& f, Channels& c)
+          { ChannelRemote (c.lead, f.mixerModel).applyLearnTarget ("hpf", 64, false); },
+          hpfOf, ChannelModel::learnedFilterHz (64), ChannelModel::learnedFilterHz (64), 20.0 },
+        { "a learned MIDI solo", false, [] (EditEntryPoints& f, Channels& c)
+          { ChannelRemote (c.lead, f.mixerModel).applyLearnTarget ("solo", 127, true); },
+          soloOf, 1.0, 1.0, 0.0 },
     };
     for (const auto& v : views)
         for (const auto& c : cases)
