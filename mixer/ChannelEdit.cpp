@@ -75,6 +75,11 @@ ChannelEdit ChannelEdit::panModeOperation (int operation)
     return linked (change);
 }
 
+bool ChannelEdit::spreads() const noexcept
+{
+    return ! ((kind == Kind::set || kind == Kind::step) && reach == Reach::alone);
+}
+
 bool ChannelEdit::spreadsControl (const char* id, int slotOf) const
 {
     return (kind == Kind::set || kind == Kind::step) && reach != Reach::alone && control != nullptr

@@ -105,6 +105,9 @@ public:
     }
 
     Came came() const noexcept { return how; }
+    /** Whether what the edit moves reaches the linked channels at all: false only for a set or
+        step of this channel alone (Reach::alone). */
+    bool spreads() const noexcept;
     /** Whether this sets or steps control id (of slot, for a slot control) with a reach that
         spreads (linked or sameValue): what the mixer model asks of an edit whose spread is a
         rule of its own (a slot's effect choice, LinkedEdits::spreadSlotChoice). */

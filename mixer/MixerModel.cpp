@@ -358,12 +358,13 @@ void MixerModel::apply (Channel& channel, const ChannelEdit& edit) const
     if (! before)
         return;
     spreadLinked (channel, edit.linkedChange (channel.model(), before->settings, before->switches));
-    // A slot's bypass spreads where the same effect sits, as a click's does; a slot's effect
+    // A slot's bypass spreads where the same effect sits, as a click's does (an edit of this
+    // channel alone excepted); a slot's effect
     // chosen goes where that slot offers it (the choice made, whether or not this channel's
     // model already held it).
     for (int k = 0; k < ChannelSettings::numShownSlots; ++k)
     {
-        if (const bool now = channel.insertSlotBypassed (k); now != before->settings.insertBypassed[(size_t) k])
+        if (const bool now = channel.insertSlotBypassed (k); now != before->settings.insertBypassed[(size_t) k] && edit.spreads())
             LinkedEdits::spreadInsertBypass (*this, channel, k, now);
         if (edit.spreadsControl ("insert", k))
             LinkedEdits::spreadSlotChoice (*this, channel, k, channel.insertSlotId (k));

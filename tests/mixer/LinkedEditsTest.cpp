@@ -90,11 +90,12 @@ TEST_F (Linked, aSlotsBypassReachesTheLinkedChannelsHoldingTheSameEffectByEveryE
 {
     // Audio 1 to 3 selected, Audio 4 apart: the row holds a compressor but on Audio 3 (a reverb).
     // Each entry point switches Audio 1's row off and on again, on every shown row; the plug-ins
-    // had failed.
+    // had failed. An edit of Audio 1 alone (a restore's or a tool's) reaches no other channel.
     struct Case
     {
         const char* what;
         std::function<void (MixerModel&, Channel&, int, bool)> set;
+        bool reachesLinked = true;
     };
     const Case cases[] = {
         { "gesture", [] (MixerModel& m, Channel& c, int row, bool on)
@@ -103,6 +104,9 @@ TEST_F (Linked, aSlotsBypassReachesTheLinkedChannelsHoldingTheSameEffectByEveryE
           { m.apply (c, ChannelEdit::remoteToggle ("bypass" + juce::String (row), on)); } },
         { "learned", [] (MixerModel& m, Channel& c, int row, bool)
           { m.apply (c, ChannelEdit::learned ("bypass" + juce::String (row), 127, true)); } },
+        { "alone", [] (MixerModel& m, Channel& c, int row, bool on)
+          { m.apply (c, ChannelEdit::set ("bypass", on ? 1.0 : 0.0, row, ChannelEdit::Reach::alone)); },
+          false },
     };
     for (int row = 0; row < ChannelSettings::numShownSlots; ++row)
         for (const auto& c : cases)
@@ -119,7 +123,7 @@ TEST_F (Linked, aSlotsBypassReachesTheLinkedChannelsHoldingTheSameEffectByEveryE
                                                  &put (other, row, reverbCode), &put (apart, row, compressorCode) };
 
             c.set (mixer, first, row, true);
-            for (auto [channel, bypassed] : { std::pair { &first, true }, { &same, true }, { &other, false }, { &apart, false } })
+            for (auto [channel, bypassed] : { std::pair { &first, true }, { &same, c.reachesLinked }, { &other, false }, { &apart, false } })
             {
                 EXPECT_EQ (channel->insertSlotBypassed (row), bypassed) << c.what << ", Audio " << channel->identity().index;
                 EXPECT_EQ (channel->engine().insertBypassed[k].load(), bypassed)
@@ -130,8 +134,9 @@ TEST_F (Linked, aSlotsBypassReachesTheLinkedChannelsHoldingTheSameEffectByEveryE
             c.set (mixer, first, row, false);
             EXPECT_FALSE (first.insertSlotBypassed (row) || same.insertSlotBypassed (row)) << c.what;
             EXPECT_FALSE (same.engine().insertBypassed[k].load()) << c.what;
-            EXPECT_EQ (loading.failed, (std::set<const InsertEffect*> { effects[2], effects[3] }))
-                << c.what << ": the two switched on get one more try, the others stay off";
+            const auto stayOff = c.reachesLinked ? std::set<const InsertEffect*> { effects[2], effects[3] }
+                                                 : std::set<const InsertEffect*> { effects[1], effects[2], effects[3] };
+            EXPECT_EQ (loading.failed, stayOff) << c.what << ": those switched on get one more try, the others stay off";
         }
 }
 
