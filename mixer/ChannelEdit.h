@@ -1,23 +1,24 @@
 #pragma once
 
-// ChannelEdit: one change of a channel's control as an entry point from
-// outside the channel's widgets hands it to the mixer model (the web remote's
-// setters, a learned MIDI control, note or key), and ChannelKey, the words
-// those entry points name a channel by ("type:index" in a learn path, t and i
-// in a remote command). The mixer model finds the channel of a key
-// (MixerModel::find), writes the edit into its model through the model's
-// setters, which hold the value laws and the checks (writeTo), and spreads
-// what moved by one law to the channels linked to it (MixerModel::apply).
-// Message thread.
+// ChannelEdit: one change of a channel's control, as every entry point hands
+// it to the mixer model (a gesture on a strip's control, a key command, a
+// learned key, the web remote's setters, a learned MIDI control or note), and
+// ChannelKey, the words the entry points from outside name a channel by
+// ("type:index" in a learn path, t and i in a remote command). The mixer model
+// finds the channel of a key (MixerModel::find), the channel writes the edit
+// into its model through the setter the control's row names, which holds the
+// value law and the checks (Channel::runEdit; no one else can), and the mixer
+// model spreads what moved by one law to the channels linked to it, as the
+// control's row says (MixerModel::apply). Message thread.
 
 #include "mixer/ChannelModel.h"
-
-struct ChannelControl;
 
 #include <juce_core/juce_core.h>
 
 #include <compare>
 #include <optional>
+
+struct ChannelControl;
 
 /** A channel as the entry points from outside name it: its type and number. */
 struct ChannelKey

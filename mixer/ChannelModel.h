@@ -40,8 +40,8 @@
 // a capture reads their values, preset names and plug-in states. The
 // switches and the document's extras are the model's as well: the strip's
 // switch buttons send edits, and its preset chooser's picks and its insert
-// editors' sizes reach here through the channel (Channel::setPresetName,
-// Channel::setEditorSize). The identity and the
+// editors' sizes reach here through the channel (Channel::editExtras). The
+// identity and the
 // links are the model's alone too: the strip reads and sets them here, and
 // writes and restores the channel document through the model. The remote's
 // and learned controls' value laws and checks are the model's: a strip hands

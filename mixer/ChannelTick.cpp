@@ -80,12 +80,14 @@ void Channel::runTick (std::span<Channel* const> channels, const ChannelNeighbou
     // floor (so is the tick's level, never above them): nothing moves.
     const auto& r = record;
     const auto& meter = ticks.meter;
-    constexpr auto relaxed = std::memory_order_relaxed;
-    const bool silent = (r.inputPeakL.load (relaxed) == 0.0f) & (r.inputPeakR.load (relaxed) == 0.0f)
-                        & (r.preFaderPeakL.load (relaxed) == 0.0f) & (r.preFaderPeakR.load (relaxed) == 0.0f)
-                        & (r.peakL.load (relaxed) == 0.0f) & (r.peakR.load (relaxed) == 0.0f);
-    if (silent & ! meter.membersRaised & (meter.shownDb[0] == ChannelTickState::Meter::floorDb)
-        & (meter.shownDb[1] == ChannelTickState::Meter::floorDb))
+    // Whole numbers joined by bitwise and, so that the six loads take no branch between them.
+    const auto zero = [] (const auto& tap)
+    { return (int) (tap.load (std::memory_order_relaxed) == 0.0f); };
+    const int silent = zero (r.inputPeakL) & zero (r.inputPeakR) & zero (r.preFaderPeakL) & zero (r.preFaderPeakR) & zero (r.peakL)
+                       & zero (r.peakR);
+    if ((silent & (int) ! meter.membersRaised & (int) (meter.shownDb[0] == ChannelTickState::Meter::floorDb)
+         & (int) (meter.shownDb[1] == ChannelTickState::Meter::floorDb))
+        != 0)
         return;
     readMovingMeter (heads, numHeads);
 }

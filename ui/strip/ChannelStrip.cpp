@@ -49,7 +49,8 @@ std::shared_ptr<Channel> newDefaultChannel (int type, int index)
                                id.colour = kind >= ChannelStrip::Audio && kind <= ChannelStrip::Group ? ChannelTypes::defaultColour (kind) : 0xff4a4a50;
                                id.icon = ChannelTypes::defaultIcon (kind); });
     channel->runEdit (ChannelEdit::set ("input", RoutingIds::noInputId, 0, ChannelEdit::Reach::alone));
-    channel->model().setPresetName ("Default");
+    channel->editExtras ([] (ChannelModel::Extras& x)
+                         { x.presetName = "Default"; });
     return channel;
 }
 
@@ -349,7 +350,8 @@ void ChannelStrip::wirePresetRow()
     const auto choosePreset = [this] (int id)
     {
         presetBox.showTaken (id, juce::sendNotificationSync, [this, id]
-                             { channel().model().setPresetName (sync.presetNameOf (id)); });
+                             { channel().editExtras ([name = sync.presetNameOf (id)] (ChannelModel::Extras& x)
+                                                     { x.presetName = name; }); });
     };
     auto stepPreset = [this, choosePreset] (int direction)
     {

@@ -42,6 +42,7 @@
 #include "mixer/ChannelModel.h"
 #include "mixer/ChannelRemote.h"
 #include "mixer/ChannelType.h"
+#include "mixer/MidiInputCarry.h"
 #include "ui/controls/HoverRelay.h"
 #include "ui/controls/IconPicker.h"
 #include "ui/controls/ListRebuildQueue.h"
@@ -203,7 +204,7 @@ public:
     const juce::String& midiPort() const noexcept { return channel().model().settings().midiPort; }
     int midiChannel() const noexcept { return channel().model().settings().midiChannel; }
     /** Sets the MIDI input in the model; the choosers follow. */
-    void setMidiInput (const juce::String& port, int channelNumber) { channel().model().setMidiInput (port, channelNumber); }
+    void setMidiInput (const juce::String& port, int channelNumber) { MidiInputCarry::choose (channel(), port, channelNumber); }
     // The sidechain following, the meter source and the further inputs, applications and
     // outputs are the model's settings, read through the channel (channel().settings()).
 

@@ -162,7 +162,8 @@ void StripDocument::restoreShown (const juce::var& doc, const std::function<Chan
     // The editor windows' sizes.
     if (restored.editorSizes)
         for (int k = 0; k < (int) extras.editorSizes.size(); ++k)
-            channel.model().setEditorSize (k, extras.editorSizes[(size_t) k]);
+            channel.editExtras ([k, size = extras.editorSizes[(size_t) k]] (ChannelModel::Extras& x)
+                                { x.editorSizes[(size_t) k] = size; });
 
     // Identity: the model read the name, colour and icon the document gives (keeping its
     // own where it is silent), the group and hidden flag; the accessible titles follow the name.

@@ -37,7 +37,8 @@ StripSync::StripSync (Channel& channel, InputSection& input, FilterSection& filt
 
 void StripSync::writePresetToModel()
 {
-    channel.model().setPresetName (presetBox.getSelectedId() > 0 ? presetBox.getText() : juce::String());
+    channel.editExtras ([name = presetBox.getSelectedId() > 0 ? presetBox.getText() : juce::String()] (ChannelModel::Extras& x)
+                        { x.presetName = name; });
 }
 
 juce::String StripSync::presetNameOf (int id) const
@@ -63,7 +64,8 @@ void StripSync::attachSyncedControls()
     // So is the preset chooser's: the model names the preset picked (none for none); the chooser
     // was filled showing the preset the model names.
     presetBox.onPick = [this] (int id)
-    { channel.model().setPresetName (presetNameOf (id)); };
+    { channel.editExtras ([name = presetNameOf (id)] (ChannelModel::Extras& x)
+                          { x.presetName = name; }); };
     for (int k = 0; k < 4; ++k)
     {
         inserts.startChoiceInModel (k);
