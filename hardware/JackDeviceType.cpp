@@ -3,6 +3,7 @@
 #include "hardware/JackLibrary.h"
 #include "platform/BoundedWorker.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -332,6 +333,16 @@ private:
                             now.push_back ({ input, (int) i, juce::String::fromUTF8 (others[k]) });
                         jack.freeMemory (others);
                     }
+        }
+        // A connection whose other port is gone was not undone by anyone: a server tearing its
+        // ports down one by one as it ends takes them so, and a look between two of them would
+        // forget the first. It is kept, to be made again when the port is back.
+        for (const auto& was : connections)
+        {
+            const bool stillThere = std::any_of (now.begin(), now.end(), [&was] (const Connection& c)
+                                                 { return c.input == was.input && c.port == was.port && c.other == was.other; });
+            if (! stillThere && jack.portByName (client, was.other.toRawUTF8()) == nullptr)
+                now.push_back (was);
         }
         connections = std::move (now);
     }
