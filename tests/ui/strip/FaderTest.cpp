@@ -164,33 +164,9 @@ TEST_F (FaderTest, shiftWheelStepsOneDecibelAndAPlainWheelScrollsTheParent)
 
 namespace
 {
-/** Audio 1 and Audio 2 side by side in parent on the desktop and Audio 9 with no strip, all
-    three selected, in a mixer emptied first. */
+/** Two linked strips and a linked channel with none (StripFixture::linkedWithStripless). */
 struct LinkedWithStripless : StripFixture
 {
-    struct Three
-    {
-        ChannelStrip& a;
-        ChannelStrip& b;
-        Channel& alone;
-    };
-
-    Three linkedWithStripless (juce::Component& parent)
-    {
-        strips.clear();
-        mixerModel.clear();
-        parent.setSize (200, 800);
-        auto& a = make (ChannelStrip::Audio, 1, 100, 800);
-        auto& b = make (ChannelStrip::Audio, 2, 100, 800);
-        b.setTopLeftPosition (100, 0);
-        parent.addAndMakeVisible (a);
-        parent.addAndMakeVisible (b);
-        parent.addToDesktop (0);
-        parent.setVisible (true);
-        a.setSelected (true);
-        b.setSelected (true);
-        return { a, b, makeStripless() };
-    }
 };
 
 struct FaderStrips : StripFixture

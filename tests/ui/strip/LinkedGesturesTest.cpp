@@ -16,32 +16,14 @@ namespace
 {
 struct LinkedGestures : StripFixture
 {
-    struct Three
+    /** The strip fixture's two linked strips and linked channel with none, each with send 1
+        going to bus 1 (a shown send with a target, whose knob and switches work). */
+    LinkedThree linkedWithStripless()
     {
-        ChannelStrip& a;
-        ChannelStrip& b;
-        Channel& alone;
-    };
-
-    /** Audio 1 and 2 with strips side by side and Audio 9 with none, all selected, each with
-        send 1 going to bus 1 (a shown send with a target, whose knob and switches work). */
-    Three linkedWithStripless()
-    {
-        strips.clear();
-        mixerModel.clear();
-        mixerModel.selection().clear();
-        parent.setSize (200, 800);
-        auto& a = make (ChannelStrip::Audio, 1, 100, 800);
-        auto& b = make (ChannelStrip::Audio, 2, 100, 800);
-        b.setTopLeftPosition (100, 0);
-        parent.addAndMakeVisible (a);
-        parent.addAndMakeVisible (b);
-        a.setSelected (true);
-        b.setSelected (true);
-        auto& alone = makeStripless();
-        for (auto* c : { &a.channel(), &b.channel(), &alone })
+        const auto three = StripFixture::linkedWithStripless (parent);
+        for (auto* c : { &three.a.channel(), &three.b.channel(), &three.alone })
             ChannelModelTestAccess::setSendChoice (c->model(), 0, 2);
-        return { a, b, alone };
+        return three;
     }
 
     juce::Component parent;

@@ -143,6 +143,33 @@ struct StripFixture : ::testing::Test
         return *channel;
     }
 
+    /** Two linked strips and a linked channel with none. */
+    struct LinkedThree
+    {
+        ChannelStrip& a;
+        ChannelStrip& b;
+        Channel& alone;
+    };
+    /** Audio 1 and Audio 2 side by side in parent on the desktop and Audio 9 with no strip, all
+        three selected, in a mixer emptied first. */
+    LinkedThree linkedWithStripless (juce::Component& parent)
+    {
+        strips.clear();
+        mixerModel.clear();
+        mixerModel.selection().clear();
+        parent.setSize (200, 800);
+        auto& a = make (ChannelStrip::Audio, 1, 100, 800);
+        auto& b = make (ChannelStrip::Audio, 2, 100, 800);
+        b.setTopLeftPosition (100, 0);
+        parent.addAndMakeVisible (a);
+        parent.addAndMakeVisible (b);
+        parent.addToDesktop (0);
+        parent.setVisible (true);
+        a.setSelected (true);
+        b.setSelected (true);
+        return { a, b, makeStripless() };
+    }
+
     /** The mixer model's 30 Hz tick over its list (every channel, with a strip or without), then
         the readouts of the fixture's strips, as the main window's heartbeat runs them. Once the
         list of strips has been taken (the first tick after a strip came), a tick allocates
