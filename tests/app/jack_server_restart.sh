@@ -27,7 +27,12 @@ cleanup() {
     rm -rf "$root"
 }
 trap cleanup EXIT
-fail() { echo "FAIL ($case): $*"; tail -n 20 "$root/app.log"; exit 1; }
+fail() {
+    echo "FAIL ($case): $*"
+    echo "program:"; tail -n 20 "$root/app.log"
+    echo "server:"; tail -n 10 "$root/jackd.log"
+    exit 1
+}
 # wait_for SECONDS COMMAND...: runs COMMAND every 0.1 s until it succeeds or SECONDS have passed.
 wait_for() {
     limit=$(($(date +%s) + $1))
@@ -67,7 +72,13 @@ kill_server() {
     killed=1
 }
 connections() { jack_lsp -c 2>/dev/null | awk '/^[^ ]/ { port = $1 } /^ / { if (port ~ /^ZantuMix:/) print port ">" $1 }' | sort; }
-program_connected() { [ -n "$(connections)" ]; }
+# The program's connections, once two looks half a second apart find the same ones: the device
+# makes them one by one, and a look between two would take a part for the whole.
+settled_connections() {
+    first=$(connections)
+    sleep 0.5
+    [ -n "$first" ] && [ "$first" = "$(connections)" ]
+}
 connected_as_before() { [ "$(connections)" = "$before" ]; }
 
 window_id() { xwininfo -root -tree | grep '"Zantu Mix Duvu - ' | awk '{ print $1 }' | head -n 1; }
@@ -85,7 +96,7 @@ run_case() {
     sh "$private_home" run "$program" 9>&- >> "$root/app.log" 2>&1 &
     pid=$!
     wait_for 60 window_shown || fail "the main window is not shown after 60 s"
-    wait_for 30 program_connected || fail "the program is not connected to the server"
+    wait_for 30 settled_connections || fail "the program is not connected to the server"
     before=$(connections)
     if [ "$1" != running ]; then
         kill_server
@@ -96,7 +107,7 @@ run_case() {
     if [ "$1" = back ]; then
         start_server
         started=$(now_ms)
-        wait_for 30 connected_as_before || fail "not connected as before 30 s after the server started: $(connections | tr '\n' ' ')"
+        wait_for 30 connected_as_before || fail "not connected as before 30 s after the server started: $(connections | tr '\n' ' ')(before: $(echo "$before" | tr '\n' ' '))"
         echo "$case: connected as before $(($(now_ms) - started)) ms after the server was started"
     fi
     asked=$(now_ms)

@@ -2,7 +2,9 @@
 
 #include "tools/uishot/UiShotRegistry.h"
 
-bool takeInputFocusNow (unsigned long window); // X11Setup.cpp, apart from Xlib's names
+// X11Setup.cpp, apart from Xlib's names
+bool takeInputFocusNow (unsigned long window);
+void dropInputFocusNow();
 
 namespace uishot
 {
@@ -43,6 +45,29 @@ std::unique_ptr<juce::Component> pictureOf (const juce::Image& image)
     return picture;
 }
 
+namespace
+{
+/** True once the window holds the focus and the framework has heard so. The framework learns
+    that the process is in front from the focus events, and one a loaded window manager sends
+    late can leave it believing the process is behind while its window holds the focus: then
+    the focus goes to the root and is taken again, which tells it anew. */
+bool inFront (juce::Component& window)
+{
+    auto* loop = juce::MessageManager::getInstance();
+    if (! takeFocusNow (window))
+    {
+        loop->runDispatchLoopUntil (10);
+        return false;
+    }
+    loop->runDispatchLoopUntil (20);
+    if (juce::Process::isForegroundProcess() && window.hasKeyboardFocus (false))
+        return true;
+    dropInputFocusNow();
+    loop->runDispatchLoopUntil (10);
+    return false;
+}
+} // namespace
+
 FrontKeeper::FrontKeeper()
 {
     window.setBounds (0, 0, 4, 4);
@@ -54,8 +79,9 @@ FrontKeeper::FrontKeeper()
     // A window manager maps the window in its own time and may keep the focus where it was;
     // a menu closes itself while no window of the process has the focus, so the focus is taken
     // outright once the window is on the screen.
-    for (int i = 0; i < 500 && ! takeFocusNow (window); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    for (int i = 0; i < 250 && ! inFront (window); ++i)
+    {
+    }
 }
 
 bool takeFocusNow (juce::Component& component)

@@ -9,6 +9,13 @@ int ignoreXError (Display*, XErrorEvent*)
 {
     return 0;
 }
+
+/** The connection the focus is taken on, apart from the framework's own. */
+Display* focusDisplay()
+{
+    static Display* display = XOpenDisplay (nullptr);
+    return display;
+}
 } // namespace
 
 void prepareX11ForShots()
@@ -22,11 +29,22 @@ void prepareX11ForShots()
     asks with, and the server ignores a request older than the last change. */
 bool takeInputFocusNow (unsigned long window)
 {
-    static Display* display = XOpenDisplay (nullptr);
+    auto* display = focusDisplay();
     XWindowAttributes attributes {};
     if (display == nullptr || window == 0 || XGetWindowAttributes (display, window, &attributes) == 0 || attributes.map_state != IsViewable)
         return false;
     XSetInputFocus (display, window, RevertToParent, CurrentTime);
     XSync (display, False);
     return true;
+}
+
+/** Gives the input focus to the root window at once, so that the next window to take it is told
+    so with a focus event of its own. */
+void dropInputFocusNow()
+{
+    auto* display = focusDisplay();
+    if (display == nullptr)
+        return;
+    XSetInputFocus (display, PointerRoot, RevertToPointerRoot, CurrentTime);
+    XSync (display, False);
 }
