@@ -1026,10 +1026,13 @@ void RelayClient::dispatch (const uint8_t* data, size_t length, int arrivedOn, i
                 std::lock_guard<std::mutex> g (s.lock);
                 s.lastPong = now;
             }
-            if (n >= 8)
+            // The pong carries back the time its ping left at; the relay may echo any eight
+            // bytes, so the time is taken only when it lies in the last five seconds.
+            const uint64_t sent = n >= 8 ? getU64 (payload) : 0;
+            if (n >= 8 && now >= 0 && sent <= (uint64_t) now)
             {
-                const int64_t rtt = now - (int64_t) getU64 (payload);
-                if (rtt >= 0 && rtt <= 4999999)
+                const int64_t rtt = now - (int64_t) sent;
+                if (rtt <= 4999999)
                 {
                     const double old = rttMicros.load();
                     rttMicros = old <= 0.0 ? (double) rtt : old + ((double) rtt - old) * 0.25;

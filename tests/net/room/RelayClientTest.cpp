@@ -179,6 +179,33 @@ TEST (RelayPolicy, listEntriesAndTheirLimits)
     EXPECT_EQ (p.kbpsCap, 64) << "values not in a later list keep theirs";
 }
 
+// A pong carries back whatever eight bytes the relay put in it. The round trip counts only a
+// time from the last five seconds: one in the future, one older, and the far ends of the range,
+// where the difference to now does not fit in 64 bits, leave it as it was.
+TEST (RelayClientDatagrams, aPongsEchoedTimeCountsOnlyFromTheLastFiveSeconds)
+{
+    Recorder rec;
+    RelayClient client (rec.callbacks());
+    uint32_t packetNumber = 1;
+    const auto pong = [&] (uint64_t echoed)
+    {
+        std::vector<uint8_t> datagram ((size_t) RelayClient::overheadBytes + 8, 0);
+        datagram[8] = 4;
+        for (size_t i = 0; i < 8; ++i)
+            datagram[11 + i] = (uint8_t) (echoed >> (8 * i));
+        client.handleOpenedDatagramForTesting (datagram.data(), datagram.size(), 1, packetNumber++);
+    };
+    const auto now = (uint64_t) nowMicros();
+    for (const uint64_t echoed : { now + 1000000, now - 6000000, uint64_t (1) << 63, (uint64_t (1) << 63) + 1, ~uint64_t (0), uint64_t (0) })
+    {
+        pong (echoed);
+        EXPECT_EQ (client.roundTripMicros(), 0.0) << echoed;
+    }
+    pong (now - 20000);
+    EXPECT_GE (client.roundTripMicros(), 20000.0);
+    EXPECT_LT (client.roundTripMicros(), 5000000.0);
+}
+
 TEST (RelayClientThreads, joinsPingsAndCarriesMediaBothWays)
 {
     FakeRelay relay (secretOf (1));
