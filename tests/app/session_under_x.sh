@@ -179,9 +179,12 @@ menu() {
     # (a tooltip, say) cannot take the click.
     for attempt in 1 2 3 4; do
         if [ "$attempt" -gt 1 ]; then
-            echo "the menu bar click was lost (try $attempt)"
             point_at 1420 600
             sleep 0.5
+            # The click may only have come late: a menu it opened meanwhile is taken as it is,
+            # where another click would close it again.
+            is_shown menu && break
+            echo "the menu bar click was lost (try $attempt)"
         fi
         click_at 20 11
         for i in $(seq 1 30); do
@@ -576,10 +579,21 @@ wait_until 10 "File > New kept the project" not_session
 
 if ! skipped reopen; then
     begin "File > Open of the saved project"
-    menu 0
-    keys Down Down Return
     # Should the new mixer count as changed, Open asks first: its changes are not kept.
     open_or_ask() { is_shown "Open Zantu Mix Duvu file" || is_shown "Unsaved Changes"; }
+    # A loaded machine can lose a key of the choice, which leaves the menu open or closes it with
+    # nothing chosen: the choice is made again when neither window came (three times at most).
+    for attempt in 1 2 3; do
+        menu 0
+        keys Down Down Return
+        for i in $(seq 1 100); do
+            open_or_ask && break 2
+            sleep 0.1
+        done
+        echo "File > Open showed neither window (try $attempt)"
+        is_shown menu && keys Escape Escape Escape
+        sleep 0.5
+    done
     wait_until 10 "neither the open dialog nor the unsaved-changes question came" open_or_ask
     if is_shown "Unsaved Changes"; then
         echo "File > Open asks to save the new mixer: Don't Save"
