@@ -40,6 +40,17 @@ struct KeyEdit
     bool reset = false;
     int slot = 0;
 };
+
+/** Every switch a channel's row names, by its word and its field. */
+struct SwitchRow
+{
+    const char* word;
+    bool ChannelModel::Switches::*which;
+};
+constexpr SwitchRow switchRows[] = { { "mute", &ChannelModel::Switches::mute },
+                                     { "solo", &ChannelModel::Switches::solo },
+                                     { "safe", &ChannelModel::Switches::safe },
+                                     { "arm", &ChannelModel::Switches::arm } };
 } // namespace
 
 TEST_F (ListEdits, aKeyStepMovesEachNamedChannelFromItsOwnValueWithinTheKnobsLimitsAndNoOtherChannel)
@@ -151,13 +162,7 @@ TEST_F (ListEdits, aPaintedSwitchClicksEachPassedChannelInTheOtherStateAndSpread
     groupedWithIt.setIdentityField (&ChannelModel::Identity::group, 1);
     select ({ 0, 1 });
 
-    struct Case
-    {
-        const char* word;
-        bool ChannelModel::Switches::*which;
-    };
-    for (const auto& c : { Case { "mute", &ChannelModel::Switches::mute }, Case { "solo", &ChannelModel::Switches::solo },
-                           Case { "safe", &ChannelModel::Switches::safe }, Case { "arm", &ChannelModel::Switches::arm } })
+    for (const auto& c : switchRows)
     {
         for (auto* ch : { &first, &selectedWithIt, &grouped, &groupedWithIt, &apart })
             ChannelModelTestAccess::setSwitch (ch->model(), c.which, false);
@@ -244,13 +249,7 @@ TEST_F (ListEdits, anExclusiveSwitchGivesEveryChannelOfTheMixerItsOwnStateWithNo
     grouped.setIdentityField (&ChannelModel::Identity::group, 1);
     select ({ 0, 1 });
 
-    struct Case
-    {
-        const char* word;
-        bool ChannelModel::Switches::*which;
-    };
-    for (const auto& c : { Case { "mute", &ChannelModel::Switches::mute }, Case { "solo", &ChannelModel::Switches::solo },
-                           Case { "safe", &ChannelModel::Switches::safe }, Case { "arm", &ChannelModel::Switches::arm } })
+    for (const auto& c : switchRows)
     {
         for (auto* ch : { &selectedWithIt, &chosen, &grouped, &aux })
             ChannelModelTestAccess::setSwitch (ch->model(), c.which, ch == &grouped);

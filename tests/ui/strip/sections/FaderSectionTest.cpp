@@ -152,15 +152,31 @@ struct LinkedFaders final : FaderSection::Host
     bool exclusiveToggle (FaderSection::RoundToggle FaderSection::*, const juce::MouseEvent&, const juce::String&) override { return false; }
     void applyToggleToStripsUnder (FaderSection::RoundToggle FaderSection::*, const juce::MouseEvent&, bool) override {}
 };
+
+/** The pan view the sections are built with until the end of a test, however it ends. */
+struct PanView
+{
+    explicit PanView (bool slider) : before (panSlider2) { panSlider2 = slider; }
+    ~PanView() { panSlider2 = before; }
+    const bool before;
+};
+
+/** A section in the pan view asked for, its gestures wired to LinkedFaders. */
+struct WiredToLinked
+{
+    explicit WiredToLinked (bool slider) : view (slider) { own.section.wireControls (host, host.ownModel); }
+
+    PanView view;
+    Host own { 100 };
+    LinkedFaders host;
+};
 } // namespace
 
 TEST (FaderSection, itsFaderAndPanGesturesMoveTheLinkedChannelsByTheSameAmountWithNoStrip)
 {
-    const auto sliderBefore = panSlider2;
-    panSlider2 = false;
-    Host own (100);
-    LinkedFaders host;
-    own.section.wireControls (host, host.ownModel);
+    WiredToLinked wired (false);
+    auto& own = wired.own;
+    auto& host = wired.host;
     auto settings = host.linkedModel.settings();
     settings.fader = -20.0;
     settings.panValue = 90.0;
@@ -211,18 +227,15 @@ TEST (FaderSection, itsFaderAndPanGesturesMoveTheLinkedChannelsByTheSameAmountWi
     EXPECT_DOUBLE_EQ (fader, 0.0);
     EXPECT_DOUBLE_EQ (host.linkedModel.settings().fader, 0.0);
     EXPECT_EQ (host.menus, 1);
-    panSlider2 = sliderBefore;
 }
 
 TEST (FaderSection, aStereoPanEdgeDragMovesTheLinkedWidthAndPanByTheStepsOfBoth)
 {
     // The slider view's left edge dragged from -100 to -50: the width narrows by 25 and the pan
     // moves 25 to the right in one gesture; the linked channel takes both steps.
-    const auto sliderBefore = panSlider2;
-    panSlider2 = true;
-    Host own (100);
-    LinkedFaders host;
-    own.section.wireControls (host, host.ownModel);
+    WiredToLinked wired (true);
+    auto& own = wired.own;
+    auto& host = wired.host;
     auto settings = host.linkedModel.settings();
     settings.panMode = 1;
     settings.panWidth = 50.0;
@@ -246,5 +259,4 @@ TEST (FaderSection, aStereoPanEdgeDragMovesTheLinkedWidthAndPanByTheStepsOfBoth)
     EXPECT_EQ (host.linkedModel.settings().panValue, 15.0);
     EXPECT_EQ (knob.pan, 25.0f) << "the knob shows its model";
     EXPECT_EQ (knob.width, 75.0f);
-    panSlider2 = sliderBefore;
 }
